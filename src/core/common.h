@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <array>
+
+namespace ruvex {
+
+// One processing language: combo caption, command template, script extension (with its dot).
+struct LangEntry {
+    QString Name;
+    QString Command;
+    QString Ext;
+    bool operator==(const LangEntry&) const = default;
+};
+
+// Entries 1..LangCount hold the languages; entry 0 stays empty, so that "no selection"
+// (combo position -1, plus one) finds an empty template and an empty extension.
+struct LangTable {
+    static constexpr int Size = 21;
+    std::array<LangEntry, Size> entries{};
+    qint16 LangCount = 0;
+
+    LangEntry& operator()(int i) { return entries.at(static_cast<std::size_t>(i)); }
+    const LangEntry& operator()(int i) const { return entries.at(static_cast<std::size_t>(i)); }
+};
+
+struct WebEntry {
+    QString Title;
+    QString Url;
+    bool operator==(const WebEntry&) const = default;
+};
+
+// Entries 0..WebLast are in use.
+struct WebTable {
+    static constexpr int Size = 21;
+    std::array<WebEntry, Size> entries{};
+    qint16 WebLast = -1;
+
+    WebEntry& operator()(int i) { return entries.at(static_cast<std::size_t>(i)); }
+    const WebEntry& operator()(int i) const { return entries.at(static_cast<std::size_t>(i)); }
+};
+
+// Fixed file names in the program folder.
+inline constexpr auto LangFileName = "Ruvex.cfg";
+inline constexpr auto WorkspaceFileName = "Ruvex.cf2";
+inline constexpr auto WebFileName = "Ruvex.cf3";
+inline constexpr auto HelpFileName = "Ruvex.chm";
+inline constexpr auto HtmlHelpFileName = "help/index.html";
+inline constexpr auto ScriptWorkName = "Script.$$$";
+inline constexpr auto ObjectWorkName = "Object.$$$";
+inline constexpr auto ResultWorkName = "Result.$$$";
+inline constexpr auto BatchName = "temp.bat";
+
+// The program-wide state shared by the three windows. Lives from the start sequence to
+// the end of the program; one instance, owned by the application.
+struct Common {
+    QString AppDir; // program folder, always ending in the platform's separator
+    QString ScriptPath;
+    QString ObjectPath;
+    QString ResultPath;
+    LangTable Langs;
+    WebTable Webs;
+
+    QString appFile(const char* name) const { return AppDir + QString::fromUtf8(name); }
+};
+
+// The folder as the platform reports it, with one separator at its end (none added at a root).
+QString AppDirFrom(const QString& folder);
+
+} // namespace ruvex

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace ruvex {
+
+// What became of one batch process.
+struct BatchOutcome {
+    bool started = false;
+    bool stopped = false;    // ended by Stop
+    int exitStatus = -1;     // shell's exit status, or 128 + signal
+    QByteArray console;      // what it printed outside its redirection (bounded tail)
+    bool consoleTruncated = false;
+    QString error;           // why it could not start
+};
+
+// One started batch process: "/bin/sh <command>" in the program folder, standard input from
+// the null device, in a process group of its own. Output outside the redirection is kept.
+class BatchProcess : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qsizetype ConsoleLimit = 256 * 1024;
+
+    explicit BatchProcess(QObject* parent = nullptr);
+    ~BatchProcess() override;
+
+    bool start(const QString& appDir, const QString& command);
+    bool isRunning() const;
+    // Ends the whole process group: SIGTERM, then SIGKILL after a short grace.
+    void stop();
+    BatchOutcome outcome() const;
+
+signals:
+    void finished();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Waits for a started batch process; the windows supply one that blocks input and offers Stop.
+class BatchWaiter {
+public:
+    virtual ~BatchWaiter() = default;
+    // Returns once the process has finished.
+    virtual void wait(BatchProcess& process) = 0;
+};
+
+// Waits in a local event loop; no user interface.
+class PlainBatchWaiter : public BatchWaiter {
+public:
+    void wait(BatchProcess& process) override;
+};
+
+// Starts the command in the program folder and returns once it has ended. The process's own
+// current folder is left unchanged.
+BatchOutcome BatchRun(const QString& appDir, const QString& command, BatchWaiter& waiter);
+
+} // namespace ruvex

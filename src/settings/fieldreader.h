@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace ruvex {
+
+// The field rule shared by the three settings files: blanks before a field are skipped; a
+// field that begins with a double quote runs to the next double quote (and may hold commas);
+// any other field runs to the next comma or line end; the comma or line end that ends a field
+// is consumed with it, so a blank line is one empty field; the end of the text ends a field.
+class FieldReader {
+public:
+    explicit FieldReader(QString text);
+
+    // True when no text is left; asking for a field then gives nullopt.
+    bool atEnd() const;
+    std::optional<QString> next();
+    // The rest of the current line, whole, without its line end (nullopt when nothing is left).
+    std::optional<QString> nextLine();
+
+private:
+    QString text_;
+    qsizetype pos_ = 0;
+};
+
+// Reads a settings file as text in the code page; nullopt when there is no regular file.
+// A file that exists but cannot be read gives nullopt and a message in *error.
+std::optional<QString> SettingsFileText(const QString& path, QString* error = nullptr);
+
+} // namespace ruvex

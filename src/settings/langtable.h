@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/common.h"
+
+namespace ruvex {
+
+// sed, grep and gawk, used when there is no language table file.
+LangTable BuiltinLangTable();
+
+// Reads up to 20 languages (name, template, extension without its dot) from the file; the
+// built-in languages when the file is missing or holds no whole record. Never writes the file.
+LangTable LangListRead(const QString& path, QString* error = nullptr);
+
+} // namespace ruvex

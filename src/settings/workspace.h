@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace ruvex {
+
+// Outer window rectangle in twips.
+struct WindowRect {
+    float Left = 0, Top = 0, Width = 0, Height = 0;
+    bool operator==(const WindowRect&) const = default;
+};
+
+enum WindowSlot { ScriptSlot = 0, ObjectSlot = 1, ResultSlot = 2 };
+
+struct Workspace {
+    QString ScriptPath, ObjectPath, ResultPath;
+    std::array<std::optional<WindowRect>, 3> Rects{}; // none: keep the design rectangle
+    qint16 FontIndex = 3;                              // 0..5
+    qint16 SizeIndex = 4;                              // 0..7
+    qint16 LangIndex = 1;                              // combo position, -1 for none
+    bool operator==(const Workspace&) const = default;
+};
+
+inline constexpr int FontCount = 6;
+inline constexpr int SizeCount = 8;
+
+// Missing file: the defaults. Every value that cannot be used takes its default, the rest is
+// applied; the first three lines are read whole, so a path with a comma comes back intact.
+Workspace WorkspaceRead(const QString& path, QString* error = nullptr);
+
+// Seven lines: three paths, three rectangles, font/size/language indexes.
+bool WorkspaceWrite(const QString& path, const Workspace& ws, QString* error = nullptr);
+
+// A single-precision number as written in the file: no blanks, a point, at most seven
+// significant digits, whole values without a point.
+QString WorkspaceNumber(float value);
+
+} // namespace ruvex
