@@ -9,6 +9,10 @@ namespace ruvex {
 // field that begins with a double quote runs to the next double quote (and may hold commas);
 // any other field runs to the next comma or line end; the comma or line end that ends a field
 // is consumed with it, so a blank line is one empty field; the end of the text ends a field.
+// CR LF, LF and a lone CR each end a line. Finer points: blanks at the end of an unquoted
+// field are dropped; a quote inside an unquoted field is kept as it stands; text between a
+// closing quote and the next comma or line end is dropped; an unclosed quote runs to the end
+// of the text. Every read takes time linear in the text read, whatever it holds.
 class FieldReader {
 public:
     explicit FieldReader(QString text);
@@ -20,9 +24,15 @@ public:
     std::optional<QString> nextLine();
 
 private:
+    void skipLineEnd();
+
     QString text_;
     qsizetype pos_ = 0;
 };
+
+// Settings files are tiny; of a larger file only the whole lines of its first
+// SettingsFileLimit bytes are read (and *error says so).
+inline constexpr qsizetype SettingsFileLimit = 16 * 1024 * 1024;
 
 // Reads a settings file as text in the code page; nullopt when there is no regular file.
 // A file that exists but cannot be read gives nullopt and a message in *error.

@@ -17,9 +17,9 @@ enum WindowSlot { ScriptSlot = 0, ObjectSlot = 1, ResultSlot = 2 };
 struct Workspace {
     QString ScriptPath, ObjectPath, ResultPath;
     std::array<std::optional<WindowRect>, 3> Rects{}; // none: keep the design rectangle
-    qint16 FontIndex = 3;                              // 0..5
-    qint16 SizeIndex = 4;                              // 0..7
-    qint16 LangIndex = 1;                              // combo position, -1 for none
+    qint16 FontIndex = 3;                             // 0..5
+    qint16 SizeIndex = 4;                             // 0..7
+    qint16 LangIndex = 1;                             // combo position, -1 for none
     bool operator==(const Workspace&) const = default;
 };
 

@@ -1,0 +1,120 @@
+#include "settings/fieldreader.h"
+
+#include "core/localcodec.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace ruvex {
+
+namespace {
+
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
+bool isLineEnd(QChar c) {
+    return c == u'\r' || c == u'\n';
+}
+
+} // namespace
+
+FieldReader::FieldReader(QString text) : text_(std::move(text)) {}
+
+bool FieldReader::atEnd() const {
+    return pos_ >= text_.size();
+}
+
+void FieldReader::skipLineEnd() {
+    if (pos_ < text_.size() && text_[pos_] == u'\r')
+        ++pos_;
+    if (pos_ < text_.size() && text_[pos_] == u'\n')
+        ++pos_;
+}
+
+// Every step moves pos_ forward and each character is looked at a bounded number of times, so
+// a read costs time linear in the text whatever it holds.
+std::optional<QString> FieldReader::next() {
+    if (atEnd())
+        return std::nullopt;
+    const qsizetype size = text_.size();
+    while (pos_ < size && isBlank(text_[pos_]))
+        ++pos_;
+
+    QString value;
+    if (pos_ < size && text_[pos_] == u'"') {
+        const qsizetype start = pos_ + 1;
+        qsizetype close = text_.indexOf(u'"', start);
+        if (close < 0) {
+            // An unclosed quote runs to the end of the text.
+            value = text_.mid(start);
+            pos_ = size;
+            return value;
+        }
+        value = text_.mid(start, close - start);
+        pos_ = close + 1;
+        // Text between the closing quote and the end of the field is dropped.
+        while (pos_ < size && text_[pos_] != u',' && !isLineEnd(text_[pos_]))
+            ++pos_;
+    } else {
+        const qsizetype start = pos_;
+        while (pos_ < size && text_[pos_] != u',' && !isLineEnd(text_[pos_]))
+            ++pos_;
+        qsizetype end = pos_;
+        while (end > start && isBlank(text_[end - 1]))
+            --end;
+        value = text_.mid(start, end - start);
+    }
+
+    if (pos_ < size) {
+        if (text_[pos_] == u',')
+            ++pos_;
+        else
+            skipLineEnd();
+    }
+    return value;
+}
+
+std::optional<QString> FieldReader::nextLine() {
+    if (atEnd())
+        return std::nullopt;
+    const qsizetype start = pos_;
+    while (pos_ < text_.size() && !isLineEnd(text_[pos_]))
+        ++pos_;
+    QString line = text_.mid(start, pos_ - start);
+    skipLineEnd();
+    return line;
+}
+
+std::optional<QString> SettingsFileText(const QString& path, QString* error) {
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("読み込めませんでした: %1 (%2)").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    QByteArray bytes = file.read(SettingsFileLimit + 1);
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = QStringLiteral("読み込めませんでした: %1 (%2)").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    if (bytes.size() > SettingsFileLimit) {
+        // Far beyond any settings file: keep the whole lines of its beginning.
+        bytes.truncate(SettingsFileLimit);
+        const qsizetype lastEnd = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r'));
+        bytes.truncate(lastEnd + 1);
+        if (error)
+            *error = QStringLiteral("%1 は大きすぎるため、先頭の %2 バイトだけを読みました")
+                         .arg(path)
+                         .arg(SettingsFileLimit);
+    }
+    QString text = LocalDecode(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+} // namespace ruvex

@@ -1,0 +1,45 @@
+#include "settings/langtable.h"
+
+#include "settings/fieldreader.h"
+
+namespace ruvex {
+
+LangTable BuiltinLangTable() {
+    LangTable t;
+    t(1) = {QStringLiteral("SED"), QStringLiteral("sed -f scr obj > res"), QStringLiteral(".sed")};
+    t(2) = {QStringLiteral("GREP"), QStringLiteral("grep com obj > res"), QStringLiteral(".grep")};
+    t(3) = {QStringLiteral("GAWK"), QStringLiteral("gawk -f scr obj > res"),
+            QStringLiteral(".awk")};
+    t.LangCount = 3;
+    return t;
+}
+
+LangTable LangListRead(const QString& path, QString* error) {
+    const std::optional<QString> text = SettingsFileText(path, error);
+    if (!text)
+        return BuiltinLangTable();
+
+    constexpr int MaxLangs = LangTable::Size - 1;
+    LangTable t;
+    FieldReader reader(*text);
+    int n = 0;
+    while (n < MaxLangs && !reader.atEnd()) {
+        std::optional<QString> name = reader.next();
+        std::optional<QString> command = reader.next();
+        std::optional<QString> ext = reader.next();
+        if (!ext)
+            break; // the text ends inside this record: keep the whole ones before it
+        ++n;
+        t(n) = {*name, *command, QLatin1Char('.') + *ext};
+    }
+    if (n == 0) {
+        if (error)
+            *error = QStringLiteral("%1 に完全な言語の記述がないため、組み込みの言語を使います")
+                         .arg(path);
+        return BuiltinLangTable();
+    }
+    t.LangCount = static_cast<qint16>(n);
+    return t;
+}
+
+} // namespace ruvex

@@ -1,0 +1,137 @@
+#include "settings/workspace.h"
+
+#include "core/textfile.h"
+#include "settings/fieldreader.h"
+
+#include <QStringList>
+#include <charconv>
+#include <cmath>
+
+namespace ruvex {
+
+namespace {
+
+// Beyond this (about 7000 inches) a rectangle value is taken as damage, not as a place.
+constexpr double MaxTwips = 1e7;
+
+std::optional<double> fieldNumber(const std::optional<QString>& field) {
+    if (!field)
+        return std::nullopt;
+    bool ok = false;
+    const double v = field->toDouble(&ok); // C locale: a point is the decimal separator
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<int> fieldIndex(const std::optional<QString>& field, int low, int high) {
+    if (!field)
+        return std::nullopt;
+    bool ok = false;
+    const int v = field->toInt(&ok);
+    if (!ok || v < low || v > high)
+        return std::nullopt;
+    return v;
+}
+
+// All four fields are read whatever they hold, so a bad rectangle does not shift the values
+// after it.
+std::optional<WindowRect> readRect(FieldReader& reader) {
+    std::optional<double> v[4];
+    for (auto& x : v)
+        x = fieldNumber(reader.next());
+    for (const auto& x : v)
+        if (!x || std::fabs(*x) > MaxTwips)
+            return std::nullopt;
+    if (*v[2] <= 0 || *v[3] <= 0)
+        return std::nullopt;
+    return WindowRect{static_cast<float>(*v[0]), static_cast<float>(*v[1]),
+                      static_cast<float>(*v[2]), static_cast<float>(*v[3])};
+}
+
+// A path is written as one raw line; one that holds a line end cannot be, and is not kept.
+QString pathLine(const QString& path) {
+    if (path.contains(u'\r') || path.contains(u'\n'))
+        return QString();
+    return path;
+}
+
+} // namespace
+
+Workspace WorkspaceRead(const QString& path, QString* error) {
+    Workspace ws;
+    const std::optional<QString> text = SettingsFileText(path, error);
+    if (!text)
+        return ws;
+
+    FieldReader reader(*text);
+    // Whole lines, so that a path with a comma comes back intact.
+    ws.ScriptPath = reader.nextLine().value_or(QString());
+    ws.ObjectPath = reader.nextLine().value_or(QString());
+    ws.ResultPath = reader.nextLine().value_or(QString());
+    for (auto& rect : ws.Rects)
+        rect = readRect(reader);
+
+    const Workspace defaults;
+    ws.FontIndex = static_cast<qint16>(
+        fieldIndex(reader.next(), 0, FontCount - 1).value_or(defaults.FontIndex));
+    ws.SizeIndex = static_cast<qint16>(
+        fieldIndex(reader.next(), 0, SizeCount - 1).value_or(defaults.SizeIndex));
+    ws.LangIndex =
+        static_cast<qint16>(fieldIndex(reader.next(), -1, 32767).value_or(defaults.LangIndex));
+    return ws;
+}
+
+bool WorkspaceWrite(const QString& path, const Workspace& ws, QString* error) {
+    QStringList lines{pathLine(ws.ScriptPath), pathLine(ws.ObjectPath), pathLine(ws.ResultPath)};
+    for (const auto& rect : ws.Rects) {
+        // No rectangle: a zero width, which the reader does not apply.
+        const WindowRect r = rect.value_or(WindowRect{});
+        lines << QStringList{WorkspaceNumber(r.Left), WorkspaceNumber(r.Top),
+                             WorkspaceNumber(r.Width), WorkspaceNumber(r.Height)}
+                     .join(u',');
+    }
+    lines << QStringLiteral("%1,%2,%3").arg(ws.FontIndex).arg(ws.SizeIndex).arg(ws.LangIndex);
+    return TextFileWrite(path, lines.join(QStringLiteral("\r\n")), error, WriteMode::Safe);
+}
+
+QString WorkspaceNumber(float value) {
+    if (!std::isfinite(value) || value == 0.0f)
+        return QStringLiteral("0");
+    // Seven significant digits, rounded once, then laid out without an exponent.
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 6);
+    const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+    const bool negative = sci.front() == '-';
+    const std::size_t e = sci.find('e');
+    std::string digits;
+    for (char c : sci.substr(0, e))
+        if (c >= '0' && c <= '9')
+            digits += c;
+    int exponent = 0;
+    const std::string_view expText = sci.substr(e + 1);
+    std::from_chars(expText.data() + (expText.front() == '+' ? 1 : 0),
+                    expText.data() + expText.size(), exponent);
+
+    // digits = d0 d1 ... d6, value = d0.d1...d6 * 10^exponent
+    std::string intPart, fracPart;
+    const int pointAt = exponent + 1; // digits before the decimal point
+    if (pointAt <= 0) {
+        intPart = "0";
+        fracPart = std::string(static_cast<std::size_t>(-pointAt), '0') + digits;
+    } else if (static_cast<std::size_t>(pointAt) >= digits.size()) {
+        intPart = digits + std::string(static_cast<std::size_t>(pointAt) - digits.size(), '0');
+    } else {
+        intPart = digits.substr(0, static_cast<std::size_t>(pointAt));
+        fracPart = digits.substr(static_cast<std::size_t>(pointAt));
+    }
+    while (!fracPart.empty() && fracPart.back() == '0')
+        fracPart.pop_back();
+    std::string out = negative ? "-" : "";
+    out += intPart;
+    if (!fracPart.empty())
+        out += "." + fracPart;
+    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+}
+
+} // namespace ruvex
