@@ -188,6 +188,12 @@ bool WriteFileSafe(const QString& path, QByteArrayView bytes, QString* error) {
             *error = message(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
         return false;
     }
+    // A read-only file stays read-only: replacing it by a rename would bypass that.
+    if (exists && ::access(target.constData(), W_OK) != 0) {
+        if (error)
+            *error = message(path, errno);
+        return false;
+    }
     const bool keepIdentity = exists && (st.st_nlink > 1 || st.st_uid != ::geteuid());
     int err = 0;
     if (keepIdentity) {
@@ -196,7 +202,7 @@ bool WriteFileSafe(const QString& path, QByteArrayView bytes, QString* error) {
         bool tried = false;
         err = replaceByRename(target, exists ? &st : nullptr, bytes, &tried);
         // A folder we cannot write to may still hold a file we can: rewrite that one in place.
-        if (err != 0 && !tried && exists && ::access(target.constData(), W_OK) == 0)
+        if (err != 0 && !tried && exists)
             err = replaceInPlace(target, bytes);
     }
     if (err != 0 && error)

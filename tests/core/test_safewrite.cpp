@@ -1,0 +1,129 @@
+#include "core/textfile.h"
+#include "support/testutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace ruvex;
+using ruvex::test::readBytes;
+using ruvex::test::writeBytes;
+
+namespace {
+
+bool save(const QString& path, const QString& text, QString* error = nullptr) {
+    return TextFileWrite(path, text, error, WriteMode::Safe);
+}
+
+TEST(SafeSave, ReplacesContentAndKeepsPermissions) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    writeBytes(path, "old\n");
+    ::chmod(QFile::encodeName(path).constData(), 0640);
+    ASSERT_TRUE(save(path, "new"));
+    EXPECT_EQ(readBytes(path), "new\n");
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"a.txt"}); // no temporary or backup file left behind
+}
+
+TEST(SafeSave, NewFileFollowsUmask) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("new.txt");
+    const mode_t old = ::umask(022);
+    ASSERT_TRUE(save(path, "x"));
+    ::umask(old);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST(SafeSave, SymlinkStaysSymlink) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("target.txt");
+    const QString link = dir.filePath("link.txt");
+    writeBytes(target, "old\n");
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(save(link, "new"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readBytes(target), "new\n");
+}
+
+TEST(SafeSave, RelativeSymlinkIntoOtherFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    writeBytes(dir.filePath("sub/t.txt"), "old\n");
+    ASSERT_EQ(::symlink("sub/t.txt", QFile::encodeName(dir.filePath("l.txt")).constData()), 0);
+    ASSERT_TRUE(save(dir.filePath("l.txt"), "new"));
+    EXPECT_TRUE(QFileInfo(dir.filePath("l.txt")).isSymLink());
+    EXPECT_EQ(readBytes(dir.filePath("sub/t.txt")), "new\n");
+}
+
+TEST(SafeSave, HardLinkStaysHardLink) {
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.txt");
+    const QString b = dir.filePath("b.txt");
+    writeBytes(a, "old\n");
+    ASSERT_EQ(::link(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()), 0);
+    ASSERT_TRUE(save(a, "new"));
+    EXPECT_EQ(readBytes(b), "new\n");
+    struct stat sa, sb;
+    ::stat(QFile::encodeName(a).constData(), &sa);
+    ::stat(QFile::encodeName(b).constData(), &sb);
+    EXPECT_EQ(sa.st_ino, sb.st_ino);
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+        2);
+}
+
+TEST(SafeSave, FolderIsNotAFile) {
+    QTemporaryDir dir;
+    QString error;
+    EXPECT_FALSE(save(dir.path(), "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+// A write that runs out of room (here a file-size limit) leaves the old file whole.
+TEST(SafeSave, FailedWriteKeepsOldFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    const QString linked = dir.filePath("b.txt");
+    const QByteArray old(1000, 'o');
+    writeBytes(path, old);
+    writeBytes(linked, old);
+    const QString second = dir.filePath("b2.txt");
+    ASSERT_EQ(::link(QFile::encodeName(linked).constData(), QFile::encodeName(second).constData()),
+              0);
+
+    struct rlimit saved;
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    QString error1, error2;
+    const bool ok1 = save(path, QString(10000, 'n'), &error1);
+    const bool ok2 = save(linked, QString(10000, 'n'), &error2);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(ok1);
+    EXPECT_FALSE(error1.isEmpty());
+    EXPECT_EQ(readBytes(path), old);
+    EXPECT_FALSE(ok2); // rewritten in place, then put back
+    EXPECT_EQ(readBytes(linked), old);
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+        3);
+}
+
+} // namespace

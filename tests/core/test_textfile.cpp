@@ -1,0 +1,153 @@
+#include "core/common.h"
+#include "core/linecodec.h"
+#include "core/textfile.h"
+#include "support/testutil.h"
+
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace ruvex;
+using ruvex::test::readBytes;
+using ruvex::test::writeBytes;
+
+namespace {
+
+struct ReadCase {
+    const char* name;
+    QByteArray bytes;
+    QString text;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TextFileReadTest : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(TextFileReadTest, ReadsWindowForm) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("f.txt");
+    writeBytes(path, GetParam().bytes);
+    EXPECT_EQ(TextFileRead(path), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextFileReadTest,
+    ::testing::Values(
+        ReadCase{"TwoCrLfLines", "one\r\ntwo\r\n", "one\r\ntwo"},
+        ReadCase{"LoneCr", "one\rtwo", "one\r\ntwo"},
+        ReadCase{"LfLines", "one\ntwo\n", "one\r\ntwo"},
+        ReadCase{"EndsWithEmptyLine", "one\r\n\r\n", "one\r\n"},
+        ReadCase{"NoFinalLineEnd", "one\ntwo", "one\r\ntwo"}, ReadCase{"Empty", "", "(no data)"},
+        ReadCase{"OnlyLineEnd", "\r\n", "(no data)"}, ReadCase{"OnlyLf", "\n", "(no data)"},
+        ReadCase{"TwoLineEnds", "\n\n", "\r\n"}, ReadCase{"SingleSpace", " \r\n", " "},
+        ReadCase{"Japanese", "日本語\n", QString::fromUtf8("日本語")},
+        ReadCase{"Astral", "\xF0\x9F\x98\x80\n", QString::fromUtf8("\xF0\x9F\x98\x80")}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(TextFileRead, PathsThatNameNoFile) {
+    QTemporaryDir dir;
+    EXPECT_EQ(TextFileRead(QString()), QString());
+    EXPECT_EQ(TextFileRead(dir.filePath("missing")), "(Script language was not found)");
+    EXPECT_EQ(TextFileRead(dir.path()), "(Script language was not found)");
+}
+
+TEST(TextFileRead, UnreadableFileIsAnErrorNotAText) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("secret");
+    writeBytes(path, "x\n");
+    QFile::setPermissions(path, QFileDevice::WriteOwner);
+    QString error;
+    EXPECT_EQ(TextFileRead(path, &error), QString());
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(TextFileWrite, WritesTextAndOneLineEnd) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.txt");
+    const struct {
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        {"(no data)", "(no data)\n"},
+        {" ", " \n"},
+        {"", "\n"},
+        {"a\r\nb", "a\nb\n"},
+        {"a\rb", "a\rb\n"},
+        {QString::fromUtf8("日本\r\n"), "日本\n\n"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(TextFileWrite(path, c.text));
+        EXPECT_EQ(readBytes(path), c.bytes) << c.text.toStdString();
+    }
+}
+
+TEST(TextFileWrite, RoundTripKeepsText) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rt.txt");
+    for (const QString& text : {QString("a\r\nb"), QString("x"), QString("a\r\n\r\nb\r\n")}) {
+        ASSERT_TRUE(TextFileWrite(path, text));
+        EXPECT_EQ(TextFileRead(path), text);
+    }
+    ASSERT_TRUE(TextFileWrite(path, QString()));
+    EXPECT_EQ(TextFileRead(path), "(no data)");
+}
+
+TEST(TextFileWrite, MissingFolderFails) {
+    QTemporaryDir dir;
+    QString error;
+    EXPECT_FALSE(TextFileWrite(dir.filePath("gone/x.txt"), "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(TextFileWrite(dir.filePath("gone/x.txt"), "x", &error, WriteMode::Safe));
+}
+
+// Bytes that are not valid UTF-8 (and NULs) survive a read, the text widget and a write.
+TEST(TextFileStore, InvalidBytesRoundTripExactly) {
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        if (i != '\r' && i != '\n')
+            bytes.append(char(i));
+    bytes += "\xC0\xAF \xE0\x80\x80 \xED\xA0\x80 \xF4\x90\x80\x80 \xF0\x9F\x98 \xE6\x97\xA5\n";
+    bytes += QByteArray("\0\0mid\0", 6) + "\xFF\xFE\n";
+    QTemporaryDir dir;
+    const QString in = dir.filePath("bin.dat");
+    const QString out = dir.filePath("copy.dat");
+    writeBytes(in, bytes);
+
+    const QString text = TextFileRead(in);
+    QPlainTextEdit edit;
+    edit.setPlainText(QString(text).replace("\r\n", "\n"));
+    const QString shown = edit.toPlainText().replace("\n", "\r\n");
+    EXPECT_EQ(shown, text);
+    ASSERT_TRUE(TextFileWrite(out, shown, nullptr, WriteMode::Safe));
+    EXPECT_EQ(readBytes(out), bytes);
+}
+
+TEST(TextFileStore, WindowsLineEnds) {
+    EXPECT_EQ(DecodeText("a\nb\r\nc\rd\r\n", LineEnds::Windows), "a\nb\r\nc\r\nd");
+    EXPECT_EQ(EncodeText(u"a\r\nb", LineEnds::Windows), "a\r\nb\r\n");
+    EXPECT_EQ(DecodeText("a\r\n", LineEnds::Keep), "a\r\n");
+}
+
+TEST(SuffixAdd, Cases) {
+    const struct {
+        QString text, suffix, result;
+    } cases[] = {
+        {"abc\r\n", "\r\n", "abc\r\n"}, {"abc", "\r\n", "abc\r\n"}, {"", "\r\n", "\r\n"},
+        {"\n", "\r\n", "\n\r\n"},       {"abc", "", "abc"},         {"ABC", "c", "ABCc"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SuffixAdd(c.text, c.suffix), c.result) << c.text.toStdString();
+}
+
+TEST(AppDirFrom, OneSeparator) {
+    EXPECT_EQ(AppDirFrom("/opt/ruvex"), "/opt/ruvex/");
+    EXPECT_EQ(AppDirFrom("/"), "/");
+}
+
+} // namespace
