@@ -2,6 +2,15 @@
 
 #include <QByteArray>
 #include <QString>
+#include <ostream>
+
+// Readable QString values in test failure messages.
+inline std::ostream& operator<<(std::ostream& os, const QString& s) {
+    return os << '"' << s.toStdString() << '"';
+}
+inline std::ostream& operator<<(std::ostream& os, const QByteArray& b) {
+    return os << '"' << b.toStdString() << '"';
+}
 
 namespace ruvex::test {
 
