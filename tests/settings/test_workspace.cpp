@@ -1,0 +1,242 @@
+#include "settings/workspace.h"
+
+#include "printers.h"
+#include "support/testutil.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace ruvex;
+
+namespace {
+
+class WorkspaceTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath(WorkspaceFileName);
+};
+
+void expectWorkspace(const Workspace& got, const Workspace& want, const char* name) {
+    EXPECT_EQ(got.ScriptPath, want.ScriptPath) << name;
+    EXPECT_EQ(got.ObjectPath, want.ObjectPath) << name;
+    EXPECT_EQ(got.ResultPath, want.ResultPath) << name;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(got.Rects[i], want.Rects[i]) << name << " window " << i;
+    EXPECT_EQ(got.FontIndex, want.FontIndex) << name;
+    EXPECT_EQ(got.SizeIndex, want.SizeIndex) << name;
+    EXPECT_EQ(got.LangIndex, want.LangIndex) << name;
+}
+
+TEST_F(WorkspaceTest, MissingFileGivesDefaults) {
+    ASSERT_TRUE(dir.isValid());
+    const Workspace ws = WorkspaceRead(path);
+    expectWorkspace(ws, Workspace{}, "missing");
+    EXPECT_TRUE(ws.ScriptPath.isEmpty());
+    EXPECT_EQ(ws.Rects[ScriptSlot], std::nullopt);
+    EXPECT_EQ(ws.FontIndex, 3);
+    EXPECT_EQ(ws.SizeIndex, 4);
+    EXPECT_EQ(ws.LangIndex, 1);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(WorkspaceTest, WritesSevenLines) {
+    Workspace ws;
+    ws.ScriptPath = "/home/u/a.sed";
+    ws.ResultPath = "/home/u/x, y.txt";
+    ws.Rects = {WindowRect{6060, 1245, 10320, 6600}, std::nullopt,
+                WindowRect{-15, 0.1f, 1234.5f, 300}};
+    ws.FontIndex = 0;
+    ws.SizeIndex = 7;
+    ws.LangIndex = -1;
+    QString error;
+    ASSERT_TRUE(WorkspaceWrite(path, ws, &error)) << error.toStdString();
+    EXPECT_EQ(test::readBytes(path), "/home/u/a.sed\n"
+                                     "\n"
+                                     "/home/u/x, y.txt\n"
+                                     "6060,1245,10320,6600\n"
+                                     "0,0,0,0\n"
+                                     "-15,0.1,1234.5,300\n"
+                                     "0,7,-1\n");
+}
+
+TEST_F(WorkspaceTest, RoundTrips) {
+    struct Case {
+        const char* name;
+        Workspace ws;
+    };
+    Workspace full;
+    full.ScriptPath = "/home/u/スクリプト/a b.sed";
+    full.ObjectPath = "/home/u/x,y \"q\" 'z'.txt";
+    full.ResultPath = QStringLiteral("/tmp/") + QChar(0xDCFF) + ".txt"; // an undecodable byte
+    full.Rects = {WindowRect{6060, 1245, 10320, 6600}, WindowRect{1234.5f, -120.25f, 0.5f, 99999},
+                  WindowRect{0, 0, 1, 1}};
+    full.FontIndex = 5;
+    full.SizeIndex = 0;
+    full.LangIndex = 19;
+
+    Workspace noSelection;
+    noSelection.LangIndex = -1;
+    noSelection.ScriptPath = " leading and trailing blanks ";
+    noSelection.Rects[ObjectSlot] = WindowRect{3.141593f, 2.5e-5f, 1e6f, 123456.7f};
+
+    Workspace commaOnly;
+    commaOnly.ScriptPath = ",";
+    commaOnly.ObjectPath = "\"";
+    commaOnly.ResultPath = ",,\"a,b\"";
+
+    const std::vector<Case> cases = {
+        {"defaults", Workspace{}},
+        {"all values set", full},
+        {"no language selected", noSelection},
+        {"commas and quotes only", commaOnly},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        ASSERT_TRUE(WorkspaceWrite(path, c.ws, &error)) << c.name << error.toStdString();
+        expectWorkspace(WorkspaceRead(path, &error), c.ws, c.name);
+        EXPECT_TRUE(error.isEmpty()) << c.name;
+    }
+}
+
+TEST_F(WorkspaceTest, MoreThanSevenDigitsComeBackRounded) {
+    Workspace ws;
+    ws.Rects[ScriptSlot] = WindowRect{3.1415927f, 2.7182817f, 1234567.25f, 0.33333334f};
+    ASSERT_TRUE(WorkspaceWrite(path, ws));
+    EXPECT_EQ(WorkspaceRead(path).Rects[ScriptSlot],
+              (WindowRect{3.141593f, 2.718282f, 1234567, 0.3333333f}));
+}
+
+TEST_F(WorkspaceTest, PathWithALineEndIsNotKept) {
+    Workspace ws;
+    ws.ScriptPath = "/a\nb.sed";
+    ws.ObjectPath = "/o.txt";
+    ws.Rects[ResultSlot] = WindowRect{1, 2, 3, 4};
+    ASSERT_TRUE(WorkspaceWrite(path, ws));
+    Workspace want = ws;
+    want.ScriptPath.clear();
+    expectWorkspace(WorkspaceRead(path), want, "line end in path");
+}
+
+TEST_F(WorkspaceTest, WriteFailureIsReported) {
+    QString error;
+    EXPECT_FALSE(WorkspaceWrite(dir.filePath("no/such/folder/Ruvex.cf2"), Workspace{}, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(WorkspaceTest, MalformedFilesKeepWhatIsUsable) {
+    struct Case {
+        const char* name;
+        QByteArray file;
+        Workspace want;
+    };
+    auto ws = [](std::array<std::optional<WindowRect>, 3> rects, qint16 font, qint16 size,
+                 qint16 lang, QString script = "/s", QString object = "/o", QString result = "/r") {
+        Workspace w;
+        w.ScriptPath = script;
+        w.ObjectPath = object;
+        w.ResultPath = result;
+        w.Rects = rects;
+        w.FontIndex = font;
+        w.SizeIndex = size;
+        w.LangIndex = lang;
+        return w;
+    };
+    const WindowRect a{1, 2, 3, 4}, b{5, 6, 7, 8}, c{9, 10, 11, 12};
+    const QByteArray paths = "/s\n/o\n/r\n";
+    const QByteArray rects = "1,2,3,4\n5,6,7,8\n9,10,11,12\n";
+    const std::nullopt_t none = std::nullopt;
+    const std::vector<Case> cases = {
+        {"well formed", paths + rects + "2,6,0\n", ws({a, b, c}, 2, 6, 0)},
+        {"CR LF and lone CR", "/s\r\n/o\r/r\r\n1,2,3,4\r5,6,7,8\r\n9,10,11,12\r2,6,0\r",
+         ws({a, b, c}, 2, 6, 0)},
+        {"empty file", "", ws({none, none, none}, 3, 4, 1, "", "", "")},
+        {"one path only", "/s", ws({none, none, none}, 3, 4, 1, "/s", "", "")},
+        {"paths only", paths, ws({none, none, none}, 3, 4, 1)},
+        {"one rectangle", paths + "1,2,3,4\n", ws({a, none, none}, 3, 4, 1)},
+        {"rectangle cut short", paths + "1,2,3", ws({none, none, none}, 3, 4, 1)},
+        {"no index line", paths + rects, ws({a, b, c}, 3, 4, 1)},
+        {"font only", paths + rects + "5", ws({a, b, c}, 5, 4, 1)},
+        {"font index too big", paths + rects + "6,2,0\n", ws({a, b, c}, 3, 2, 0)},
+        {"font index negative", paths + rects + "-1,2,0\n", ws({a, b, c}, 3, 2, 0)},
+        {"size index too big", paths + rects + "1,8,0\n", ws({a, b, c}, 1, 4, 0)},
+        {"size index negative", paths + rects + "1,-3,0\n", ws({a, b, c}, 1, 4, 0)},
+        {"language index -1", paths + rects + "1,2,-1\n", ws({a, b, c}, 1, 2, -1)},
+        {"language index below -1", paths + rects + "1,2,-2\n", ws({a, b, c}, 1, 2, 1)},
+        {"language index large", paths + rects + "1,2,500\n", ws({a, b, c}, 1, 2, 500)},
+        {"language index beyond 16 bits", paths + rects + "1,2,70000\n", ws({a, b, c}, 1, 2, 1)},
+        {"indexes not numbers", paths + rects + "x,,1.5\n", ws({a, b, c}, 3, 4, 1)},
+        {"index with blanks", paths + rects + " 2 , 3 ,\t0\n", ws({a, b, c}, 2, 3, 0)},
+        {"rectangle field not a number", paths + "1,2,x,4\n5,6,7,8\n9,10,11,12\n0,0,0\n",
+         ws({none, b, c}, 0, 0, 0)},
+        {"empty rectangle line", paths + "\n5,6,7,8,9,10,11,12\n0,0,0\n",
+         ws({none, WindowRect{8, 9, 10, 11}, none}, 3, 4, 1)},
+        {"NaN and infinity", paths + "nan,2,3,4\n5,inf,7,8\n9,10,-inf,12\n0,0,0\n",
+         ws({none, none, none}, 0, 0, 0)},
+        {"absurd values", paths + "1e30,2,3,4\n5,6,1e300,8\n9,10,11,1e400\n0,0,0\n",
+         ws({none, none, none}, 0, 0, 0)},
+        {"zero or negative size", paths + "1,2,0,4\n5,6,7,-8\n9,10,11,12\n0,0,0\n",
+         ws({none, none, c}, 0, 0, 0)},
+        {"fractions and exponents read", paths + "1234.5,-0.5,1e3,2.5E2\n5,6,7,8\n9,10,11,12\n",
+         ws({WindowRect{1234.5f, -0.5f, 1000, 250}, b, c}, 3, 4, 1)},
+        {"one bad field spoils only its rectangle", paths + "1,5;2,3,4\n5,6,7,8\n9,10,11,12\n",
+         ws({none, b, c}, 3, 4, 1)},
+        {"path with comma and quotes whole", "C:\\a,b\n\"q\"\n, x\n" + rects + "0,0,0\n",
+         ws({a, b, c}, 0, 0, 0, "C:\\a,b", "\"q\"", ", x")},
+        {"binary junk", QByteArray("\0\xff\n\n\n\0,\xff,\"\n", 12),
+         ws({none, none, none}, 3, 4, 1, QStringLiteral("%1%2").arg(QChar(0xDC00), QChar(0xDCFF)),
+            "", "")},
+    };
+    for (const auto& k : cases) {
+        test::writeBytes(path, k.file);
+        expectWorkspace(WorkspaceRead(path), k.want, k.name);
+    }
+}
+
+TEST(WorkspaceNumber, WritesAtMostSevenDigitsWithoutExponent) {
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {6060, "6060"},
+        {1234.5f, "1234.5"},
+        {-15, "-15"},
+        {0.1f, "0.1"},
+        {0, "0"},
+        {-0.0f, "0"},
+        {1, "1"},
+        {-0.5f, "-0.5"},
+        {10320, "10320"},
+        {1234567, "1234567"},
+        {12345678, "12345680"},
+        {3.14159265f, "3.141593"},
+        {0.000123456789f, "0.0001234568"},
+        {1e-10f, "0.0000000001"},
+        {1e20f, "100000000000000000000"},
+        {9999999.5f, "10000000"},
+        {0.99999999f, "1"},
+        {123456.7f, "123456.7"},
+        {std::numeric_limits<float>::quiet_NaN(), "0"},
+        {std::numeric_limits<float>::infinity(), "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WorkspaceNumber(c.value), QString::fromLatin1(c.text)) << c.value;
+}
+
+TEST_F(WorkspaceTest, DoesNotDependOnTheLocale) {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German)); // decimal comma, group point
+    EXPECT_EQ(WorkspaceNumber(1234.5f), "1234.5");
+    EXPECT_EQ(WorkspaceNumber(1234567), "1234567");
+    Workspace ws;
+    ws.Rects[ObjectSlot] = WindowRect{1234.5f, 1, 12000, 9000.25f};
+    ASSERT_TRUE(WorkspaceWrite(path, ws));
+    const Workspace back = WorkspaceRead(path);
+    QLocale::setDefault(saved);
+    expectWorkspace(back, ws, "German locale");
+}
+
+} // namespace
