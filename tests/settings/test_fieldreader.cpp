@@ -118,12 +118,15 @@ TEST_F(SettingsFileTextTest, DecodesKeepingBytesAndDropsAByteOrderMark) {
 }
 
 TEST_F(SettingsFileTextTest, UnreadableFileGivesAMessage) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
-    test::writeBytes(path("locked"), "a\n");
-    ASSERT_EQ(chmod(path("locked").toLocal8Bit().constData(), 0), 0);
+    QString locked = path("locked");
+    if (geteuid() == 0) {
+        locked = "/proc/self/mem"; // a regular file whose first read fails, even for root
+    } else {
+        test::writeBytes(locked, "a\n");
+        ASSERT_EQ(chmod(locked.toLocal8Bit().constData(), 0), 0);
+    }
     QString error;
-    EXPECT_EQ(SettingsFileText(path("locked"), &error), std::nullopt);
+    EXPECT_EQ(SettingsFileText(locked, &error), std::nullopt);
     EXPECT_FALSE(error.isEmpty());
 }
 
