@@ -10,11 +10,12 @@ namespace ruvex {
 // What became of one batch process.
 struct BatchOutcome {
     bool started = false;
-    bool stopped = false;    // ended by Stop
-    int exitStatus = -1;     // shell's exit status, or 128 + signal
-    QByteArray console;      // what it printed outside its redirection (bounded tail)
+    qint64 processId = 0; // the shell's id; on POSIX also the id of its process group
+    bool stopped = false; // ended by Stop
+    int exitStatus = -1;  // shell's exit status, or 128 + signal
+    QByteArray console;   // what it printed outside its redirection (bounded tail)
     bool consoleTruncated = false;
-    QString error;           // why it could not start
+    QString error; // why it could not start
 };
 
 // One started batch process: "/bin/sh <command>" in the program folder, standard input from
@@ -37,6 +38,8 @@ signals:
     void finished();
 
 private:
+    void finish();
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

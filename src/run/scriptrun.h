@@ -14,12 +14,15 @@ struct RunInput {
 };
 
 struct RunOutcome {
-    QString ResultText;   // what the result window shows
+    QString ResultText;      // what the result window shows, when ResultRead
+    bool ResultRead = false; // false: nothing was read, the result window keeps its text
     BatchOutcome Batch;
-    QString Error;        // a work file that could not be written or read; empty when none
+    QString Error; // a work file that could not be written or read; empty when none
 };
 
 // Writes "Script.$$$", "Object.$$$" and "temp.bat", runs "temp.bat" and reads "Result.$$$".
+// When a work file cannot be written, or the batch cannot be started, nothing runs and nothing
+// is read; Error says why.
 RunOutcome ScriptRun(const RunInput& input, BatchWaiter& waiter);
 
 } // namespace ruvex

@@ -1,0 +1,125 @@
+#include "run/batchrun.h"
+
+#include "runfixture.h"
+#include "support/testutil.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <memory>
+
+namespace ruvex {
+namespace {
+
+class BatchRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+    // Writes the batch file by hand, so that these tests need nothing but the shell.
+    BatchOutcome run(const QByteArray& batch, BatchWaiter&& waiter = PlainBatchWaiter()) {
+        test::writeBytes(folder.file(u"temp.bat"_qs), batch);
+        return BatchRun(folder.appDir(), u"temp.bat"_qs, waiter);
+    }
+    test::ProgramFolder folder;
+};
+
+TEST_F(BatchRunTest, KeepsMergedOutputAndExitStatus) {
+    struct Case {
+        QByteArray batch;
+        int exitStatus;
+        QByteArray console;
+    } const cases[] = {
+        {"echo out; echo err >&2; echo out2\n", 0, "out\nerr\nout2\n"},
+        {"exit 3\n", 3, ""},
+        {"\n", 0, ""},
+        {"pwd\n", 0, QDir(folder.appDir()).canonicalPath().toUtf8() + "\n"},
+        // Standard input is the null device: a tool that reads it sees its end at once.
+        {"cat; echo read-done\n", 0, "read-done\n"},
+        {"kill -KILL $$\n", 128 + SIGKILL, ""},
+    };
+    const QString cwd = QDir::currentPath();
+    for (const auto& c : cases) {
+        const BatchOutcome out = run(c.batch);
+        EXPECT_TRUE(out.started) << c.batch.constData();
+        EXPECT_FALSE(out.stopped);
+        EXPECT_EQ(out.exitStatus, c.exitStatus) << c.batch.constData();
+        EXPECT_EQ(out.console, c.console) << c.batch.constData();
+        EXPECT_FALSE(out.consoleTruncated);
+        EXPECT_TRUE(test::GroupGone(out.processId));
+        EXPECT_EQ(QDir::currentPath(), cwd);
+    }
+}
+
+TEST_F(BatchRunTest, MissingToolGives127AndItsMessage) {
+    const BatchOutcome out = run("ruvex-no-such-tool -f x\n");
+    EXPECT_EQ(out.exitStatus, 127);
+    EXPECT_TRUE(out.console.contains("ruvex-no-such-tool")) << out.console.constData();
+    EXPECT_TRUE(out.console.contains("not found")) << out.console.constData();
+}
+
+TEST_F(BatchRunTest, FloodOnStderrKeepsOnlyTheTail) {
+    const BatchOutcome out = run("head -c 100000000 /dev/zero >&2; echo last-line >&2\n");
+    EXPECT_EQ(out.exitStatus, 0);
+    EXPECT_TRUE(out.consoleTruncated);
+    ASSERT_EQ(out.console.size(), BatchProcess::ConsoleLimit);
+    EXPECT_TRUE(out.console.endsWith(QByteArray("\0\0last-line\n", 12)));
+}
+
+TEST_F(BatchRunTest, StartFailureIsReported) {
+    PlainBatchWaiter waiter;
+    const BatchOutcome out =
+        BatchRun(folder.appDir() + u"no such folder/"_qs, u"temp.bat"_qs, waiter);
+    EXPECT_FALSE(out.started);
+    EXPECT_FALSE(out.error.isEmpty());
+}
+
+// Stop ends the whole group: the shell, its tool, a grandchild that ignores SIGTERM (which
+// outlives the shell and needs SIGKILL), and a shell that ignores SIGTERM itself.
+TEST_F(BatchRunTest, StopEndsEveryProcessOfTheGroup) {
+    const QByteArray batches[] = {
+        "sleep 1000\n",
+        "sh -c 'trap \"\" TERM; sleep 1000'\n",
+        "trap '' TERM; sleep 1000\n",
+        "sleep 1000 & sleep 1000\n",
+    };
+    for (const auto& batch : batches) {
+        const BatchOutcome out = run(batch, test::StopAfterWaiter(200));
+        EXPECT_TRUE(out.started);
+        EXPECT_TRUE(out.stopped);
+        EXPECT_GT(out.exitStatus, 128) << batch.constData();
+        EXPECT_TRUE(test::GroupGone(out.processId)) << batch.constData();
+    }
+}
+
+// A background job that the batch leaves behind ends with the run, also when it still holds the
+// console pipe.
+TEST_F(BatchRunTest, NothingOutlivesTheRun) {
+    const QByteArray batches[] = {
+        "sleep 1000 > /dev/null & echo done\n",
+        "sleep 1000 & echo done\n",
+        "trap '' TERM; sleep 1000 & echo done\n",
+    };
+    for (const auto& batch : batches) {
+        const BatchOutcome out = run(batch);
+        EXPECT_EQ(out.exitStatus, 0);
+        EXPECT_EQ(out.console, "done\n");
+        EXPECT_TRUE(test::GroupGone(out.processId)) << batch.constData();
+    }
+}
+
+TEST_F(BatchRunTest, DestroyingARunningProcessEndsItsGroup) {
+    test::writeBytes(folder.file(u"temp.bat"_qs), "trap '' TERM; echo ready; sleep 1000\n");
+    auto process = std::make_unique<BatchProcess>();
+    ASSERT_TRUE(process->start(folder.appDir(), u"temp.bat"_qs));
+    EXPECT_TRUE(process->isRunning());
+    // Once it has said so, the shell ignores SIGTERM and only SIGKILL ends it.
+    QDeadlineTimer deadline(10000);
+    while (!process->outcome().console.contains("ready") && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const qint64 pgid = process->outcome().processId;
+    EXPECT_FALSE(test::GroupGone(pgid));
+    process.reset();
+    EXPECT_TRUE(test::GroupGone(pgid));
+}
+
+} // namespace
+} // namespace ruvex
