@@ -111,7 +111,10 @@ std::optional<QString> SettingsFileText(const QString& path, QString* error) {
                          .arg(path)
                          .arg(SettingsFileLimit);
     }
-    QString text = LocalDecode(bytes);
+    return LocalDecode(bytes);
+}
+
+QString WithoutByteOrderMark(QString text) {
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return text;

@@ -38,4 +38,7 @@ inline constexpr qsizetype SettingsFileLimit = 16 * 1024 * 1024;
 // A file that exists but cannot be read gives nullopt and a message in *error.
 std::optional<QString> SettingsFileText(const QString& path, QString* error = nullptr);
 
+// Files prepared by hand (language table, web list) may begin with a byte order mark.
+QString WithoutByteOrderMark(QString text);
+
 } // namespace ruvex

@@ -21,7 +21,7 @@ LangTable LangListRead(const QString& path, QString* error) {
 
     constexpr int MaxLangs = LangTable::Size - 1;
     LangTable t;
-    FieldReader reader(*text);
+    FieldReader reader(WithoutByteOrderMark(*text));
     int n = 0;
     while (n < MaxLangs && !reader.atEnd()) {
         std::optional<QString> name = reader.next();

@@ -63,7 +63,7 @@ WebTable WebListRead(const QString& path, QString* error) {
     }
 
     WebTable t;
-    FieldReader reader(*text);
+    FieldReader reader(WithoutByteOrderMark(*text));
     int n = 0;
     while (n < WebTable::Size && !reader.atEnd()) {
         std::optional<QString> title = reader.next();

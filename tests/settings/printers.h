@@ -3,11 +3,9 @@
 #include "core/common.h"
 #include "settings/workspace.h"
 
-#include <QString>
 #include <ostream>
 
 // Readable failure messages for the settings types.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace ruvex {
 

@@ -112,9 +112,12 @@ TEST_F(SettingsFileTextTest, OnlyARegularFileCounts) {
     EXPECT_EQ(SettingsFileText(path(".hidden"), &error), "a,b\n");
 }
 
-TEST_F(SettingsFileTextTest, DecodesKeepingBytesAndDropsAByteOrderMark) {
+TEST_F(SettingsFileTextTest, DecodesKeepingEveryByte) {
     test::writeBytes(path("f"), "\xEF\xBB\xBF\xE3\x81\x82,\xFF\r\n");
-    EXPECT_EQ(SettingsFileText(path("f")), QStringLiteral("あ,") + QChar(0xDCFF) + "\r\n");
+    const std::optional<QString> text = SettingsFileText(path("f"));
+    EXPECT_EQ(text, QChar(0xFEFF) + QStringLiteral("あ,") + QChar(0xDCFF) + "\r\n");
+    EXPECT_EQ(WithoutByteOrderMark(text.value_or("")),
+              QStringLiteral("あ,") + QChar(0xDCFF) + "\r\n");
 }
 
 TEST_F(SettingsFileTextTest, UnreadableFileGivesAMessage) {

@@ -96,6 +96,7 @@ TEST_F(LangListReadTest, ReadsRecordsByTheFieldRule) {
         {"blanks around fields",
          "  SED , sed -f scr obj > res ,  sed  \r\n",
          {{"SED", "sed -f scr obj > res", ".sed"}}},
+        {"byte order mark dropped", "\xEF\xBB\xBFSED,sed,sed\n", {{"SED", "sed", ".sed"}}},
         {"non-ASCII names",
          "日本語,sed -f scr obj > res,sed\n",
          {{"日本語", "sed -f scr obj > res", ".sed"}}},

@@ -3,8 +3,10 @@
 #include "printers.h"
 #include "support/testutil.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -90,16 +92,51 @@ TEST_F(WebListReadTest, SomethingElseByThatNameIsNotReplaced) {
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere")));
 }
 
-TEST_F(WebListReadTest, UnreadableFileIsNotOverwritten) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
-    test::writeBytes(path, "mine\nhttps://example.org/\n");
-    ASSERT_EQ(chmod(path.toLocal8Bit().constData(), 0200), 0);
+// Root reads every file, so run as root the outer test lays the file out and runs the inner
+// test again as "nobody" through setpriv.
+const char* const UnreadableVariable = "RUVEX_UNREADABLE_WEBLIST";
+const QByteArray UserList = "mine\nhttps://example.org/\n";
+
+TEST(WebListAsOrdinaryUser, UnreadableFileIsNotOverwritten) {
+    const QString path = qEnvironmentVariable(UnreadableVariable);
+    if (path.isEmpty())
+        GTEST_SKIP() << "started by WebListReadTest.UnreadableFileIsNotOverwritten";
     QString error;
     expectBuiltins(WebListRead(path, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(WebListReadTest, UnreadableFileIsNotOverwritten) {
+    if (!qEnvironmentVariableIsEmpty(UnreadableVariable))
+        GTEST_SKIP();
+    // Writable by all, readable by nobody, in a folder where anybody may replace it.
+    test::writeBytes(path, UserList);
+    ASSERT_EQ(chmod(path.toLocal8Bit().constData(), 0222), 0);
+    ASSERT_EQ(chmod(dir.path().toLocal8Bit().constData(), 0777), 0);
+    if (geteuid() != 0) {
+        QString error;
+        expectBuiltins(WebListRead(path, &error));
+        EXPECT_FALSE(error.isEmpty());
+    } else {
+        QProcess inner;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(UnreadableVariable, path);
+        inner.setProcessEnvironment(env);
+        inner.setProcessChannelMode(QProcess::MergedChannels);
+        inner.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                QCoreApplication::applicationFilePath(),
+                                "--gtest_filter=WebListAsOrdinaryUser.*"});
+        if (!inner.waitForFinished(30000)) {
+            inner.kill();
+            inner.waitForFinished();
+            FAIL() << "inner test did not end";
+        }
+        const QByteArray out = inner.readAll();
+        EXPECT_EQ(inner.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    }
     ASSERT_EQ(chmod(path.toLocal8Bit().constData(), 0600), 0);
-    EXPECT_EQ(test::readBytes(path), "mine\nhttps://example.org/\n");
+    EXPECT_EQ(test::readBytes(path), UserList);
 }
 
 QByteArray manyEntries(int count) {
@@ -149,6 +186,10 @@ TEST_F(WebListReadTest, ReadsEntriesByTheFieldRule) {
         {"non-ASCII",
          "ＡＷＫ入門\nhttps://例え.jp/ページ\n",
          {{"ＡＷＫ入門", "https://例え.jp/ページ"}}},
+        {"byte order mark dropped",
+         "\xEF\xBB\xBF"
+         "A,https://a/",
+         {{"A", "https://a/"}}},
         {"empty file", "", {}},
         {"one title only", "lonely\r\n", {}},
         {"unterminated quote", "\"A\r\nhttps://a/\r\n", {}},

@@ -185,6 +185,8 @@ TEST_F(WorkspaceTest, MalformedFilesKeepWhatIsUsable) {
          ws({none, b, c}, 3, 4, 1)},
         {"path with comma and quotes whole", "C:\\a,b\n\"q\"\n, x\n" + rects + "0,0,0\n",
          ws({a, b, c}, 0, 0, 0, "C:\\a,b", "\"q\"", ", x")},
+        {"byte order mark belongs to the path", "\xEF\xBB\xBF/s\n/o\n/r\n" + rects,
+         ws({a, b, c}, 3, 4, 1, QChar(0xFEFF) + QStringLiteral("/s"))},
         {"binary junk", QByteArray("\0\xff\n\n\n\0,\xff,\"\n", 12),
          ws({none, none, none}, 3, 4, 1, QStringLiteral("%1%2").arg(QChar(0xDC00), QChar(0xDCFF)),
             "", "")},
