@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/common.h"
+#include "run/batchrun.h"
+#include "ui/dialogobject.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace ruvex {
+
+class ObjectWindow;
+class PanelWindow;
+class ResultWindow;
+class ScriptWindow;
+
+// What the application takes from its surroundings; tests replace the parts that would show
+// dialogs, open viewers or end the process.
+struct ApplicationOptions {
+    // One dialog object per window. Default: the Qt dialogs.
+    std::function<std::unique_ptr<DialogObject>()> dialogFactory;
+    // The wait for a run's batch process. Default: the run wait indicator.
+    std::function<std::unique_ptr<BatchWaiter>(QWidget* parent)> waiterFactory;
+    // The help command and F1. Default: HelpOpen.
+    std::function<bool(const QString& appDir, QString* error)> helpOpen;
+    // The end of the program after the stop sequence. Default: QCoreApplication::exit(0).
+    std::function<void()> quit;
+    // The program's folder as the platform reports it. Default: the executable's folder.
+    QString programFolder;
+};
+
+// The three windows and the start and stop sequences around the program-wide state.
+class Application : public QObject {
+    Q_OBJECT
+public:
+    explicit Application(Common& common, ApplicationOptions options = {});
+    ~Application() override;
+
+    // The start sequence; the script window is shown last and is the active window.
+    void start();
+    // The stop sequence: writes the workspace file and ends the program. Runs once.
+    void stop();
+    // Run > Start in the script window.
+    void ScriptRun();
+
+    Common& common() const { return common_; }
+    ScriptWindow* scriptWindow() const { return main_.get(); }
+    ObjectWindow* objectWindow() const { return obj_.get(); }
+    ResultWindow* resultWindow() const { return res_.get(); }
+    bool stopped() const { return stopped_; }
+    // The help file the start sequence named: the program folder's "Ruvex.chm".
+    QString helpFile() const { return helpFile_; }
+
+private:
+    void connectWindow(PanelWindow* window);
+    void help(PanelWindow* window);
+    void applyWorkspace(QStringList& messages);
+
+    Common& common_;
+    ApplicationOptions options_;
+    std::unique_ptr<ScriptWindow> main_;
+    std::unique_ptr<ObjectWindow> obj_;
+    std::unique_ptr<ResultWindow> res_;
+    QString helpFile_;
+    bool stopped_ = false;
+};
+
+} // namespace ruvex

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+
+class QAction;
+class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
+
+namespace ruvex {
+
+// The text control an edit command works on: the focused line edit (a combo box counts by
+// its edit field) or plain text edit. A push button or nothing focused gives neither, and the
+// commands then do nothing.
+struct EditTarget {
+    QLineEdit* line = nullptr;
+    QPlainTextEdit* plain = nullptr;
+    bool isNull() const { return !line && !plain; }
+};
+EditTarget EditTargetOf(QWidget* focused);
+
+void EditCopy(EditTarget target);
+void EditCut(EditTarget target);
+void EditPaste(EditTarget target);
+void EditDelete(EditTarget target);
+// Selects from 0 as many characters as `length`, no further than the control's own text.
+void EditSelectAll(EditTarget target, qsizetype length);
+
+// Text boxes take Ctrl+C, Del and the like for themselves before the window's shortcuts see
+// them. This filter, installed on a window's text controls, refuses the override for every
+// shortcut of the window's enabled actions, so that the menu command runs instead.
+class ShortcutClaim : public QObject {
+    Q_OBJECT
+public:
+    explicit ShortcutClaim(QWidget* window);
+    void watch(QWidget* control);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* window_;
+};
+
+} // namespace ruvex

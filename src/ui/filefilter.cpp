@@ -1,0 +1,32 @@
+#include "ui/filefilter.h"
+
+#include <QStringList>
+
+namespace ruvex {
+
+QString ScriptFilter(const LangTable& langs, int listIndex) {
+    const int entry = listIndex >= 0 && listIndex < langs.LangCount ? listIndex + 1 : 0;
+    const LangEntry& current = langs(entry);
+    QStringList all;
+    for (int i = 1; i <= langs.LangCount; ++i)
+        all << langs(i).Ext;
+    return current.Name + QStringLiteral("スクリプトファイル|*") + current.Ext +
+           QStringLiteral("|すべてのスクリプトファイル|*") + all.join(QStringLiteral(";*")) +
+           QStringLiteral("|すべてのファイル|*.*|");
+}
+
+std::optional<int> LangDetect(const LangTable& langs, const QString& path) {
+    const QString lowerPath = path.toLower();
+    for (int i = 1; i <= langs.LangCount; ++i) {
+        const QString ext = langs(i).Ext.toLower();
+        if (ext.isEmpty())
+            continue;
+        // Position 0 here is position 1 counted from 1: a path that begins with the
+        // extension does not match.
+        if (lowerPath.indexOf(ext) > 0)
+            return i - 1;
+    }
+    return std::nullopt;
+}
+
+} // namespace ruvex

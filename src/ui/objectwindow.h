@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ui/textwindow.h"
+
+namespace ruvex {
+
+// The object window "Obj": the text a run processes.
+class ObjectWindow : public TextWindow {
+    Q_OBJECT
+public:
+    ObjectWindow(Common& common, std::unique_ptr<DialogObject> dialog, QWidget* parent = nullptr);
+
+protected:
+    void browse() override { FileOpen(); }
+};
+
+} // namespace ruvex

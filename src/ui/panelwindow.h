@@ -1,0 +1,126 @@
+#pragma once
+
+#include "core/common.h"
+#include "settings/workspace.h"
+#include "ui/dialogobject.h"
+
+#include <QColor>
+#include <QMainWindow>
+#include <QRectF>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace ruvex {
+
+class ShortcutClaim;
+class TextArea;
+
+// What tells the three windows apart. Places are in twips; the window's place is its
+// outer top-left corner and the size of its client area.
+struct PanelDesign {
+    QString caption;
+    QRectF place;
+    QColor back; // file-name box and buttons
+    QColor ink;  // labels and file-name box
+    QRectF text2;
+    QRectF text1;
+    int textTop = 30; // the text area's top in the layout rule, in pixels
+};
+
+// The pattern the script, object and result windows share: the text area Text1, the
+// file-name box Text2 that shows the window's path, the File and Edit menus with their
+// commands, the layout rule, a status bar for failures, one dialog object.
+class PanelWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    PanelWindow(Common& common, QString Common::*path, std::unique_ptr<DialogObject> dialog,
+                const PanelDesign& design, QWidget* parent = nullptr);
+    ~PanelWindow() override;
+
+    Common& common() const { return common_; }
+    QString& path() const { return common_.*path_; }
+    DialogObject& dialog() const { return *dialog_; }
+    TextArea* text1() const { return text1_; }
+    QLineEdit* text2() const { return text2_; }
+    QWidget* client() const { return client_; }
+    // A menu item by its name ("mnuFS", "mnuEA", ...); null when the window has none.
+    QAction* menuItem(const QString& name) const;
+
+    void report(const QString& message);
+    QString reported() const;
+    void clearReport();
+
+    // Text2 shows the current path.
+    void showPath();
+    bool saveEnabled() const;
+    void setSaveEnabled(bool enabled);
+
+    void FileNew();
+    void FileOpen();
+    void FileSave();
+    void FileSaveAs();
+    void FilePrint();
+    // The "保存" button: Save while File > Save is enabled, else Save As.
+    void SaveButton();
+
+    void EditCopy();
+    void EditCut();
+    void EditPaste();
+    void EditDelete();
+    void EditSelectAll();
+
+    // Where the print command takes its font from (the object window's text area).
+    void setPrintFont(std::function<QFont()> font) { printFont_ = std::move(font); }
+
+    void layoutText1();
+    // Outer rectangle in twips, applied now and again once the frame is known.
+    void placeOuterRect(const WindowRect& twips);
+    WindowRect outerRect() const;
+
+signals:
+    // Closing the window or File > Quit: the stop sequence.
+    void closeRequested();
+    // F1 (and the script window's help item).
+    void helpRequested();
+
+protected:
+    virtual QString fileFilter() const = 0;
+    // After a successful Open or Save As.
+    virtual void fileChosen() {}
+
+    QLabel* addLabel(const QString& name, const QString& caption, const QRectF& twips);
+    QPushButton* addButton(const QString& name, const QString& caption, const QRectF& twips);
+    QAction* addItem(QMenu* menu, const QString& name, const QString& caption,
+                     const QKeySequence& shortcut = {});
+    // Controls whose own key handling must leave the window's shortcuts alone.
+    void claimShortcuts(QWidget* control);
+    const PanelDesign& design() const { return design_; }
+
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    bool chooseFile(bool save);
+    void applyPendingFrame();
+
+    Common& common_;
+    QString Common::*path_;
+    std::unique_ptr<DialogObject> dialog_;
+    PanelDesign design_;
+    QWidget* client_ = nullptr;
+    TextArea* text1_ = nullptr;
+    QLineEdit* text2_ = nullptr;
+    ShortcutClaim* claim_ = nullptr;
+    std::function<QFont()> printFont_;
+    std::optional<QRect> pendingOuter_;
+};
+
+} // namespace ruvex

@@ -1,0 +1,87 @@
+#include "ui/qtdialogobject.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPrintDialog>
+
+namespace ruvex {
+
+QStringList NameFiltersFrom(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& desc = parts[i];
+        if (desc.isEmpty() && parts[i + 1].isEmpty())
+            continue; // the empty field after the final "|"
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& p : patterns)
+            p = p.trimmed();
+        out << QStringLiteral("%1 (%2)").arg(desc, patterns.join(QLatin1Char(' ')));
+    }
+    return out;
+}
+
+QtDialogObject::QtDialogObject() = default;
+QtDialogObject::~QtDialogObject() = default;
+
+QPrinter* QtDialogObject::printer() {
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return printer_.get();
+}
+
+bool QtDialogObject::execOpen(QWidget* parent) {
+    return execFile(parent, false);
+}
+
+bool QtDialogObject::execSave(QWidget* parent) {
+    return execFile(parent, true);
+}
+
+bool QtDialogObject::execFile(QWidget* parent, bool save) {
+    QFileDialog dialog(parent);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // Like the dialogs the windows were designed for: the open dialog takes a name that does
+    // not exist, the save dialog adds no extension and replaces a file without asking.
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+
+    // Start where the last chosen file was; before that in the initial folder.
+    if (!FileName.isEmpty())
+        dialog.setDirectory(QFileInfo(FileName).absolutePath());
+    else if (!InitDir.isEmpty())
+        dialog.setDirectory(InitDir);
+
+    const QStringList filters = NameFiltersFrom(Filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        const int index = FilterIndex >= 1 && FilterIndex <= filters.size() ? FilterIndex : 1;
+        dialog.selectNameFilter(filters[index - 1]);
+    }
+    if (!FileName.isEmpty())
+        dialog.selectFile(QFileInfo(FileName).fileName());
+
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QStringList files = dialog.selectedFiles();
+    FileName = files.isEmpty() ? QString() : files.first();
+    const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
+    if (chosen >= 0)
+        FilterIndex = static_cast<int>(chosen) + 1;
+    return true;
+}
+
+bool QtDialogObject::execPrint(QWidget* parent) {
+    QPrintDialog dialog(printer(), parent);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+    dialog.setMinMax(1, 9999);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    FromPage = static_cast<qint16>(printer_->fromPage());
+    ToPage = static_cast<qint16>(printer_->toPage());
+    Copies = static_cast<qint16>(qBound(1, printer_->copyCount(), 9999));
+    return true;
+}
+
+} // namespace ruvex

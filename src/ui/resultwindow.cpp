@@ -1,0 +1,106 @@
+#include "ui/resultwindow.h"
+
+#include "core/localcodec.h"
+#include "ui/textarea.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QToolButton>
+
+namespace ruvex {
+
+namespace {
+
+TextWindowDesign resultDesign() {
+    TextWindowDesign d;
+    d.panel.caption = QStringLiteral("Ruvex リザルトファイル");
+    d.panel.place = QRectF(3060, 5445, 10440, 7335);
+    d.panel.back = QColor(192, 255, 255);
+    d.panel.ink = QColor(0, 0, 128);
+    d.panel.text2 = QRectF(2000, 120, 6000, 270);
+    d.panel.text1 = QRectF(120, 480, 10215, 6015);
+    d.panel.textTop = 30;
+    d.label1 = QStringLiteral("リザルトファイル名");
+    d.label1Place = QRectF(360, 120, 1575, 255);
+    return d;
+}
+
+} // namespace
+
+ResultWindow::ResultWindow(Common& common, std::unique_ptr<DialogObject> dialog, QWidget* parent)
+    : TextWindow(common, &Common::ResultPath, std::move(dialog), resultDesign(), parent) {
+    setObjectName(QStringLiteral("Res"));
+
+    consoleText_ = new QPlainTextEdit(this);
+    consoleText_->setObjectName(QStringLiteral("consoleText"));
+    consoleText_->setReadOnly(true);
+    consoleText_->setPlaceholderText(QStringLiteral("(コンソール出力なし)"));
+    console_ = new QDockWidget(QStringLiteral("コンソール"), this);
+    console_->setObjectName(QStringLiteral("console"));
+    console_->setFeatures(QDockWidget::DockWidgetClosable);
+    console_->setAllowedAreas(Qt::BottomDockWidgetArea);
+    console_->setWidget(consoleText_);
+    addDockWidget(Qt::BottomDockWidgetArea, console_);
+    console_->hide();
+
+    QAction* toggle = console_->toggleViewAction();
+    toggle->setObjectName(QStringLiteral("consoleToggle"));
+    toggle->setText(QStringLiteral("コンソール"));
+    toggle->setToolTip(QStringLiteral("バッチがリダイレクトの外に出力した内容 (F8)"));
+    toggle->setShortcut(QKeySequence(Qt::Key_F8));
+    addAction(toggle);
+
+    runStatus_ = new QLabel(this);
+    runStatus_->setObjectName(QStringLiteral("runStatus"));
+    consoleButton_ = new QToolButton(this);
+    consoleButton_->setObjectName(QStringLiteral("consoleButton"));
+    consoleButton_->setDefaultAction(toggle);
+    consoleButton_->setAutoRaise(true);
+    statusBar()->addPermanentWidget(runStatus_);
+    statusBar()->addPermanentWidget(consoleButton_);
+}
+
+void ResultWindow::showRun(const RunOutcome& run) {
+    if (run.ResultRead)
+        text1()->setWindowText(run.ResultText);
+    const BatchOutcome& batch = run.Batch;
+    if (!batch.started)
+        return;
+
+    QString console = LocalDecode(batch.console);
+    if (batch.consoleTruncated)
+        console.prepend(QStringLiteral("(先頭を省略)\n"));
+    consoleText_->setPlainText(console);
+
+    QString status = batch.stopped
+                         ? QStringLiteral("中止しました (終了状態 %1)").arg(batch.exitStatus)
+                         : QStringLiteral("終了状態 %1").arg(batch.exitStatus);
+    if (!batch.console.isEmpty())
+        status += QStringLiteral("・コンソール出力あり (F8)");
+    runStatus_->setText(status);
+
+    // A failed run that said why shows it at once.
+    if (batch.exitStatus != 0 && !batch.console.isEmpty())
+        console_->show();
+}
+
+QString ResultWindow::runStatus() const {
+    return runStatus_->text();
+}
+
+QString ResultWindow::consoleText() const {
+    return consoleText_->toPlainText();
+}
+
+bool ResultWindow::consoleShown() const {
+    return console_->isVisibleTo(this);
+}
+
+QAction* ResultWindow::consoleToggle() const {
+    return console_->toggleViewAction();
+}
+
+} // namespace ruvex

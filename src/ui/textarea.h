@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QString>
+
+namespace ruvex {
+
+// The window form of a text joins lines with CR LF; the widget keeps "\n" (one block each).
+QString WidgetTextFromWindow(const QString& windowText);
+
+// Text1 of every window: wraps long lines, vertical scroll bar only, and speaks the window
+// form at its boundary.
+class TextArea : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TextArea(QWidget* parent = nullptr);
+
+    void setWindowText(const QString& text);
+    QString windowText() const;
+    // Characters of windowText(), without building it: each line break counts two.
+    qsizetype windowTextLength() const;
+};
+
+} // namespace ruvex
