@@ -1,0 +1,133 @@
+#include "ui/runwaitindicator.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace ruvex {
+namespace {
+
+const QString RunningText = QStringLiteral("スクリプトを実行しています…");
+const QString StoppingText = QStringLiteral("停止しています…");
+
+// Closing the indicator would leave no way to stop the run: Esc and the close button do nothing.
+class IndicatorDialog : public QDialog {
+public:
+    using QDialog::QDialog;
+    void reject() override {}
+};
+
+bool IsUserInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::NonClientAreaMouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::InputMethod:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::NativeGesture:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+RunWaitIndicator::RunWaitIndicator(QWidget* parent) : QObject(parent) {
+    dialog_ =
+        new IndicatorDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    dialog_->setWindowTitle(QStringLiteral("実行中"));
+    dialog_->setModal(true);
+    label_ = new QLabel(RunningText, dialog_);
+    stop_ = new QPushButton(QStringLiteral("停止"), dialog_);
+    auto* layout = new QVBoxLayout(dialog_);
+    layout->addWidget(label_);
+    layout->addWidget(stop_, 0, Qt::AlignHCenter);
+}
+
+RunWaitIndicator::~RunWaitIndicator() {
+    delete dialog_; // null when the parent window has already deleted it
+}
+
+void RunWaitIndicator::wait(BatchProcess& process) {
+    QEventLoop loop;
+    connect(&process, &BatchProcess::finished, &loop, &QEventLoop::quit);
+    QTimer showTimer;
+    showTimer.setSingleShot(true);
+    connect(&showTimer, &QTimer::timeout, dialog_, [this] {
+        dialog_->show();
+        dialog_->raise();
+        dialog_->activateWindow();
+    });
+    const auto stopConnection = connect(stop_, &QPushButton::clicked, &process, [this, &process] {
+        stop_->setEnabled(false);
+        label_->setText(StoppingText);
+        process.stop();
+    });
+    label_->setText(RunningText);
+    stop_->setEnabled(true);
+
+    // The loop delivers everything else (paint, timers, the process's output), so the windows
+    // stay painted while the filter drops their input.
+    qApp->installEventFilter(this);
+    showTimer.start(ShowDelayMs);
+    if (process.isRunning())
+        loop.exec();
+    qApp->removeEventFilter(this);
+    disconnect(stopConnection);
+    dialog_->hide();
+}
+
+bool RunWaitIndicator::insideDialog(QObject* object) const {
+    if (auto* window = qobject_cast<QWindow*>(object))
+        return window == dialog_->windowHandle();
+    for (QObject* o = object; o; o = o->parent()) {
+        if (o == dialog_)
+            return true;
+    }
+    return false;
+}
+
+bool RunWaitIndicator::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    // A close request from the window system: the user's, never the program's own closing.
+    const bool closeRequest = type == QEvent::Close && event->spontaneous();
+    if ((IsUserInput(type) || closeRequest) && !insideDialog(watched)) {
+        // An accepted ShortcutOverride keeps the shortcut from firing; the key press itself is
+        // then dropped here as well.
+        if (type == QEvent::ShortcutOverride)
+            event->accept();
+        else if (type == QEvent::Close)
+            event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace ruvex

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "run/batchrun.h"
+
+#include <QDialog>
+#include <QObject>
+#include <QPointer>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace ruvex {
+
+// Waits for a batch run. Meanwhile every window keeps painting but takes no input: user input
+// for anything but the indicator is dropped, not kept for later. A run that lasts longer than
+// ShowDelayMs shows a small modal window "実行中" whose Stop button ends the batch.
+class RunWaitIndicator : public QObject, public BatchWaiter {
+    Q_OBJECT
+public:
+    static constexpr int ShowDelayMs = 500;
+
+    explicit RunWaitIndicator(QWidget* parent);
+    ~RunWaitIndicator() override;
+
+    void wait(BatchProcess& process) override;
+
+    // The indicator window; shown only during a long wait.
+    QDialog* dialog() const { return dialog_; }
+    QPushButton* stopButton() const { return stop_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool insideDialog(QObject* object) const;
+
+    QPointer<QDialog> dialog_;
+    QLabel* label_ = nullptr;
+    QPushButton* stop_ = nullptr;
+};
+
+} // namespace ruvex

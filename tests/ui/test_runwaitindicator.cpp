@@ -1,0 +1,197 @@
+#include "ui/runwaitindicator.h"
+
+#include "support/testutil.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
+#include <cerrno>
+#include <csignal>
+#include <gtest/gtest.h>
+
+// The entry points through which QtTest hands input to the window system layer; events sent
+// through them take the same way as those of a real mouse and keyboard.
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button,
+                                      QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key,
+                                    Qt::KeyboardModifiers mods, const QString& text, bool autorep,
+                                    ushort count);
+
+namespace ruvex {
+namespace {
+
+int timestamp = 0;
+
+void Click(QWidget* w) {
+    QWidget* top = w->window();
+    const QPointF local = w->mapTo(top, w->rect().center());
+    const QPointF global = w->mapToGlobal(w->rect().center());
+    timestamp += 1000; // far apart, never a double click
+    qt_handleMouseEvent(top->windowHandle(), local, global, Qt::LeftButton, Qt::LeftButton,
+                        QEvent::MouseButtonPress, Qt::NoModifier, timestamp);
+    qt_handleMouseEvent(top->windowHandle(), local, global, Qt::NoButton, Qt::LeftButton,
+                        QEvent::MouseButtonRelease, Qt::NoModifier, timestamp + 10);
+}
+
+void Key(QWidget* top, int key, Qt::KeyboardModifiers mods, const QString& text) {
+    qt_handleKeyEvent(top->windowHandle(), QEvent::KeyPress, key, mods, text, false, 1);
+    qt_handleKeyEvent(top->windowHandle(), QEvent::KeyRelease, key, mods, text, false, 1);
+}
+
+void CloseRequest(QWidget* top) {
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    QApplication::sendEvent(top->windowHandle(), &close);
+}
+
+void Spin(int ms) {
+    QDeadlineTimer until(ms);
+    while (!until.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Another window of the program, with a button, a text box and a shortcut.
+struct OtherWindow {
+    QWidget window;
+    QPushButton* button = new QPushButton(u"push"_qs, &window);
+    QLineEdit* edit = new QLineEdit(&window);
+    QAction* action = new QAction(&window);
+    int clicks = 0;
+    int triggers = 0;
+
+    OtherWindow() {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(button);
+        button->setFocusPolicy(Qt::NoFocus); // keys go to the text box
+        layout->addWidget(edit);
+        action->setShortcut(QKeySequence(u"Ctrl+R"_qs));
+        window.addAction(action);
+        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+        QObject::connect(action, &QAction::triggered, [this] { ++triggers; });
+        window.resize(300, 120);
+        window.show();
+        edit->setFocus();
+    }
+    void poke() {
+        Click(button);
+        Key(&window, Qt::Key_X, Qt::NoModifier, u"x"_qs);
+        Key(&window, Qt::Key_R, Qt::ControlModifier, QString());
+        CloseRequest(&window);
+    }
+    bool untouched() const {
+        return clicks == 0 && triggers == 0 && edit->text().isEmpty() && window.isVisible();
+    }
+};
+
+class RunWaitIndicatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        owner.resize(400, 300);
+        owner.show();
+    }
+    void start(const QByteArray& batch) {
+        test::writeBytes(dir.filePath(u"temp.bat"_qs), batch);
+        ASSERT_TRUE(process.start(dir.path() + u'/', u"temp.bat"_qs));
+        // Whatever a failing test leaves, the process does not outlive it.
+        QTimer::singleShot(20000, &process, &BatchProcess::stop);
+    }
+    QTemporaryDir dir;
+    QWidget owner;
+    BatchProcess process;
+};
+
+TEST_F(RunWaitIndicatorTest, AppearsAfterHalfASecondAndItsStopButtonEndsTheRun) {
+    RunWaitIndicator indicator(&owner);
+    start("sleep 1000\n");
+    bool shownEarly = true;
+    bool shownLate = false;
+    QTimer::singleShot(300, [&] { shownEarly = indicator.dialog()->isVisible(); });
+    QTimer::singleShot(900, [&] {
+        shownLate = indicator.dialog()->isVisible();
+        if (shownLate)
+            Click(indicator.stopButton());
+    });
+    indicator.wait(process);
+
+    EXPECT_FALSE(shownEarly);
+    ASSERT_TRUE(shownLate);
+    EXPECT_EQ(indicator.dialog()->windowTitle(), u"実行中"_qs);
+    EXPECT_EQ(indicator.stopButton()->text(), u"停止"_qs);
+    EXPECT_FALSE(process.isRunning());
+    const BatchOutcome out = process.outcome();
+    EXPECT_TRUE(out.stopped);
+    EXPECT_TRUE(::kill(-pid_t(out.processId), 0) == -1 && errno == ESRCH);
+    EXPECT_FALSE(indicator.dialog()->isVisible());
+}
+
+TEST_F(RunWaitIndicatorTest, QuickRunShowsNothing) {
+    RunWaitIndicator indicator(&owner);
+    start("sleep 0.1\n");
+    bool everShown = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout,
+                     [&] { everShown |= indicator.dialog()->isVisible(); });
+    poll.start(10);
+    indicator.wait(process);
+    EXPECT_FALSE(process.isRunning());
+    EXPECT_FALSE(everShown);
+    EXPECT_FALSE(process.outcome().stopped);
+}
+
+// Clicks, keys, shortcuts and close requests for the windows are dropped during the wait, both
+// before and after the indicator shows, and do not arrive once the wait is over.
+TEST_F(RunWaitIndicatorTest, InputToOtherWindowsIsDroppedNotDeferred) {
+    OtherWindow other;
+    RunWaitIndicator indicator(&owner);
+    PaintCounter painted;
+    start("sleep 1000\n");
+    QTimer::singleShot(100, [&] { other.poke(); });
+    QTimer::singleShot(300, [&] {
+        other.window.installEventFilter(&painted);
+        other.window.update();
+    });
+    QTimer::singleShot(800, [&] {
+        other.poke();
+        Click(&owner);
+        Key(&owner, Qt::Key_Escape, Qt::NoModifier, QString());
+    });
+    QTimer::singleShot(1100, &process, &BatchProcess::stop);
+    indicator.wait(process);
+    EXPECT_GT(painted.paints, 0) << "the windows keep painting during the wait";
+    other.window.removeEventFilter(&painted);
+    Spin(200);
+    EXPECT_TRUE(other.untouched()) << "clicks " << other.clicks << ", triggers " << other.triggers
+                                   << ", text " << other.edit->text().toStdString();
+
+    // The same input reaches the window now that the run is over.
+    other.window.activateWindow();
+    Spin(50);
+    other.poke();
+    Spin(50);
+    EXPECT_EQ(other.clicks, 1);
+    EXPECT_EQ(other.triggers, 1);
+    EXPECT_EQ(other.edit->text(), u"x"_qs);
+    EXPECT_FALSE(other.window.isVisible());
+}
+
+} // namespace
+} // namespace ruvex
