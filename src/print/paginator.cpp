@@ -46,12 +46,16 @@ int LinesPerPage(double printableHeight, double probeHeight) {
     return height / step;
 }
 
-// The character at i, a surrogate pair kept whole so that it is never split over two lines.
-QString CharAt(const QString& text, qsizetype i) {
+// The character at i into c (a buffer reused from one character to the next), a surrogate
+// pair kept whole so that it is never split over two lines.
+void CharAt(const QString& text, qsizetype i, QString& c) {
     const qsizetype n =
         i + 1 < text.size() && text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate() ? 2
                                                                                                : 1;
-    return text.mid(i, n);
+    c.resize(n);
+    QChar* out = c.data();
+    for (qsizetype k = 0; k < n; ++k)
+        out[k] = text.at(i + k);
 }
 
 bool IsHanging(const QString& c) {
@@ -114,8 +118,9 @@ void TextPrint(PrinterSurface& surface, const QString& title, const QString& tex
     PageHeadPrint(surface, title);
 
     const qsizetype length = text.size();
+    QString c;
     for (qsizetype i = 0; i < length;) {
-        const QString c = CharAt(text, i);
+        CharAt(text, i, c);
         i += c.size();
         if (c.at(0) == u'\r') {
             lineWidth = 0;

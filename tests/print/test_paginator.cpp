@@ -51,6 +51,10 @@ struct BodyCase {
     QStringList lines;
 };
 
+void PrintTo(const BodyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BodyTest : public testing::TestWithParam<BodyCase> {};
 
 TEST_P(BodyTest, OutputLines) {
@@ -151,6 +155,10 @@ struct HeaderCase {
     double x;
 };
 
+void PrintTo(const HeaderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HeaderTest : public testing::TestWithParam<HeaderCase> {};
 
 TEST_P(HeaderTest, EndsFifteenMillimetresFromTheRightInReducedSize) {
@@ -181,6 +189,10 @@ struct PageCase {
     double probe;
     int linesPerPage;
 };
+
+void PrintTo(const PageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LinesPerPageTest : public testing::TestWithParam<PageCase> {};
 
