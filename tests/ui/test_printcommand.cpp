@@ -1,0 +1,144 @@
+#include "../print/pdftools.h"
+#include "ui/dialogobject.h"
+#include "ui/printcommand.h"
+
+#include <QFile>
+#include <QPageSize>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace ruvex {
+namespace {
+
+using test::PdfPages;
+using test::PdfPageText;
+
+// Answers the print dialog as scripted, on a PDF printer of its own.
+class ScriptedDialog : public DialogObject {
+public:
+    explicit ScriptedDialog(const QString& pdf) : printer_(std::make_unique<QPrinter>()) {
+        printer_->setOutputFormat(QPrinter::PdfFormat);
+        printer_->setOutputFileName(pdf);
+        printer_->setPageSize(QPageSize(QPageSize::A4));
+    }
+
+    bool accept = true;
+    qint16 from = 0;
+    qint16 to = 0;
+    qint16 copies = 1;
+    int shown = 0;
+    bool cancelErrorWhenShown = false;
+
+    QPrinter* printer() override { return printer_.get(); }
+
+protected:
+    bool execOpen(QWidget*) override { return false; }
+    bool execSave(QWidget*) override { return false; }
+    bool execPrint(QWidget*) override {
+        ++shown;
+        cancelErrorWhenShown = CancelError;
+        if (!accept)
+            return false;
+        FromPage = from;
+        ToPage = to;
+        Copies = copies;
+        return true;
+    }
+
+private:
+    std::unique_ptr<QPrinter> printer_;
+};
+
+const QString Font = "Noto Sans Mono CJK JP";
+
+QString Lines(int n) {
+    QStringList lines;
+    for (int i = 1; i <= n; ++i)
+        lines << QString("行 %1 line").arg(i);
+    return lines.join("\r\n");
+}
+
+struct Case {
+    const char* name;
+    bool accept;
+    qint16 from, to, copies;
+    QString outputName; // relative to a fresh folder
+    QString title;
+    double fontSize;
+    bool failureMessage;
+    int pages; // 0: no file
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PrintCommandTest : public testing::TestWithParam<Case> {};
+
+// 150 lines fill three A4 pages at 10 pt.
+TEST_P(PrintCommandTest, Runs) {
+    const Case& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath(c.outputName);
+    ScriptedDialog dialog(pdf);
+    dialog.accept = c.accept;
+    dialog.from = c.from;
+    dialog.to = c.to;
+    dialog.copies = c.copies;
+    dialog.Filter = "Text|*.txt|";
+    dialog.FileName = "/old/name.txt";
+
+    const QString message = PrintCommand(dialog, nullptr, c.title, Lines(150), Font, c.fontSize);
+
+    EXPECT_EQ(dialog.shown, 1);
+    EXPECT_TRUE(dialog.cancelErrorWhenShown);
+    EXPECT_TRUE(dialog.CancelError);
+    EXPECT_EQ(dialog.FileName, "/old/name.txt");
+    EXPECT_EQ(dialog.Filter, "Text|*.txt|");
+    if (c.failureMessage)
+        EXPECT_TRUE(message.startsWith("印刷できませんでした: ")) << message.toStdString();
+    else
+        EXPECT_EQ(message.toStdString(), "");
+    if (c.pages == 0) {
+        EXPECT_FALSE(QFile::exists(pdf));
+        return;
+    }
+    ASSERT_EQ(PdfPages(pdf), c.pages * c.copies);
+    EXPECT_EQ(dialog.printer()->copyCount(), c.copies);
+    for (int copy = 0; copy < c.copies; ++copy) {
+        for (int page = 1; page <= c.pages; ++page) {
+            const QString text = PdfPageText(pdf, copy * c.pages + page);
+            EXPECT_TRUE(text.split(u'\n').first().trimmed() ==
+                        (c.title + "   (" + QString::number(page) + ")").trimmed())
+                << text.toStdString();
+        }
+    }
+    EXPECT_TRUE(PdfPageText(pdf, c.pages).contains("行 150 line"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PrintCommand, PrintCommandTest,
+    testing::Values(
+        Case{"CancelPrintsNothing", false, 0, 0, 1, "out.pdf", "/a/b.txt", 10, false, 0},
+        Case{"PrintsEveryPage", true, 1, 1, 1, "out.pdf", "/a/b.txt", 10, false, 3},
+        Case{"PageRangeIgnored", true, 2, 3, 1, "out.pdf", "/a/b.txt", 10, false, 3},
+        Case{"CopiesHandedOn", true, 0, 0, 2, "out.pdf", "/a/b.txt", 10, false, 3},
+        Case{"EmptyTitle", true, 0, 0, 1, "out.pdf", "", 10, false, 3},
+        Case{"PrinterCannotStart", true, 0, 0, 1, "missing/out.pdf", "/a/b.txt", 10, true, 0},
+        Case{"FontTooSmallForALine", true, 0, 0, 1, "out.pdf", "/a/b.txt", 1, true, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrintCommand, CancelLeavesLaterCancelsReportedAsFailures) {
+    QTemporaryDir dir;
+    ScriptedDialog dialog(dir.filePath("out.pdf"));
+    dialog.accept = false;
+    EXPECT_EQ(PrintCommand(dialog, nullptr, "", "", Font, 10), "");
+    EXPECT_EQ(dialog.ShowOpen(nullptr), DialogOutcome::Error);
+    EXPECT_EQ(dialog.ShowSave(nullptr), DialogOutcome::Error);
+}
+
+} // namespace
+} // namespace ruvex
