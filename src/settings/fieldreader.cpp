@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace ruvex {
 
 namespace {
@@ -95,8 +97,18 @@ std::optional<QString> SettingsFileText(const QString& path, QString* error) {
             *error = QStringLiteral("読み込めませんでした: %1 (%2)").arg(path, file.errorString());
         return std::nullopt;
     }
-    QByteArray bytes = file.read(SettingsFileLimit + 1);
-    if (file.error() != QFileDevice::NoError) {
+    // In pieces: reading with the limit as one size would allocate all of it for a tiny file.
+    QByteArray bytes;
+    char piece[64 * 1024];
+    qint64 got = 0;
+    while (bytes.size() <= SettingsFileLimit) {
+        const qint64 room = SettingsFileLimit + 1 - bytes.size();
+        got = file.read(piece, std::min<qint64>(sizeof piece, room));
+        if (got <= 0)
+            break;
+        bytes.append(piece, static_cast<qsizetype>(got));
+    }
+    if (got < 0 || file.error() != QFileDevice::NoError) {
         if (error)
             *error = QStringLiteral("読み込めませんでした: %1 (%2)").arg(path, file.errorString());
         return std::nullopt;

@@ -43,10 +43,12 @@ std::optional<WindowRect> readRect(FieldReader& reader) {
     for (const auto& x : v)
         if (!x || std::fabs(*x) > MaxTwips)
             return std::nullopt;
-    if (*v[2] <= 0 || *v[3] <= 0)
+    const WindowRect r{static_cast<float>(*v[0]), static_cast<float>(*v[1]),
+                       static_cast<float>(*v[2]), static_cast<float>(*v[3])};
+    // Tested in single precision: a tiny positive size may round to zero.
+    if (!(r.Width > 0) || !(r.Height > 0))
         return std::nullopt;
-    return WindowRect{static_cast<float>(*v[0]), static_cast<float>(*v[1]),
-                      static_cast<float>(*v[2]), static_cast<float>(*v[3])};
+    return r;
 }
 
 // A path is written as one raw line; one that holds a line end cannot be, and is not kept.

@@ -101,12 +101,31 @@ TEST_F(WorkspaceTest, RoundTrips) {
     }
 }
 
-TEST_F(WorkspaceTest, MoreThanSevenDigitsComeBackRounded) {
-    Workspace ws;
-    ws.Rects[ScriptSlot] = WindowRect{3.1415927f, 2.7182817f, 1234567.25f, 0.33333334f};
-    ASSERT_TRUE(WorkspaceWrite(path, ws));
-    EXPECT_EQ(WorkspaceRead(path).Rects[ScriptSlot],
-              (WindowRect{3.141593f, 2.718282f, 1234567, 0.3333333f}));
+TEST_F(WorkspaceTest, MoreThanSevenDigitsComeBackRoundedThenStay) {
+    struct Case {
+        QByteArray rectLine;
+        WindowRect read, rewritten;
+    };
+    const std::vector<Case> cases = {
+        {"3.14159265,2.7182817,1234567.25,0.33333334",
+         {3.1415927f, 2.7182817f, 1234567.25f, 0.33333334f},
+         {3.141593f, 2.718282f, 1234567, 0.3333333f}},
+        {"0514,1245,1033234.5,300", {514, 1245, 1033234.5f, 300}, {514, 1245, 1033234, 300}},
+        {"0.00097656251,-9999999.7,1e-40,123.456789",
+         {0.00097656251f, -9999999.7f, 1e-40f, 123.456789f},
+         {0.0009765625f, -1e7f, 9.99995e-41f, 123.4568f}},
+    };
+    for (const auto& c : cases) {
+        test::writeBytes(path, "\n\n\n" + c.rectLine + "\n");
+        const Workspace first = WorkspaceRead(path);
+        EXPECT_EQ(first.Rects[ScriptSlot], c.read) << c.rectLine.toStdString();
+        ASSERT_TRUE(WorkspaceWrite(path, first));
+        const Workspace second = WorkspaceRead(path);
+        EXPECT_EQ(second.Rects[ScriptSlot], c.rewritten) << c.rectLine.toStdString();
+        const QByteArray bytes = test::readBytes(path);
+        ASSERT_TRUE(WorkspaceWrite(path, second));
+        EXPECT_EQ(test::readBytes(path), bytes) << c.rectLine.toStdString();
+    }
 }
 
 TEST_F(WorkspaceTest, PathWithALineEndIsNotKept) {
@@ -177,6 +196,8 @@ TEST_F(WorkspaceTest, MalformedFilesKeepWhatIsUsable) {
          ws({none, none, none}, 0, 0, 0)},
         {"absurd values", paths + "1e30,2,3,4\n5,6,1e300,8\n9,10,11,1e400\n0,0,0\n",
          ws({none, none, none}, 0, 0, 0)},
+        {"size that is zero in single precision", paths + "1,2,1e-50,4\n5,6,7,8\n9,10,11,12\n",
+         ws({none, b, c}, 3, 4, 1)},
         {"zero or negative size", paths + "1,2,0,4\n5,6,7,-8\n9,10,11,12\n0,0,0\n",
          ws({none, none, c}, 0, 0, 0)},
         {"fractions and exponents read", paths + "1234.5,-0.5,1e3,2.5E2\n5,6,7,8\n9,10,11,12\n",
