@@ -23,6 +23,7 @@ TextWindowDesign objectDesign() {
 ObjectWindow::ObjectWindow(Common& common, std::unique_ptr<DialogObject> dialog, QWidget* parent)
     : TextWindow(common, &Common::ObjectPath, std::move(dialog), objectDesign(), parent) {
     setObjectName(QStringLiteral("Obj"));
+    fitClientToDesign();
 }
 
 } // namespace ruvex

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -57,17 +58,23 @@ PanelWindow::PanelWindow(Common& common, QString Common::*path,
     buildMenus();
     statusBar()->setSizeGripEnabled(true);
 
-    // The designed client area is the central widget: the menu bar and the status bar come
-    // on top of it.
-    const QRect place = scale.pixels(design.place.x(), design.place.y(), design.place.width(),
-                                     design.place.height());
-    move(place.topLeft());
-    resize(place.width(),
-           place.height() + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    move(scale.pixelsX(design.place.x()), scale.pixelsY(design.place.y()));
     printFont_ = [this] { return text1_->font(); };
 }
 
 PanelWindow::~PanelWindow() = default;
+
+void PanelWindow::fitClientToDesign() {
+    // The designed client area is the central widget: the menu bar and the status bar (with
+    // whatever the window put into it) come on top of it.
+    const TwipScale scale = TwipScale::of(this);
+    const QSize wanted(scale.pixelsX(design_.place.width()), scale.pixelsY(design_.place.height()));
+    resize(wanted.width(),
+           wanted.height() + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    if (layout())
+        layout()->activate();
+    resize(size() + (wanted - client_->size()));
+}
 
 void PanelWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル (&F)"));

@@ -101,6 +101,9 @@ protected:
     // Controls whose own key handling must leave the window's shortcuts alone.
     void claimShortcuts(QWidget* control);
     const PanelDesign& design() const { return design_; }
+    // Sizes the window to its designed client area; the most derived window calls it once
+    // all its controls are in place.
+    void fitClientToDesign();
 
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -61,6 +61,7 @@ ResultWindow::ResultWindow(Common& common, std::unique_ptr<DialogObject> dialog,
     consoleButton_->setAutoRaise(true);
     statusBar()->addPermanentWidget(runStatus_);
     statusBar()->addPermanentWidget(consoleButton_);
+    fitClientToDesign();
 }
 
 void ResultWindow::showRun(const RunOutcome& run) {

@@ -71,6 +71,7 @@ ScriptWindow::ScriptWindow(Common& common, std::unique_ptr<DialogObject> dialog,
     claimShortcuts(combo1_->lineEdit());
 
     buildMenus();
+    fitClientToDesign();
 }
 
 ScriptWindow::~ScriptWindow() = default;

@@ -1,0 +1,145 @@
+// The windows' logic that needs no display: file filters, language detection, Qt name
+// filters, the layout rule and the dialog object's outcomes.
+#include "settings/langtable.h"
+#include "ui/filefilter.h"
+#include "ui/geometry.h"
+#include "ui/qtdialogobject.h"
+#include "uitest.h"
+
+#include <gtest/gtest.h>
+
+using namespace ruvex;
+using namespace ruvex::test;
+
+namespace {
+
+LangTable singleLanguage() {
+    LangTable t;
+    t(1) = {"PERL", "perl scr obj > res", ".pl"};
+    t.LangCount = 1;
+    return t;
+}
+
+TEST(ScriptFilter, BuiltFromTheLanguageTable) {
+    const LangTable builtin = BuiltinLangTable();
+    struct Case {
+        const char* what;
+        LangTable langs;
+        int listIndex;
+        QString filter;
+    } cases[] = {
+        {"SED selected", builtin, 0,
+         "SEDスクリプトファイル|*.sed|すべてのスクリプトファイル|*.sed;*.grep;*.awk|"
+         "すべてのファイル|*.*|"},
+        {"GREP selected", builtin, 1,
+         "GREPスクリプトファイル|*.grep|すべてのスクリプトファイル|*.sed;*.grep;*.awk|"
+         "すべてのファイル|*.*|"},
+        {"GAWK selected", builtin, 2,
+         "GAWKスクリプトファイル|*.awk|すべてのスクリプトファイル|*.sed;*.grep;*.awk|"
+         "すべてのファイル|*.*|"},
+        {"nothing selected: entry 0", builtin, -1,
+         "スクリプトファイル|*|すべてのスクリプトファイル|*.sed;*.grep;*.awk|"
+         "すべてのファイル|*.*|"},
+        {"single language, no ';'", singleLanguage(), 0,
+         "PERLスクリプトファイル|*.pl|すべてのスクリプトファイル|*.pl|すべてのファイル|*.*|"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScriptFilter(c.langs, c.listIndex), c.filter) << c.what;
+}
+
+TEST(LangDetect, FirstLanguageWhoseExtensionOccursAfterTheFirstCharacter) {
+    LangTable langs = BuiltinLangTable();
+    LangTable withDot = langs;
+    withDot(4) = {"ANY", "cat obj > res", "."};
+    withDot.LangCount = 4;
+    struct Case {
+        const char* path;
+        const LangTable* table;
+        std::optional<int> position;
+    } cases[] = {
+        {"/home/u/EDIT.SED", &langs, 0},
+        {"/home/u/x.sed.awk", &langs, 0},
+        {"/home/u/x.awk.sed", &langs, 0}, // table order, not position in the path
+        {"/home/u/macros.awk/notes.txt", &langs, 2},
+        {"/home/u/list.grep", &langs, 1},
+        {".sed/file.txt", &langs, std::nullopt}, // begins with the extension
+        {".sed/a.sed", &langs, std::nullopt},    // only the first occurrence counts
+        {"/home/u/notes.txt", &langs, std::nullopt},
+        {"", &langs, std::nullopt},
+        {"/home/u/notes.txt", &withDot, 3}, // "." matches any later dot
+        {"/home/u/a.awk", &withDot, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LangDetect(*c.table, c.path), c.position) << c.path;
+}
+
+TEST(NameFilters, ConvertedFromDescriptionPatternPairs) {
+    struct Case {
+        QString filter;
+        QStringList names;
+    } cases[] = {
+        {TextFileFilter,
+         {"テキストファイル (*.txt)", "HTMLファイル (*.htm *.html)", "CSVファイル (*.csv)",
+          "すべてのファイル (*.*)"}},
+        {"スクリプトファイル|*|すべてのファイル|*.*|",
+         {"スクリプトファイル (*)", "すべてのファイル (*.*)"}},
+        {"A|*.a", {"A (*.a)"}},   // no final "|"
+        {"A|*.a|B", {"A (*.a)"}}, // a description without a pattern
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NameFiltersFrom(c.filter), c.names) << c.filter.toStdString();
+}
+
+TEST(LayoutRule, ThresholdsAndPlaces) {
+    struct Case {
+        int w, h, top;
+        std::optional<QRect> place;
+    } cases[] = {
+        {1, 500, 54, std::nullopt},  // too narrow
+        {500, 55, 54, std::nullopt}, // too low
+        {2, 56, 54, QRect(2, 54, 0, 0)},
+        {700, 440, 54, QRect(2, 54, 698, 384)},
+        {500, 40, 30, std::nullopt}, // 40 - 32 would be positive, but 56 is the bound
+        {500, 55, 30, std::nullopt},
+        {2, 56, 30, QRect(2, 30, 0, 24)},
+        {1016, 489, 30, QRect(2, 30, 1014, 457)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextAreaPlace(c.w, c.h, c.top), c.place) << c.w << "x" << c.h << " top " << c.top;
+}
+
+TEST(TwipScale, FifteenTwipsToThePixelAt96Dpi) {
+    const TwipScale at96;
+    EXPECT_EQ(at96.pixels(6060, 1245, 10320, 6600), QRect(404, 83, 688, 440));
+    EXPECT_DOUBLE_EQ(at96.twipsX(404), 6060);
+    const TwipScale at144{144, 144};
+    EXPECT_EQ(at144.pixelsX(1440), 144);
+    EXPECT_DOUBLE_EQ(at144.twipsY(10), 100);
+}
+
+TEST(DialogObject, CancelIsAFailureWhileCancelErrorIsOn) {
+    struct Case {
+        bool accept;
+        bool cancelError;
+        DialogOutcome outcome;
+    } cases[] = {
+        {true, false, DialogOutcome::Ok},
+        {true, true, DialogOutcome::Ok},
+        {false, false, DialogOutcome::Cancel},
+        {false, true, DialogOutcome::Error},
+    };
+    for (const Case& c : cases) {
+        for (DialogKind kind : {DialogKind::Open, DialogKind::Save, DialogKind::Print}) {
+            ScriptedDialog dialog;
+            dialog.CancelError = c.cancelError;
+            dialog.replies.push_back(c.accept ? Accept("/x") : Cancel());
+            const DialogOutcome got = kind == DialogKind::Open   ? dialog.ShowOpen(nullptr)
+                                      : kind == DialogKind::Save ? dialog.ShowSave(nullptr)
+                                                                 : dialog.ShowPrinter(nullptr);
+            EXPECT_EQ(got, c.outcome) << c.accept << c.cancelError << int(kind);
+        }
+    }
+}
+
+} // namespace
