@@ -11,6 +11,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QThread>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -21,19 +22,32 @@ using namespace ruvex;
 namespace {
 
 // Stands in for the desktop: records every address handed to it instead of opening it.
-class UrlRecorder : public QObject {
-    Q_OBJECT
+// The desktop calls a handler's method by name; the signal anchorClicked(QUrl) of a text
+// browser is such a method, so the recorder needs no meta-object of its own.
+class UrlRecorder {
 public:
+    UrlRecorder() {
+        QObject::connect(&target, &QTextBrowser::anchorClicked, &target,
+                         [this](const QUrl& url) { opened << url; });
+    }
+    void handle(const QString& scheme) {
+        QDesktopServices::setUrlHandler(scheme, &target, "anchorClicked");
+    }
+    // A handler the desktop cannot call: openUrl then fails.
+    void breakHandler(const QString& scheme) {
+        QDesktopServices::setUrlHandler(scheme, &target, "noSuchMethod");
+    }
     QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
+
+private:
+    QTextBrowser target;
 };
 
 class DesktopTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* scheme : {"http", "https", "file"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &recorder, "open");
+            recorder.handle(QString::fromLatin1(scheme));
     }
     void TearDown() override {
         for (const char* scheme : {"http", "https", "file"})
@@ -185,7 +199,7 @@ TEST_F(DesktopTest, NavigateHandsOnlyWebPagesAndLocalFilesToTheDesktop) {
     // Refused schemes reach the recorder too if they are handed on at all.
     const QStringList otherSchemes{"javascript", "data", "ftp", "someapp", "mailto"};
     for (const QString& scheme : otherSchemes)
-        QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+        recorder.handle(scheme);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address.toStdString());
         recorder.opened.clear();
@@ -228,7 +242,7 @@ TEST_F(DesktopTest, BrowserStates) {
 
 TEST_F(DesktopTest, DesktopThatCannotOpenGivesMessageAndKeepsTheBrowserEmpty) {
     // A handler the desktop cannot call makes openUrl fail.
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "noSuchSlot");
+    recorder.breakHandler(QStringLiteral("https"));
     Browser browser;
     QString error;
     EXPECT_FALSE(browser.Navigate(QStringLiteral("https://example.org/x"), &error));
@@ -433,5 +447,3 @@ TEST_F(PromptTest, FailuresGiveMessagesAndStartNothing) {
 }
 
 } // namespace
-
-#include "test_webcommands.moc"
