@@ -150,7 +150,7 @@ void QPrinterSurface::printLine(const QString& text) {
     const double scaleY = printer_.logicalDpiY() / MmPerInch;
     for (const QString& line : OutputLines(text)) {
         if (!line.isEmpty())
-            draw(font_, QPointF(x_ * scaleX, y_ * scaleY + m.ascent), line);
+            draw(QPointF(x_ * scaleX, y_ * scaleY + m.ascent), line);
         y_ += m.lineStep;
     }
 }
@@ -179,8 +179,11 @@ void QPrinterSurface::endDoc() {
             };
             for (const Drawn& d : drawn_) {
                 pageTo(d.page);
-                painter_.setFont(d.font);
-                painter_.drawText(d.at, d.text);
+                if (d.font.family() != font_.family())
+                    fontChanged();
+                font_ = d.font;
+                points_ = d.points;
+                paint(d.at, d.text);
             }
             pageTo(page_ - 1);
         }
@@ -230,14 +233,18 @@ double QPrinterSurface::pixelsPerMm() const {
     return printer_.logicalDpiX() / MmPerInch;
 }
 
-void QPrinterSurface::draw(const QFont& font, const QPointF& at, const QString& text) {
-    if (!drawPlain(at, text)) {
-        if (painter_.font() != font)
-            painter_.setFont(font);
-        painter_.drawText(at, text);
-    }
+void QPrinterSurface::draw(const QPointF& at, const QString& text) {
+    paint(at, text);
     if (replayCopies_)
-        drawn_.push_back({page_ - 1, font, at, text});
+        drawn_.push_back({page_ - 1, font_, points_, at, text});
+}
+
+void QPrinterSurface::paint(const QPointF& at, const QString& text) {
+    if (paintPlain(at, text))
+        return;
+    if (painter_.font() != font_)
+        painter_.setFont(font_);
+    painter_.drawText(at, text);
 }
 
 namespace {
@@ -255,7 +262,7 @@ bool IsPlain(char16_t c) {
 
 // Most lines are plain text in the primary font: its glyphs are placed at the measured
 // widths, which is also how the lines were broken, and the costly shaping is skipped.
-bool QPrinterSurface::drawPlain(const QPointF& at, const QString& text) {
+bool QPrinterSurface::paintPlain(const QPointF& at, const QString& text) {
     Metrics& m = metrics();
     if (!m.raw.isValid())
         return false;

@@ -64,6 +64,7 @@ private:
     struct Drawn {
         int page;
         QFont font;
+        double points;
         QPointF at;
         QString text;
     };
@@ -72,8 +73,9 @@ private:
     void fontChanged();
     void begin();
     double pixelsPerMm() const;
-    void draw(const QFont& font, const QPointF& at, const QString& text);
-    bool drawPlain(const QPointF& at, const QString& text);
+    void draw(const QPointF& at, const QString& text);
+    void paint(const QPointF& at, const QString& text);
+    bool paintPlain(const QPointF& at, const QString& text);
 
     QPrinter& printer_;
     QPainter painter_;

@@ -119,6 +119,19 @@ TEST_F(SurfaceTest, PainterBeginsOnTheFirstDrawing) {
     EXPECT_EQ(PdfPages(pdf), 2);
 }
 
+// A failure between the pages leaves a PDF that is closed after its last drawn page.
+TEST_F(SurfaceTest, DestroyedBeforeTheEndClosesWhatWasDrawn) {
+    {
+        QPrinterSurface s(*printer);
+        s.setFontSize(10);
+        s.printLine("abc\r\n");
+        s.newPage();
+        s.printLine("def\r\n");
+    }
+    EXPECT_EQ(PdfPages(pdf), 2);
+    EXPECT_TRUE(PdfPageText(pdf, 2).contains("def"));
+}
+
 TEST_F(SurfaceTest, PrinterThatCannotStartFails) {
     printer->setOutputFileName(dir.filePath("no/such/folder/out.pdf"));
     QPrinterSurface s(*printer);
