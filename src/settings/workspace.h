@@ -28,9 +28,14 @@ inline constexpr int SizeCount = 8;
 
 // Missing file: the defaults. Every value that cannot be used takes its default, the rest is
 // applied; the first three lines are read whole, so a path with a comma comes back intact.
+// A rectangle is used only when its four fields are numbers within 1e7 twips and its width
+// and height are above zero; the language index is checked against -1 only (the window knows
+// how many languages there are).
 Workspace WorkspaceRead(const QString& path, QString* error = nullptr);
 
-// Seven lines: three paths, three rectangles, font/size/language indexes.
+// Seven lines: three paths, three rectangles, font/size/language indexes. A window without a
+// rectangle is written as "0,0,0,0", which reads back as none; a path that holds a line end
+// cannot stand on one line and is written as an empty line.
 bool WorkspaceWrite(const QString& path, const Workspace& ws, QString* error = nullptr);
 
 // A single-precision number as written in the file: no blanks, a point, at most seven
