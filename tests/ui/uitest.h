@@ -7,6 +7,7 @@
 #include "run/batchrun.h"
 #include "ui/application.h"
 #include "ui/dialogobject.h"
+#include "ui/fontmenus.h"
 #include "ui/objectwindow.h"
 #include "ui/resultwindow.h"
 #include "ui/scriptwindow.h"
@@ -109,6 +110,7 @@ protected:
     int quits = 0;
     QStringList helpCalls;
     bool helpWorks = true;
+    bool realDialogs = false; // the Qt dialogs instead of scripted ones
 
     QString prog() const { return dir.filePath("prog"); }
     QString progFile(const QString& name) const { return QDir(prog()).filePath(name); }
@@ -127,7 +129,8 @@ protected:
 
     void start() {
         ApplicationOptions options;
-        options.dialogFactory = [] { return std::make_unique<ScriptedDialog>(); };
+        if (!realDialogs)
+            options.dialogFactory = [] { return std::make_unique<ScriptedDialog>(); };
         options.waiterFactory = [](QWidget*) { return std::make_unique<PlainBatchWaiter>(); };
         options.helpOpen = [this](const QString& appDir, QString* error) {
             helpCalls << appDir;

@@ -1,0 +1,194 @@
+// The Edit menu on each kind of focused control, through the window's shortcuts (with the
+// focus in the text box, which would take those keys for itself) and through its actions.
+#include "ui/editcommands.h"
+#include "uitest.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <functional>
+
+using namespace ruvex;
+using namespace ruvex::test;
+
+namespace {
+
+// One control of a window, seen as a text with a selection.
+struct Control {
+    std::string name;
+    QWidget* focus;
+    std::function<void(const QString&)> setText;
+    std::function<QString()> text;
+    std::function<void(int, int)> select;
+    std::function<QString()> selected;
+};
+
+Control lineControl(const std::string& name, QWidget* focus, QLineEdit* line) {
+    return {name,
+            focus,
+            [line](const QString& t) { line->setText(t); },
+            [line] { return line->text(); },
+            [line](int start, int length) {
+                if (length)
+                    line->setSelection(start, length);
+                else
+                    line->setCursorPosition(start);
+            },
+            [line] { return line->selectedText(); }};
+}
+
+Control areaControl(const std::string& name, TextArea* area) {
+    return {name,
+            area,
+            [area](const QString& t) { area->setWindowText(t); },
+            [area] { return area->windowText(); },
+            [area](int start, int length) {
+                QTextCursor c = area->textCursor();
+                c.setPosition(start);
+                c.setPosition(start + length, QTextCursor::KeepAnchor);
+                area->setTextCursor(c);
+            },
+            [area] { return area->textCursor().selectedText(); }};
+}
+
+enum class Via { Shortcut, Menu };
+
+class EditCommands : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        start();
+    }
+
+    std::vector<std::pair<PanelWindow*, Control>> controls() {
+        std::vector<std::pair<PanelWindow*, Control>> out;
+        for (PanelWindow* w : {static_cast<PanelWindow*>(main()), static_cast<PanelWindow*>(obj()),
+                               static_cast<PanelWindow*>(res())}) {
+            const std::string win = w->objectName().toStdString();
+            out.push_back({w, areaControl(win + ".Text1", w->text1())});
+            out.push_back({w, lineControl(win + ".Text2", w->text2(), w->text2())});
+        }
+        out.push_back(
+            {main(), lineControl("main.Combo1", main()->combo1(), main()->combo1()->lineEdit())});
+        return out;
+    }
+
+    void run(PanelWindow* w, const Control& c, Via via, int key, const char* item) {
+        activate(w);
+        c.focus->setFocus();
+        ASSERT_TRUE(c.focus->hasFocus());
+        if (via == Via::Shortcut) {
+            const Qt::KeyboardModifiers mods =
+                key == Qt::Key_Delete ? Qt::NoModifier : Qt::ControlModifier;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mods);
+        } else {
+            w->menuItem(QString::fromLatin1(item))->trigger();
+        }
+    }
+};
+
+struct Step {
+    const char* what;
+    const char* item;
+    int key;
+    QString text;
+    int selStart, selLength;
+    QString clipboardBefore; // "\x01": no text on the clipboard
+    QString textAfter;
+    QString clipboardAfter;
+};
+
+TEST_F(EditCommands, OnEveryControlByShortcutAndByMenu) {
+    const QString none = "\x01";
+    const Step steps[] = {
+        {"copy", "mnuEC", Qt::Key_C, "hello world", 0, 5, "x", "hello world", "hello"},
+        {"cut", "mnuET", Qt::Key_X, "hello world", 6, 5, "x", "hello ", "world"},
+        {"cut of nothing", "mnuET", Qt::Key_X, "hello", 2, 0, "x", "hello", ""},
+        {"paste over selection", "mnuEV", Qt::Key_V, "hello world", 0, 5, "XY", "XY world", "XY"},
+        {"paste without clipboard text", "mnuEV", Qt::Key_V, "hello world", 0, 6, none, "world",
+         none},
+        {"delete selection", "mnuED", Qt::Key_Delete, "hello world", 5, 6, "x", "hello", "x"},
+        {"delete without selection removes nothing", "mnuED", Qt::Key_Delete, "hello", 1, 0, "x",
+         "hello", "x"},
+    };
+    for (Via via : {Via::Shortcut, Via::Menu}) {
+        for (auto& [w, c] : controls()) {
+            for (const Step& s : steps) {
+                SCOPED_TRACE(c.name + " " + s.what + (via == Via::Menu ? " (menu)" : " (key)"));
+                c.setText(s.text);
+                c.select(s.selStart, s.selLength);
+                if (s.clipboardBefore == none)
+                    QApplication::clipboard()->clear();
+                else
+                    QApplication::clipboard()->setText(s.clipboardBefore);
+                run(w, c, via, s.key, s.item);
+                EXPECT_EQ(c.text(), s.textAfter);
+                const QString clip = QApplication::clipboard()->text();
+                EXPECT_EQ(clip, s.clipboardAfter == none ? QString() : s.clipboardAfter);
+            }
+        }
+    }
+}
+
+TEST_F(EditCommands, SelectAllMeasuresThisWindowsText1) {
+    struct Case {
+        QString text1;
+        QString control;
+        QString selected;
+    } cases[] = {
+        {"abc", "hello world", "hel"},
+        {"a\r\nb", "hello world", "hell"}, // a line break counts two, as in the window's text
+        {"a much longer text than the box", "short", "short"},
+        {"", "hello", ""},
+    };
+    for (Via via : {Via::Shortcut, Via::Menu}) {
+        for (auto& [w, c] : controls()) {
+            if (c.focus == w->text1())
+                continue;
+            for (const Case& k : cases) {
+                SCOPED_TRACE(c.name + " " + k.text1.toStdString());
+                w->text1()->setWindowText(k.text1);
+                c.setText(k.control);
+                c.select(2, 0);
+                run(w, c, via, Qt::Key_A, "mnuEA");
+                EXPECT_EQ(c.selected(), k.selected);
+                EXPECT_EQ(c.text(), k.control);
+            }
+        }
+    }
+    // With Text1 focused the whole text is selected, line breaks included.
+    for (PanelWindow* w : {static_cast<PanelWindow*>(main()), static_cast<PanelWindow*>(obj()),
+                           static_cast<PanelWindow*>(res())}) {
+        w->text1()->setWindowText("one\r\ntwo\r\nthree");
+        Control c = areaControl("Text1", w->text1());
+        run(w, c, Via::Shortcut, Qt::Key_A, "mnuEA");
+        EXPECT_EQ(c.selected(), QString("one") + QChar::ParagraphSeparator + "two" +
+                                    QChar::ParagraphSeparator + "three");
+    }
+}
+
+TEST_F(EditCommands, CopyOfLinesGivesLineFeedsAndPasteKeepsThem) {
+    main()->text1()->setWindowText("one\r\ntwo");
+    Control c = areaControl("Text1", main()->text1());
+    run(main(), c, Via::Shortcut, Qt::Key_A, "mnuEA");
+    run(main(), c, Via::Shortcut, Qt::Key_C, "mnuEC");
+    EXPECT_EQ(QApplication::clipboard()->text(), "one\ntwo");
+    obj()->text1()->setWindowText("");
+    QApplication::clipboard()->setText("x\r\ny");
+    run(obj(), areaControl("Text1", obj()->text1()), Via::Shortcut, Qt::Key_V, "mnuEV");
+    EXPECT_EQ(obj()->text1()->windowText(), "x\r\ny");
+}
+
+TEST_F(EditCommands, NothingHappensOnAButton) {
+    main()->text1()->setWindowText("text");
+    QApplication::clipboard()->setText("clip");
+    activate(main());
+    main()->command1()->setFocus();
+    for (const char* item : {"mnuEC", "mnuET", "mnuEV", "mnuED", "mnuEA"})
+        main()->menuItem(item)->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "clip");
+    EXPECT_EQ(main()->text1()->windowText(), "text");
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+// The Qt dialog object with the real, non-native file dialog: found as the active modal
+// widget, typed into and accepted or cancelled as a user would.
+#include "support/testutil.h"
+#include "ui/filefilter.h"
+#include "ui/qtdialogobject.h"
+#include "uitest.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace ruvex;
+
+namespace {
+
+// Runs `user` on the file dialog once it is shown modally.
+void whenShown(std::function<void(QFileDialog*)> user) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, user] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            user(dialog);
+        }
+    });
+    timer->start();
+}
+
+struct Seen {
+    QStringList filters;
+    QString selectedFilter;
+    QString folder;
+    QFileDialog::AcceptMode mode{};
+};
+
+TEST(QtDialogObject, SaveDialogTypedNameAndChosenFilter) {
+    QTemporaryDir dir;
+    QtDialogObject d;
+    d.Filter = QString::fromUtf8(TextFileFilter);
+    d.FilterIndex = 3;
+    d.InitDir = dir.path();
+    Seen seen;
+    whenShown([&](QFileDialog* dialog) {
+        seen = {dialog->nameFilters(), dialog->selectedNameFilter(), dialog->directory().path(),
+                dialog->acceptMode()};
+        auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(types && name);
+        types->setCurrentIndex(1); // the user picks the HTML filter
+        name->clear();
+        QTest::keyClicks(name, "new.txt");
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    ASSERT_EQ(d.ShowSave(nullptr), DialogOutcome::Ok);
+    EXPECT_EQ(seen.mode, QFileDialog::AcceptSave);
+    EXPECT_EQ(seen.filters.size(), 4);
+    EXPECT_EQ(seen.selectedFilter, "CSVファイル (*.csv)");
+    EXPECT_EQ(seen.folder, dir.path());
+    EXPECT_EQ(d.FileName, dir.filePath("new.txt")); // no extension added
+    EXPECT_EQ(d.FilterIndex, 2);
+}
+
+TEST(QtDialogObject, OpenTakesANameThatDoesNotExistAndStartsAtTheLastFile) {
+    QTemporaryDir dir;
+    QtDialogObject d;
+    d.Filter = "SEDスクリプトファイル|*.sed|すべてのファイル|*.*|";
+    d.FilterIndex = 1;
+    d.FileName = dir.filePath("earlier.sed");
+    Seen seen;
+    whenShown([&](QFileDialog* dialog) {
+        seen = {dialog->nameFilters(), dialog->selectedNameFilter(), dialog->directory().path(),
+                dialog->acceptMode()};
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(name);
+        name->clear();
+        QTest::keyClicks(name, "missing.sed");
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    ASSERT_EQ(d.ShowOpen(nullptr), DialogOutcome::Ok);
+    EXPECT_EQ(seen.mode, QFileDialog::AcceptOpen);
+    EXPECT_EQ(seen.folder, dir.path());
+    EXPECT_EQ(seen.filters,
+              (QStringList{"SEDスクリプトファイル (*.sed)", "すべてのファイル (*.*)"}));
+    EXPECT_EQ(d.FileName, dir.filePath("missing.sed"));
+    EXPECT_EQ(d.FilterIndex, 1);
+}
+
+TEST(QtDialogObject, EscapeCancelsAndIsAFailureWhileCancelErrorIsOn) {
+    QtDialogObject d;
+    d.Filter = QString::fromUtf8(TextFileFilter);
+    d.FileName = "/tmp/kept.txt";
+    for (bool cancelError : {false, true}) {
+        d.CancelError = cancelError;
+        d.FilterIndex = 2;
+        whenShown([](QFileDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+        EXPECT_EQ(d.ShowOpen(nullptr), cancelError ? DialogOutcome::Error : DialogOutcome::Cancel);
+        EXPECT_EQ(d.FileName, "/tmp/kept.txt");
+        EXPECT_EQ(d.FilterIndex, 2);
+    }
+}
+
+class RealDialogInAWindow : public ruvex::test::AppFixture {};
+
+TEST_F(RealDialogInAWindow, CtrlOInTheObjectWindowOpensTheTypedFile) {
+    realDialogs = true;
+    start();
+    ruvex::test::writeBytes(file("in.txt"), "line 1\nline 2\n");
+    activate(obj());
+    obj()->text1()->setFocus();
+    whenShown([&](QFileDialog* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(name);
+        QTest::keyClicks(name, file("in.txt"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    QTest::keyClick(obj()->text1(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(obj()->text1()->windowText(), "line 1\r\nline 2");
+    EXPECT_EQ(common.ObjectPath, file("in.txt"));
+    EXPECT_TRUE(obj()->saveEnabled());
+    EXPECT_EQ(obj()->dialog().FilterIndex, 1);
+}
+
+} // namespace
