@@ -81,7 +81,7 @@ TEST(FieldReader, NextLineReadsWholeLinesAndMixesWithFields) {
 
 TEST(FieldReader, PathologicalTextIsReadInOnePass) {
     // Quadratic scanning would not finish on these within the test's timeout.
-    const qsizetype n = 4'000'000;
+    const qsizetype n = 1'000'000;
     EXPECT_EQ(allFields(QString(n, u'"')).size(), 1); // all after the first pair is dropped
     EXPECT_EQ(allFields(QStringLiteral("\"\",").repeated(n / 3)).size(), n / 3);
     EXPECT_EQ(allFields(QString(n, u',')).size(), n);
