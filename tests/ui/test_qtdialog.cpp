@@ -27,6 +27,10 @@ void whenShown(std::function<void(QFileDialog*)> user) {
         if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
             timer->stop();
             timer->deleteLater();
+            // Keys go to the dialog as the active window, as when the user types into it.
+            dialog->activateWindow();
+            if (!QTest::qWaitForWindowActive(dialog))
+                ADD_FAILURE() << "the file dialog did not become active";
             user(dialog);
         }
     });
