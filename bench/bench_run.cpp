@@ -129,11 +129,12 @@ void FileStore(const QString& dir, qsizetype bytes, int reps) {
             std::exit(1);
     }
     const QByteArray folder = QFile::encodeName(dir);
-    std::vector<double> store, iconv;
+    std::vector<double> store, reads, iconv;
     for (int i = 0; i < reps + 1; ++i) {
         QElapsedTimer timer;
         timer.start();
         const QString text = TextFileRead(in);
+        const double r = timer.nsecsElapsed() / 1e9;
         if (!TextFileWrite(out, text))
             std::exit(1);
         const double s = timer.nsecsElapsed() / 1e9;
@@ -142,11 +143,14 @@ void FileStore(const QString& dir, qsizetype bytes, int reps) {
         if (i == 0)
             continue;
         store.push_back(s);
+        reads.push_back(r);
         iconv.push_back(c);
     }
     const double ms = Median(store), mc = Median(iconv);
-    std::printf("text file store %lld MB  read+write %9.3f ms   iconv %9.3f ms   ratio %.3f\n",
-                static_cast<long long>(bytes >> 20), ms * 1e3, mc * 1e3, ms / mc);
+    std::printf("text file store %lld MB  read+write %9.3f ms   iconv %9.3f ms   ratio %.3f"
+                "   (of which read %.3f ms)\n",
+                static_cast<long long>(bytes >> 20), ms * 1e3, mc * 1e3, ms / mc,
+                Median(reads) * 1e3);
 }
 
 } // namespace
