@@ -6,7 +6,9 @@
 #include "uitest.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -37,6 +39,29 @@ void whenShown(std::function<void(QFileDialog*)> user) {
     timer->start();
 }
 
+// Types the name into the dialog's file name box and presses Return. A dialog that is still
+// open afterwards is a failure, and is closed so that the test cannot hang on it.
+void typeAndAccept(QFileDialog* dialog, const QString& text) {
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (!name) {
+        ADD_FAILURE() << "no file name box";
+        dialog->reject();
+        return;
+    }
+    name->clear();
+    QTest::keyClicks(name, text);
+    // The completer's list pops up (once the folder is read) while a path is typed; the user
+    // closes it before accepting.
+    QTest::qWait(150);
+    if (name->completer() && name->completer()->popup()->isVisible())
+        name->completer()->popup()->hide();
+    QTest::keyClick(name, Qt::Key_Return);
+    if (dialog->isVisible()) {
+        ADD_FAILURE() << "the dialog did not accept " << text.toStdString();
+        dialog->reject();
+    }
+}
+
 struct Seen {
     QStringList filters;
     QString selectedFilter;
@@ -55,12 +80,9 @@ TEST(QtDialogObject, SaveDialogTypedNameAndChosenFilter) {
         seen = {dialog->nameFilters(), dialog->selectedNameFilter(), dialog->directory().path(),
                 dialog->acceptMode()};
         auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_TRUE(types && name);
+        ASSERT_TRUE(types);
         types->setCurrentIndex(1); // the user picks the HTML filter
-        name->clear();
-        QTest::keyClicks(name, "new.txt");
-        QTest::keyClick(name, Qt::Key_Return);
+        typeAndAccept(dialog, "new.txt");
     });
     ASSERT_EQ(d.ShowSave(nullptr), DialogOutcome::Ok);
     EXPECT_EQ(seen.mode, QFileDialog::AcceptSave);
@@ -81,11 +103,7 @@ TEST(QtDialogObject, OpenTakesANameThatDoesNotExistAndStartsAtTheLastFile) {
     whenShown([&](QFileDialog* dialog) {
         seen = {dialog->nameFilters(), dialog->selectedNameFilter(), dialog->directory().path(),
                 dialog->acceptMode()};
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_TRUE(name);
-        name->clear();
-        QTest::keyClicks(name, "missing.sed");
-        QTest::keyClick(name, Qt::Key_Return);
+        typeAndAccept(dialog, "missing.sed");
     });
     ASSERT_EQ(d.ShowOpen(nullptr), DialogOutcome::Ok);
     EXPECT_EQ(seen.mode, QFileDialog::AcceptOpen);
@@ -119,10 +137,7 @@ TEST_F(RealDialogInAWindow, CtrlOInTheObjectWindowOpensTheTypedFile) {
     activate(obj());
     obj()->text1()->setFocus();
     whenShown([&](QFileDialog* dialog) {
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_TRUE(name);
-        QTest::keyClicks(name, file("in.txt"));
-        QTest::keyClick(name, Qt::Key_Return);
+        typeAndAccept(dialog, file("in.txt"));
     });
     QTest::keyClick(obj()->text1(), Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(obj()->text1()->windowText(), "line 1\r\nline 2");
