@@ -151,3 +151,39 @@ TEST(AppDirFrom, OneSeparator) {
 }
 
 } // namespace
+
+namespace {
+
+// Large texts are converted in pieces; the result must equal a conversion line by line.
+TEST(TextFileStore, LargeTextConvertsLikeItsLines) {
+    QByteArray bytes;
+    QList<QByteArray> lines;
+    quint32 seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    const QByteArray pieces[] = {
+        "plain ascii words ", "日本語のテキスト", "\xF0\x9F\x98\x80", "\xFF\xC3", "\r",
+        QByteArray("\0", 1),  "\xE6\x97"};
+    while (bytes.size() < 6 * 1024 * 1024) {
+        QByteArray line;
+        const int n = int(next() % 40);
+        for (int i = 0; i < n; ++i)
+            line += pieces[(next() >> 8) % std::size(pieces)];
+        lines.append(line);
+        bytes += line + '\n';
+    }
+    QString expected;
+    QByteArray expectedBytes;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = DecodeText(lines[i] + '\n', LineEnds::Posix);
+        if (i)
+            expected += u"\r\n";
+        expected += line;
+        expectedBytes += EncodeText(line, LineEnds::Posix);
+    }
+    const QString text = DecodeText(bytes, LineEnds::Posix);
+    ASSERT_EQ(text.size(), expected.size());
+    EXPECT_TRUE(text == expected);
+    EXPECT_TRUE(EncodeText(text, LineEnds::Posix) == expectedBytes);
+}
+
+} // namespace
