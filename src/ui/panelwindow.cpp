@@ -33,6 +33,11 @@ PanelWindow::PanelWindow(Common& common, QString Common::*path,
     client_->setObjectName(QStringLiteral("client"));
     setCentralWidget(client_);
     client_->installEventFilter(this);
+    // The controls' designed font; where it is not installed its stand-in takes its place.
+    QFont controls = client_->font();
+    controls.setFamily(QStringLiteral("ＭＳ Ｐゴシック"));
+    controls.setPointSizeF(9);
+    client_->setFont(controls);
 
     const TwipScale scale = TwipScale::of(this);
     text2_ = new QLineEdit(client_);
@@ -54,6 +59,7 @@ PanelWindow::PanelWindow(Common& common, QString Common::*path,
     text1_->setGeometry(scale.pixels(design.text1.x(), design.text1.y(), design.text1.width(),
                                      design.text1.height()));
     claimShortcuts(text1_);
+    text1_->setFocus(); // the window starts with its text area focused
 
     buildMenus();
     statusBar()->setSizeGripEnabled(true);
@@ -131,8 +137,24 @@ QAction* PanelWindow::menuItem(const QString& name) const {
 QLabel* PanelWindow::addLabel(const QString& name, const QString& caption, const QRectF& twips) {
     auto* label = new QLabel(caption, client_);
     label->setObjectName(name);
-    label->setGeometry(
-        TwipScale::of(this).pixels(twips.x(), twips.y(), twips.width(), twips.height()));
+    QRect place = TwipScale::of(this).pixels(twips.x(), twips.y(), twips.width(), twips.height());
+    if (place.intersects(text2_->geometry()) && place.left() < text2_->x())
+        place.setRight(text2_->x() - 4); // the caption stays readable beside the file-name box
+    // A stand-in font may be wider than the designed one: the caption then grows to the left
+    // of its designed right edge, as far as the window's edge, and only then gets smaller.
+    const int needed = label->fontMetrics().horizontalAdvance(caption) + 2;
+    if (needed > place.width()) {
+        const int right = place.right();
+        place.setLeft(std::max(0, right - needed + 1));
+        QFont font = label->font();
+        while (label->fontMetrics().horizontalAdvance(caption) + 2 > place.width() &&
+               font.pointSizeF() > 6) {
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+            label->setFont(font);
+        }
+    }
+    label->setGeometry(place);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, design_.ink);
     label->setPalette(palette);

@@ -45,6 +45,13 @@ ResultWindow::ResultWindow(Common& common, std::unique_ptr<DialogObject> dialog,
     console_->setWidget(consoleText_);
     addDockWidget(Qt::BottomDockWidgetArea, console_);
     console_->hide();
+    // Opened the first time, the pane takes a few lines and leaves the result its room.
+    connect(console_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible && !consoleSized_) {
+            consoleSized_ = true;
+            resizeDocks({console_}, {std::max(80, client()->height() / 4)}, Qt::Vertical);
+        }
+    });
 
     QAction* toggle = console_->toggleViewAction();
     toggle->setObjectName(QStringLiteral("consoleToggle"));

@@ -36,6 +36,7 @@ private:
     QDockWidget* console_ = nullptr;
     QPlainTextEdit* consoleText_ = nullptr;
     QToolButton* consoleButton_ = nullptr;
+    bool consoleSized_ = false;
 };
 
 } // namespace ruvex

@@ -5,8 +5,8 @@
 #include "ui/qtdialogobject.h"
 #include "uitest.h"
 
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QFileDialog>
@@ -136,9 +136,7 @@ TEST_F(RealDialogInAWindow, CtrlOInTheObjectWindowOpensTheTypedFile) {
     ruvex::test::writeBytes(file("in.txt"), "line 1\nline 2\n");
     activate(obj());
     obj()->text1()->setFocus();
-    whenShown([&](QFileDialog* dialog) {
-        typeAndAccept(dialog, file("in.txt"));
-    });
+    whenShown([&](QFileDialog* dialog) { typeAndAccept(dialog, file("in.txt")); });
     QTest::keyClick(obj()->text1(), Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(obj()->text1()->windowText(), "line 1\r\nline 2");
     EXPECT_EQ(common.ObjectPath, file("in.txt"));
