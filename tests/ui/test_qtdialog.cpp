@@ -9,8 +9,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -39,25 +42,41 @@ void whenShown(std::function<void(QFileDialog*)> user) {
     timer->start();
 }
 
-// Types the name into the dialog's file name box and presses Return. A dialog that is still
-// open afterwards is a failure, and is closed so that the test cannot hang on it.
+// Types the name into the dialog's file name box and clicks the dialog's accept button. A
+// dialog that is still open afterwards is a failure, and is closed so that the test cannot hang.
 void typeAndAccept(QFileDialog* dialog, const QString& text) {
     auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-    if (!name) {
-        ADD_FAILURE() << "no file name box";
+    auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+    QPushButton* accept = buttons ? buttons->button(dialog->acceptMode() == QFileDialog::AcceptSave
+                                                        ? QDialogButtonBox::Save
+                                                        : QDialogButtonBox::Open)
+                                  : nullptr;
+    if (!name || !accept) {
+        ADD_FAILURE() << "no file name box or accept button";
         dialog->reject();
         return;
     }
+    // A user sees the folder's files before typing: the dialog reads them in the background.
+    if (auto* model = dialog->findChild<QFileSystemModel*>()) {
+        const QModelIndex folder = model->index(dialog->directory().path());
+        QTest::qWaitFor([&] { return !model->canFetchMore(folder); }, 5000);
+        QTest::qWait(50);
+    }
     name->clear();
     QTest::keyClicks(name, text);
-    // The completer's list pops up (once the folder is read) while a path is typed; the user
-    // closes it before accepting.
-    QTest::qWait(150);
+    // The completer's list may pop up while a name is typed; the user closes it.
+    QTest::qWaitFor([&] { return name->completer() && name->completer()->popup()->isVisible(); },
+                    200);
     if (name->completer() && name->completer()->popup()->isVisible())
-        name->completer()->popup()->hide();
-    QTest::keyClick(name, Qt::Key_Return);
+        QTest::keyClick(name->completer()->popup(), Qt::Key_Escape);
+    QTest::qWaitFor([&] { return accept->isEnabled(); }, 2000);
+    QTest::mouseClick(accept, Qt::LeftButton);
     if (dialog->isVisible()) {
-        ADD_FAILURE() << "the dialog did not accept " << text.toStdString();
+        ADD_FAILURE() << "the dialog did not accept " << text.toStdString() << " line edit "
+                      << name->text().toStdString() << " files "
+                      << dialog->selectedFiles().join(",").toStdString() << " in "
+                      << dialog->directory().path().toStdString() << " enabled "
+                      << accept->isEnabled();
         dialog->reject();
     }
 }
@@ -133,15 +152,22 @@ class RealDialogInAWindow : public ruvex::test::AppFixture {};
 TEST_F(RealDialogInAWindow, CtrlOInTheObjectWindowOpensTheTypedFile) {
     realDialogs = true;
     start();
+    // As after an earlier Open in this window: the dialog starts in that file's folder.
+    obj()->dialog().FileName = file("earlier.txt");
     ruvex::test::writeBytes(file("in.txt"), "line 1\nline 2\n");
     activate(obj());
     obj()->text1()->setFocus();
-    whenShown([&](QFileDialog* dialog) { typeAndAccept(dialog, file("in.txt")); });
+    QString folder;
+    whenShown([&](QFileDialog* dialog) {
+        folder = dialog->directory().path();
+        typeAndAccept(dialog, "in.txt");
+    });
     QTest::keyClick(obj()->text1(), Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(obj()->text1()->windowText(), "line 1\r\nline 2");
     EXPECT_EQ(common.ObjectPath, file("in.txt"));
     EXPECT_TRUE(obj()->saveEnabled());
     EXPECT_EQ(obj()->dialog().FilterIndex, 1);
+    EXPECT_EQ(folder, dir.path());
 }
 
 } // namespace
