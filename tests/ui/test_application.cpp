@@ -216,6 +216,17 @@ TEST_F(Application_, StopWritesTheWorkspaceOnceAndEnds) {
     EXPECT_FALSE(QFile::exists(progFile("Ruvex.cf2")));
 }
 
+TEST_F(Application_, UnwritableWorkspaceIsToldOnStandardErrorAndTheProgramStillEnds) {
+    start();
+    ASSERT_TRUE(QDir(prog()).mkdir("Ruvex.cf2")); // a folder where the file should go
+    testing::internal::CaptureStderr();
+    main()->close();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(main()->isVisible());
+    EXPECT_NE(err.find("Ruvex.cf2"), std::string::npos) << err;
+}
+
 TEST_F(Application_, QuitShortcutInEveryWindowStops) {
     for (int w = 0; w < 3; ++w) {
         common = Common{};

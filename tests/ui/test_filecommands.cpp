@@ -186,6 +186,15 @@ TEST_F(FileCommands, ScriptFilterFollowsTheLanguageAndFilterIndexIsKeptPerWindow
     main()->FileOpen();
     EXPECT_EQ(d.calls[2].filterIndex, 3);
 
+    // Choosing a list item again gives the combo its position back.
+    QTest::keyClick(main()->combo1(), Qt::Key_Down);
+    EXPECT_EQ(main()->listIndex(), main()->combo1()->currentIndex());
+    EXPECT_NE(main()->listIndex(), -1);
+    main()->FileOpen();
+    EXPECT_TRUE(
+        d.calls[3].filter.startsWith(main()->combo1()->currentText() + "スクリプトファイル|"))
+        << d.calls[3].filter.toStdString();
+
     // The object window's dialog keeps its own index; the result window starts at 1.
     dialogOf(obj()).replies = {Accept(file("o.csv"), 3)};
     obj()->FileOpen();
