@@ -59,17 +59,18 @@ void typeAndAccept(QFileDialog* dialog, const QString& text) {
     // A user sees the folder's files before typing: the dialog reads them in the background.
     if (auto* model = dialog->findChild<QFileSystemModel*>()) {
         const QModelIndex folder = model->index(dialog->directory().path());
-        QTest::qWaitFor([&] { return !model->canFetchMore(folder); }, 5000);
+        if (!QTest::qWaitFor([&] { return !model->canFetchMore(folder); }, 5000))
+            ADD_FAILURE() << "the dialog did not read its folder";
         QTest::qWait(50);
     }
     name->clear();
     QTest::keyClicks(name, text);
     // The completer's list may pop up while a name is typed; the user closes it.
-    QTest::qWaitFor([&] { return name->completer() && name->completer()->popup()->isVisible(); },
-                    200);
+    (void)QTest::qWaitFor(
+        [&] { return name->completer() && name->completer()->popup()->isVisible(); }, 200);
     if (name->completer() && name->completer()->popup()->isVisible())
         QTest::keyClick(name->completer()->popup(), Qt::Key_Escape);
-    QTest::qWaitFor([&] { return accept->isEnabled(); }, 2000);
+    (void)QTest::qWaitFor([&] { return accept->isEnabled(); }, 2000);
     QTest::mouseClick(accept, Qt::LeftButton);
     if (dialog->isVisible()) {
         ADD_FAILURE() << "the dialog did not accept " << text.toStdString() << " line edit "
