@@ -34,8 +34,11 @@ QString selectedText(EditTarget target) {
     return {};
 }
 
-// Replaces the selection (or inserts at the caret when nothing is selected).
+// Replaces the selection (or inserts at the caret when nothing is selected). A read-only
+// control (the result window's console pane) is never changed.
 void replaceSelection(EditTarget target, const QString& text) {
+    if ((target.line && target.line->isReadOnly()) || (target.plain && target.plain->isReadOnly()))
+        return;
     if (target.line) {
         target.line->insert(text);
     } else if (target.plain && text.isEmpty()) {

@@ -47,9 +47,11 @@ bool QtDialogObject::execFile(QWidget* parent, bool save) {
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
 
-    // Start where the last chosen file was; before that in the initial folder.
-    if (!FileName.isEmpty())
-        dialog.setDirectory(QFileInfo(FileName).absolutePath());
+    // Start where the last chosen file was (while that folder is there); before that in the
+    // initial folder.
+    const QFileInfo last(FileName);
+    if (!FileName.isEmpty() && last.absoluteDir().exists())
+        dialog.setDirectory(last.absolutePath());
     else if (!InitDir.isEmpty())
         dialog.setDirectory(InitDir);
 

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <functional>
 
@@ -189,6 +190,21 @@ TEST_F(EditCommands, NothingHappensOnAButton) {
         main()->menuItem(item)->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "clip");
     EXPECT_EQ(main()->text1()->windowText(), "text");
+}
+
+TEST_F(EditCommands, ConsolePaneIsOnlyCopiedFrom) {
+    auto* console = res()->findChild<QPlainTextEdit*>("consoleText");
+    ASSERT_NE(console, nullptr);
+    console->setPlainText("sed: not found");
+    activate(res());
+    res()->consoleToggle()->trigger();
+    console->setFocus();
+    console->selectAll();
+    QApplication::clipboard()->setText("clip");
+    for (const char* item : {"mnuET", "mnuEV", "mnuED"})
+        res()->menuItem(item)->trigger();
+    EXPECT_EQ(console->toPlainText(), "sed: not found");
+    EXPECT_EQ(QApplication::clipboard()->text(), "sed: not found"); // the cut copied
 }
 
 } // namespace
