@@ -307,6 +307,12 @@ TEST(PermissionFaults, AsOrdinaryUser) {
         GTEST_SKIP() << "needs root to lay out files of several owners";
     if (!qEnvironmentVariableIsEmpty(DirVariable))
         GTEST_SKIP();
+    // The build may lie in a folder that an ordinary user cannot enter.
+    const int reachable = QProcess::execute(
+        "setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sh", "-c",
+                    "test -x \"$0\"", QCoreApplication::applicationFilePath()});
+    if (reachable != 0)
+        GTEST_SKIP() << "the test program cannot be run as nobody from where it lies";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
