@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -87,17 +87,11 @@ TEST(PermissionFaults, AsOrdinaryUser) {
     place(d.filePath("locked/file.txt"), 0, 0666);
     ::chmod(QFile::encodeName(d.filePath("locked")).constData(), 0555);
 
-    QProcess inner;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     env.insert(DirVariable, dir.path());
-    inner.setProcessEnvironment(env);
-    inner.setProcessChannelMode(QProcess::MergedChannels);
-    inner.start("setpriv",
-                {"--reuid=65534", "--regid=65534", "--clear-groups",
-                 QCoreApplication::applicationFilePath(), "--gtest_filter=AsOrdinaryUser.*"});
-    ASSERT_TRUE(inner.waitForFinished(30000));
-    EXPECT_EQ(inner.exitCode(), 0) << inner.readAll().toStdString();
-    EXPECT_TRUE(inner.readAll().contains("[  PASSED  ] 4 tests")) << "inner tests did not run";
+    const auto inner = ruvex::test::RunSelfAsNobody("AsOrdinaryUser.*", env);
+    EXPECT_EQ(inner.exitCode, 0) << inner.output;
+    EXPECT_TRUE(inner.output.contains("[  PASSED  ] 4 tests")) << "inner tests did not run";
 
     EXPECT_EQ(readBytes(d.filePath("other.txt")), "new\n");
     EXPECT_EQ(ownerOf(d.filePath("other.txt")), 0u); // still the other user's file

@@ -118,22 +118,11 @@ TEST_F(WebListReadTest, UnreadableFileIsNotOverwritten) {
         expectBuiltins(WebListRead(path, &error));
         EXPECT_FALSE(error.isEmpty());
     } else {
-        QProcess inner;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env;
         env.insert(UnreadableVariable, path);
-        inner.setProcessEnvironment(env);
-        inner.setProcessChannelMode(QProcess::MergedChannels);
-        inner.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                QCoreApplication::applicationFilePath(),
-                                "--gtest_filter=WebListAsOrdinaryUser.*"});
-        if (!inner.waitForFinished(30000)) {
-            inner.kill();
-            inner.waitForFinished();
-            FAIL() << "inner test did not end";
-        }
-        const QByteArray out = inner.readAll();
-        EXPECT_EQ(inner.exitCode(), 0) << out.toStdString();
-        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+        const auto inner = test::RunSelfAsNobody("WebListAsOrdinaryUser.*", env);
+        EXPECT_EQ(inner.exitCode, 0) << inner.output.toStdString();
+        EXPECT_TRUE(inner.output.contains("[  PASSED  ] 1 test")) << inner.output.toStdString();
     }
     ASSERT_EQ(chmod(path.toLocal8Bit().constData(), 0600), 0);
     EXPECT_EQ(test::readBytes(path), UserList);

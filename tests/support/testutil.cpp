@@ -1,6 +1,10 @@
 #include "testutil.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <stdexcept>
 
 namespace ruvex::test {
@@ -16,6 +20,33 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
         throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+InnerRun RunSelfAsNobody(const QString& gtestFilter, const QProcessEnvironment& extra) {
+    QTemporaryDir dir;
+    const QString copy =
+        dir.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                      QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                      QFileDevice::ExeOther;
+    if (!dir.isValid() || !QFile::copy(QCoreApplication::applicationFilePath(), copy) ||
+        !QFile::setPermissions(dir.path(), open) || !QFile::setPermissions(copy, open))
+        return {-1, "cannot place a copy of the test program"};
+
+    QProcess inner;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : extra.keys())
+        env.insert(key, extra.value(key));
+    inner.setProcessEnvironment(env);
+    inner.setProcessChannelMode(QProcess::MergedChannels);
+    inner.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", copy,
+                            "--gtest_filter=" + gtestFilter});
+    if (!inner.waitForFinished(60000)) {
+        inner.kill();
+        inner.waitForFinished();
+        return {-1, "the inner test did not end: " + inner.readAll()};
+    }
+    return {inner.exitStatus() == QProcess::NormalExit ? inner.exitCode() : -1, inner.readAll()};
 }
 
 } // namespace ruvex::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <ostream>
 
@@ -17,5 +18,15 @@ namespace ruvex::test {
 // Whole-file helpers that bypass the code under test.
 QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
+
+struct InnerRun {
+    int exitCode = -1;
+    QByteArray output;
+};
+
+// Permission faults only show for an ordinary user (root may write every file): runs this test
+// program again as "nobody" through setpriv, with a gtest filter and extra environment. It runs
+// from a copy in a temporary folder, since the build may lie where that user cannot enter.
+InnerRun RunSelfAsNobody(const QString& gtestFilter, const QProcessEnvironment& extra);
 
 } // namespace ruvex::test
