@@ -4,10 +4,51 @@
 
 namespace ruvex {
 
+namespace {
+
+// The document takes these characters for block and frame breaks, so a text that holds them
+// would come back with line ends in their place. In the widget they are kept as lone low
+// surrogates that the code page conversion never produces (it uses U+DC00 and U+DC80..U+DCFF).
+constexpr char16_t Breaks[] = {QChar::ParagraphSeparator, 0xFDD0, 0xFDD1};
+constexpr char16_t StandInBase = 0xDC01;
+
+} // namespace
+
 QString WidgetTextFromWindow(const QString& windowText) {
-    QString text = windowText;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QString text(windowText.size(), Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(text.data());
+    const char16_t* s = reinterpret_cast<const char16_t*>(windowText.constData());
+    const char16_t* const end = s + windowText.size();
+    while (s < end) {
+        const char16_t c = *s++;
+        if (c == u'\r') {
+            *o++ = u'\n';
+            if (s < end && *s == u'\n')
+                ++s;
+        } else if (c == Breaks[0] || c == Breaks[1] || c == Breaks[2]) {
+            *o++ = char16_t(StandInBase + (c == Breaks[0] ? 0 : c == Breaks[1] ? 1 : 2));
+        } else {
+            *o++ = c;
+        }
+    }
+    text.truncate(o - reinterpret_cast<char16_t*>(text.data()));
+    return text;
+}
+
+QString WindowTextFromWidget(const QString& rawText) {
+    QString text(rawText.size() + rawText.count(QChar::ParagraphSeparator), Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(text.data());
+    for (const QChar ch : rawText) {
+        const char16_t c = ch.unicode();
+        if (c == QChar::ParagraphSeparator) { // a block break: a line end
+            *o++ = u'\r';
+            *o++ = u'\n';
+        } else if (c >= StandInBase && c < StandInBase + 3) {
+            *o++ = Breaks[c - StandInBase];
+        } else {
+            *o++ = c;
+        }
+    }
     return text;
 }
 
@@ -24,9 +65,7 @@ void TextArea::setWindowText(const QString& text) {
 
 QString TextArea::windowText() const {
     // toRawText keeps non-breaking spaces and line separators that toPlainText would change.
-    QString text = document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    return text;
+    return WindowTextFromWidget(document()->toRawText());
 }
 
 qsizetype TextArea::windowTextLength() const {

@@ -6,7 +6,10 @@
 namespace ruvex {
 
 // The window form of a text joins lines with CR LF; the widget keeps "\n" (one block each).
+// Characters the document would take for breaks travel as stand-ins, so every text comes back.
 QString WidgetTextFromWindow(const QString& windowText);
+// The reverse, from the document's raw text (blocks separated by U+2029).
+QString WindowTextFromWidget(const QString& rawText);
 
 // Text1 of every window: wraps long lines, vertical scroll bar only, and speaks the window
 // form at its boundary.

@@ -6,7 +6,6 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 
 #include <sys/stat.h>
@@ -24,20 +23,6 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         start();
-    }
-    // Presses the key in the window, with the focus in its text area.
-    void press(PanelWindow* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        activate(w);
-        w->text1()->setFocus();
-        QTest::keyClick(w->text1(), Qt::Key(key), mods);
-    }
-    struct State {
-        QString path, text, text2;
-        bool save;
-        bool operator==(const State&) const = default;
-    };
-    static State state(PanelWindow* w) {
-        return {w->path(), w->text1()->windowText(), w->text2()->text(), w->saveEnabled()};
     }
 };
 
@@ -303,40 +288,23 @@ TEST_F(AsOrdinaryUser, ReadOnlyFileAndUnreadableFile) {
 }
 
 TEST(PermissionFaults, AsOrdinaryUser) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to lay out files of several owners";
     if (!qEnvironmentVariableIsEmpty(DirVariable))
         GTEST_SKIP();
-    // The build may lie in a folder that an ordinary user cannot enter.
-    const int reachable = QProcess::execute(
-        "setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sh", "-c",
-                    "test -x \"$0\"", QCoreApplication::applicationFilePath()});
-    if (reachable != 0)
-        GTEST_SKIP() << "the test program cannot be run as nobody from where it lies";
+    if (const QString why = NobodyUnavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
     const QDir d(dir.path());
     writeBytes(d.filePath("readonly.txt"), "old\n");
-    ASSERT_EQ(::chown(QFile::encodeName(d.filePath("readonly.txt")).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(d.filePath("readonly.txt")).constData(), Nobody, Nobody),
+              0);
     ::chmod(QFile::encodeName(d.filePath("readonly.txt")).constData(), 0444);
     writeBytes(d.filePath("secret.txt"), "secret\n");
     ::chmod(QFile::encodeName(d.filePath("secret.txt")).constData(), 0600);
 
-    QProcess inner;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(DirVariable, dir.path());
-    env.insert("TMPDIR", dir.path());
-    env.insert("XDG_RUNTIME_DIR", dir.path());
-    inner.setProcessEnvironment(env);
-    inner.setProcessChannelMode(QProcess::MergedChannels);
-    inner.start("setpriv",
-                {"--reuid=65534", "--regid=65534", "--clear-groups",
-                 QCoreApplication::applicationFilePath(), "--gtest_filter=AsOrdinaryUser.*"});
-    ASSERT_TRUE(inner.waitForFinished(60000));
-    const QByteArray output = inner.readAll();
-    EXPECT_EQ(inner.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    const Rerun inner = RerunAsNobody("AsOrdinaryUser.*", DirVariable, dir.path());
+    EXPECT_TRUE(inner.passed(1)) << inner.output.toStdString();
 }
 
 } // namespace

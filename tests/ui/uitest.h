@@ -16,13 +16,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace ruvex::test {
@@ -111,15 +116,18 @@ protected:
     QStringList helpCalls;
     bool helpWorks = true;
     bool realDialogs = false; // the Qt dialogs instead of scripted ones
+    // The run's wait; empty: one without a user interface.
+    std::function<std::unique_ptr<BatchWaiter>(QWidget*)> waiterFactory;
+    QString progName = "prog"; // the program folder, in the fixture's folder unless absolute
 
-    QString prog() const { return dir.filePath("prog"); }
+    QString prog() const { return QDir(dir.path()).filePath(progName); }
     QString progFile(const QString& name) const { return QDir(prog()).filePath(name); }
     QString file(const QString& name) const { return dir.filePath(name); }
 
     void SetUp() override {
         QApplication::setQuitOnLastWindowClosed(false);
         ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(QDir(dir.path()).mkpath("prog"));
+        ASSERT_TRUE(QDir(dir.path()).mkpath(progName));
     }
 
     void TearDown() override {
@@ -131,7 +139,9 @@ protected:
         ApplicationOptions options;
         if (!realDialogs)
             options.dialogFactory = [] { return std::make_unique<ScriptedDialog>(); };
-        options.waiterFactory = [](QWidget*) { return std::make_unique<PlainBatchWaiter>(); };
+        options.waiterFactory = waiterFactory ? waiterFactory : [](QWidget*) {
+            return std::unique_ptr<BatchWaiter>(std::make_unique<PlainBatchWaiter>());
+        };
         options.helpOpen = [this](const QString& appDir, QString* error) {
             helpCalls << appDir;
             if (!helpWorks && error)
@@ -161,6 +171,81 @@ protected:
         EXPECT_NE(action, nullptr) << name;
         return action;
     }
+
+    // Presses the key in the window, with the focus in its text area.
+    static void press(PanelWindow* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        activate(w);
+        w->text1()->setFocus();
+        QTest::keyClick(w->text1(), Qt::Key(key), mods);
+    }
+
+    // What a failed command must leave as it was.
+    struct State {
+        QString path, text, text2;
+        bool save;
+        bool operator==(const State&) const = default;
+    };
+    static State state(PanelWindow* w) {
+        return {w->path(), w->text1()->windowText(), w->text2()->text(), w->saveEnabled()};
+    }
 };
+
+// Root may write every file, so permission faults show only for an ordinary user: run as root,
+// an outer test lays the files out and runs inner tests of the same program again as "nobody".
+inline constexpr uid_t Nobody = 65534;
+
+// Why tests cannot be run again as nobody here; empty when they can.
+inline QString NobodyUnavailable() {
+    if (::geteuid() != 0)
+        return "needs root to lay out files of several owners";
+    // The build may lie in a folder that an ordinary user cannot enter.
+    const int reachable = QProcess::execute(
+        "setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sh", "-c",
+                    "test -x \"$0\"", QCoreApplication::applicationFilePath()});
+    return reachable == 0 ? QString()
+                          : "the test program cannot be run as nobody from where it lies";
+}
+
+struct Rerun {
+    int exitCode = -1;
+    QByteArray output;
+    // The inner tests ran and passed, the count of them as expected.
+    bool passed(int tests) const {
+        const QByteArray line =
+            "[  PASSED  ] " + QByteArray::number(tests) + (tests == 1 ? " test." : " tests.");
+        return exitCode == 0 && output.contains(line);
+    }
+};
+
+// Runs the tests of this program that match the filter in a process of their own, started
+// through the wrapper command ("setpriv ...", "unshare ..."), with variables added.
+inline Rerun RerunSelf(const QStringList& wrapper, const QString& filter,
+                       const QList<std::pair<QString, QString>>& variables) {
+    QProcess inner;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : variables)
+        env.insert(name, value);
+    inner.setProcessEnvironment(env);
+    inner.setProcessChannelMode(QProcess::MergedChannels);
+    inner.start(wrapper.first(),
+                wrapper.mid(1) + QStringList{QCoreApplication::applicationFilePath(),
+                                             "--gtest_filter=" + filter});
+    Rerun out;
+    if (!inner.waitForFinished(90000)) {
+        inner.kill();
+        inner.waitForFinished();
+    }
+    out.exitCode = inner.exitStatus() == QProcess::NormalExit ? inner.exitCode() : -1;
+    out.output = inner.readAll();
+    return out;
+}
+
+// As nobody, with the variable naming the folder the outer test laid out; that folder (open
+// to all) also serves as the inner program's temporary and runtime folder.
+inline Rerun RerunAsNobody(const QString& filter, const char* variable, const QString& folder) {
+    return RerunSelf(
+        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}, filter,
+        {{QString::fromLatin1(variable), folder}, {"TMPDIR", folder}, {"XDG_RUNTIME_DIR", folder}});
+}
 
 } // namespace ruvex::test

@@ -1,0 +1,470 @@
+// The fault table at the window level: each case sets a fault up for real and drives the real
+// windows (scripted dialog objects, the real run wait indicator) to check that nothing is lost
+// and that the user is told, in the status bar of the window or, at stop, on standard error.
+// Faults that the modules' own tests cover completely are not repeated here.
+#include "core/textfile.h"
+#include "support/testutil.h"
+#include "ui/runwaitindicator.h"
+#include "uitest.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace ruvex;
+using namespace ruvex::test;
+
+namespace {
+
+const QByteArray Languages =
+    "SED,sed -f scr obj > res,sed\nCAT,cat obj > res,txt\nSH,sh scr > res,sh\n";
+enum Language { Sed = 0, Cat = 1, Sh = 2 };
+
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+// The process group id a batch wrote into the file; 0 when none.
+qint64 pgidIn(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
+}
+
+bool groupGone(qint64 pgid) {
+    return pgid > 0 && ::kill(-pid_t(pgid), 0) == -1 && errno == ESRCH;
+}
+
+std::string hex(const QByteArray& bytes) {
+    return bytes.toHex(' ').toStdString();
+}
+
+QString currentTest() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return QString::fromLatin1(info->test_suite_name()) + '.' + info->name();
+}
+
+class Faults : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        writeBytes(progFile("Ruvex.cfg"), Languages);
+        waiterFactory = [this](QWidget* parent) {
+            auto waiter = std::make_unique<RunWaitIndicator>(parent);
+            indicator = waiter.get();
+            return std::unique_ptr<BatchWaiter>(std::move(waiter));
+        };
+    }
+    // Run > Start by its key, with this script and language.
+    void run(const QString& script, int language) {
+        main()->text1()->setWindowText(script);
+        main()->setListIndex(language);
+        press(main(), Qt::Key_F5);
+    }
+    void open(PanelWindow* w, const QString& path) {
+        dialogOf(w).replies = {Accept(path)};
+        w->FileOpen();
+        EXPECT_EQ(w->path(), path);
+        EXPECT_TRUE(w->reported().isEmpty()) << w->reported();
+    }
+
+    RunWaitIndicator* indicator = nullptr;
+};
+
+// What a file is: the directory entry, the file it leads to, and that file's links.
+struct Identity {
+    ino_t entry = 0, file = 0;
+    nlink_t links = 0;
+    bool symlink = false;
+    bool operator==(const Identity&) const = default;
+};
+
+Identity identityOf(const QString& path) {
+    struct stat l {
+    }, f{};
+    ::lstat(QFile::encodeName(path).constData(), &l);
+    ::stat(QFile::encodeName(path).constData(), &f);
+    return {l.st_ino, f.st_ino, f.st_nlink, S_ISLNK(l.st_mode)};
+}
+
+TEST_F(Faults, SavedLinksStayWhatTheyAre) {
+    start();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("files"));
+    const QString target = file("files/target.txt");
+    writeBytes(target, "old\n");
+    ASSERT_EQ(::symlink("target.txt", QFile::encodeName(file("files/link.txt")).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(target).constData(),
+                     QFile::encodeName(file("files/second.txt")).constData()),
+              0);
+    for (const char* name : {"link.txt", "second.txt"}) {
+        SCOPED_TRACE(name);
+        const QString path = file("files/") + name;
+        const Identity before = identityOf(path);
+        open(obj(), path);
+        obj()->text1()->setWindowText(QString("through ") + name);
+        press(obj(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(obj()->reported().isEmpty()) << obj()->reported();
+        EXPECT_EQ(readBytes(target), QByteArray("through ") + name + "\n");
+        EXPECT_EQ(identityOf(path), before);
+    }
+    EXPECT_EQ(entries(file("files")), (QStringList{"link.txt", "second.txt", "target.txt"}));
+}
+
+// A folder whose file system has no room left: a small tmpfs filled to the brim where this
+// process may mount one, else a file-size limit (SIGXFSZ ignored) for the commands run in it.
+class FullDisk {
+public:
+    static constexpr int Room = 64 * 1024;
+
+    FullDisk(const QString& folder, bool mount) : folder_(QFile::encodeName(folder)) {
+        QDir().mkpath(folder);
+        mounted_ = mount && ::mount("tmpfs", folder_.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                                    "size=64k,mode=0755") == 0;
+    }
+    ~FullDisk() {
+        if (mounted_)
+            ::umount2(folder_.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+    // Takes what room is left (on the tmpfs) with a file of its own.
+    void fill() {
+        if (!mounted_)
+            return;
+        QFile filler(QFile::decodeName(folder_) + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+
+    template <typename Command> void during(Command command) {
+        if (mounted_) {
+            command();
+            return;
+        }
+        struct rlimit saved {};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        auto* handler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = Room;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        command();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, handler);
+    }
+
+private:
+    QByteArray folder_;
+    bool mounted_ = false;
+};
+
+const char* const OwnMountsVariable = "RUVEX_FAULTS_OWN_MOUNTS";
+
+TEST_F(Faults, FullDiskKeepsTheOldFilesAndTellsWhy) {
+    const bool ownMounts = !qEnvironmentVariableIsEmpty(OwnMountsVariable);
+    if (!ownMounts && ::geteuid() == 0 &&
+        QProcess::execute("unshare", {"--mount", "--propagation", "private", "true"}) == 0) {
+        // Run again in a mount namespace of its own, where the tmpfs cannot outlive the test.
+        const Rerun inner = RerunSelf({"unshare", "--mount", "--propagation", "private"},
+                                      currentTest(), {{OwnMountsVariable, "1"}});
+        EXPECT_TRUE(inner.passed(1)) << inner.output;
+        return;
+    }
+    FullDisk disk(file("disk"), ownMounts);
+    ASSERT_EQ(disk.mounted(), ownMounts);
+    const QByteArray old(1000, 'o');
+    const QString plain = file("disk/a.txt"), linked = file("disk/b.txt");
+    writeBytes(plain, old);
+    writeBytes(linked, old);
+    ASSERT_EQ(::link(QFile::encodeName(linked).constData(),
+                     QFile::encodeName(file("disk/b2.txt")).constData()),
+              0);
+    start();
+    open(obj(), plain);
+    open(main(), linked);
+    disk.fill();
+    const QStringList before = entries(file("disk"));
+
+    const QString big(2 * FullDisk::Room, 'n');
+    struct Case {
+        PanelWindow* window;
+        int key;
+        QString path;     // the file the command writes
+        QByteArray bytes; // what it held before; empty: there was none
+    } cases[] = {
+        {obj(), Qt::Key_S, plain, old},
+        {main(), Qt::Key_S, linked, old},
+        {res(), Qt::Key_F12, file("disk/new.txt"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        c.window->text1()->setWindowText(big);
+        const State state0 = state(c.window);
+        dialogOf(c.window).replies = {Accept(c.path)};
+        disk.during([&] {
+            press(c.window, c.key, c.key == Qt::Key_S ? Qt::ControlModifier : Qt::NoModifier);
+        });
+        EXPECT_EQ(state(c.window), state0);
+        EXPECT_TRUE(c.window->reported().startsWith("保存できませんでした"))
+            << c.window->reported();
+        if (c.bytes.isEmpty())
+            EXPECT_FALSE(QFile::exists(c.path));
+        else
+            EXPECT_EQ(readBytes(c.path), c.bytes);
+    }
+    EXPECT_EQ(entries(file("disk")), before); // no temporary or backup file left behind
+    app.reset();
+}
+
+// Bytes that are not valid UTF-8, NULs, and characters that the text widget would take for
+// line or frame breaks: each file comes back byte for byte.
+QByteArray AwkwardBytes() {
+    QByteArray b;
+    for (int i = 0; i < 256; ++i)
+        if (i != '\r') // a lone CR is a line end, written back as LF
+            b.append(char(i));
+    b += "\n\xC0\xAF \xE0\x80\x80 \xED\xA0\x80 \xF4\x90\x80\x80 \xF0\x9F\x98 \xE6\x97\xA5\n";
+    b += QByteArray("\0\0nul\0\n", 7);
+    b += "\xE2\x80\xA9|\xE2\x80\xA8|\xEF\xB7\x90|\xEF\xB7\x91|\xEF\xBF\xBC|\xEF\xBB\xBF|\xC2\xA0|"
+         "\t\f\v\n";
+    return b;
+}
+
+TEST_F(Faults, AwkwardBytesSurviveOpenSaveAndRun) {
+    start();
+    const QByteArray bytes = AwkwardBytes();
+    const QString path = file("bytes.txt");
+    writeBytes(path, bytes);
+    open(obj(), path);
+    press(obj(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(obj()->reported().isEmpty()) << obj()->reported();
+    EXPECT_EQ(hex(readBytes(path)), hex(bytes)) << "open and save";
+
+    run("", Cat);
+    EXPECT_EQ(res()->runStatus(), "終了状態 0");
+    EXPECT_EQ(hex(readBytes(progFile("Result.$$$"))), hex(bytes));
+    dialogOf(res()).replies = {Accept(file("result.txt"))};
+    press(res(), Qt::Key_F12);
+    EXPECT_TRUE(res()->reported().isEmpty()) << res()->reported();
+    EXPECT_EQ(hex(readBytes(file("result.txt"))), hex(bytes)) << "run and save";
+}
+
+TEST_F(Faults, HundredMegabyteObjectThroughARun) {
+    QByteArray bytes;
+    const int lines = 1000 * 1000;
+    bytes.reserve(lines * 100);
+    for (int i = 0; i < lines; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        bytes += n + ' ' + QByteArray(98 - n.size(), char('a' + i % 26)) + '\n';
+    }
+    const QString path = file("big.txt");
+    writeBytes(path, bytes);
+    start();
+    open(obj(), path);
+    run("$s/$/ END/", Sed);
+    EXPECT_EQ(res()->runStatus(), "終了状態 0");
+    const QString result = res()->text1()->windowText();
+    EXPECT_EQ(result.size(), obj()->text1()->windowText().size() + 4);
+    EXPECT_TRUE(result.endsWith(QString(98 - 6, QChar(u'a' + (lines - 1) % 26)) + " END"));
+
+    dialogOf(res()).replies = {Accept(file("result.txt"))};
+    press(res(), Qt::Key_F12);
+    EXPECT_TRUE(res()->reported().isEmpty()) << res()->reported();
+    bytes.insert(bytes.size() - 1, " END");
+    EXPECT_TRUE(readBytes(file("result.txt")) == bytes);
+}
+
+// Commas, blanks, quotes, "$$", a backquote, a backslash and Japanese in the program folder and
+// in the user's folder: the run, the save and the workspace keep them.
+class AwkwardPaths : public Faults {
+protected:
+    AwkwardPaths() { progName = "a,b 'q' \"d\" $$ `x` \\ 日本"; }
+};
+
+TEST_F(AwkwardPaths, RunSaveAndWorkspaceKeepThem) {
+    const QString folder = file("u,v 'q' \"d\" $$ 日本");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString script = folder + "/編集, 1.sed";
+    writeBytes(script, "s/cat/dog/g\n");
+    start();
+    EXPECT_TRUE(main()->reported().isEmpty()) << main()->reported();
+    open(main(), script);
+    EXPECT_EQ(main()->listIndex(), Sed);
+    obj()->text1()->setWindowText("a cat");
+    press(main(), Qt::Key_F5);
+    EXPECT_EQ(res()->text1()->windowText(), "a dog");
+    // The folder is the working folder: only the bare, quoted work file names are on the line.
+    EXPECT_EQ(readBytes(progFile("temp.bat")), "sed -f 'Script.$$$' 'Object.$$$' > 'Result.$$$'\n");
+
+    main()->text1()->setWindowText("s/cat/cow/g");
+    press(main(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(readBytes(script), "s/cat/cow/g\n");
+    main()->close();
+    EXPECT_EQ(quits, 1);
+
+    app.reset();
+    common = Common{};
+    start();
+    EXPECT_EQ(state(main()), (State{script, "s/cat/cow/g", script, true}));
+}
+
+TEST_F(Faults, MalformedSettingsFilesAreToldAndLeftAlone) {
+    const QByteArray langs("\0\xff\xfe,\x80\0,", 7);            // no whole record
+    const QByteArray webs = "\"A\r\nhttps://a/\r\n";            // a quote never closed
+    const QByteArray workspace("\0\xff\n\n\n\0,\xff,\"\n", 12); // binary junk
+    writeBytes(progFile("Ruvex.cfg"), langs);
+    writeBytes(progFile("Ruvex.cf3"), webs);
+    writeBytes(progFile("Ruvex.cf2"), workspace);
+    start();
+    EXPECT_TRUE(main()->reported().contains("Ruvex.cfg")) << main()->reported();
+    EXPECT_TRUE(main()->reported().contains("Ruvex.cf3")) << main()->reported();
+    EXPECT_EQ(main()->combo1()->count(), 3);           // the built-in languages
+    EXPECT_EQ(main()->webMenu()->actions().size(), 6); // and web list
+    EXPECT_TRUE(res()->isVisible());
+    EXPECT_EQ(readBytes(progFile("Ruvex.cfg")), langs);
+    EXPECT_EQ(readBytes(progFile("Ruvex.cf3")), webs);
+}
+
+// Stop in the run wait indicator ends a tool that never ends, also one whose child ignores
+// SIGTERM, and leaves no process of the run's group.
+TEST_F(Faults, StopEndsAHungToolAndItsWholeGroup) {
+    start();
+    const QString scripts[] = {
+        "echo $PPID > pgid\r\nsleep 1000",
+        "echo $PPID > pgid\r\nsh -c \"trap '' TERM; sleep 1000\"",
+    };
+    for (const QString& script : scripts) {
+        SCOPED_TRACE(script.toStdString());
+        QFile::remove(progFile("pgid"));
+        obj()->text1()->setWindowText("object");
+        QObject guard;
+        QTimer stopper;
+        QObject::connect(&stopper, &QTimer::timeout, &guard, [this] {
+            if (indicator && indicator->dialog()->isVisible())
+                QTest::mouseClick(indicator->stopButton(), Qt::LeftButton);
+        });
+        stopper.start(50);
+        // Whatever fails, the run does not outlive the test.
+        QTimer::singleShot(20000, &guard, [this] {
+            if (const qint64 pgid = pgidIn(progFile("pgid")); pgid > 0)
+                ::kill(-pid_t(pgid), SIGKILL);
+        });
+        run(script, Sh);
+        stopper.stop();
+        EXPECT_TRUE(groupGone(pgidIn(progFile("pgid"))));
+        EXPECT_TRUE(res()->runStatus().startsWith("中止しました")) << res()->runStatus();
+        EXPECT_EQ(main()->text1()->windowText(), script);
+        EXPECT_EQ(obj()->text1()->windowText(), "object");
+        EXPECT_EQ(res()->text1()->windowText(), "(no data)");
+    }
+}
+
+// 100 MB on standard error: the console pane keeps a bounded tail, the windows go on handling
+// events while the run lasts, and the run ends with its result.
+TEST_F(Faults, StderrFloodKeepsATailAndThePanelResponsive) {
+    start();
+    bool running = false;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ticks += running; });
+    ticker.start(10);
+    running = true;
+    run("yes 0123456789abcdefghijklmnopqrstuvwxyz | head -c 100000000 >&2\r\n"
+        "echo last-line >&2\r\necho done",
+        Sh);
+    running = false;
+    EXPECT_EQ(res()->text1()->windowText(), "done");
+    EXPECT_EQ(res()->runStatus(), "終了状態 0・コンソール出力あり (F8)");
+    const QString console = res()->consoleText();
+    EXPECT_LE(console.size(), BatchProcess::ConsoleLimit + 64);
+    EXPECT_TRUE(console.startsWith("(先頭を省略)")) << console.left(80).toStdString();
+    EXPECT_TRUE(console.endsWith("last-line\n"))
+        << console.right(80).toStdString();
+    EXPECT_GE(ticks, 2);
+}
+
+// A read-only program folder, and a file of another user, for an ordinary user.
+const char* const NobodyVariable = "RUVEX_FAULTS_NOBODY_DIR";
+
+class AsNobody : public AppFixture {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty(NobodyVariable))
+            GTEST_SKIP() << "runs as nobody, started by FaultsAsOrdinaryUser.Run";
+        AppFixture::SetUp();
+    }
+    static QString fixture(const char* name) {
+        return QDir(qEnvironmentVariable(NobodyVariable)).filePath(QString::fromLatin1(name));
+    }
+};
+
+TEST_F(AsNobody, ReadOnlyProgramFolderAtStartRunAndStop) {
+    progName = fixture("prog");
+    start();
+    EXPECT_TRUE(main()->reported().contains("Result.$$$")) << main()->reported();
+    EXPECT_EQ(main()->text1()->windowText(), "s/a/b/"); // the start went on
+    obj()->text1()->setWindowText("a");
+    press(main(), Qt::Key_F5);
+    EXPECT_TRUE(main()->reported().contains("Script.$$$")) << main()->reported();
+    EXPECT_EQ(res()->text1()->windowText(), "(no data)");
+    EXPECT_TRUE(res()->runStatus().isEmpty());
+
+    testing::internal::CaptureStderr();
+    main()->close();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(quits, 1);
+    EXPECT_NE(err.find("Ruvex.cf2"), std::string::npos) << err;
+}
+
+TEST_F(AsNobody, FileOfAnotherUserIsSavedAndStaysTheirs) {
+    start();
+    dialogOf(obj()).replies = {Accept(fixture("other.txt"))};
+    obj()->FileOpen();
+    obj()->text1()->setWindowText("new");
+    press(obj(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(obj()->reported().isEmpty()) << obj()->reported();
+}
+
+TEST(FaultsAsOrdinaryUser, Run) {
+    if (!qEnvironmentVariableIsEmpty(NobodyVariable))
+        GTEST_SKIP();
+    if (const QString why = NobodyUnavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
+    const QDir d(dir.path());
+    writeBytes(d.filePath("edit.sed"), "s/a/b/\n");
+    ASSERT_TRUE(d.mkdir("prog"));
+    const QByteArray workspace =
+        (d.filePath("edit.sed") + "\n\n\n0,0,0,0\n0,0,0,0\n0,0,0,0\n3,4,0\n").toUtf8();
+    writeBytes(d.filePath("prog/Ruvex.cf2"), workspace);
+    ::chmod(QFile::encodeName(d.filePath("prog")).constData(), 0555);
+    writeBytes(d.filePath("other.txt"), "old\n");
+    ::chmod(QFile::encodeName(d.filePath("other.txt")).constData(), 0666);
+    const Identity other = identityOf(d.filePath("other.txt"));
+
+    const Rerun inner = RerunAsNobody("AsNobody.*", NobodyVariable, dir.path());
+    EXPECT_TRUE(inner.passed(2)) << inner.output;
+
+    EXPECT_EQ(entries(d.filePath("prog")), QStringList{"Ruvex.cf2"}); // nothing written there
+    EXPECT_EQ(readBytes(d.filePath("prog/Ruvex.cf2")), workspace);
+    EXPECT_EQ(readBytes(d.filePath("other.txt")), "new\n");
+    EXPECT_EQ(identityOf(d.filePath("other.txt")), other);
+    struct stat st {};
+    ::stat(QFile::encodeName(d.filePath("other.txt")).constData(), &st);
+    EXPECT_EQ(st.st_uid, 0u); // still the other user's
+    ::chmod(QFile::encodeName(d.filePath("prog")).constData(), 0755);
+}
+
+} // namespace
