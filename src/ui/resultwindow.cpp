@@ -81,7 +81,7 @@ void ResultWindow::showRun(const RunOutcome& run) {
     QString console = LocalDecode(batch.console);
     if (batch.consoleTruncated)
         console.prepend(QStringLiteral("(先頭を省略)\n"));
-    consoleText_->setPlainText(console);
+    SetWrappedText(consoleText_, console); // a flood without line ends is one long line
 
     QString status = batch.stopped
                          ? QStringLiteral("中止しました (終了状態 %1)").arg(batch.exitStatus)

@@ -1,6 +1,7 @@
 #include "ui/textarea.h"
 
 #include <QTextDocument>
+#include <algorithm>
 
 namespace ruvex {
 
@@ -52,6 +53,31 @@ QString WindowTextFromWidget(const QString& rawText) {
     return text;
 }
 
+qsizetype LongestRun(QStringView text) {
+    qsizetype run = 0, longest = 0;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
+            longest = std::max(longest, run);
+            run = 0;
+        } else {
+            ++run;
+        }
+    }
+    return std::max(longest, run);
+}
+
+void SetWrappedText(QPlainTextEdit* edit, const QString& text) {
+    const QTextOption::WrapMode mode = LongestRun(text) > LongRun
+                                           ? QTextOption::WrapAnywhere
+                                           : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (edit->wordWrapMode() != mode) {
+        edit->clear(); // the old text is not laid out again in the new mode
+        edit->setWordWrapMode(mode);
+    }
+    edit->setPlainText(text);
+}
+
 TextArea::TextArea(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -60,7 +86,7 @@ TextArea::TextArea(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void TextArea::setWindowText(const QString& text) {
-    setPlainText(WidgetTextFromWindow(text));
+    SetWrappedText(this, WidgetTextFromWindow(text));
 }
 
 QString TextArea::windowText() const {

@@ -284,6 +284,26 @@ TEST_F(Faults, HundredMegabyteObjectThroughARun) {
     EXPECT_TRUE(readBytes(file("result.txt")) == bytes);
 }
 
+// A result of one long line without a blank or any other break (4 MB of hexadecimal digits) is
+// shown and kept.
+TEST_F(Faults, LongLineWithoutBreaksThroughARun) {
+    QByteArray line(4 * 1024 * 1024, Qt::Uninitialized);
+    const char digits[] = "0123456789abcdef";
+    for (qsizetype i = 0; i < line.size(); ++i)
+        line[i] = digits[(i * 7 + i / 16) % 16];
+    const QByteArray bytes = line + '\n';
+    writeBytes(file("line.txt"), bytes);
+    start();
+    open(obj(), file("line.txt"));
+    run("", Cat);
+    res()->grab(); // laid out and painted as the user sees it
+    EXPECT_EQ(res()->text1()->windowText().size(), line.size());
+    dialogOf(res()).replies = {Accept(file("result.txt"))};
+    press(res(), Qt::Key_F12);
+    EXPECT_TRUE(res()->reported().isEmpty()) << res()->reported();
+    EXPECT_TRUE(readBytes(file("result.txt")) == bytes);
+}
+
 // Commas, blanks, quotes, "$$", a backquote, a backslash and Japanese in the program folder and
 // in the user's folder: the run, the save and the workspace keep them.
 class AwkwardPaths : public Faults {
@@ -369,28 +389,35 @@ TEST_F(Faults, StopEndsAHungToolAndItsWholeGroup) {
     }
 }
 
-// 100 MB on standard error: the console pane keeps a bounded tail, the windows go on handling
-// events while the run lasts, and the run ends with its result.
+// 100 MB on standard error from a failing tool, in lines or as one line: the console pane keeps
+// a bounded tail and shows it, the windows go on handling events while the run lasts, and the run
+// ends with its result.
 TEST_F(Faults, StderrFloodKeepsATailAndThePanelResponsive) {
     start();
-    bool running = false;
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ticks += running; });
-    ticker.start(10);
-    running = true;
-    run("yes 0123456789abcdefghijklmnopqrstuvwxyz | head -c 100000000 >&2\r\n"
-        "echo last-line >&2\r\necho done",
-        Sh);
-    running = false;
-    EXPECT_EQ(res()->text1()->windowText(), "done");
-    EXPECT_EQ(res()->runStatus(), "終了状態 0・コンソール出力あり (F8)");
-    const QString console = res()->consoleText();
-    EXPECT_LE(console.size(), BatchProcess::ConsoleLimit + 64);
-    EXPECT_TRUE(console.startsWith("(先頭を省略)")) << console.left(80).toStdString();
-    EXPECT_TRUE(console.endsWith("last-line\n"))
-        << console.right(80).toStdString();
-    EXPECT_GE(ticks, 2);
+    const char* floods[] = {
+        "yes 0123456789abcdefghijklmnopqrstuvwxyz | head -c 100000000 >&2",
+        "head -c 100000000 /dev/zero | tr '\\0' x >&2",
+    };
+    for (const char* flood : floods) {
+        SCOPED_TRACE(flood);
+        bool running = false;
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ticks += running; });
+        ticker.start(10);
+        running = true;
+        run(QString(flood) + "\r\necho last-line >&2\r\necho done\r\nexit 3", Sh);
+        running = false;
+        res()->grab();
+        EXPECT_EQ(res()->text1()->windowText(), "done");
+        EXPECT_EQ(res()->runStatus(), "終了状態 3・コンソール出力あり (F8)");
+        EXPECT_TRUE(res()->consoleShown());
+        const QString console = res()->consoleText();
+        EXPECT_LE(console.size(), BatchProcess::ConsoleLimit + 64);
+        EXPECT_TRUE(console.startsWith("(先頭を省略)")) << console.left(80).toStdString();
+        EXPECT_TRUE(console.endsWith("last-line\n")) << console.right(80).toStdString();
+        EXPECT_GE(ticks, 2);
+    }
 }
 
 // A read-only program folder, and a file of another user, for an ordinary user.
