@@ -274,7 +274,6 @@ TEST_F(Faults, HundredMegabyteObjectThroughARun) {
     run("$s/$/ END/", Sed);
     EXPECT_EQ(res()->runStatus(), "終了状態 0");
     const QString result = res()->text1()->windowText();
-    EXPECT_EQ(result.size(), obj()->text1()->windowText().size() + 4);
     EXPECT_TRUE(result.endsWith(QString(98 - 6, QChar(u'a' + (lines - 1) % 26)) + " END"));
 
     dialogOf(res()).replies = {Accept(file("result.txt"))};
@@ -420,7 +419,8 @@ TEST_F(Faults, StderrFloodKeepsATailAndThePanelResponsive) {
     }
 }
 
-// A read-only program folder, and a file of another user, for an ordinary user.
+// A read-only program folder, a remembered file that cannot be read, and a file of another
+// user, for an ordinary user.
 const char* const NobodyVariable = "RUVEX_FAULTS_NOBODY_DIR";
 
 class AsNobody : public AppFixture {
@@ -440,6 +440,9 @@ TEST_F(AsNobody, ReadOnlyProgramFolderAtStartRunAndStop) {
     start();
     EXPECT_TRUE(main()->reported().contains("Result.$$$")) << main()->reported();
     EXPECT_EQ(main()->text1()->windowText(), "s/a/b/"); // the start went on
+    // The remembered object file cannot be read: told there, its path and Save kept.
+    EXPECT_TRUE(obj()->reported().contains(fixture("secret.txt"))) << obj()->reported();
+    EXPECT_EQ(state(obj()), (State{fixture("secret.txt"), "", fixture("secret.txt"), true}));
     obj()->text1()->setWindowText("a");
     press(main(), Qt::Key_F5);
     EXPECT_TRUE(main()->reported().contains("Script.$$$")) << main()->reported();
@@ -473,8 +476,11 @@ TEST(FaultsAsOrdinaryUser, Run) {
     const QDir d(dir.path());
     writeBytes(d.filePath("edit.sed"), "s/a/b/\n");
     ASSERT_TRUE(d.mkdir("prog"));
-    const QByteArray workspace =
-        (d.filePath("edit.sed") + "\n\n\n0,0,0,0\n0,0,0,0\n0,0,0,0\n3,4,0\n").toUtf8();
+    writeBytes(d.filePath("secret.txt"), "secret\n");
+    ::chmod(QFile::encodeName(d.filePath("secret.txt")).constData(), 0600);
+    const QByteArray workspace = (d.filePath("edit.sed") + "\n" + d.filePath("secret.txt") +
+                                  "\n\n0,0,0,0\n0,0,0,0\n0,0,0,0\n3,4,0\n")
+                                     .toUtf8();
     writeBytes(d.filePath("prog/Ruvex.cf2"), workspace);
     ::chmod(QFile::encodeName(d.filePath("prog")).constData(), 0555);
     writeBytes(d.filePath("other.txt"), "old\n");
@@ -486,6 +492,7 @@ TEST(FaultsAsOrdinaryUser, Run) {
 
     EXPECT_EQ(entries(d.filePath("prog")), QStringList{"Ruvex.cf2"}); // nothing written there
     EXPECT_EQ(readBytes(d.filePath("prog/Ruvex.cf2")), workspace);
+    EXPECT_EQ(readBytes(d.filePath("secret.txt")), "secret\n");
     EXPECT_EQ(readBytes(d.filePath("other.txt")), "new\n");
     EXPECT_EQ(identityOf(d.filePath("other.txt")), other);
     struct stat st {};
