@@ -9,7 +9,8 @@ namespace {
 
 // The document takes these characters for block and frame breaks, so a text that holds them
 // would come back with line ends in their place. In the widget they are kept as lone low
-// surrogates that the code page conversion never produces (it uses U+DC00 and U+DC80..U+DCFF).
+// surrogates (not after a high one) that the code page conversion never produces: it keeps
+// bytes as U+DC00 and U+DC80..U+DCFF, and other low surrogates only in pairs.
 constexpr char16_t Breaks[] = {QChar::ParagraphSeparator, 0xFDD0, 0xFDD1};
 constexpr char16_t StandInBase = 0xDC01;
 
@@ -22,7 +23,9 @@ QString WidgetTextFromWindow(const QString& windowText) {
     const char16_t* const end = s + windowText.size();
     while (s < end) {
         const char16_t c = *s++;
-        if (c == u'\r') {
+        if (c > u'\r' && c < Breaks[0]) { // most characters
+            *o++ = c;
+        } else if (c == u'\r') {
             *o++ = u'\n';
             if (s < end && *s == u'\n')
                 ++s;
@@ -39,16 +42,20 @@ QString WidgetTextFromWindow(const QString& windowText) {
 QString WindowTextFromWidget(const QString& rawText) {
     QString text(rawText.size() + rawText.count(QChar::ParagraphSeparator), Qt::Uninitialized);
     char16_t* o = reinterpret_cast<char16_t*>(text.data());
+    char16_t previous = 0;
     for (const QChar ch : rawText) {
         const char16_t c = ch.unicode();
-        if (c == QChar::ParagraphSeparator) { // a block break: a line end
+        if (c < Breaks[0]) { // most characters
+            *o++ = c;
+        } else if (c == QChar::ParagraphSeparator) { // a block break: a line end
             *o++ = u'\r';
             *o++ = u'\n';
-        } else if (c >= StandInBase && c < StandInBase + 3) {
+        } else if (c >= StandInBase && c < StandInBase + 3 && !QChar::isHighSurrogate(previous)) {
             *o++ = Breaks[c - StandInBase];
         } else {
             *o++ = c;
         }
+        previous = c;
     }
     return text;
 }
