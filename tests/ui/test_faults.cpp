@@ -189,6 +189,12 @@ TEST_F(Faults, FullDiskKeepsTheOldFilesAndTellsWhy) {
     ASSERT_EQ(::link(QFile::encodeName(linked).constData(),
                      QFile::encodeName(file("disk/b2.txt")).constData()),
               0);
+    // The program folder on the same disk, with the workspace of an earlier session.
+    progName = "disk/prog";
+    ASSERT_TRUE(QDir().mkpath(prog()));
+    writeBytes(progFile("Ruvex.cfg"), Languages);
+    const QByteArray workspace = "\n\n\n0,0,0,0\n0,0,0,0\n0,0,0,0\n2,5,1\n";
+    writeBytes(progFile("Ruvex.cf2"), workspace);
     start();
     open(obj(), plain);
     open(main(), linked);
@@ -223,6 +229,19 @@ TEST_F(Faults, FullDiskKeepsTheOldFilesAndTellsWhy) {
             EXPECT_EQ(readBytes(c.path), c.bytes);
     }
     EXPECT_EQ(entries(file("disk")), before); // no temporary or backup file left behind
+
+    // At stop the workspace cannot be written either (a file-size limit does not reach so small
+    // a file): the earlier one stays, and standard error says so.
+    if (disk.mounted()) {
+        const QStringList programFiles = entries(prog());
+        testing::internal::CaptureStderr();
+        main()->close();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(quits, 1);
+        EXPECT_NE(err.find("Ruvex.cf2"), std::string::npos) << err;
+        EXPECT_EQ(readBytes(progFile("Ruvex.cf2")), workspace);
+        EXPECT_EQ(entries(prog()), programFiles);
+    }
     app.reset();
 }
 
@@ -236,7 +255,8 @@ QByteArray AwkwardBytes() {
     b += "\n\xC0\xAF \xE0\x80\x80 \xED\xA0\x80 \xF4\x90\x80\x80 \xF0\x9F\x98 \xE6\x97\xA5\n";
     b += QByteArray("\0\0nul\0\n", 7);
     // U+10001 is a pair whose low half looks like the widget's stand-in for U+2029.
-    b += "\xF0\x90\x80\x81|\xE2\x80\xA9|\xE2\x80\xA8|\xEF\xB7\x90|\xEF\xB7\x91|\xEF\xBF\xBC|\xEF\xBB\xBF|\xC2\xA0|"
+    b += "\xF0\x90\x80\x81|\xE2\x80\xA9|\xE2\x80\xA8|\xEF\xB7\x90|\xEF\xB7\x91|\xEF\xBF\xBC|"
+         "\xEF\xBB\xBF|\xC2\xA0|"
          "\t\f\v\n";
     return b;
 }
