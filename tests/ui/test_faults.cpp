@@ -8,7 +8,6 @@
 #include "uitest.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -89,8 +88,8 @@ struct Identity {
 };
 
 Identity identityOf(const QString& path) {
-    struct stat l {
-    }, f{};
+    struct stat l {};
+    struct stat f {};
     ::lstat(QFile::encodeName(path).constData(), &l);
     ::stat(QFile::encodeName(path).constData(), &f);
     return {l.st_ino, f.st_ino, f.st_nlink, S_ISLNK(l.st_mode)};
@@ -216,10 +215,10 @@ TEST_F(Faults, FullDiskKeepsTheOldFilesAndTellsWhy) {
         SCOPED_TRACE(c.path.toStdString());
         c.window->text1()->setWindowText(big);
         const State state0 = state(c.window);
-        dialogOf(c.window).replies = {Accept(c.path)};
-        disk.during([&] {
-            press(c.window, c.key, c.key == Qt::Key_S ? Qt::ControlModifier : Qt::NoModifier);
-        });
+        const bool saveAs = c.key == Qt::Key_F12;
+        if (saveAs)
+            dialogOf(c.window).replies = {Accept(c.path)};
+        disk.during([&] { press(c.window, c.key, saveAs ? Qt::NoModifier : Qt::ControlModifier); });
         EXPECT_EQ(state(c.window), state0);
         EXPECT_TRUE(c.window->reported().startsWith("保存できませんでした"))
             << c.window->reported();
@@ -401,6 +400,7 @@ TEST_F(Faults, StopEndsAHungToolAndItsWholeGroup) {
         });
         run(script, Sh);
         stopper.stop();
+        indicator = nullptr; // gone with the run
         EXPECT_TRUE(groupGone(pgidIn(progFile("pgid"))));
         EXPECT_TRUE(res()->runStatus().startsWith("中止しました")) << res()->runStatus();
         EXPECT_EQ(main()->text1()->windowText(), script);
