@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -57,6 +58,21 @@ double SpawnSeconds(const QByteArray& folder, const std::vector<const char*>& ar
     return s;
 }
 
+// Waits until the work files are on disk. Closing a file that the shell's "> res" cut to nothing
+// makes ext4 start writing it back, and the next cut waits for that: a run that starts a few ms
+// after another pays up to 40 ms for it at 10 MB. Each side starts from settled files, as a user's
+// runs, seconds apart, do.
+void Settle(const QString& appDir) {
+    for (const char* name : {ObjectWorkName, ResultWorkName}) {
+        const int fd = ::open(QFile::encodeName(appDir + QString::fromLatin1(name)).constData(),
+                              O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fdatasync(fd);
+            ::close(fd);
+        }
+    }
+}
+
 // Window-form text (lines joined by CR LF) of about the given size, ASCII with some Japanese.
 QString ObjectText(qsizetype bytes) {
     const QString lines[] = {
@@ -80,8 +96,9 @@ void RunPath(const QString& appDir, qsizetype bytes, int reps) {
     const RunInput input{appDir, u"s/cat/dog/g"_qs, ObjectText(bytes), u"sed -f scr obj > res"_qs};
     const QByteArray folder = QFile::encodeName(appDir);
     PlainBatchWaiter waiter;
-    std::vector<double> panel, bare, write, read;
+    std::vector<double> panel, bare, write, read, rest;
     for (int i = 0; i < reps + 1; ++i) {
+        Settle(appDir);
         QElapsedTimer timer;
         timer.start();
         const RunOutcome out = ScriptRun(input, waiter);
@@ -90,8 +107,10 @@ void RunPath(const QString& appDir, qsizetype bytes, int reps) {
             std::fprintf(stderr, "run failed: %s\n", qPrintable(out.Error));
             std::exit(1);
         }
+        Settle(appDir);
         const double b = SpawnSeconds(folder, {"/bin/sh", "temp.bat"});
         // Where the difference goes: the object text to its file, the result file to text.
+        Settle(appDir);
         timer.restart();
         TextFileWrite(appDir + QString::fromLatin1(ObjectWorkName), input.ObjectText);
         const double w = timer.nsecsElapsed() / 1e9;
@@ -104,14 +123,15 @@ void RunPath(const QString& appDir, qsizetype bytes, int reps) {
         bare.push_back(b);
         write.push_back(w);
         read.push_back(r);
+        rest.push_back(p - b - w - r);
     }
     const double mp = Median(panel), mb = Median(bare);
     const QByteArray label = bytes >= 1 << 20 ? QByteArray::number(bytes >> 20) + " MB"
                                               : QByteArray::number(bytes >> 10) + " KB";
     std::printf("run %-6s  panel %9.3f ms   sh temp.bat %9.3f ms   ratio %.3f"
-                "   (of the panel's: object write %.3f ms, result read %.3f ms)\n",
+                "   (of the panel's: object write %.3f ms, result read %.3f ms, rest %.3f ms)\n",
                 label.constData(), mp * 1e3, mb * 1e3, mp / mb, Median(write) * 1e3,
-                Median(read) * 1e3);
+                Median(read) * 1e3, Median(rest) * 1e3);
 }
 
 void FileStore(const QString& dir, qsizetype bytes, int reps) {

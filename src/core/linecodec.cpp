@@ -3,7 +3,9 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <latch>
 #include <memory>
 #include <vector>
@@ -53,98 +55,110 @@ inline int utf8Sequence(const uchar* p, const uchar* end, char32_t* cp) {
 }
 
 #ifndef Q_OS_WIN
-// Decodes [p, end) to o. Room at o: the bytes plus one unit per CR and LF. Returns the end of
-// the output; *endedWithLineEnd tells whether the input ended with a line end.
-char16_t* decodeRange(const uchar* p, const uchar* end, char16_t* o, LineEnds ends,
-                      bool* endedWithLineEnd) {
-    bool ended = false;
+// The conversions below run in two modes from one body, so that a count always matches what is
+// then written: Store writes to out (room: limit units), Count only counts. Both return the
+// length of the output.
+enum class Mode { Store, Count };
+
+// Decodes [p, end). Room at out: the bytes plus one unit per CR and LF (roomFor), or the exact
+// count.
+template <Mode M>
+qsizetype decodeRange(const uchar* p, const uchar* end, char16_t* out, qsizetype limit,
+                      LineEnds ends) {
+    qsizetype n = 0;
+    auto put = [&](char16_t u) {
+        if constexpr (M == Mode::Store)
+            out[n] = u;
+        ++n;
+    };
     while (p < end) {
 #ifdef __SSE2__
         // Sixteen printable ASCII bytes at a time; the block is widened and stored whole, and the
         // output then advances over its printable start only.
-        if (end - p >= 16) {
+        if (end - p >= 16 && (M == Mode::Count || limit - n >= 16)) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             const unsigned plain =
                 unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F))));
-            const __m128i zero = _mm_setzero_si128();
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
+            if constexpr (M == Mode::Store) {
+                const __m128i zero = _mm_setzero_si128();
+                auto* o = reinterpret_cast<__m128i*>(out + n);
+                _mm_storeu_si128(o, _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(o + 1, _mm_unpackhi_epi8(v, zero));
+            }
             if (plain == 0xFFFF) {
                 p += 16;
-                o += 16;
-                ended = false;
+                n += 16;
                 continue;
             }
-            const int n = __builtin_ctz(~plain);
-            if (n) {
-                p += n;
-                o += n;
-                ended = false;
-            }
+            const int k = __builtin_ctz(~plain);
+            p += k;
+            n += k;
         }
 #endif
         const uchar c = *p;
         if (c >= 0x20 && c < 0x80) {
-            *o++ = c;
+            put(c);
             ++p;
-            ended = false;
             continue;
         }
-        ended = false;
         if (c == '\r' && ends != LineEnds::Keep) {
-            *o++ = u'\r';
-            *o++ = u'\n';
+            put(u'\r');
+            put(u'\n');
             ++p;
             if (p < end && *p == '\n')
                 ++p;
-            ended = p == end;
             continue;
         }
         if (c == '\n' && ends == LineEnds::Posix) {
-            *o++ = u'\r';
-            *o++ = u'\n';
+            put(u'\r');
+            put(u'\n');
             ++p;
-            ended = p == end;
             continue;
         }
         if (c < 0x80) {
-            *o++ = c ? char16_t(c) : EscapeBase;
+            put(c ? char16_t(c) : EscapeBase);
             ++p;
             continue;
         }
         char32_t cp = 0;
-        const int n = utf8Sequence(p, end, &cp);
-        if (n == 0) {
-            *o++ = char16_t(EscapeBase + c);
+        const int k = utf8Sequence(p, end, &cp);
+        if (k == 0) {
+            put(char16_t(EscapeBase + c));
             ++p;
         } else if (cp >= 0x10000) {
             cp -= 0x10000;
-            *o++ = char16_t(0xD800 + (cp >> 10));
-            *o++ = char16_t(0xDC00 + (cp & 0x3FF));
-            p += n;
+            put(char16_t(0xD800 + (cp >> 10)));
+            put(char16_t(0xDC00 + (cp & 0x3FF)));
+            p += k;
         } else {
-            *o++ = char16_t(cp);
-            p += n;
+            put(char16_t(cp));
+            p += k;
             // Runs of characters from one script are common: stay here while they last.
             while (end - p >= 3 && (p[0] & 0xF0) == 0xE0) {
-                const int m = utf8Sequence(p, end, &cp);
-                if (m != 3)
+                if (utf8Sequence(p, end, &cp) != 3)
                     break;
-                *o++ = char16_t(cp);
+                put(char16_t(cp));
                 p += 3;
             }
         }
     }
-    *endedWithLineEnd = ended;
-    return o;
+    return n;
 }
 
-// Encodes [s, end) to o. Room at o: three bytes per unit.
-uchar* encodeRange(const char16_t* s, const char16_t* end, uchar* o, LineEnds ends) {
+// Encodes [s, end). Room at out: three bytes per unit, or the exact count.
+template <Mode M>
+qsizetype encodeRange(const char16_t* s, const char16_t* end, uchar* out, qsizetype limit,
+                      LineEnds ends) {
+    qsizetype n = 0;
+    auto put = [&](uchar b) {
+        if constexpr (M == Mode::Store)
+            out[n] = b;
+        ++n;
+    };
     while (s < end) {
 #ifdef __SSE2__
         // Sixteen ASCII units other than CR at a time, stored whole as for decoding.
-        if (end - s >= 16) {
+        if (end - s >= 16 && (M == Mode::Count || limit - n >= 16)) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
             const __m128i high = _mm_set1_epi16(short(0xFF80));
@@ -152,167 +166,464 @@ uchar* encodeRange(const char16_t* s, const char16_t* end, uchar* o, LineEnds en
             const __m128i ascii = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(a, high), zero),
                                                   _mm_cmpeq_epi16(_mm_and_si128(b, high), zero));
             const __m128i bytes = _mm_packus_epi16(a, b);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), bytes);
+            if constexpr (M == Mode::Store)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), bytes);
             const unsigned special =
                 (~unsigned(_mm_movemask_epi8(ascii)) & 0xFFFF) |
                 unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
             if (special == 0) {
                 s += 16;
-                o += 16;
+                n += 16;
                 continue;
             }
-            const int n = __builtin_ctz(special);
-            s += n;
-            o += n;
+            const int k = __builtin_ctz(special);
+            s += k;
+            n += k;
         }
 #endif
         const char16_t u = *s++;
         if (u < 0x80) {
             if (u == u'\r' && ends == LineEnds::Posix && s < end && *s == u'\n') {
-                *o++ = '\n';
+                put('\n');
                 ++s;
             } else {
-                *o++ = uchar(u);
+                put(uchar(u));
             }
         } else if (u < 0x800) {
-            *o++ = uchar(0xC0 | (u >> 6));
-            *o++ = uchar(0x80 | (u & 0x3F));
+            put(uchar(0xC0 | (u >> 6)));
+            put(uchar(0x80 | (u & 0x3F)));
         } else if (u >= 0xD800 && u <= 0xDBFF && s < end && *s >= 0xDC00 && *s <= 0xDFFF) {
             const char32_t cp = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (*s++ - 0xDC00);
-            *o++ = uchar(0xF0 | (cp >> 18));
-            *o++ = uchar(0x80 | ((cp >> 12) & 0x3F));
-            *o++ = uchar(0x80 | ((cp >> 6) & 0x3F));
-            *o++ = uchar(0x80 | (cp & 0x3F));
+            put(uchar(0xF0 | (cp >> 18)));
+            put(uchar(0x80 | ((cp >> 12) & 0x3F)));
+            put(uchar(0x80 | ((cp >> 6) & 0x3F)));
+            put(uchar(0x80 | (cp & 0x3F)));
         } else if (u == EscapeBase || (u >= EscapeBase + 0x80 && u <= EscapeBase + 0xFF)) {
-            *o++ = uchar(u - EscapeBase); // a byte kept from reading
+            put(uchar(u - EscapeBase)); // a byte kept from reading
         } else {
-            *o++ = uchar(0xE0 | (u >> 12));
-            *o++ = uchar(0x80 | ((u >> 6) & 0x3F));
-            *o++ = uchar(0x80 | (u & 0x3F));
+            put(uchar(0xE0 | (u >> 12)));
+            put(uchar(0x80 | ((u >> 6) & 0x3F)));
+            put(uchar(0x80 | (u & 0x3F)));
         }
     }
-    return o;
+    return n;
 }
 
-// Large texts are converted in pieces on several threads. Pieces end after an LF, which is
-// never part of a multibyte sequence, a surrogate pair or a CR LF pair.
-constexpr qsizetype PieceMin = 1 << 20;
-
-template <typename Unit> std::vector<qsizetype> pieceBounds(const Unit* data, qsizetype size) {
-    const int threads = std::max(1, std::min(QThread::idealThreadCount(), 16));
-    const qsizetype pieces = std::min<qsizetype>(threads, size / PieceMin);
-    std::vector<qsizetype> bounds{0};
-    for (qsizetype i = 1; i < pieces; ++i) {
-        qsizetype at = std::max(bounds.back(), size * i / pieces);
-        const Unit* lf = std::find(data + at, data + size, Unit('\n'));
-        if (lf == data + size)
-            break;
-        at = lf - data + 1;
-        if (at > bounds.back() && at < size)
-            bounds.push_back(at);
-    }
-    bounds.push_back(size);
-    return bounds;
+// The line end that writing adds after the text, and reading drops again.
+QByteArrayView lineEndAfterText(LineEnds ends) {
+    return ends == LineEnds::Posix     ? QByteArrayView("\n")
+           : ends == LineEnds::Windows ? QByteArrayView("\r\n")
+                                       : QByteArrayView();
 }
 
-// Runs work(i) for every i below n, on the pool and on this thread.
-template <typename Work> void parallelFor(qsizetype n, Work work) {
-    if (n <= 1) {
-        if (n == 1)
-            work(0);
-        return;
+bool endsWithLineEnd(const uchar* data, qsizetype size, LineEnds ends) {
+    if (size == 0 || ends == LineEnds::Keep)
+        return false;
+    const uchar last = data[size - 1];
+    return last == '\r' ||
+           (last == '\n' && (ends == LineEnds::Posix || (size > 1 && data[size - 2] == '\r')));
+}
+
+qsizetype lineEndCount(const uchar* p, const uchar* end) {
+    qsizetype n = 0;
+#ifdef __SSE2__
+    // Byte counters, summed every 255 blocks before they can overflow.
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+        __m128i counts = zero;
+        for (int i = 0; i < 255 && end - p >= 16; ++i, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            counts =
+                _mm_sub_epi8(counts, _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        n += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
     }
-    std::latch done(n - 1);
-    for (qsizetype i = 1; i < n; ++i)
-        QThreadPool::globalInstance()->start([&, i] {
-            work(i);
-            done.count_down();
+#endif
+    for (; p < end; ++p)
+        n += *p == '\r' || *p == '\n';
+    return n;
+}
+
+qsizetype roomFor(const uchar* p, const uchar* end, LineEnds ends) {
+    return (end - p) + (ends == LineEnds::Keep ? 0 : lineEndCount(p, end));
+}
+
+// Large texts are converted in pieces of about PieceSize input units on the calling thread and
+// on pool threads together: first each piece's output is counted, then the calling thread makes
+// the whole output, and each piece is converted into its place. Only the calling thread
+// allocates, so that the memory is reused from one call to the next rather than faulted in anew.
+// Each thread finds the bounds of the piece it takes: a piece may end wherever the conversion
+// can be cut without changing its result.
+constexpr qsizetype PieceSize = 128 * 1024;
+constexpr qsizetype ParallelMin = 1 << 20;
+constexpr qsizetype CutReach = 8; // a cut lies at most this far after its nominal place
+
+qsizetype pieceCount(qsizetype size) {
+    return size < ParallelMin ? 1 : (size + PieceSize - 1) / PieceSize;
+}
+
+// Decoding can be cut before byte j unless that splits CR LF, or byte j may continue a sequence
+// that starts before it: a continuation byte only ends one within three bytes of its lead.
+bool byteCutOk(const uchar* d, qsizetype j) {
+    auto cont = [&](qsizetype k) { return (d[k] & 0xC0) == 0x80; };
+    if (d[j - 1] == '\r' && d[j] == '\n')
+        return false;
+    return !cont(j) || (j >= 3 && cont(j - 1) && cont(j - 2) && cont(j - 3));
+}
+
+// Encoding can be cut anywhere but inside CR LF and inside a surrogate pair.
+bool unitCutOk(const char16_t* d, qsizetype j) {
+    return !(d[j - 1] == u'\r' && d[j] == u'\n') &&
+           !(QChar::isHighSurrogate(d[j - 1]) && QChar::isLowSurrogate(d[j]));
+}
+
+// The first cut at or after at; size when there is none before it.
+template <typename Unit, typename Ok>
+qsizetype cutFrom(const Unit* d, qsizetype size, qsizetype at, Ok ok) {
+    if (at <= 0)
+        return 0;
+    while (at < size && !ok(d, at))
+        ++at;
+    return std::min(at, size);
+}
+
+// One piece: its input range and where its output goes.
+struct Span {
+    qsizetype from = 0, to = 0; // input
+    qsizetype size = 0, at = 0; // output
+};
+
+// Places the pieces one after the other; returns the whole size.
+qsizetype placeSpans(std::vector<Span>& spans) {
+    qsizetype at = 0;
+    for (Span& s : spans) {
+        s.at = at;
+        at += s.size;
+    }
+    return at;
+}
+
+// Waits until a no longer holds old. Waits here are short, and waking a sleeping thread costs
+// the waker tens of microseconds on some machines: spin a little before sleeping.
+void waitWhile(const std::atomic<int>& a, int old) {
+    for (int i = 0; i < 2000; ++i) {
+        if (a.load() != old)
+            return;
+#ifdef __SSE2__
+        _mm_pause();
+#endif
+    }
+    a.wait(old);
+}
+
+// The two passes over the pieces, shared by the calling thread and pool helpers. Each piece of
+// each pass is run once, by whichever thread takes it, in order of taking. A helper that starts
+// late finds nothing left and touches nothing but this state, which it keeps alive; count and
+// convert, which refer to the caller's data, are called only for a piece taken. The caller must
+// see both passes through (or stop the second) before its data goes away.
+class TwoPasses {
+public:
+    using Work = std::function<void(qsizetype)>;
+
+    static std::shared_ptr<TwoPasses> start(qsizetype pieces, Work count, Work convert) {
+        auto p = std::make_shared<TwoPasses>(pieces, std::move(count), std::move(convert));
+        const int threads = std::max(1, std::min(QThread::idealThreadCount(), 16));
+        for (int i = std::min<qsizetype>(pieces, threads) - 1; i > 0; --i)
+            QThreadPool::globalInstance()->start([p] {
+                while (p->countOne()) {
+                }
+                waitWhile(p->open_, 0);
+                while (p->convertOne()) {
+                }
+            });
+        return p;
+    }
+
+    TwoPasses(qsizetype pieces, Work count, Work convert)
+        : n_(pieces), count_(std::move(count)), convert_(std::move(convert)),
+          converted_(new std::atomic<int>[pieces]()) {}
+
+    // Calling thread: helps until every piece is counted.
+    void counted() {
+        while (countOne()) {
+        }
+        waitWhile(countedAll_, 0);
+    }
+    // Calling thread, once the output is there: lets the second pass start.
+    void open() {
+        open_.store(1);
+        open_.notify_all();
+    }
+    // Calling thread: helps until piece i is converted.
+    void converted(qsizetype i) {
+        while (!converted_[i].load())
+            if (!convertOne())
+                waitWhile(converted_[i], 0);
+    }
+    void convertedAll() {
+        for (qsizetype i = 0; i < n_; ++i)
+            converted(i);
+    }
+    // Calling thread: no further piece is converted; returns once those taken have been.
+    void stop() {
+        const qsizetype taken = std::min(nextConvert_.exchange(n_), n_);
+        open();
+        for (qsizetype i = 0; i < taken; ++i)
+            waitWhile(converted_[i], 0);
+    }
+
+private:
+    bool countOne() {
+        const qsizetype i = nextCount_.fetch_add(1);
+        if (i >= n_)
+            return false;
+        count_(i);
+        if (countLeft_.fetch_sub(1) == 1) {
+            countedAll_.store(1);
+            countedAll_.notify_all();
+        }
+        return true;
+    }
+    bool convertOne() {
+        const qsizetype i = nextConvert_.fetch_add(1);
+        if (i >= n_)
+            return false;
+        convert_(i);
+        converted_[i].store(1);
+        converted_[i].notify_all();
+        return true;
+    }
+
+    const qsizetype n_;
+    const Work count_, convert_;
+    std::unique_ptr<std::atomic<int>[]> converted_;
+    std::atomic<qsizetype> nextCount_{0}, nextConvert_{0}, countLeft_{n_};
+    std::atomic<int> countedAll_{0}, open_{0};
+};
+
+// Decodes in pieces. piece(i, &span) cuts piece i, counts its output into span.size and returns
+// where its bytes are (from span.from to span.to there); fill() runs on the calling thread
+// meanwhile and returns false to drop the text. The line end after the text is still there.
+template <typename Piece, typename Fill>
+QString decodePieces(qsizetype pieces, LineEnds ends, Piece piece, Fill fill) {
+    std::vector<Span> spans(pieces);
+    std::vector<const uchar*> where(pieces);
+    QString out;
+    char16_t* base = nullptr; // set before the second pass opens
+    auto passes = TwoPasses::start(
+        pieces,
+        [&](qsizetype i) {
+            Span& s = spans[i];
+            where[i] = piece(i, &s);
+            s.size = decodeRange<Mode::Count>(where[i] + s.from, where[i] + s.to, nullptr, 0, ends);
+        },
+        [&](qsizetype i) {
+            const Span& s = spans[i];
+            decodeRange<Mode::Store>(where[i] + s.from, where[i] + s.to, base + s.at, s.size, ends);
         });
-    work(0);
-    done.wait();
+    const bool keep = fill();
+    passes->counted();
+    if (!keep) {
+        passes->stop();
+        return QString();
+    }
+    out = QString(placeSpans(spans), Qt::Uninitialized);
+    base = reinterpret_cast<char16_t*>(out.data());
+    passes->open();
+    passes->convertedAll();
+    return out;
 }
 
 QString decodeUtf8(QByteArrayView bytes, LineEnds ends) {
     const auto* data = reinterpret_cast<const uchar*>(bytes.data());
-    const std::vector<qsizetype> bounds = pieceBounds(data, bytes.size());
-    const qsizetype pieces = qsizetype(bounds.size()) - 1;
-    auto roomOf = [&](const uchar* p, const uchar* e) {
-        qsizetype room = e - p;
-        if (ends != LineEnds::Keep)
-            room += std::count(p, e, uchar('\n')) + std::count(p, e, uchar('\r'));
-        return room;
-    };
-    if (pieces <= 1) {
-        QString out(roomOf(data, data + bytes.size()), Qt::Uninitialized);
-        bool ended = false;
-        auto* o = reinterpret_cast<char16_t*>(out.data());
-        const qsizetype len =
-            decodeRange(data, data + bytes.size(), o, ends, &ended) - o - (ended ? 2 : 0);
-        out.truncate(len);
-        return out;
+    const qsizetype size = bytes.size();
+    QString out;
+    if (const qsizetype pieces = pieceCount(size); pieces == 1) {
+        const qsizetype room = roomFor(data, data + size, ends);
+        out = QString(room, Qt::Uninitialized);
+        out.truncate(decodeRange<Mode::Store>(data, data + size,
+                                              reinterpret_cast<char16_t*>(out.data()), room, ends));
+    } else {
+        out = decodePieces(
+            pieces, ends,
+            [&](qsizetype i, Span* s) {
+                s->from = cutFrom(data, size, i * PieceSize, byteCutOk);
+                s->to = cutFrom(data, size, (i + 1) * PieceSize, byteCutOk);
+                return data;
+            },
+            [] { return true; });
     }
-    std::vector<std::unique_ptr<char16_t[]>> parts(pieces);
-    std::vector<qsizetype> lens(pieces);
-    bool lastEnded = false;
-    parallelFor(pieces, [&](qsizetype i) {
-        const uchar* p = data + bounds[i];
-        const uchar* e = data + bounds[i + 1];
-        parts[i].reset(new char16_t[roomOf(p, e)]);
-        bool ended = false;
-        lens[i] = decodeRange(p, e, parts[i].get(), ends, &ended) - parts[i].get();
-        if (i == pieces - 1)
-            lastEnded = ended;
-    });
-    std::vector<qsizetype> at(pieces + 1, 0);
-    for (qsizetype i = 0; i < pieces; ++i)
-        at[i + 1] = at[i] + lens[i];
-    QString out(at[pieces], Qt::Uninitialized);
-    auto* o = reinterpret_cast<char16_t*>(out.data());
-    parallelFor(pieces, [&](qsizetype i) {
-        std::memcpy(o + at[i], parts[i].get(), lens[i] * sizeof(char16_t));
-        parts[i].reset();
-    });
-    if (lastEnded)
-        out.truncate(out.size() - 2);
+    if (endsWithLineEnd(data, size, ends))
+        out.chop(2);
+    return out;
+}
+
+// Reads [at, at + size) with read, as far as the file goes; returns how many bytes, -1 on a
+// failure.
+qsizetype readFully(const ByteSourceAt& read, char* to, qsizetype size, qint64 at) {
+    qsizetype got = 0;
+    while (got < size) {
+        const qsizetype n = read(to + got, size - got, at + got);
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return got;
+}
+
+// Reads the whole file from the start, however long it has become; false on a failure.
+bool readWhole(const ByteSourceAt& read, qsizetype sizeHint, QByteArray* bytes) {
+    bytes->resize(std::max<qsizetype>(sizeHint, 0) + 1);
+    qsizetype got = 0;
+    for (;;) {
+        const qsizetype n = readFully(read, bytes->data() + got, bytes->size() - got, got);
+        if (n < 0)
+            return false;
+        got += n;
+        if (got < bytes->size())
+            break;
+        bytes->resize(bytes->size() * 2);
+    }
+    bytes->truncate(got);
+    return true;
+}
+
+QString decodeUtf8At(const ByteSourceAt& read, qsizetype sizeHint, LineEnds ends, bool* failed) {
+    *failed = false;
+    auto fail = [&] {
+        *failed = true;
+        return QString();
+    };
+    const qsizetype pieces = pieceCount(sizeHint);
+    if (pieces == 1) {
+        QByteArray bytes;
+        return readWhole(read, sizeHint, &bytes) ? decodeUtf8(bytes, ends) : fail();
+    }
+    // Each piece is read by the thread that counts it, into a slot of its own with Margin bytes
+    // of its neighbours' on either side, so that it can be cut without them; the slots are
+    // allocated here, by the calling thread. A file that is not as long as expected is read
+    // again as a whole.
+    constexpr qsizetype Margin = CutReach;
+    constexpr qsizetype Slot = PieceSize + 2 * Margin;
+    std::unique_ptr<uchar[]> room(new uchar[pieces * Slot]);
+    std::atomic<bool> failedRead{false}, otherSize{false};
+    std::vector<qsizetype> slotSize(pieces);
+    QString text = decodePieces(
+        pieces, ends,
+        [&](qsizetype i, Span* s) {
+            const qsizetype from = std::max<qsizetype>(i * PieceSize - Margin, 0);
+            const qsizetype to = std::min((i + 1) * PieceSize + Margin, sizeHint);
+            uchar* slot = room.get() + i * Slot;
+            qsizetype got = readFully(read, reinterpret_cast<char*>(slot), to - from, from);
+            if (got < 0) {
+                failedRead = true;
+                got = 0;
+            } else if (got < to - from) {
+                otherSize = true;
+            } else if (i == pieces - 1) {
+                char more;
+                const qsizetype n = read(&more, 1, sizeHint);
+                if (n < 0)
+                    failedRead = true;
+                else if (n > 0)
+                    otherSize = true;
+            }
+            slotSize[i] = got;
+            // The cuts, at the same places of the file as the neighbours find them.
+            s->from = cutFrom(slot, got, i * PieceSize - from, byteCutOk);
+            s->to = cutFrom(slot, got, (i + 1) * PieceSize - from, byteCutOk);
+            return slot;
+        },
+        [] { return true; });
+    if (failedRead)
+        return fail();
+    if (otherSize) {
+        QByteArray bytes;
+        return readWhole(read, sizeHint, &bytes) ? decodeUtf8(bytes, ends) : fail();
+    }
+    if (endsWithLineEnd(room.get() + (pieces - 1) * Slot, slotSize[pieces - 1], ends))
+        text.chop(2);
+    return text;
+}
+
+// Encodes the text in pieces into one array.
+QByteArray encodePieces(QStringView text, LineEnds ends) {
+    const char16_t* data = text.utf16();
+    const qsizetype size = text.size();
+    const qsizetype pieces = pieceCount(size);
+    const QByteArrayView tail = lineEndAfterText(ends);
+    std::vector<Span> spans(pieces);
+    uchar* base = nullptr; // set before the second pass opens
+    auto passes = TwoPasses::start(
+        pieces,
+        [&](qsizetype i) {
+            Span& s = spans[i];
+            s.from = cutFrom(data, size, i * PieceSize, unitCutOk);
+            s.to = cutFrom(data, size, (i + 1) * PieceSize, unitCutOk);
+            s.size = encodeRange<Mode::Count>(data + s.from, data + s.to, nullptr, 0, ends);
+        },
+        [&](qsizetype i) {
+            const Span& s = spans[i];
+            encodeRange<Mode::Store>(data + s.from, data + s.to, base + s.at, s.size, ends);
+        });
+    passes->counted();
+    const qsizetype body = placeSpans(spans);
+    QByteArray out(body + tail.size(), Qt::Uninitialized);
+    base = reinterpret_cast<uchar*>(out.data());
+    std::memcpy(base + body, tail.data(), tail.size());
+    passes->open();
+    passes->convertedAll();
     return out;
 }
 
 QByteArray encodeUtf8(QStringView text, LineEnds ends) {
-    const char16_t* data = text.utf16();
-    const std::vector<qsizetype> bounds = pieceBounds(data, text.size());
-    const qsizetype pieces = qsizetype(bounds.size()) - 1;
-    QByteArray tail;
-    if (ends == LineEnds::Posix)
-        tail = "\n";
-    else if (ends == LineEnds::Windows)
-        tail = "\r\n";
-    if (pieces <= 1) {
-        QByteArray out(text.size() * 3 + 2, Qt::Uninitialized);
+    if (pieceCount(text.size()) == 1) {
+        const QByteArrayView tail = lineEndAfterText(ends);
+        const qsizetype room = text.size() * 3 + tail.size();
+        QByteArray out(room, Qt::Uninitialized);
         auto* o = reinterpret_cast<uchar*>(out.data());
-        uchar* e = encodeRange(data, data + text.size(), o, ends);
-        std::memcpy(e, tail.constData(), tail.size());
-        out.truncate(e - o + tail.size());
+        const qsizetype n =
+            encodeRange<Mode::Store>(text.utf16(), text.utf16() + text.size(), o, room, ends);
+        std::memcpy(o + n, tail.data(), tail.size());
+        out.truncate(n + tail.size());
         return out;
     }
-    std::vector<std::unique_ptr<uchar[]>> parts(pieces);
-    std::vector<qsizetype> lens(pieces);
-    parallelFor(pieces, [&](qsizetype i) {
-        const qsizetype n = bounds[i + 1] - bounds[i];
-        parts[i].reset(new uchar[n * 3]);
-        lens[i] = encodeRange(data + bounds[i], data + bounds[i + 1], parts[i].get(), ends) -
-                  parts[i].get();
-    });
-    std::vector<qsizetype> at(pieces + 1, 0);
-    for (qsizetype i = 0; i < pieces; ++i)
-        at[i + 1] = at[i] + lens[i];
-    QByteArray out(at[pieces] + tail.size(), Qt::Uninitialized);
-    char* o = out.data();
-    parallelFor(pieces, [&](qsizetype i) {
-        std::memcpy(o + at[i], parts[i].get(), lens[i]);
-        parts[i].reset();
-    });
-    std::memcpy(o + at[pieces], tail.constData(), tail.size());
-    return out;
+    return encodePieces(text, ends);
+}
+
+bool encodeUtf8To(QStringView text, LineEnds ends, const ByteSink& sink) {
+    const qsizetype pieces = pieceCount(text.size());
+    if (pieces == 1)
+        return sink(encodeUtf8(text, ends));
+    // No count first: each piece is encoded into a slot with room for three bytes a unit, and
+    // handed on as soon as it and those before it are there, so that writing overlaps encoding.
+    // Only the pages a piece writes are touched.
+    const char16_t* data = text.utf16();
+    const qsizetype size = text.size();
+    constexpr qsizetype Slot = 3 * (PieceSize + CutReach);
+    std::unique_ptr<uchar[]> room(new uchar[pieces * Slot]);
+    std::vector<qsizetype> sizes(pieces);
+    auto passes = TwoPasses::start(
+        pieces, [](qsizetype) {},
+        [&](qsizetype i) {
+            const qsizetype from = cutFrom(data, size, i * PieceSize, unitCutOk);
+            const qsizetype to = cutFrom(data, size, (i + 1) * PieceSize, unitCutOk);
+            sizes[i] =
+                encodeRange<Mode::Store>(data + from, data + to, room.get() + i * Slot, Slot, ends);
+        });
+    passes->counted();
+    passes->open();
+    for (qsizetype i = 0; i < pieces; ++i) {
+        passes->converted(i);
+        if (!sink(QByteArrayView(room.get() + i * Slot, sizes[i]))) {
+            passes->stop();
+            return false;
+        }
+    }
+    return sink(lineEndAfterText(ends));
 }
 #endif
 
@@ -323,8 +634,16 @@ QString DecodeText(QByteArrayView bytes, LineEnds ends) {
     return decodeUtf8(bytes, ends);
 }
 
+QString DecodeTextAt(const ByteSourceAt& read, qsizetype size, LineEnds ends, bool* failed) {
+    return decodeUtf8At(read, size, ends, failed);
+}
+
 QByteArray EncodeText(QStringView text, LineEnds ends) {
     return encodeUtf8(text, ends);
+}
+
+bool EncodeTextTo(QStringView text, LineEnds ends, const ByteSink& sink) {
+    return encodeUtf8To(text, ends, sink);
 }
 #else
 // The ANSI code page; line ends converted on the decoded text.
@@ -359,6 +678,21 @@ QByteArray EncodeText(QStringView text, LineEnds ends) {
     else if (ends == LineEnds::Windows)
         t += u"\r\n";
     return QStringEncoder(QStringEncoder::System).encode(t);
+}
+
+QString DecodeTextAt(const ByteSourceAt& read, qsizetype size, LineEnds ends, bool* failed) {
+    QByteArray bytes(std::max<qsizetype>(size, 0) + 1, Qt::Uninitialized);
+    qsizetype got = 0, n = 0;
+    while ((n = read(bytes.data() + got, bytes.size() - got, got)) > 0)
+        if ((got += n) == bytes.size())
+            bytes.resize(bytes.size() * 2);
+    *failed = n < 0;
+    bytes.truncate(got);
+    return *failed ? QString() : DecodeText(bytes, ends);
+}
+
+bool EncodeTextTo(QStringView text, LineEnds ends, const ByteSink& sink) {
+    return sink(EncodeText(text, ends));
 }
 #endif
 

@@ -1,12 +1,29 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QFile>
 #include <QString>
 
 namespace ruvex {
 
 // Truncates and rewrites the file; for work files, which nobody else relies on.
 bool WriteFilePlain(const QString& path, QByteArrayView bytes, QString* error);
+
+// WriteFilePlain in parts: the file is opened at once, overwritten part by part and cut to its
+// new length by finish().
+class PlainFileWriter {
+public:
+    explicit PlainFileWriter(const QString& path);
+    // False once anything has failed; later parts are then ignored.
+    bool write(QByteArrayView bytes);
+    // Cuts the file to what was written and closes it; false and a message when anything failed.
+    bool finish(QString* error);
+
+private:
+    QFile file_;
+    qint64 size_ = 0;
+    bool ok_;
+};
 
 // Replaces the file only once the new content is completely on disk. A symlink stays a
 // symlink (its target gets the content); permissions are kept; where a rename would change what

@@ -1,22 +1,35 @@
 #include "core/safewrite.h"
 
-#include <QFile>
-
 namespace ruvex {
 
-bool WriteFilePlain(const QString& path, QByteArrayView bytes, QString* error) {
-    QFile f(path);
-    // Overwritten, then cut to its new length: on ext4 a truncation to nothing makes the close
-    // start writing the file back to disk at once, which costs more than the write itself.
-    bool ok =
-        (f.open(QIODevice::ReadWrite) || f.open(QIODevice::WriteOnly | QIODevice::Truncate)) &&
-        f.write(bytes.data(), bytes.size()) == bytes.size() && f.flush() && f.resize(bytes.size());
-    const QString reason = f.errorString();
-    f.close();
-    ok = ok && f.error() == QFileDevice::NoError;
+// Overwritten, then cut to its new length: on ext4 a truncation to nothing makes the close start
+// writing the file back to disk at once, which costs more than the write itself.
+PlainFileWriter::PlainFileWriter(const QString& path) : file_(path) {
+    ok_ = file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered) ||
+          file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+}
+
+bool PlainFileWriter::write(QByteArrayView bytes) {
+    ok_ = ok_ && file_.write(bytes.data(), bytes.size()) == bytes.size();
+    if (ok_)
+        size_ += bytes.size();
+    return ok_;
+}
+
+bool PlainFileWriter::finish(QString* error) {
+    bool ok = ok_ && file_.resize(size_);
+    const QString reason = file_.errorString();
+    file_.close();
+    ok = ok && file_.error() == QFileDevice::NoError;
     if (!ok && error)
-        *error = QStringLiteral("書き込めませんでした: %1 (%2)").arg(path, reason);
+        *error = QStringLiteral("書き込めませんでした: %1 (%2)").arg(file_.fileName(), reason);
     return ok;
+}
+
+bool WriteFilePlain(const QString& path, QByteArrayView bytes, QString* error) {
+    PlainFileWriter file(path);
+    file.write(bytes);
+    return file.finish(error);
 }
 
 } // namespace ruvex

@@ -4,6 +4,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <unistd.h>
+#else
+#include <mutex>
+#endif
 
 namespace ruvex {
 
@@ -23,25 +30,54 @@ QString TextFileRead(const QString& path, QString* error) {
     if (!info.exists() || !info.isFile())
         return QString::fromLatin1(NotFoundText);
     QFile f(path);
-    QByteArray bytes;
-    if (f.open(QIODevice::ReadOnly))
-        bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
+    bool failed = !f.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    QString reason = f.errorString();
+    QString text;
+    if (!failed) {
+#ifdef Q_OS_UNIX
+        // Positioned reads: large files are read in pieces by the threads that decode them.
+        std::atomic<int> readErrno{0};
+        auto readAt = [&, fd = f.handle()](char* to, qsizetype max, qint64 at) -> qsizetype {
+            ssize_t n;
+            do
+                n = ::pread(fd, to, size_t(max), off_t(at));
+            while (n < 0 && errno == EINTR);
+            if (n < 0)
+                readErrno = errno;
+            return n;
+        };
+        text = DecodeTextAt(readAt, f.size(), NativeLineEnds, &failed);
+        if (failed)
+            reason = qt_error_string(readErrno);
+#else
+        std::mutex one;
+        auto readAt = [&](char* to, qsizetype max, qint64 at) -> qsizetype {
+            const std::lock_guard lock(one);
+            return f.seek(at) ? f.read(to, max) : -1;
+        };
+        text = DecodeTextAt(readAt, f.size(), NativeLineEnds, &failed);
+        if (failed)
+            reason = f.errorString();
+#endif
+    }
+    if (failed) {
         if (error)
-            *error = QStringLiteral("読み込めませんでした: %1 (%2)").arg(path, f.errorString());
+            *error = QStringLiteral("読み込めませんでした: %1 (%2)").arg(path, reason);
         return QString();
     }
     f.close();
-    QString text = TextFromBytes(bytes);
     if (text.isEmpty())
         return QString::fromLatin1(NoDataText);
     return text;
 }
 
 bool TextFileWrite(const QString& path, const QString& text, QString* error, WriteMode mode) {
-    const QByteArray bytes = BytesFromText(text);
-    return mode == WriteMode::Safe ? WriteFileSafe(path, bytes, error)
-                                   : WriteFilePlain(path, bytes, error);
+    if (mode == WriteMode::Safe)
+        return WriteFileSafe(path, BytesFromText(text), error);
+    // Work files are written while the rest of the text is still being converted.
+    PlainFileWriter file(path);
+    EncodeTextTo(text, NativeLineEnds, [&](QByteArrayView bytes) { return file.write(bytes); });
+    return file.finish(error);
 }
 
 QString SuffixAdd(const QString& text, const QString& suffix) {
