@@ -8,7 +8,9 @@
 #include "uitest.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 
@@ -50,6 +52,27 @@ std::string hex(const QByteArray& bytes) {
 QString currentTest() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     return QString::fromLatin1(info->test_suite_name()) + '.' + info->name();
+}
+
+// Runs the tests of this program that match the filter again through a wrapper command
+// ("unshare ..."), with variables added to the environment.
+InnerRun RunSelfThrough(const QStringList& wrapper, const QString& filter,
+                        const QProcessEnvironment& extra) {
+    QProcess inner;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : extra.keys())
+        env.insert(key, extra.value(key));
+    inner.setProcessEnvironment(env);
+    inner.setProcessChannelMode(QProcess::MergedChannels);
+    inner.start(wrapper.first(),
+                wrapper.mid(1) + QStringList{QCoreApplication::applicationFilePath(),
+                                             "--gtest_filter=" + filter});
+    if (!inner.waitForFinished(90000)) {
+        inner.kill();
+        inner.waitForFinished();
+        return {-1, "the inner test did not end: " + inner.readAll()};
+    }
+    return {inner.exitStatus() == QProcess::NormalExit ? inner.exitCode() : -1, inner.readAll()};
 }
 
 class Faults : public AppFixture {
@@ -174,9 +197,11 @@ TEST_F(Faults, FullDiskKeepsTheOldFilesAndTellsWhy) {
     if (!ownMounts && ::geteuid() == 0 &&
         QProcess::execute("unshare", {"--mount", "--propagation", "private", "true"}) == 0) {
         // Run again in a mount namespace of its own, where the tmpfs cannot outlive the test.
-        const Rerun inner = RerunSelf({"unshare", "--mount", "--propagation", "private"},
-                                      currentTest(), {{OwnMountsVariable, "1"}});
-        EXPECT_TRUE(inner.passed(1)) << inner.output;
+        QProcessEnvironment env;
+        env.insert(OwnMountsVariable, "1");
+        const InnerRun inner =
+            RunSelfThrough({"unshare", "--mount", "--propagation", "private"}, currentTest(), env);
+        EXPECT_TRUE(InnerPassed(inner, 1)) << inner.output;
         return;
     }
     FullDisk disk(file("disk"), ownMounts);
@@ -489,8 +514,8 @@ TEST_F(AsNobody, FileOfAnotherUserIsSavedAndStaysTheirs) {
 TEST(FaultsAsOrdinaryUser, Run) {
     if (!qEnvironmentVariableIsEmpty(NobodyVariable))
         GTEST_SKIP();
-    if (const QString why = NobodyUnavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to lay out files of several owners";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
@@ -508,8 +533,8 @@ TEST(FaultsAsOrdinaryUser, Run) {
     ::chmod(QFile::encodeName(d.filePath("other.txt")).constData(), 0666);
     const Identity other = identityOf(d.filePath("other.txt"));
 
-    const Rerun inner = RerunAsNobody("AsNobody.*", NobodyVariable, dir.path());
-    EXPECT_TRUE(inner.passed(2)) << inner.output;
+    const InnerRun inner = RunSelfAsNobodyIn("AsNobody.*", NobodyVariable, dir.path());
+    EXPECT_TRUE(InnerPassed(inner, 2)) << inner.output;
 
     EXPECT_EQ(entries(d.filePath("prog")), QStringList{"Ruvex.cf2"}); // nothing written there
     EXPECT_EQ(readBytes(d.filePath("prog/Ruvex.cf2")), workspace);

@@ -290,8 +290,8 @@ TEST_F(AsOrdinaryUser, ReadOnlyFileAndUnreadableFile) {
 TEST(PermissionFaults, AsOrdinaryUser) {
     if (!qEnvironmentVariableIsEmpty(DirVariable))
         GTEST_SKIP();
-    if (const QString why = NobodyUnavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to lay out files of several owners";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
@@ -303,8 +303,8 @@ TEST(PermissionFaults, AsOrdinaryUser) {
     writeBytes(d.filePath("secret.txt"), "secret\n");
     ::chmod(QFile::encodeName(d.filePath("secret.txt")).constData(), 0600);
 
-    const Rerun inner = RerunAsNobody("AsOrdinaryUser.*", DirVariable, dir.path());
-    EXPECT_TRUE(inner.passed(1)) << inner.output.toStdString();
+    const InnerRun inner = RunSelfAsNobodyIn("AsOrdinaryUser.*", DirVariable, dir.path());
+    EXPECT_TRUE(InnerPassed(inner, 1)) << inner.output;
 }
 
 } // namespace

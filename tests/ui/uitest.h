@@ -5,6 +5,7 @@
 
 #include "core/common.h"
 #include "run/batchrun.h"
+#include "support/testutil.h"
 #include "ui/application.h"
 #include "ui/dialogobject.h"
 #include "ui/fontmenus.h"
@@ -16,11 +17,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPrinter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
@@ -190,62 +189,24 @@ protected:
     }
 };
 
-// Root may write every file, so permission faults show only for an ordinary user: run as root,
-// an outer test lays the files out and runs inner tests of the same program again as "nobody".
 inline constexpr uid_t Nobody = 65534;
 
-// Why tests cannot be run again as nobody here; empty when they can.
-inline QString NobodyUnavailable() {
-    if (::geteuid() != 0)
-        return "needs root to lay out files of several owners";
-    // The build may lie in a folder that an ordinary user cannot enter.
-    const int reachable = QProcess::execute(
-        "setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sh", "-c",
-                    "test -x \"$0\"", QCoreApplication::applicationFilePath()});
-    return reachable == 0 ? QString()
-                          : "the test program cannot be run as nobody from where it lies";
+// The inner tests ran and all passed, as many as expected.
+inline bool InnerPassed(const InnerRun& run, int tests) {
+    const QByteArray line =
+        "[  PASSED  ] " + QByteArray::number(tests) + (tests == 1 ? " test." : " tests.");
+    return run.exitCode == 0 && run.output.contains(line);
 }
 
-struct Rerun {
-    int exitCode = -1;
-    QByteArray output;
-    // The inner tests ran and passed, the count of them as expected.
-    bool passed(int tests) const {
-        const QByteArray line =
-            "[  PASSED  ] " + QByteArray::number(tests) + (tests == 1 ? " test." : " tests.");
-        return exitCode == 0 && output.contains(line);
-    }
-};
-
-// Runs the tests of this program that match the filter in a process of their own, started
-// through the wrapper command ("setpriv ...", "unshare ..."), with variables added.
-inline Rerun RerunSelf(const QStringList& wrapper, const QString& filter,
-                       const QList<std::pair<QString, QString>>& variables) {
-    QProcess inner;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const auto& [name, value] : variables)
-        env.insert(name, value);
-    inner.setProcessEnvironment(env);
-    inner.setProcessChannelMode(QProcess::MergedChannels);
-    inner.start(wrapper.first(),
-                wrapper.mid(1) + QStringList{QCoreApplication::applicationFilePath(),
-                                             "--gtest_filter=" + filter});
-    Rerun out;
-    if (!inner.waitForFinished(90000)) {
-        inner.kill();
-        inner.waitForFinished();
-    }
-    out.exitCode = inner.exitStatus() == QProcess::NormalExit ? inner.exitCode() : -1;
-    out.output = inner.readAll();
-    return out;
-}
-
-// As nobody, with the variable naming the folder the outer test laid out; that folder (open
-// to all) also serves as the inner program's temporary and runtime folder.
-inline Rerun RerunAsNobody(const QString& filter, const char* variable, const QString& folder) {
-    return RerunSelf(
-        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}, filter,
-        {{QString::fromLatin1(variable), folder}, {"TMPDIR", folder}, {"XDG_RUNTIME_DIR", folder}});
+// As nobody (RunSelfAsNobody), with the variable naming the folder the outer test laid out;
+// that folder, open to all, is also the inner program's temporary and runtime folder.
+inline InnerRun RunSelfAsNobodyIn(const QString& filter, const char* variable,
+                                  const QString& folder) {
+    QProcessEnvironment env;
+    env.insert(QString::fromLatin1(variable), folder);
+    env.insert("TMPDIR", folder);
+    env.insert("XDG_RUNTIME_DIR", folder);
+    return RunSelfAsNobody(filter, env);
 }
 
 } // namespace ruvex::test
