@@ -183,6 +183,11 @@ bool WriteFileSafe(const QString& path, QByteArrayView bytes, QString* error) {
     const QByteArray target = resolveTarget(QFile::encodeName(path));
     struct stat st;
     const bool exists = ::stat(target.constData(), &st) == 0;
+    if (!exists && errno == ELOOP) { // a loop of links: replacing one would break it silently
+        if (error)
+            *error = message(path, ELOOP);
+        return false;
+    }
     if (exists && !S_ISREG(st.st_mode)) {
         if (error)
             *error = message(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);

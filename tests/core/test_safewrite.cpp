@@ -85,6 +85,18 @@ TEST(SafeSave, HardLinkStaysHardLink) {
         2);
 }
 
+TEST(SafeSave, LinkLoopIsLeftAlone) {
+    QTemporaryDir dir;
+    const QByteArray a = QFile::encodeName(dir.filePath("a"));
+    const QByteArray b = QFile::encodeName(dir.filePath("b"));
+    ASSERT_EQ(::symlink(b.constData(), a.constData()), 0);
+    ASSERT_EQ(::symlink(a.constData(), b.constData()), 0);
+    QString error;
+    EXPECT_FALSE(save(dir.filePath("a"), "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QFileInfo(dir.filePath("a")).isSymLink());
+}
+
 TEST(SafeSave, FolderIsNotAFile) {
     QTemporaryDir dir;
     QString error;
