@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <QThreadPool>
+#include <QtEndian>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -55,6 +56,73 @@ inline int utf8Sequence(const uchar* p, const uchar* end, char32_t* cp) {
 }
 
 #ifndef Q_OS_WIN
+#ifdef __SSE2__
+// Counts the units of the sixteen-byte blocks from p on, as long as each block holds only ASCII
+// and whole sequences of two or three bytes that need no further check (leads C2..DF, E1..EC,
+// EE, EF), the last of which may end up to two bytes beyond it, and does not end with CR (an LF
+// may follow). Adds the units to *n and returns where it stopped; there the bytes are decoded one
+// by one.
+const uchar* countBlocks(const uchar* p, const uchar* end, LineEnds ends, qsizetype* n) {
+    const __m128i zero = _mm_setzero_si128();
+    auto in = [](__m128i v, uchar lo, uchar hi) {
+        const __m128i t = _mm_sub_epi8(v, _mm_set1_epi8(char(lo)));
+        return _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(char(hi - lo))), t);
+    };
+    // A block's units: 16, less its continuation bytes and CR LF pairs (in POSIX each pair twice),
+    // plus its CRs (and in POSIX its LFs), since each CR or LF on its own becomes CR LF. Counted
+    // per byte lane, and summed before a lane can overflow.
+    __m128i less = zero, more = zero;
+    qsizetype blocks = 0;
+    auto sum = [&] {
+        auto total = [&](__m128i v) {
+            const __m128i s = _mm_sad_epu8(v, zero);
+            return qsizetype(_mm_cvtsi128_si32(s)) + _mm_cvtsi128_si32(_mm_srli_si128(s, 8));
+        };
+        *n += 16 * blocks - total(less) + total(more);
+        less = more = zero;
+        blocks = 0;
+    };
+    while (end - p >= 18) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i cont = in(v, 0x80, 0xBF);
+        const __m128i lead2 = in(v, 0xC2, 0xDF);
+        const __m128i lead3 = _mm_or_si128(in(v, 0xE1, 0xEC), in(v, 0xEE, 0xEF));
+        const unsigned high = unsigned(_mm_movemask_epi8(v));
+        const unsigned c = unsigned(_mm_movemask_epi8(cont));
+        const unsigned l3 = unsigned(_mm_movemask_epi8(lead3));
+        const unsigned l23 = l3 | unsigned(_mm_movemask_epi8(lead2));
+        const unsigned needed = (l23 << 1) | (l3 << 2);
+        if ((high & ~(c | l23)) != 0 || (needed & 0xFFFF) != c)
+            break;
+        int over = 0; // continuation bytes beyond the block
+        while (needed & (0x10000u << over) && (p[16 + over] & 0xC0) == 0x80)
+            ++over;
+        if (needed >> (16 + over))
+            break;
+        __m128i pairs = zero, cr = zero, lf = zero;
+        if (ends != LineEnds::Keep) {
+            cr = _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'));
+            if (_mm_movemask_epi8(cr) & 0x8000)
+                break;
+            lf = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
+            pairs = _mm_and_si128(cr, _mm_srli_si128(lf, 1));
+            if (ends == LineEnds::Windows)
+                lf = zero; // a lone LF stays one unit
+            else
+                pairs = _mm_add_epi8(pairs, pairs);
+        }
+        // Masks are 0 or -1 per lane: subtracting one counts it.
+        less = _mm_sub_epi8(less, _mm_add_epi8(cont, pairs));
+        more = _mm_sub_epi8(_mm_sub_epi8(more, cr), lf);
+        p += 16 + over;
+        if (++blocks == 60)
+            sum();
+    }
+    sum();
+    return p;
+}
+#endif
+
 // The conversions below run in two modes from one body, so that a count always matches what is
 // then written: Store writes to out (room: limit units), Count only counts. Both return the
 // length of the output.
@@ -73,6 +141,11 @@ qsizetype decodeRange(const uchar* p, const uchar* end, char16_t* out, qsizetype
     };
     while (p < end) {
 #ifdef __SSE2__
+        if constexpr (M == Mode::Count) {
+            p = countBlocks(p, end, ends, &n);
+            if (p == end)
+                break;
+        }
         // Sixteen printable ASCII bytes at a time; the block is widened and stored whole, and the
         // output then advances over its printable start only.
         if (end - p >= 16 && (M == Mode::Count || limit - n >= 16)) {
@@ -133,7 +206,21 @@ qsizetype decodeRange(const uchar* p, const uchar* end, char16_t* out, qsizetype
         } else {
             put(char16_t(cp));
             p += k;
-            // Runs of characters from one script are common: stay here while they last.
+            // Runs of characters from one script are common: stay here while they last, four
+            // bytes at a time where there are four (the three of a sequence and one more).
+            while (end - p >= 4) {
+                quint32 w;
+                std::memcpy(&w, p, 4);
+                w = qFromLittleEndian(w);
+                if ((w & 0xC0C0F0) != 0x8080E0)
+                    break;
+                const char16_t u =
+                    char16_t(((w & 0x0F) << 12) | ((w & 0x3F00) >> 2) | ((w & 0x3F0000) >> 16));
+                if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
+                    break; // overlong, or a surrogate
+                put(u);
+                p += 3;
+            }
             while (end - p >= 3 && (p[0] & 0xF0) == 0xE0) {
                 if (utf8Sequence(p, end, &cp) != 3)
                     break;

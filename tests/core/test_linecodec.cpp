@@ -142,6 +142,12 @@ std::vector<BytesCase> BytesCases() {
         astral("\xF0\x9F\x98\x80");
     return {
         {"MixedLines", Bytes({ascii, jp, astral, lf, crlf, cr, nul, "\xFF", "\xE6\x97"}, 1)},
+        // Sequences that look whole but are not (overlong, surrogate, beyond U+10FFFF), and the
+        // valid ones beside them, among Japanese.
+        {"NearlyValid",
+         Bytes({jp, "\xE0\x80\x80", "\xE0\xA0\x80", "\xED\xA0\x80", "\xED\x9F\xBF", "\xC0\xAF",
+                "\xC1\xBF", "\xF4\x90\x80\x80", "\xF4\x8F\xBF\xBF", "\xEF\xBF\xBD", "\xC2\x80", lf},
+               10)},
         {"NoLineEnds", Bytes({ascii, jp, astral, "\xC3", "\xE6\x97", "\xF0\x9F\x98"}, 2)},
         {"ContinuationRuns", Bytes({"\x80", "\xBF", "\x9F\x98", "\xE6", "\xF0"}, 3)},
         {"LineEndsOnly", Bytes({cr, lf, crlf}, 4)},
