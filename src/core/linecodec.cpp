@@ -391,10 +391,14 @@ qsizetype placeSpans(std::vector<Span>& spans) {
     return at;
 }
 
-// Waits until a no longer holds old. Waits here are short, and waking a sleeping thread costs
-// the waker tens of microseconds on some machines: spin a little before sleeping.
-void waitWhile(const std::atomic<int>& a, int old) {
-    for (int i = 0; i < 2000; ++i) {
+// Waits until a no longer holds old. Waking a sleeping thread can take milliseconds on a machine
+// whose idle processors sleep, so a thread spins before it sleeps: the calling thread, which has
+// nothing else to do, for up to about two milliseconds (longer than a piece takes), a helper for
+// tens of microseconds.
+enum class Waiter { Caller, Helper };
+void waitWhile(const std::atomic<int>& a, int old, Waiter who) {
+    const int spins = who == Waiter::Caller ? 64000 : 2000;
+    for (int i = 0; i < spins; ++i) {
         if (a.load() != old)
             return;
 #ifdef __SSE2__
@@ -420,7 +424,7 @@ public:
             QThreadPool::globalInstance()->start([p] {
                 while (p->countOne()) {
                 }
-                waitWhile(p->open_, 0);
+                waitWhile(p->open_, 0, Waiter::Helper);
                 while (p->convertOne()) {
                 }
             });
@@ -435,7 +439,7 @@ public:
     void counted() {
         while (countOne()) {
         }
-        waitWhile(countedAll_, 0);
+        waitWhile(countedAll_, 0, Waiter::Caller);
     }
     // Calling thread, once the output is there: lets the second pass start.
     void open() {
@@ -443,21 +447,27 @@ public:
         open_.notify_all();
     }
     // Calling thread: helps until piece i is converted.
+    // Calling thread: until piece i is converted, converting it if nobody has taken it. It does
+    // not take later pieces meanwhile, which could keep it from handing on piece i at once.
     void converted(qsizetype i) {
-        while (!converted_[i].load())
-            if (!convertOne())
-                waitWhile(converted_[i], 0);
+        qsizetype next = i;
+        if (nextConvert_.compare_exchange_strong(next, i + 1))
+            convertNow(i);
+        waitWhile(converted_[i], 0, Waiter::Caller);
     }
+    // Calling thread: helps until every piece is converted.
     void convertedAll() {
+        while (convertOne()) {
+        }
         for (qsizetype i = 0; i < n_; ++i)
-            converted(i);
+            waitWhile(converted_[i], 0, Waiter::Caller);
     }
     // Calling thread: no further piece is converted; returns once those taken have been.
     void stop() {
         const qsizetype taken = std::min(nextConvert_.exchange(n_), n_);
         open();
         for (qsizetype i = 0; i < taken; ++i)
-            waitWhile(converted_[i], 0);
+            waitWhile(converted_[i], 0, Waiter::Caller);
     }
 
 private:
@@ -476,10 +486,13 @@ private:
         const qsizetype i = nextConvert_.fetch_add(1);
         if (i >= n_)
             return false;
+        convertNow(i);
+        return true;
+    }
+    void convertNow(qsizetype i) {
         convert_(i);
         converted_[i].store(1);
         converted_[i].notify_all();
-        return true;
     }
 
     const qsizetype n_;
@@ -660,7 +673,8 @@ QByteArray encodePieces(QStringView text, LineEnds ends) {
     const qsizetype body = placeSpans(spans);
     QByteArray out(body + tail.size(), Qt::Uninitialized);
     base = reinterpret_cast<uchar*>(out.data());
-    std::memcpy(base + body, tail.data(), tail.size());
+    if (!tail.isEmpty()) // an empty view may hold no pointer at all
+        std::memcpy(base + body, tail.data(), tail.size());
     passes->open();
     passes->convertedAll();
     return out;
@@ -674,7 +688,8 @@ QByteArray encodeUtf8(QStringView text, LineEnds ends) {
         auto* o = reinterpret_cast<uchar*>(out.data());
         const qsizetype n =
             encodeRange<Mode::Store>(text.utf16(), text.utf16() + text.size(), o, room, ends);
-        std::memcpy(o + n, tail.data(), tail.size());
+        if (!tail.isEmpty())
+            std::memcpy(o + n, tail.data(), tail.size());
         out.truncate(n + tail.size());
         return out;
     }
@@ -682,30 +697,35 @@ QByteArray encodeUtf8(QStringView text, LineEnds ends) {
 }
 
 bool encodeUtf8To(QStringView text, LineEnds ends, const ByteSink& sink) {
-    const qsizetype pieces = pieceCount(text.size());
-    if (pieces == 1)
-        return sink(encodeUtf8(text, ends));
-    // No count first: each piece is encoded into a slot with room for three bytes a unit, and
-    // handed on as soon as it and those before it are there, so that writing overlaps encoding.
-    // Only the pages a piece writes are touched.
-    const char16_t* data = text.utf16();
     const qsizetype size = text.size();
-    constexpr qsizetype Slot = 3 * (PieceSize + CutReach);
-    std::unique_ptr<uchar[]> room(new uchar[pieces * Slot]);
+    if (pieceCount(size) == 1)
+        return sink(encodeUtf8(text, ends));
+    // No count first: each piece is encoded into a slot with room for three bytes a unit (only
+    // the pages it writes are touched), and handed on as soon as it and those before it are
+    // there, so that writing overlaps encoding. The pieces grow from small, for the first write
+    // to start early, to large, since each write of a file costs a journal entry for its time.
+    constexpr qsizetype First = 32 * 1024, Largest = 256 * 1024;
+    std::vector<qsizetype> at{0}; // nominal starts, and the end
+    for (qsizetype piece = First; at.back() < size; piece = std::min(piece * 2, Largest))
+        at.push_back(std::min(at.back() + piece, size));
+    const qsizetype pieces = qsizetype(at.size()) - 1;
+    auto slot = [&](qsizetype i) { return 3 * (at[i] + i * CutReach); };
+    std::unique_ptr<uchar[]> room(new uchar[slot(pieces)]);
+    const char16_t* data = text.utf16();
     std::vector<qsizetype> sizes(pieces);
     auto passes = TwoPasses::start(
         pieces, [](qsizetype) {},
         [&](qsizetype i) {
-            const qsizetype from = cutFrom(data, size, i * PieceSize, unitCutOk);
-            const qsizetype to = cutFrom(data, size, (i + 1) * PieceSize, unitCutOk);
-            sizes[i] =
-                encodeRange<Mode::Store>(data + from, data + to, room.get() + i * Slot, Slot, ends);
+            const qsizetype from = cutFrom(data, size, at[i], unitCutOk);
+            const qsizetype to = cutFrom(data, size, at[i + 1], unitCutOk);
+            sizes[i] = encodeRange<Mode::Store>(data + from, data + to, room.get() + slot(i),
+                                                slot(i + 1) - slot(i), ends);
         });
     passes->counted();
     passes->open();
     for (qsizetype i = 0; i < pieces; ++i) {
         passes->converted(i);
-        if (!sink(QByteArrayView(room.get() + i * Slot, sizes[i]))) {
+        if (!sink(QByteArrayView(room.get() + slot(i), sizes[i]))) {
             passes->stop();
             return false;
         }
