@@ -96,7 +96,7 @@ void RunPath(const QString& appDir, qsizetype bytes, int reps) {
     const RunInput input{appDir, u"s/cat/dog/g"_qs, ObjectText(bytes), u"sed -f scr obj > res"_qs};
     const QByteArray folder = QFile::encodeName(appDir);
     PlainBatchWaiter waiter;
-    std::vector<double> panel, bare, write, read, rest;
+    std::vector<double> panel, bare, write, read, rest, diff;
     for (int i = 0; i < reps + 1; ++i) {
         Settle(appDir);
         QElapsedTimer timer;
@@ -124,14 +124,17 @@ void RunPath(const QString& appDir, qsizetype bytes, int reps) {
         write.push_back(w);
         read.push_back(r);
         rest.push_back(p - b - w - r);
+        diff.push_back(p - b);
     }
     const double mp = Median(panel), mb = Median(bare);
     const QByteArray label = bytes >= 1 << 20 ? QByteArray::number(bytes >> 20) + " MB"
                                               : QByteArray::number(bytes >> 10) + " KB";
-    std::printf("run %-6s  panel %9.3f ms   sh temp.bat %9.3f ms   ratio %.3f"
+    // The tool's own time drifts with the machine's load; the difference of each pair of runs
+    // is the steadier figure of what the panel adds.
+    std::printf("run %-6s  panel %9.3f ms   sh temp.bat %9.3f ms   ratio %.3f   panel - sh %.3f ms"
                 "   (of the panel's: object write %.3f ms, result read %.3f ms, rest %.3f ms)\n",
-                label.constData(), mp * 1e3, mb * 1e3, mp / mb, Median(write) * 1e3,
-                Median(read) * 1e3, Median(rest) * 1e3);
+                label.constData(), mp * 1e3, mb * 1e3, mp / mb, Median(diff) * 1e3,
+                Median(write) * 1e3, Median(read) * 1e3, Median(rest) * 1e3);
 }
 
 void FileStore(const QString& dir, qsizetype bytes, int reps) {

@@ -17,7 +17,8 @@ bool PlainFileWriter::write(QByteArrayView bytes) {
 }
 
 bool PlainFileWriter::finish(QString* error) {
-    bool ok = ok_ && file_.resize(size_);
+    // A file that was no longer needs no cut, which would journal its times once more.
+    bool ok = ok_ && (file_.size() == size_ || file_.resize(size_));
     const QString reason = file_.errorString();
     file_.close();
     ok = ok && file_.error() == QFileDevice::NoError;
