@@ -703,10 +703,11 @@ bool encodeUtf8To(QStringView text, LineEnds ends, const ByteSink& sink) {
     // No count first: each piece is encoded into a slot with room for three bytes a unit (only
     // the pages it writes are touched), and handed on as soon as it and those before it are
     // there, so that writing overlaps encoding. The pieces grow from small, for the first write
-    // to start early, to large, since each write of a file costs a journal entry for its time.
+    // to start early, to large, since each write of a file costs a journal entry for its time;
+    // slowly, so that the larger ones, all started at once, are done by the time they are due.
     constexpr qsizetype First = 32 * 1024, Largest = 256 * 1024;
     std::vector<qsizetype> at{0}; // nominal starts, and the end
-    for (qsizetype piece = First; at.back() < size; piece = std::min(piece * 2, Largest))
+    for (qsizetype piece = First; at.back() < size; piece = std::min(piece * 5 / 4, Largest))
         at.push_back(std::min(at.back() + piece, size));
     const qsizetype pieces = qsizetype(at.size()) - 1;
     auto slot = [&](qsizetype i) { return 3 * (at[i] + i * CutReach); };
