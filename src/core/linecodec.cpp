@@ -446,7 +446,6 @@ public:
         open_.store(1);
         open_.notify_all();
     }
-    // Calling thread: helps until piece i is converted.
     // Calling thread: until piece i is converted, converting it if nobody has taken it. It does
     // not take later pieces meanwhile, which could keep it from handing on piece i at once.
     void converted(qsizetype i) {
@@ -502,11 +501,9 @@ private:
     std::atomic<int> countedAll_{0}, open_{0};
 };
 
-// Decodes in pieces. piece(i, &span) cuts piece i, counts its output into span.size and returns
-// where its bytes are (from span.from to span.to there); fill() runs on the calling thread
-// meanwhile and returns false to drop the text. The line end after the text is still there.
-template <typename Piece, typename Fill>
-QString decodePieces(qsizetype pieces, LineEnds ends, Piece piece, Fill fill) {
+// Decodes in pieces. piece(i, &span) finds the bytes of piece i, which lie from span.from to
+// span.to at the address it returns. The line end after the text is still there.
+template <typename Piece> QString decodePieces(qsizetype pieces, LineEnds ends, Piece piece) {
     std::vector<Span> spans(pieces);
     std::vector<const uchar*> where(pieces);
     QString out;
@@ -522,13 +519,13 @@ QString decodePieces(qsizetype pieces, LineEnds ends, Piece piece, Fill fill) {
             const Span& s = spans[i];
             decodeRange<Mode::Store>(where[i] + s.from, where[i] + s.to, base + s.at, s.size, ends);
         });
-    const bool keep = fill();
     passes->counted();
-    if (!keep) {
-        passes->stop();
-        return QString();
+    try {
+        out = QString(placeSpans(spans), Qt::Uninitialized);
+    } catch (...) {
+        passes->stop(); // the helpers wait for the second pass
+        throw;
     }
-    out = QString(placeSpans(spans), Qt::Uninitialized);
     base = reinterpret_cast<char16_t*>(out.data());
     passes->open();
     passes->convertedAll();
@@ -545,14 +542,11 @@ QString decodeUtf8(QByteArrayView bytes, LineEnds ends) {
         out.truncate(decodeRange<Mode::Store>(data, data + size,
                                               reinterpret_cast<char16_t*>(out.data()), room, ends));
     } else {
-        out = decodePieces(
-            pieces, ends,
-            [&](qsizetype i, Span* s) {
-                s->from = cutFrom(data, size, i * PieceSize, byteCutOk);
-                s->to = cutFrom(data, size, (i + 1) * PieceSize, byteCutOk);
-                return data;
-            },
-            [] { return true; });
+        out = decodePieces(pieces, ends, [&](qsizetype i, Span* s) {
+            s->from = cutFrom(data, size, i * PieceSize, byteCutOk);
+            s->to = cutFrom(data, size, (i + 1) * PieceSize, byteCutOk);
+            return data;
+        });
     }
     if (endsWithLineEnd(data, size, ends))
         out.chop(2);
@@ -611,33 +605,30 @@ QString decodeUtf8At(const ByteSourceAt& read, qsizetype sizeHint, LineEnds ends
     std::unique_ptr<uchar[]> room(new uchar[pieces * Slot]);
     std::atomic<bool> failedRead{false}, otherSize{false};
     std::vector<qsizetype> slotSize(pieces);
-    QString text = decodePieces(
-        pieces, ends,
-        [&](qsizetype i, Span* s) {
-            const qsizetype from = std::max<qsizetype>(i * PieceSize - Margin, 0);
-            const qsizetype to = std::min((i + 1) * PieceSize + Margin, sizeHint);
-            uchar* slot = room.get() + i * Slot;
-            qsizetype got = readFully(read, reinterpret_cast<char*>(slot), to - from, from);
-            if (got < 0) {
+    QString text = decodePieces(pieces, ends, [&](qsizetype i, Span* s) {
+        const qsizetype from = std::max<qsizetype>(i * PieceSize - Margin, 0);
+        const qsizetype to = std::min((i + 1) * PieceSize + Margin, sizeHint);
+        uchar* slot = room.get() + i * Slot;
+        qsizetype got = readFully(read, reinterpret_cast<char*>(slot), to - from, from);
+        if (got < 0) {
+            failedRead = true;
+            got = 0;
+        } else if (got < to - from) {
+            otherSize = true;
+        } else if (i == pieces - 1) {
+            char more;
+            const qsizetype n = read(&more, 1, sizeHint);
+            if (n < 0)
                 failedRead = true;
-                got = 0;
-            } else if (got < to - from) {
+            else if (n > 0)
                 otherSize = true;
-            } else if (i == pieces - 1) {
-                char more;
-                const qsizetype n = read(&more, 1, sizeHint);
-                if (n < 0)
-                    failedRead = true;
-                else if (n > 0)
-                    otherSize = true;
-            }
-            slotSize[i] = got;
-            // The cuts, at the same places of the file as the neighbours find them.
-            s->from = cutFrom(slot, got, i * PieceSize - from, byteCutOk);
-            s->to = cutFrom(slot, got, (i + 1) * PieceSize - from, byteCutOk);
-            return slot;
-        },
-        [] { return true; });
+        }
+        slotSize[i] = got;
+        // The cuts, at the same places of the file as the neighbours find them.
+        s->from = cutFrom(slot, got, i * PieceSize - from, byteCutOk);
+        s->to = cutFrom(slot, got, (i + 1) * PieceSize - from, byteCutOk);
+        return slot;
+    });
     if (failedRead)
         return fail();
     if (otherSize) {
@@ -671,7 +662,13 @@ QByteArray encodePieces(QStringView text, LineEnds ends) {
         });
     passes->counted();
     const qsizetype body = placeSpans(spans);
-    QByteArray out(body + tail.size(), Qt::Uninitialized);
+    QByteArray out;
+    try {
+        out = QByteArray(body + tail.size(), Qt::Uninitialized);
+    } catch (...) {
+        passes->stop(); // the helpers wait for the second pass
+        throw;
+    }
     base = reinterpret_cast<uchar*>(out.data());
     if (!tail.isEmpty()) // an empty view may hold no pointer at all
         std::memcpy(base + body, tail.data(), tail.size());
