@@ -98,20 +98,35 @@ void RunPath(const QString& appDir, qsizetype bytes, int reps) {
     PlainBatchWaiter waiter;
     std::vector<double> panel, bare, write, read, rest, diff;
     for (int i = 0; i < reps + 1; ++i) {
+        double p = 0, b = 0;
+        auto panelSide = [&] {
+            Settle(appDir);
+            QElapsedTimer timer;
+            timer.start();
+            const RunOutcome out = ScriptRun(input, waiter);
+            p = timer.nsecsElapsed() / 1e9;
+            if (!out.ResultRead || out.Batch.exitStatus != 0) {
+                std::fprintf(stderr, "run failed: %s\n", qPrintable(out.Error));
+                std::exit(1);
+            }
+        };
+        auto bareSide = [&] {
+            Settle(appDir);
+            b = SpawnSeconds(folder, {"/bin/sh", "temp.bat"});
+        };
+        // Each side goes first every other time, so that what one leaves behind for the next
+        // (the result's writeback, caches) falls on both alike.
+        if (i % 2 == 0) {
+            panelSide();
+            bareSide();
+        } else {
+            bareSide();
+            panelSide();
+        }
+        // Where the difference goes: the object text to its file, the result file to text.
         Settle(appDir);
         QElapsedTimer timer;
         timer.start();
-        const RunOutcome out = ScriptRun(input, waiter);
-        const double p = timer.nsecsElapsed() / 1e9;
-        if (!out.ResultRead || out.Batch.exitStatus != 0) {
-            std::fprintf(stderr, "run failed: %s\n", qPrintable(out.Error));
-            std::exit(1);
-        }
-        Settle(appDir);
-        const double b = SpawnSeconds(folder, {"/bin/sh", "temp.bat"});
-        // Where the difference goes: the object text to its file, the result file to text.
-        Settle(appDir);
-        timer.restart();
         TextFileWrite(appDir + QString::fromLatin1(ObjectWorkName), input.ObjectText);
         const double w = timer.nsecsElapsed() / 1e9;
         timer.restart();
