@@ -779,7 +779,7 @@ QString DecodeText(QByteArrayView bytes, LineEnds ends) {
 QByteArray EncodeText(QStringView text, LineEnds ends) {
     QString t = text.toString();
     if (ends == LineEnds::Posix)
-        t.replace(u"\r\n", u"\n"), t += u'\n';
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")), t += u'\n';
     else if (ends == LineEnds::Windows)
         t += u"\r\n";
     return QStringEncoder(QStringEncoder::System).encode(t);
