@@ -22,6 +22,24 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
+InnerRun RunThrough(const QStringList& wrapper, const QString& program, const QString& gtestFilter,
+                    const QProcessEnvironment& extra) {
+    QProcess inner;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : extra.keys())
+        env.insert(key, extra.value(key));
+    inner.setProcessEnvironment(env);
+    inner.setProcessChannelMode(QProcess::MergedChannels);
+    inner.start(wrapper.first(),
+                wrapper.mid(1) + QStringList{program, "--gtest_filter=" + gtestFilter});
+    if (!inner.waitForFinished(90000)) {
+        inner.kill();
+        inner.waitForFinished();
+        return {-1, "the inner test did not end: " + inner.readAll()};
+    }
+    return {inner.exitStatus() == QProcess::NormalExit ? inner.exitCode() : -1, inner.readAll()};
+}
+
 InnerRun RunSelfAsNobody(const QString& gtestFilter, const QProcessEnvironment& extra) {
     QTemporaryDir dir;
     const QString copy =
@@ -33,20 +51,8 @@ InnerRun RunSelfAsNobody(const QString& gtestFilter, const QProcessEnvironment& 
         !QFile::setPermissions(dir.path(), open) || !QFile::setPermissions(copy, open))
         return {-1, "cannot place a copy of the test program"};
 
-    QProcess inner;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& key : extra.keys())
-        env.insert(key, extra.value(key));
-    inner.setProcessEnvironment(env);
-    inner.setProcessChannelMode(QProcess::MergedChannels);
-    inner.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", copy,
-                            "--gtest_filter=" + gtestFilter});
-    if (!inner.waitForFinished(60000)) {
-        inner.kill();
-        inner.waitForFinished();
-        return {-1, "the inner test did not end: " + inner.readAll()};
-    }
-    return {inner.exitStatus() == QProcess::NormalExit ? inner.exitCode() : -1, inner.readAll()};
+    return RunThrough({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}, copy,
+                      gtestFilter, extra);
 }
 
 } // namespace ruvex::test

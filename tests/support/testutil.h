@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <ostream>
 
 // Readable QString values in test failure messages.
@@ -23,6 +24,11 @@ struct InnerRun {
     int exitCode = -1;
     QByteArray output;
 };
+
+// Runs the program (a test program) through a wrapper command such as "setpriv ..." or
+// "unshare ...", with a gtest filter and variables added to the environment.
+InnerRun RunThrough(const QStringList& wrapper, const QString& program, const QString& gtestFilter,
+                    const QProcessEnvironment& extra);
 
 // Permission faults only show for an ordinary user (root may write every file): runs this test
 // program again as "nobody" through setpriv, with a gtest filter and extra environment. It runs

@@ -54,27 +54,6 @@ QString currentTest() {
     return QString::fromLatin1(info->test_suite_name()) + '.' + info->name();
 }
 
-// Runs the tests of this program that match the filter again through a wrapper command
-// ("unshare ..."), with variables added to the environment.
-InnerRun RunSelfThrough(const QStringList& wrapper, const QString& filter,
-                        const QProcessEnvironment& extra) {
-    QProcess inner;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& key : extra.keys())
-        env.insert(key, extra.value(key));
-    inner.setProcessEnvironment(env);
-    inner.setProcessChannelMode(QProcess::MergedChannels);
-    inner.start(wrapper.first(),
-                wrapper.mid(1) + QStringList{QCoreApplication::applicationFilePath(),
-                                             "--gtest_filter=" + filter});
-    if (!inner.waitForFinished(90000)) {
-        inner.kill();
-        inner.waitForFinished();
-        return {-1, "the inner test did not end: " + inner.readAll()};
-    }
-    return {inner.exitStatus() == QProcess::NormalExit ? inner.exitCode() : -1, inner.readAll()};
-}
-
 class Faults : public AppFixture {
 protected:
     void SetUp() override {
@@ -200,7 +179,8 @@ TEST_F(Faults, FullDiskKeepsTheOldFilesAndTellsWhy) {
         QProcessEnvironment env;
         env.insert(OwnMountsVariable, "1");
         const InnerRun inner =
-            RunSelfThrough({"unshare", "--mount", "--propagation", "private"}, currentTest(), env);
+            RunThrough({"unshare", "--mount", "--propagation", "private"},
+                       QCoreApplication::applicationFilePath(), currentTest(), env);
         EXPECT_TRUE(InnerPassed(inner, 1)) << inner.output;
         return;
     }
