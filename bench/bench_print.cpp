@@ -22,7 +22,7 @@ namespace {
 const QString FontName = "Noto Sans Mono CJK JP";
 constexpr double FontSize = 10;
 
-QStringList SampleLines(int count) {
+QStringList sampleLines(int count) {
     const QStringList pieces = {
         "The quick brown fox jumps over the lazy dog.",
         "日本語のテキストを印刷します。",
@@ -50,7 +50,7 @@ struct Result {
     bool ok = false;
 };
 
-Result RuvexRun(const QString& text, const QString& pdf) {
+Result ruvexRun(const QString& text, const QString& pdf) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
@@ -60,7 +60,7 @@ Result RuvexRun(const QString& text, const QString& pdf) {
     Result r;
     try {
         ruvex::QPrinterSurface surface(printer);
-        ruvex::TextPrint(surface, "/home/user/bench.txt", text, 0, 0, 1, FontName, FontSize);
+        ruvex::textPrint(surface, "/home/user/bench.txt", text, 1, FontName, FontSize);
         r.pages = surface.page();
         r.ok = true;
     } catch (const ruvex::PrintError& e) {
@@ -70,7 +70,7 @@ Result RuvexRun(const QString& text, const QString& pdf) {
     return r;
 }
 
-Result PapsRun(const QString& input, const QString& ps) {
+Result papsRun(const QString& input, const QString& ps) {
     QProcess paps;
     paps.setStandardOutputFile(ps);
     QElapsedTimer timer;
@@ -100,7 +100,7 @@ Result PapsRun(const QString& input, const QString& ps) {
     return r;
 }
 
-Result Best(std::vector<Result> runs) {
+Result bestOf(std::vector<Result> runs) {
     std::sort(runs.begin(), runs.end(),
               [](const Result& a, const Result& b) { return a.seconds < b.seconds; });
     for (const Result& r : runs)
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     QTemporaryDir tmp;
     const QString dir = keep.isEmpty() ? tmp.path() : keep;
     QDir().mkpath(dir);
-    const QStringList lines = SampleLines(lineCount);
+    const QStringList lines = sampleLines(lineCount);
     const QString input = dir + "/bench.txt";
     {
         QFile f(input);
@@ -144,11 +144,11 @@ int main(int argc, char** argv) {
 
     std::vector<Result> ours, theirs;
     for (int i = 0; i < runs; ++i) {
-        ours.push_back(RuvexRun(text, dir + "/ruvex.pdf"));
-        theirs.push_back(PapsRun(input, dir + "/paps.ps"));
+        ours.push_back(ruvexRun(text, dir + "/ruvex.pdf"));
+        theirs.push_back(papsRun(input, dir + "/paps.ps"));
     }
-    const Result a = Best(ours);
-    const Result b = Best(theirs);
+    const Result a = bestOf(ours);
+    const Result b = bestOf(theirs);
     std::printf("text: %d lines, %lld characters, font \"%s\" %g pt, best of %d runs\n", lineCount,
                 static_cast<long long>(text.size()), qPrintable(FontName), FontSize, runs);
     if (!a.ok) {

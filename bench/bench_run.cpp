@@ -24,14 +24,14 @@ namespace {
 
 using namespace ruvex;
 
-double Median(std::vector<double> v) {
+double medianOf(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 // Starts argv in folder with standard input from the null device and standard output to
 // outFile (or inherited), and returns the seconds until it has ended; the least a caller can do.
-double SpawnSeconds(const QByteArray& folder, const std::vector<const char*>& argv,
+double spawnSeconds(const QByteArray& folder, const std::vector<const char*>& argv,
                     const QByteArray& outFile = {}) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -62,7 +62,7 @@ double SpawnSeconds(const QByteArray& folder, const std::vector<const char*>& ar
 // makes ext4 start writing it back, and the next cut waits for that: a run that starts a few ms
 // after another pays up to 40 ms for it at 10 MB. Each side starts from settled files, as a user's
 // runs, seconds apart, do.
-void Settle(const QString& appDir) {
+void settle(const QString& appDir) {
     for (const char* name : {ObjectWorkName, ResultWorkName}) {
         const int fd = ::open(QFile::encodeName(appDir + QString::fromLatin1(name)).constData(),
                               O_RDONLY | O_CLOEXEC);
@@ -92,7 +92,7 @@ QString ObjectText(qsizetype bytes) {
     return text;
 }
 
-void RunPath(const QString& appDir, qsizetype bytes, int reps) {
+void runPath(const QString& appDir, qsizetype bytes, int reps) {
     const RunInput input{appDir, u"s/cat/dog/g"_qs, ObjectText(bytes), u"sed -f scr obj > res"_qs};
     const QByteArray folder = QFile::encodeName(appDir);
     PlainBatchWaiter waiter;
@@ -100,19 +100,19 @@ void RunPath(const QString& appDir, qsizetype bytes, int reps) {
     for (int i = 0; i < reps + 1; ++i) {
         double p = 0, b = 0;
         auto panelSide = [&] {
-            Settle(appDir);
+            settle(appDir);
             QElapsedTimer timer;
             timer.start();
-            const RunOutcome out = ScriptRun(input, waiter);
+            const RunOutcome out = scriptRun(input, waiter);
             p = timer.nsecsElapsed() / 1e9;
-            if (!out.ResultRead || out.Batch.exitStatus != 0) {
-                std::fprintf(stderr, "run failed: %s\n", qPrintable(out.Error));
+            if (!out.resultRead || out.batch.exitStatus != 0) {
+                std::fprintf(stderr, "run failed: %s\n", qPrintable(out.error));
                 std::exit(1);
             }
         };
         auto bareSide = [&] {
-            Settle(appDir);
-            b = SpawnSeconds(folder, {"/bin/sh", "temp.bat"});
+            settle(appDir);
+            b = spawnSeconds(folder, {"/bin/sh", "temp.bat"});
         };
         // Each side goes first every other time, so that what one leaves behind for the next
         // (the result's writeback, caches) falls on both alike.
@@ -124,13 +124,13 @@ void RunPath(const QString& appDir, qsizetype bytes, int reps) {
             panelSide();
         }
         // Where the difference goes: the object text to its file, the result file to text.
-        Settle(appDir);
+        settle(appDir);
         QElapsedTimer timer;
         timer.start();
-        TextFileWrite(appDir + QString::fromLatin1(ObjectWorkName), input.ObjectText);
+        textFileWrite(appDir + QString::fromLatin1(ObjectWorkName), input.objectText);
         const double w = timer.nsecsElapsed() / 1e9;
         timer.restart();
-        TextFileRead(appDir + QString::fromLatin1(ResultWorkName));
+        textFileRead(appDir + QString::fromLatin1(ResultWorkName));
         const double r = timer.nsecsElapsed() / 1e9;
         if (i == 0)
             continue; // warm-up
@@ -141,18 +141,18 @@ void RunPath(const QString& appDir, qsizetype bytes, int reps) {
         rest.push_back(p - b - w - r);
         diff.push_back(p - b);
     }
-    const double mp = Median(panel), mb = Median(bare);
+    const double mp = medianOf(panel), mb = medianOf(bare);
     const QByteArray label = bytes >= 1 << 20 ? QByteArray::number(bytes >> 20) + " MB"
                                               : QByteArray::number(bytes >> 10) + " KB";
     // The tool's own time drifts with the machine's load; the difference of each pair of runs
     // is the steadier figure of what the panel adds.
     std::printf("run %-6s  panel %9.3f ms   sh temp.bat %9.3f ms   ratio %.3f   panel - sh %.3f ms"
                 "   (of the panel's: object write %.3f ms, result read %.3f ms, rest %.3f ms)\n",
-                label.constData(), mp * 1e3, mb * 1e3, mp / mb, Median(diff) * 1e3,
-                Median(write) * 1e3, Median(read) * 1e3, Median(rest) * 1e3);
+                label.constData(), mp * 1e3, mb * 1e3, mp / mb, medianOf(diff) * 1e3,
+                medianOf(write) * 1e3, medianOf(read) * 1e3, medianOf(rest) * 1e3);
 }
 
-void FileStore(const QString& dir, qsizetype bytes, int reps) {
+void fileStore(const QString& dir, qsizetype bytes, int reps) {
     const QString in = dir + u"big.txt"_qs;
     const QString out = dir + u"big.out"_qs;
     {
@@ -171,12 +171,12 @@ void FileStore(const QString& dir, qsizetype bytes, int reps) {
     for (int i = 0; i < reps + 1; ++i) {
         QElapsedTimer timer;
         timer.start();
-        const QString text = TextFileRead(in);
+        const QString text = textFileRead(in);
         const double r = timer.nsecsElapsed() / 1e9;
-        if (!TextFileWrite(out, text))
+        if (!textFileWrite(out, text))
             std::exit(1);
         const double s = timer.nsecsElapsed() / 1e9;
-        const double c = SpawnSeconds(
+        const double c = spawnSeconds(
             folder, {"/usr/bin/iconv", "-f", "UTF-8", "-t", "UTF-16LE", "big.txt"}, "big.utf16");
         if (i == 0)
             continue;
@@ -184,11 +184,11 @@ void FileStore(const QString& dir, qsizetype bytes, int reps) {
         reads.push_back(r);
         iconv.push_back(c);
     }
-    const double ms = Median(store), mc = Median(iconv);
+    const double ms = medianOf(store), mc = medianOf(iconv);
     std::printf("text file store %lld MB  read+write %9.3f ms   iconv %9.3f ms   ratio %.3f"
                 "   (of which read %.3f ms)\n",
                 static_cast<long long>(bytes >> 20), ms * 1e3, mc * 1e3, ms / mc,
-                Median(reads) * 1e3);
+                medianOf(reads) * 1e3);
 }
 
 } // namespace
@@ -204,8 +204,8 @@ int main(int argc, char** argv) {
         return 1;
     const QString appDir = tmp.path() + u'/';
     std::printf("median of %d runs each\n", reps);
-    RunPath(appDir, 1 << 10, reps * 5);
-    RunPath(appDir, 10 << 20, reps);
-    FileStore(appDir, 100 << 20, std::max(3, reps / 2));
+    runPath(appDir, 1 << 10, reps * 5);
+    runPath(appDir, 10 << 20, reps);
+    fileStore(appDir, 100 << 20, std::max(3, reps / 2));
     return 0;
 }

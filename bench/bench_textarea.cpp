@@ -33,14 +33,14 @@ int main(int argc, char** argv) {
         for (int i = 0; i < lines; ++i)
             window += QString(98, QChar(u'a' + i % 26)) + QStringLiteral("\r\n");
         QString widget;
-        const double onePass = ms([&] { widget = WidgetTextFromWindow(window); });
+        const double onePass = ms([&] { widget = widgetTextFromWindow(window); });
         const double replace = ms([&] {
             QString t = window;
             t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         });
         QString raw = widget;
         raw.replace(u'\n', QChar::ParagraphSeparator);
-        const double back = ms([&] { (void)WindowTextFromWidget(raw).size(); });
+        const double back = ms([&] { (void)windowTextFromWidget(raw).size(); });
         const double replaceBack = ms([&] {
             QString t = raw;
             t.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));

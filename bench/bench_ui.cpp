@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     const int runs = 5;
 
     const QString text = resultText();
-    const QString lf = WidgetTextFromWindow(text);
+    const QString lf = widgetTextFromWindow(text);
     std::printf("result text: %.1f MB UTF-8, %lld lines\n", text.toUtf8().size() / 1048576.0,
                 static_cast<long long>(text.count(QStringLiteral("\r\n")) + 1));
 
@@ -83,13 +83,13 @@ int main(int argc, char** argv) {
     res.show();
     QMainWindow bareWindow;
     auto* bare = new QPlainTextEdit(&bareWindow);
-    bare->setFont(res.text1()->font()); // the same editor font: only the window's work differs
+    bare->setFont(res.editor()->font()); // the same editor font: only the window's work differs
     bareWindow.setCentralWidget(bare);
     bareWindow.resize(res.size());
     bareWindow.show();
     QMainWindow areaWindow;
     auto* area = new TextArea(&areaWindow);
-    area->setFont(res.text1()->font());
+    area->setFont(res.editor()->font());
     areaWindow.setCentralWidget(area);
     areaWindow.resize(res.size());
     areaWindow.show();
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
 
     // The window and the bare editor take turns, so that both see the same machine.
     auto windowRun = [&] {
-        res.text1()->setWindowText(text);
+        res.editor()->setWindowText(text);
         res.grab();
     };
     auto bareRun = [&](const QString& content, QPlainTextEdit::LineWrapMode wrap) {
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     };
     std::vector<double> window, bareLf, bareCrLf, bareNoWrap, areaAlone;
     auto clearAll = [&] {
-        res.text1()->setWindowText(QString());
+        res.editor()->setWindowText(QString());
         area->setWindowText(QString());
         bare->setPlainText(QString());
         settle();
@@ -123,17 +123,17 @@ int main(int argc, char** argv) {
             areaWindow.grab();
         }));
     }
-    res.text1()->setWindowText(text);
+    res.editor()->setWindowText(text);
     const double readBack = timeIt(
         runs, [] {},
         [&] {
-            volatile qsizetype n = res.text1()->windowText().size();
+            volatile qsizetype n = res.editor()->windowText().size();
             (void)n;
         });
     const double convert = timeIt(
         runs, [] {},
         [&] {
-            volatile qsizetype n = WidgetTextFromWindow(text).size();
+            volatile qsizetype n = widgetTextFromWindow(text).size();
             (void)n;
         });
 

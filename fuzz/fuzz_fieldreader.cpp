@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const uint8_t selector = data[0];
     const QByteArrayView bytes(data + 1, static_cast<qsizetype>(size - 1));
-    readAll(LocalDecode(bytes), selector);
+    readAll(localDecode(bytes), selector);
     readAll(QString(reinterpret_cast<const QChar*>(bytes.data()), bytes.size() / 2), selector);
     return 0;
 }

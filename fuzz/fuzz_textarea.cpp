@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         new QApplication(argc, argv); // lives as long as the process
         return new TextArea;
     }();
-    const QString text = TextFromBytes(QByteArrayView(data, static_cast<qsizetype>(size)));
+    const QString text = textFromBytes(QByteArrayView(data, static_cast<qsizetype>(size)));
     area->setWindowText(text);
     FUZZ_CHECK(area->windowText() == text);
     FUZZ_CHECK(area->windowTextLength() == text.size());

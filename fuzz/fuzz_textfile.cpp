@@ -1,4 +1,4 @@
-// TextFileRead on any file content; the window form it gives is written and read back the same.
+// textFileRead on any file content; the window form it gives is written and read back the same.
 #include "core/textfile.h"
 
 #include "fuzzfile.h"
@@ -6,12 +6,12 @@
 using namespace ruvex;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString path = FuzzFile("text.txt", data, size);
+    const QString path = fuzzFile("text.txt", data, size);
     QString error;
-    const QString text = TextFileRead(path, &error);
+    const QString text = textFileRead(path, &error);
     FUZZ_CHECK(error.isEmpty());
-    const QString decoded = TextFromBytes(QByteArrayView(data, static_cast<qsizetype>(size)));
+    const QString decoded = textFromBytes(QByteArrayView(data, static_cast<qsizetype>(size)));
     FUZZ_CHECK(text == (decoded.isEmpty() ? QString::fromLatin1(NoDataText) : decoded));
-    FUZZ_CHECK(TextFromBytes(BytesFromText(decoded)) == decoded);
+    FUZZ_CHECK(textFromBytes(bytesFromText(decoded)) == decoded);
     return 0;
 }

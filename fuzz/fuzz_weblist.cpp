@@ -1,4 +1,4 @@
-// WebListRead on any file content; an existing file is never rewritten.
+// webListRead on any file content; an existing file is never rewritten.
 #include "settings/weblist.h"
 
 #include "fuzzfile.h"
@@ -6,11 +6,11 @@
 using namespace ruvex;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString path = FuzzFile("Ruvex.cf3", data, size);
+    const QString path = fuzzFile("Ruvex.cf3", data, size);
     QString error;
-    const WebTable t = WebListRead(path, &error);
-    FUZZ_CHECK(t.WebLast >= 0 && t.WebLast <= 20);
-    for (int i = t.WebLast + 1; i < WebTable::Size; ++i)
+    const WebTable t = webListRead(path, &error);
+    FUZZ_CHECK(t.webLast >= 0 && t.webLast <= 20);
+    for (int i = t.webLast + 1; i < WebTable::Size; ++i)
         FUZZ_CHECK(t(i) == WebEntry{});
     QFile f(path);
     FUZZ_CHECK(f.open(QIODevice::ReadOnly));

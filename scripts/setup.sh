@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev
-          fonts-noto-cjk sed grep gawk xvfb xauth xdotool poppler-utils paps
+          libqscintilla2-qt6-dev fonts-noto-cjk sed grep gawk xvfb xauth xdotool poppler-utils paps
           clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

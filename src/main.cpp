@@ -7,7 +7,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ruvex"));
-    QApplication::setWindowIcon(ruvex::ProgramIcon());
+    QApplication::setWindowIcon(ruvex::programIcon());
     // The program ends only through its stop sequence, which writes the workspace first.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -4,7 +4,7 @@
 
 namespace ruvex {
 
-QString AppDirFrom(const QString& folder) {
+QString appDirFrom(const QString& folder) {
     const QString native = QDir::toNativeSeparators(folder);
     const QChar sep = QDir::separator();
     if (native.endsWith(sep))

@@ -7,34 +7,34 @@ namespace ruvex {
 
 // One processing language: combo caption, command template, script extension (with its dot).
 struct LangEntry {
-    QString Name;
-    QString Command;
-    QString Ext;
+    QString name;
+    QString command;
+    QString ext;
     bool operator==(const LangEntry&) const = default;
 };
 
-// Entries 1..LangCount hold the languages; entry 0 stays empty, so that "no selection"
+// Entries 1..langCount hold the languages; entry 0 stays empty, so that "no selection"
 // (combo position -1, plus one) finds an empty template and an empty extension.
 struct LangTable {
     static constexpr int Size = 21;
     std::array<LangEntry, Size> entries{};
-    qint16 LangCount = 0;
+    qint16 langCount = 0;
 
     LangEntry& operator()(int i) { return entries.at(static_cast<std::size_t>(i)); }
     const LangEntry& operator()(int i) const { return entries.at(static_cast<std::size_t>(i)); }
 };
 
 struct WebEntry {
-    QString Title;
-    QString Url;
+    QString title;
+    QString url;
     bool operator==(const WebEntry&) const = default;
 };
 
-// Entries 0..WebLast are in use.
+// Entries 0..webLast are in use.
 struct WebTable {
     static constexpr int Size = 21;
     std::array<WebEntry, Size> entries{};
-    qint16 WebLast = -1;
+    qint16 webLast = -1;
 
     WebEntry& operator()(int i) { return entries.at(static_cast<std::size_t>(i)); }
     const WebEntry& operator()(int i) const { return entries.at(static_cast<std::size_t>(i)); }
@@ -54,17 +54,17 @@ inline constexpr auto BatchName = "temp.bat";
 // The program-wide state shared by the three windows. Lives from the start sequence to
 // the end of the program; one instance, owned by the application.
 struct Common {
-    QString AppDir; // program folder, always ending in the platform's separator
-    QString ScriptPath;
-    QString ObjectPath;
-    QString ResultPath;
-    LangTable Langs;
-    WebTable Webs;
+    QString appDir; // program folder, always ending in the platform's separator
+    QString scriptPath;
+    QString objectPath;
+    QString resultPath;
+    LangTable langs;
+    WebTable webs;
 
-    QString appFile(const char* name) const { return AppDir + QString::fromUtf8(name); }
+    QString appFile(const char* name) const { return appDir + QString::fromUtf8(name); }
 };
 
 // The folder as the platform reports it, with one separator at its end (none added at a root).
-QString AppDirFrom(const QString& folder);
+QString appDirFrom(const QString& folder);
 
 } // namespace ruvex

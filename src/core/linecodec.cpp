@@ -735,24 +735,24 @@ bool encodeUtf8To(QStringView text, LineEnds ends, const ByteSink& sink) {
 } // namespace
 
 #ifndef Q_OS_WIN
-QString DecodeText(QByteArrayView bytes, LineEnds ends) {
+QString decodeText(QByteArrayView bytes, LineEnds ends) {
     return decodeUtf8(bytes, ends);
 }
 
-QString DecodeTextAt(const ByteSourceAt& read, qsizetype size, LineEnds ends, bool* failed) {
+QString decodeTextAt(const ByteSourceAt& read, qsizetype size, LineEnds ends, bool* failed) {
     return decodeUtf8At(read, size, ends, failed);
 }
 
-QByteArray EncodeText(QStringView text, LineEnds ends) {
+QByteArray encodeText(QStringView text, LineEnds ends) {
     return encodeUtf8(text, ends);
 }
 
-bool EncodeTextTo(QStringView text, LineEnds ends, const ByteSink& sink) {
+bool encodeTextTo(QStringView text, LineEnds ends, const ByteSink& sink) {
     return encodeUtf8To(text, ends, sink);
 }
 #else
 // The ANSI code page; line ends converted on the decoded text.
-QString DecodeText(QByteArrayView bytes, LineEnds ends) {
+QString decodeText(QByteArrayView bytes, LineEnds ends) {
     QString text = QStringDecoder(QStringDecoder::System).decode(bytes);
     if (ends == LineEnds::Keep)
         return text;
@@ -776,7 +776,7 @@ QString DecodeText(QByteArrayView bytes, LineEnds ends) {
     return out;
 }
 
-QByteArray EncodeText(QStringView text, LineEnds ends) {
+QByteArray encodeText(QStringView text, LineEnds ends) {
     QString t = text.toString();
     if (ends == LineEnds::Posix)
         t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")), t += u'\n';
@@ -785,7 +785,7 @@ QByteArray EncodeText(QStringView text, LineEnds ends) {
     return QStringEncoder(QStringEncoder::System).encode(t);
 }
 
-QString DecodeTextAt(const ByteSourceAt& read, qsizetype size, LineEnds ends, bool* failed) {
+QString decodeTextAt(const ByteSourceAt& read, qsizetype size, LineEnds ends, bool* failed) {
     QByteArray bytes(std::max<qsizetype>(size, 0) + 1, Qt::Uninitialized);
     qsizetype got = 0, n = 0;
     while ((n = read(bytes.data() + got, bytes.size() - got, got)) > 0)
@@ -793,11 +793,11 @@ QString DecodeTextAt(const ByteSourceAt& read, qsizetype size, LineEnds ends, bo
             bytes.resize(bytes.size() * 2);
     *failed = n < 0;
     bytes.truncate(got);
-    return *failed ? QString() : DecodeText(bytes, ends);
+    return *failed ? QString() : decodeText(bytes, ends);
 }
 
-bool EncodeTextTo(QStringView text, LineEnds ends, const ByteSink& sink) {
-    return sink(EncodeText(text, ends));
+bool encodeTextTo(QStringView text, LineEnds ends, const ByteSink& sink) {
+    return sink(encodeText(text, ends));
 }
 #endif
 

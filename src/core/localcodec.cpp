@@ -3,12 +3,12 @@
 
 namespace ruvex {
 
-QString LocalDecode(QByteArrayView bytes) {
-    return DecodeText(bytes, LineEnds::Keep);
+QString localDecode(QByteArrayView bytes) {
+    return decodeText(bytes, LineEnds::Keep);
 }
 
-QByteArray LocalEncode(QStringView text) {
-    return EncodeText(text, LineEnds::Keep);
+QByteArray localEncode(QStringView text) {
+    return encodeText(text, LineEnds::Keep);
 }
 
 } // namespace ruvex

@@ -7,9 +7,9 @@
 namespace ruvex {
 
 // Truncates and rewrites the file; for work files, which nobody else relies on.
-bool WriteFilePlain(const QString& path, QByteArrayView bytes, QString* error);
+bool writeFilePlain(const QString& path, QByteArrayView bytes, QString* error);
 
-// WriteFilePlain in parts: the file is opened at once, overwritten part by part and cut to its
+// writeFilePlain in parts: the file is opened at once, overwritten part by part and cut to its
 // new length by finish().
 class PlainFileWriter {
 public:
@@ -29,6 +29,6 @@ private:
 // symlink (its target gets the content); permissions are kept; where a rename would change what
 // the file is (hard links, another owner), the old content is kept aside while the file is
 // rewritten in place and put back if the rewrite fails. On failure the old file is as it was.
-bool WriteFileSafe(const QString& path, QByteArrayView bytes, QString* error);
+bool writeFileSafe(const QString& path, QByteArrayView bytes, QString* error);
 
 } // namespace ruvex

@@ -27,7 +27,7 @@ bool PlainFileWriter::finish(QString* error) {
     return ok;
 }
 
-bool WriteFilePlain(const QString& path, QByteArrayView bytes, QString* error) {
+bool writeFilePlain(const QString& path, QByteArrayView bytes, QString* error) {
     PlainFileWriter file(path);
     file.write(bytes);
     return file.finish(error);

@@ -1,7 +1,5 @@
 #include "core/safewrite.h"
 
-#ifndef Q_OS_WIN
-
 #include <QByteArray>
 #include <QFile>
 
@@ -179,7 +177,7 @@ int replaceInPlace(const QByteArray& target, QByteArrayView bytes) {
 
 } // namespace
 
-bool WriteFileSafe(const QString& path, QByteArrayView bytes, QString* error) {
+bool writeFileSafe(const QString& path, QByteArrayView bytes, QString* error) {
     const QByteArray target = resolveTarget(QFile::encodeName(path));
     struct stat st;
     const bool exists = ::stat(target.constData(), &st) == 0;
@@ -216,5 +214,3 @@ bool WriteFileSafe(const QString& path, QByteArrayView bytes, QString* error) {
 }
 
 } // namespace ruvex
-
-#endif

@@ -14,15 +14,15 @@
 
 namespace ruvex {
 
-QString TextFromBytes(QByteArrayView bytes) {
-    return DecodeText(bytes, NativeLineEnds);
+QString textFromBytes(QByteArrayView bytes) {
+    return decodeText(bytes, NativeLineEnds);
 }
 
-QByteArray BytesFromText(QStringView text) {
-    return EncodeText(text, NativeLineEnds);
+QByteArray bytesFromText(QStringView text) {
+    return encodeText(text, NativeLineEnds);
 }
 
-QString TextFileRead(const QString& path, QString* error) {
+QString textFileRead(const QString& path, QString* error) {
     if (path.isEmpty())
         return QString();
     // Only a regular file counts: a folder, a device or a pipe (which could block) does not.
@@ -46,7 +46,7 @@ QString TextFileRead(const QString& path, QString* error) {
                 readErrno = errno;
             return n;
         };
-        text = DecodeTextAt(readAt, f.size(), NativeLineEnds, &failed);
+        text = decodeTextAt(readAt, f.size(), NativeLineEnds, &failed);
         if (failed)
             reason = qt_error_string(readErrno);
 #else
@@ -55,7 +55,7 @@ QString TextFileRead(const QString& path, QString* error) {
             const std::lock_guard lock(one);
             return f.seek(at) ? f.read(to, max) : -1;
         };
-        text = DecodeTextAt(readAt, f.size(), NativeLineEnds, &failed);
+        text = decodeTextAt(readAt, f.size(), NativeLineEnds, &failed);
         if (failed)
             reason = f.errorString();
 #endif
@@ -71,16 +71,16 @@ QString TextFileRead(const QString& path, QString* error) {
     return text;
 }
 
-bool TextFileWrite(const QString& path, const QString& text, QString* error, WriteMode mode) {
+bool textFileWrite(const QString& path, const QString& text, QString* error, WriteMode mode) {
     if (mode == WriteMode::Safe)
-        return WriteFileSafe(path, BytesFromText(text), error);
+        return writeFileSafe(path, bytesFromText(text), error);
     // Work files are written while the rest of the text is still being converted.
     PlainFileWriter file(path);
-    EncodeTextTo(text, NativeLineEnds, [&](QByteArrayView bytes) { return file.write(bytes); });
+    encodeTextTo(text, NativeLineEnds, [&](QByteArrayView bytes) { return file.write(bytes); });
     return file.finish(error);
 }
 
-QString SuffixAdd(const QString& text, const QString& suffix) {
+QString suffixAdd(const QString& text, const QString& suffix) {
     return text.endsWith(suffix, Qt::CaseSensitive) ? text : text + suffix;
 }
 

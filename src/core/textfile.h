@@ -16,20 +16,20 @@ enum class WriteMode {
 // Reads a whole text file into the window form (lines joined by CR LF, the last line end
 // dropped). An empty path gives "", a path that names no regular file NotFoundText, an empty
 // text NoDataText. A file that exists but cannot be read gives "" and a message in *error.
-// Bytes that are not valid in the code page are kept (see localcodec.h).
-QString TextFileRead(const QString& path, QString* error = nullptr);
+// tokenBytes that are not valid in the code page are kept (see localcodec.h).
+QString textFileRead(const QString& path, QString* error = nullptr);
 
 // Writes the text and one line end; every CR LF of the text becomes the platform's line end.
 // Returns false and a message in *error when the file could not be written completely; in
 // Safe mode the old file is then untouched.
-bool TextFileWrite(const QString& path, const QString& text, QString* error = nullptr,
+bool textFileWrite(const QString& path, const QString& text, QString* error = nullptr,
                    WriteMode mode = WriteMode::InPlace);
 
 // The text itself when it already ends with the suffix, else the text followed by it.
-QString SuffixAdd(const QString& text, const QString& suffix);
+QString suffixAdd(const QString& text, const QString& suffix);
 
 // The conversions alone, on bytes already in memory.
-QString TextFromBytes(QByteArrayView bytes);
-QByteArray BytesFromText(QStringView text);
+QString textFromBytes(QByteArrayView bytes);
+QByteArray bytesFromText(QStringView text);
 
 } // namespace ruvex

@@ -21,7 +21,7 @@ const QString LineEnd = QStringLiteral("\r\n");
 const QString HangingSet = QStringLiteral(u"、，。．　,. ");
 
 // Half to the even neighbour, independent of the floating-point environment.
-double RoundHalfEven(double v) {
+double roundHalfEven(double v) {
     const double lower = std::floor(v);
     const double diff = v - lower;
     if (diff < 0.5)
@@ -31,16 +31,16 @@ double RoundHalfEven(double v) {
     return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
 }
 
-int WholeMillimetres(double mm, const char* what) {
-    const double r = RoundHalfEven(mm);
+int wholeMillimetres(double mm, const char* what) {
+    const double r = roundHalfEven(mm);
     if (!std::isfinite(r) || std::fabs(r) > std::numeric_limits<int>::max())
         throw PrintError(what);
     return static_cast<int>(r);
 }
 
-int LinesPerPage(double printableHeight, double probeHeight) {
-    const int height = WholeMillimetres(printableHeight, "用紙の高さを扱えません");
-    const int step = WholeMillimetres(probeHeight, "行の高さを扱えません");
+int linesPerPageFor(double printableHeight, double probeHeight) {
+    const int height = wholeMillimetres(printableHeight, "用紙の高さを扱えません");
+    const int step = wholeMillimetres(probeHeight, "行の高さを扱えません");
     if (step == 0)
         throw PrintError("行の高さが 0 mm です (文字が小さすぎます)");
     return height / step;
@@ -48,7 +48,7 @@ int LinesPerPage(double printableHeight, double probeHeight) {
 
 // The character at i into c (a buffer reused from one character to the next), a surrogate
 // pair kept whole so that it is never split over two lines.
-void CharAt(const QString& text, qsizetype i, QString& c) {
+void charAt(const QString& text, qsizetype i, QString& c) {
     const qsizetype n =
         i + 1 < text.size() && text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate() ? 2
                                                                                                : 1;
@@ -58,32 +58,32 @@ void CharAt(const QString& text, qsizetype i, QString& c) {
         out[k] = text.at(i + k);
 }
 
-bool IsHanging(const QString& c) {
+bool isHanging(const QString& c) {
     return c.size() == 1 && HangingSet.contains(c.at(0));
 }
 
 } // namespace
 
-int LineFeed(PrinterSurface& surface, const QString& title, int& lineCounter, int linesPerPage,
+int lineFeed(PrinterSurface& surface, const QString& title, int& lineCounter, int linesPerPage,
              double bodyTop) {
     ++lineCounter;
     if (lineCounter > linesPerPage) {
         lineCounter = 0;
         surface.newPage();
-        PageHeadPrint(surface, title);
+        pageHeadPrint(surface, title);
         surface.setCurrentY(bodyTop);
     }
     return lineCounter;
 }
 
-QString LinePrint(PrinterSurface& surface, const QString& lineBuffer, double leftMargin) {
-    const QString lineText = SuffixAdd(lineBuffer, LineEnd);
+QString linePrint(PrinterSurface& surface, const QString& lineBuffer, double leftMargin) {
+    const QString lineText = suffixAdd(lineBuffer, LineEnd);
     surface.setCurrentX(leftMargin);
     surface.printLine(lineText);
     return {};
 }
 
-void PageHeadPrint(PrinterSurface& surface, const QString& title) {
+void pageHeadPrint(PrinterSurface& surface, const QString& title) {
     const double savedSize = surface.fontSize();
     surface.setFontSize(HeaderSizeFactor * savedSize);
     const QString header = title + QStringLiteral("   (") + QString::number(surface.page()) + u')';
@@ -95,12 +95,8 @@ void PageHeadPrint(PrinterSurface& surface, const QString& title) {
     surface.setCurrentY(BodyTop);
 }
 
-void TextPrint(PrinterSurface& surface, const QString& title, const QString& text, qint16 fromPage,
-               qint16 toPage, qint16 copies, const QString& fontName, double fontSize) {
-    // Every page is printed whatever range the dialog reported.
-    Q_UNUSED(fromPage);
-    Q_UNUSED(toPage);
-
+void textPrint(PrinterSurface& surface, const QString& title, const QString& text, qint16 copies,
+               const QString& fontName, double fontSize) {
     surface.setFontName(fontName);
     surface.setFontSize(fontSize);
     surface.setScaleMillimetres();
@@ -110,31 +106,31 @@ void TextPrint(PrinterSurface& surface, const QString& title, const QString& tex
     surface.setPrintQuality(PrintQuality);
     const double printableWidth = surface.areaWidth() - 2 * LeftMargin;
     const double printableHeight = surface.areaHeight() - 2 * BodyTop;
-    const int linesPerPage = LinesPerPage(printableHeight, surface.textHeight(ProbeText));
+    const int linesPerPage = linesPerPageFor(printableHeight, surface.textHeight(ProbeText));
 
     double lineWidth = 0;
     int lineCounter = 0;
     QString lineBuffer;
-    PageHeadPrint(surface, title);
+    pageHeadPrint(surface, title);
 
     const qsizetype length = text.size();
     QString c;
     for (qsizetype i = 0; i < length;) {
-        CharAt(text, i, c);
+        charAt(text, i, c);
         i += c.size();
         if (c.at(0) == u'\r') {
             lineWidth = 0;
-            LineFeed(surface, title, lineCounter, linesPerPage, BodyTop);
-            lineBuffer = LinePrint(surface, lineBuffer, LeftMargin);
+            lineFeed(surface, title, lineCounter, linesPerPage, BodyTop);
+            lineBuffer = linePrint(surface, lineBuffer, LeftMargin);
             continue;
         }
         if (c.at(0) == u'\n')
             continue;
         const double w = surface.textWidth(c);
-        if (lineWidth + w > printableWidth && !IsHanging(c)) {
+        if (lineWidth + w > printableWidth && !isHanging(c)) {
             lineWidth = w;
-            LineFeed(surface, title, lineCounter, linesPerPage, BodyTop);
-            LinePrint(surface, lineBuffer, LeftMargin);
+            lineFeed(surface, title, lineCounter, linesPerPage, BodyTop);
+            linePrint(surface, lineBuffer, LeftMargin);
             lineBuffer = c;
         } else {
             lineWidth += w;
@@ -142,8 +138,8 @@ void TextPrint(PrinterSurface& surface, const QString& title, const QString& tex
         }
     }
 
-    LineFeed(surface, title, lineCounter, linesPerPage, BodyTop);
-    LinePrint(surface, lineBuffer, LeftMargin);
+    lineFeed(surface, title, lineCounter, linesPerPage, BodyTop);
+    linePrint(surface, lineBuffer, LeftMargin);
     surface.endDoc();
 }
 

@@ -12,23 +12,23 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Prints the whole text as one document (the page range is ignored), with the title and the
-// page number in every header, in the given editor font.
-void TextPrint(PrinterSurface& surface, const QString& title, const QString& text, qint16 fromPage,
-               qint16 toPage, qint16 copies, const QString& fontName, double fontSize);
+// Prints the whole text as one document, with the title and the page number in every header,
+// in the given editor font.
+void textPrint(PrinterSurface& surface, const QString& title, const QString& text, qint16 copies,
+               const QString& fontName, double fontSize);
 
-// The steps TextPrint is made of; exposed for its callers' tests.
+// The steps textPrint is made of; exposed for its callers' tests.
 
 // Counts one output line before it is printed; a full page starts the next one (header
 // included) with the counter at 0. Updates lineCounter and returns it.
-int LineFeed(PrinterSurface& surface, const QString& title, int& lineCounter, int linesPerPage,
+int lineFeed(PrinterSurface& surface, const QString& title, int& lineCounter, int linesPerPage,
              double bodyTop);
 
 // Prints the buffer as one output line at the margin; returns the new (empty) buffer.
-QString LinePrint(PrinterSurface& surface, const QString& lineBuffer, double leftMargin);
+QString linePrint(PrinterSurface& surface, const QString& lineBuffer, double leftMargin);
 
 // Prints the current page's header: the title and the page number in 80 % of the text size,
 // ending 15 mm left of the printable area's right edge.
-void PageHeadPrint(PrinterSurface& surface, const QString& title);
+void pageHeadPrint(PrinterSurface& surface, const QString& title);
 
 } // namespace ruvex

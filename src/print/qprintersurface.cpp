@@ -40,7 +40,7 @@ QPrinterSurface::~QPrinterSurface() {
         painter_.end();
 }
 
-int QPrinterSurface::ResolutionForQuality(int code) {
+int QPrinterSurface::resolutionForQuality(int code) {
     switch (code) {
     case -1:
         return 150;
@@ -82,7 +82,7 @@ void QPrinterSurface::setCopies(int copies) {
 
 void QPrinterSurface::setPrintQuality(int code) {
     // The resolution is fixed once the painter has begun.
-    const int dpi = ResolutionForQuality(code);
+    const int dpi = resolutionForQuality(code);
     if (begun_ || dpi == 0 || dpi == printer_.resolution())
         return;
     printer_.setResolution(dpi);
@@ -252,7 +252,7 @@ namespace {
 // Characters drawn one glyph each, side by side, without shaping: ASCII and Latin-1
 // letters, CJK symbols and kana, the unified ideographs and the fullwidth forms. Anything
 // else (controls, combining marks, other scripts) goes through Qt's shaping.
-bool IsPlain(char16_t c) {
+bool isPlain(char16_t c) {
     return (c >= 0x20 && c < 0x7F) || (c >= 0xA1 && c < 0x300 && c != 0xAD) ||
            (c >= 0x3000 && c < 0x3100) || (c >= 0x3400 && c < 0x4DC0) ||
            (c >= 0x4E00 && c < 0xA000) || (c >= 0xFF01 && c < 0xFFF0);
@@ -268,7 +268,7 @@ bool QPrinterSurface::paintPlain(const QPointF& at, const QString& text) {
         return false;
     const qsizetype n = text.size();
     for (QChar c : text)
-        if (!IsPlain(c.unicode()))
+        if (!isPlain(c.unicode()))
             return false;
     glyphs_.resize(n);
     int count = static_cast<int>(n);

@@ -30,7 +30,7 @@ public:
 
     // Quality code -> resolution in dots per inch: -1..-4 (draft, low, medium, high) give
     // 150, 300, 600, 1200; a positive code is the resolution itself; others give 0 (keep).
-    static int ResolutionForQuality(int code);
+    static int resolutionForQuality(int code);
 
     void setFontName(const QString& name) override;
     double fontSize() const override;

@@ -162,7 +162,7 @@ void PlainBatchWaiter::wait(BatchProcess& process) {
         loop.exec();
 }
 
-BatchOutcome BatchRun(const QString& appDir, const QString& command, BatchWaiter& waiter) {
+BatchOutcome batchRun(const QString& appDir, const QString& command, BatchWaiter& waiter) {
     BatchProcess process;
     if (process.start(appDir, command))
         waiter.wait(process);

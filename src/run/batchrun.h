@@ -60,6 +60,6 @@ public:
 
 // Starts the command in the program folder and returns once it has ended. The process's own
 // current folder is left unchanged.
-BatchOutcome BatchRun(const QString& appDir, const QString& command, BatchWaiter& waiter);
+BatchOutcome batchRun(const QString& appDir, const QString& command, BatchWaiter& waiter);
 
 } // namespace ruvex

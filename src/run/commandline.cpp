@@ -4,7 +4,7 @@
 
 namespace ruvex {
 
-QString StrReplace(const QString& text, const QString& find, const QString& repl) {
+QString strReplace(const QString& text, const QString& find, const QString& repl) {
     if (find.isEmpty())
         return text;
     qsizetype hit = text.indexOf(find, 0, Qt::CaseSensitive);
@@ -25,28 +25,24 @@ QString StrReplace(const QString& text, const QString& find, const QString& repl
     return out;
 }
 
-QString FirstScriptLine(const QString& scriptText) {
+QString firstScriptLine(const QString& scriptText) {
     const qsizetype end = scriptText.indexOf(u"\r\n");
     return end < 0 ? scriptText : scriptText.left(end);
 }
 
 namespace {
 
-// A POSIX shell would expand the "$$" of a bare work file name to its process id.
-QString WorkName(const char* name, ShellKind shell) {
-    const QString bare = QString::fromLatin1(name);
-    return shell == ShellKind::Posix ? u'\'' + bare + u'\'' : bare;
+QString workName(const char* name) {
+    return u'\'' + QString::fromLatin1(name) + u'\'';
 }
 
 } // namespace
 
-QString CommandLineMake(const QString& commandTemplate, const QString& scriptText,
-                        ShellKind shell) {
-    QString line =
-        StrReplace(commandTemplate, QStringLiteral("scr"), WorkName(ScriptWorkName, shell));
-    line = StrReplace(line, QStringLiteral("obj"), WorkName(ObjectWorkName, shell));
-    line = StrReplace(line, QStringLiteral("res"), WorkName(ResultWorkName, shell));
-    return StrReplace(line, QStringLiteral("com"), FirstScriptLine(scriptText));
+QString commandLineMake(const QString& commandTemplate, const QString& scriptText) {
+    QString line = strReplace(commandTemplate, QStringLiteral("scr"), workName(ScriptWorkName));
+    line = strReplace(line, QStringLiteral("obj"), workName(ObjectWorkName));
+    line = strReplace(line, QStringLiteral("res"), workName(ResultWorkName));
+    return strReplace(line, QStringLiteral("com"), firstScriptLine(scriptText));
 }
 
 } // namespace ruvex

@@ -9,7 +9,7 @@ namespace ruvex {
 
 // The platform's part of a batch process: which interpreter runs the batch file, and how the
 // whole tree of processes it starts is found and ended. POSIX: "/bin/sh <command>" as the
-// leader of a process group of its own. Windows: "cmd.exe /c <command>".
+// leader of a process group of its own.
 class ProcessGroup {
 public:
     ProcessGroup();

@@ -1,7 +1,5 @@
 #include "run/processgroup.h"
 
-#ifndef Q_OS_WIN
-
 #include <QProcess>
 #include <QString>
 #include <atomic>
@@ -90,5 +88,3 @@ void ProcessGroup::reap() {
 }
 
 } // namespace ruvex
-
-#endif

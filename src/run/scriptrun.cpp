@@ -6,29 +6,29 @@
 
 namespace ruvex {
 
-RunOutcome ScriptRun(const RunInput& input, BatchWaiter& waiter) {
+RunOutcome scriptRun(const RunInput& input, BatchWaiter& waiter) {
     RunOutcome out;
-    auto work = [&](const char* name) { return input.AppDir + QString::fromLatin1(name); };
-    const QString line = CommandLineMake(input.CommandTemplate, input.ScriptText);
+    auto work = [&](const char* name) { return input.appDir + QString::fromLatin1(name); };
+    const QString line = commandLineMake(input.commandTemplate, input.scriptText);
     // Nothing runs unless all three are written: an old temp.bat would run on half-new files.
-    if (!TextFileWrite(work(ScriptWorkName), input.ScriptText, &out.Error, WriteMode::InPlace) ||
-        !TextFileWrite(work(ObjectWorkName), input.ObjectText, &out.Error, WriteMode::InPlace) ||
-        !TextFileWrite(work(BatchName), line, &out.Error, WriteMode::InPlace))
+    if (!textFileWrite(work(ScriptWorkName), input.scriptText, &out.error, WriteMode::InPlace) ||
+        !textFileWrite(work(ObjectWorkName), input.objectText, &out.error, WriteMode::InPlace) ||
+        !textFileWrite(work(BatchName), line, &out.error, WriteMode::InPlace))
         return out;
 
-    out.Batch = BatchRun(input.AppDir, QString::fromLatin1(BatchName), waiter);
-    if (!out.Batch.started) {
-        out.Error = QStringLiteral("実行できませんでした: %1").arg(out.Batch.error);
+    out.batch = batchRun(input.appDir, QString::fromLatin1(BatchName), waiter);
+    if (!out.batch.started) {
+        out.error = QStringLiteral("実行できませんでした: %1").arg(out.batch.error);
         return out;
     }
     QString readError;
-    QString text = TextFileRead(work(ResultWorkName), &readError);
+    QString text = textFileRead(work(ResultWorkName), &readError);
     if (!readError.isEmpty()) {
-        out.Error = readError;
+        out.error = readError;
         return out;
     }
-    out.ResultText = std::move(text);
-    out.ResultRead = true;
+    out.resultText = std::move(text);
+    out.resultRead = true;
     return out;
 }
 

@@ -7,22 +7,22 @@
 namespace ruvex {
 
 struct RunInput {
-    QString AppDir;
-    QString ScriptText;
-    QString ObjectText;
-    QString CommandTemplate; // the selected language's template; empty without a selection
+    QString appDir;
+    QString scriptText;
+    QString objectText;
+    QString commandTemplate; // the selected language's template; empty without a selection
 };
 
 struct RunOutcome {
-    QString ResultText;      // what the result window shows, when ResultRead
-    bool ResultRead = false; // false: nothing was read, the result window keeps its text
-    BatchOutcome Batch;
-    QString Error; // a work file that could not be written or read; empty when none
+    QString resultText;      // what the result window shows, when resultRead
+    bool resultRead = false; // false: nothing was read, the result window keeps its text
+    BatchOutcome batch;
+    QString error; // a work file that could not be written or read; empty when none
 };
 
 // Writes "Script.$$$", "Object.$$$" and "temp.bat", runs "temp.bat" and reads "Result.$$$".
 // When a work file cannot be written, or the batch cannot be started, nothing runs and nothing
 // is read; Error says why.
-RunOutcome ScriptRun(const RunInput& input, BatchWaiter& waiter);
+RunOutcome scriptRun(const RunInput& input, BatchWaiter& waiter);
 
 } // namespace ruvex

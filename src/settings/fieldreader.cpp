@@ -87,7 +87,7 @@ std::optional<QString> FieldReader::nextLine() {
     return line;
 }
 
-std::optional<QString> SettingsFileText(const QString& path, QString* error) {
+std::optional<QString> settingsFileText(const QString& path, QString* error) {
     const QFileInfo info(path);
     if (!info.isFile())
         return std::nullopt;
@@ -123,10 +123,10 @@ std::optional<QString> SettingsFileText(const QString& path, QString* error) {
                          .arg(path)
                          .arg(SettingsFileLimit);
     }
-    return LocalDecode(bytes);
+    return localDecode(bytes);
 }
 
-QString WithoutByteOrderMark(QString text) {
+QString withoutByteOrderMark(QString text) {
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return text;

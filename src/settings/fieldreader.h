@@ -36,9 +36,9 @@ inline constexpr qsizetype SettingsFileLimit = 16 * 1024 * 1024;
 
 // Reads a settings file as text in the code page; nullopt when there is no regular file.
 // A file that exists but cannot be read gives nullopt and a message in *error.
-std::optional<QString> SettingsFileText(const QString& path, QString* error = nullptr);
+std::optional<QString> settingsFileText(const QString& path, QString* error = nullptr);
 
 // Files prepared by hand (language table, web list) may begin with a byte order mark.
-QString WithoutByteOrderMark(QString text);
+QString withoutByteOrderMark(QString text);
 
 } // namespace ruvex

@@ -4,24 +4,24 @@
 
 namespace ruvex {
 
-LangTable BuiltinLangTable() {
+LangTable builtinLangTable() {
     LangTable t;
     t(1) = {QStringLiteral("SED"), QStringLiteral("sed -f scr obj > res"), QStringLiteral(".sed")};
     t(2) = {QStringLiteral("GREP"), QStringLiteral("grep com obj > res"), QStringLiteral(".grep")};
     t(3) = {QStringLiteral("GAWK"), QStringLiteral("gawk -f scr obj > res"),
             QStringLiteral(".awk")};
-    t.LangCount = 3;
+    t.langCount = 3;
     return t;
 }
 
-LangTable LangListRead(const QString& path, QString* error) {
-    const std::optional<QString> text = SettingsFileText(path, error);
+LangTable langListRead(const QString& path, QString* error) {
+    const std::optional<QString> text = settingsFileText(path, error);
     if (!text)
-        return BuiltinLangTable();
+        return builtinLangTable();
 
     constexpr int MaxLangs = LangTable::Size - 1;
     LangTable t;
-    FieldReader reader(WithoutByteOrderMark(*text));
+    FieldReader reader(withoutByteOrderMark(*text));
     int n = 0;
     while (n < MaxLangs && !reader.atEnd()) {
         std::optional<QString> name = reader.next();
@@ -36,9 +36,9 @@ LangTable LangListRead(const QString& path, QString* error) {
         if (error)
             *error = QStringLiteral("%1 に完全な言語の記述がないため、組み込みの言語を使います")
                          .arg(path);
-        return BuiltinLangTable();
+        return builtinLangTable();
     }
-    t.LangCount = static_cast<qint16>(n);
+    t.langCount = static_cast<qint16>(n);
     return t;
 }
 

@@ -5,10 +5,10 @@
 namespace ruvex {
 
 // sed, grep and gawk, used when there is no language table file.
-LangTable BuiltinLangTable();
+LangTable builtinLangTable();
 
 // Reads up to 20 languages (name, template, extension without its dot) from the file; the
 // built-in languages when the file is missing or holds no whole record. Never writes the file.
-LangTable LangListRead(const QString& path, QString* error = nullptr);
+LangTable langListRead(const QString& path, QString* error = nullptr);
 
 } // namespace ruvex

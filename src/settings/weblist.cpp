@@ -8,7 +8,7 @@
 
 namespace ruvex {
 
-WebTable BuiltinWebTable() {
+WebTable builtinWebTable() {
     WebTable t;
     t(0) = {QStringLiteral("パターンマッチと grep"),
             QStringLiteral("https://swcarpentry.github.io/shell-novice/07-find.html")};
@@ -24,29 +24,29 @@ WebTable BuiltinWebTable() {
     t(5) = {QStringLiteral("The GNU Awk User's Guide"),
             QStringLiteral(
                 "https://ftp.gnu.org/old-gnu/Manuals/gawk-3.0.3/html_chapter/gawk_toc.html")};
-    t.WebLast = 5;
+    t.webLast = 5;
     return t;
 }
 
 namespace {
 
 // Title and address, each on a line of its own, unquoted.
-bool WebListWrite(const QString& path, const WebTable& t, QString* error) {
+bool webListWrite(const QString& path, const WebTable& t, QString* error) {
     QStringList lines;
-    for (int k = 0; k <= t.WebLast; ++k)
-        lines << t(k).Title << t(k).Url;
-    return TextFileWrite(path, lines.join(QStringLiteral("\r\n")), error, WriteMode::Safe);
+    for (int k = 0; k <= t.webLast; ++k)
+        lines << t(k).title << t(k).url;
+    return textFileWrite(path, lines.join(QStringLiteral("\r\n")), error, WriteMode::Safe);
 }
 
 } // namespace
 
-WebTable WebListRead(const QString& path, QString* error) {
+WebTable webListRead(const QString& path, QString* error) {
     QString readError;
-    const std::optional<QString> text = SettingsFileText(path, &readError);
+    const std::optional<QString> text = settingsFileText(path, &readError);
     if (error && !readError.isEmpty())
         *error = readError;
     if (!text) {
-        const WebTable builtin = BuiltinWebTable();
+        const WebTable builtin = builtinWebTable();
         if (!readError.isEmpty())
             return builtin; // a file is there but unreadable: never write over it
         const QFileInfo info(path);
@@ -58,12 +58,12 @@ WebTable WebListRead(const QString& path, QString* error) {
                         .arg(path);
             return builtin;
         }
-        WebListWrite(path, builtin, error);
+        webListWrite(path, builtin, error);
         return builtin;
     }
 
     WebTable t;
-    FieldReader reader(WithoutByteOrderMark(*text));
+    FieldReader reader(withoutByteOrderMark(*text));
     int n = 0;
     while (n < WebTable::Size && !reader.atEnd()) {
         std::optional<QString> title = reader.next();
@@ -77,9 +77,9 @@ WebTable WebListRead(const QString& path, QString* error) {
         if (error)
             *error =
                 QStringLiteral("%1 に完全な項目がないため、組み込みのリストを使います").arg(path);
-        return BuiltinWebTable();
+        return builtinWebTable();
     }
-    t.WebLast = static_cast<qint16>(n - 1);
+    t.webLast = static_cast<qint16>(n - 1);
     return t;
 }
 

@@ -5,11 +5,11 @@
 namespace ruvex {
 
 // The six built-in references.
-WebTable BuiltinWebTable();
+WebTable builtinWebTable();
 
 // Reads up to 21 entries (title, address). A missing file is written with the built-in list
 // (a failure to write it is told in *error; the list is used all the same). A file that holds
 // no whole entry gives the built-in list and is left as it is.
-WebTable WebListRead(const QString& path, QString* error = nullptr);
+WebTable webListRead(const QString& path, QString* error = nullptr);
 
 } // namespace ruvex

@@ -46,7 +46,7 @@ std::optional<WindowRect> readRect(FieldReader& reader) {
     const WindowRect r{static_cast<float>(*v[0]), static_cast<float>(*v[1]),
                        static_cast<float>(*v[2]), static_cast<float>(*v[3])};
     // Tested in single precision: a tiny positive size may round to zero.
-    if (!(r.Width > 0) || !(r.Height > 0))
+    if (!(r.width > 0) || !(r.height > 0))
         return std::nullopt;
     return r;
 }
@@ -60,44 +60,44 @@ QString pathLine(const QString& path) {
 
 } // namespace
 
-Workspace WorkspaceRead(const QString& path, QString* error) {
+Workspace workspaceRead(const QString& path, QString* error) {
     Workspace ws;
-    const std::optional<QString> text = SettingsFileText(path, error);
+    const std::optional<QString> text = settingsFileText(path, error);
     if (!text)
         return ws;
 
     FieldReader reader(*text);
     // Whole lines, so that a path with a comma comes back intact.
-    ws.ScriptPath = reader.nextLine().value_or(QString());
-    ws.ObjectPath = reader.nextLine().value_or(QString());
-    ws.ResultPath = reader.nextLine().value_or(QString());
-    for (auto& rect : ws.Rects)
+    ws.scriptPath = reader.nextLine().value_or(QString());
+    ws.objectPath = reader.nextLine().value_or(QString());
+    ws.resultPath = reader.nextLine().value_or(QString());
+    for (auto& rect : ws.rects)
         rect = readRect(reader);
 
     const Workspace defaults;
-    ws.FontIndex = static_cast<qint16>(
-        fieldIndex(reader.next(), 0, FontCount - 1).value_or(defaults.FontIndex));
-    ws.SizeIndex = static_cast<qint16>(
-        fieldIndex(reader.next(), 0, SizeCount - 1).value_or(defaults.SizeIndex));
-    ws.LangIndex =
-        static_cast<qint16>(fieldIndex(reader.next(), -1, 32767).value_or(defaults.LangIndex));
+    ws.fontIndex = static_cast<qint16>(
+        fieldIndex(reader.next(), 0, FontCount - 1).value_or(defaults.fontIndex));
+    ws.sizeIndex = static_cast<qint16>(
+        fieldIndex(reader.next(), 0, SizeCount - 1).value_or(defaults.sizeIndex));
+    ws.langIndex =
+        static_cast<qint16>(fieldIndex(reader.next(), -1, 32767).value_or(defaults.langIndex));
     return ws;
 }
 
-bool WorkspaceWrite(const QString& path, const Workspace& ws, QString* error) {
-    QStringList lines{pathLine(ws.ScriptPath), pathLine(ws.ObjectPath), pathLine(ws.ResultPath)};
-    for (const auto& rect : ws.Rects) {
+bool workspaceWrite(const QString& path, const Workspace& ws, QString* error) {
+    QStringList lines{pathLine(ws.scriptPath), pathLine(ws.objectPath), pathLine(ws.resultPath)};
+    for (const auto& rect : ws.rects) {
         // No rectangle: a zero width, which the reader does not apply.
         const WindowRect r = rect.value_or(WindowRect{});
-        lines << QStringList{WorkspaceNumber(r.Left), WorkspaceNumber(r.Top),
-                             WorkspaceNumber(r.Width), WorkspaceNumber(r.Height)}
+        lines << QStringList{workspaceNumber(r.left), workspaceNumber(r.top),
+                             workspaceNumber(r.width), workspaceNumber(r.height)}
                      .join(u',');
     }
-    lines << QStringLiteral("%1,%2,%3").arg(ws.FontIndex).arg(ws.SizeIndex).arg(ws.LangIndex);
-    return TextFileWrite(path, lines.join(QStringLiteral("\r\n")), error, WriteMode::Safe);
+    lines << QStringLiteral("%1,%2,%3").arg(ws.fontIndex).arg(ws.sizeIndex).arg(ws.langIndex);
+    return textFileWrite(path, lines.join(QStringLiteral("\r\n")), error, WriteMode::Safe);
 }
 
-QString WorkspaceNumber(float value) {
+QString workspaceNumber(float value) {
     if (!std::isfinite(value) || value == 0.0f)
         return QStringLiteral("0");
     // Seven significant digits, rounded once, then laid out without an exponent.

@@ -8,18 +8,18 @@ namespace ruvex {
 
 // Outer window rectangle in twips.
 struct WindowRect {
-    float Left = 0, Top = 0, Width = 0, Height = 0;
+    float left = 0, top = 0, width = 0, height = 0;
     bool operator==(const WindowRect&) const = default;
 };
 
 enum WindowSlot { ScriptSlot = 0, ObjectSlot = 1, ResultSlot = 2 };
 
 struct Workspace {
-    QString ScriptPath, ObjectPath, ResultPath;
-    std::array<std::optional<WindowRect>, 3> Rects{}; // none: keep the design rectangle
-    qint16 FontIndex = 3;                             // 0..5
-    qint16 SizeIndex = 4;                             // 0..7
-    qint16 LangIndex = 1;                             // combo position, -1 for none
+    QString scriptPath, objectPath, resultPath;
+    std::array<std::optional<WindowRect>, 3> rects{}; // none: keep the design rectangle
+    qint16 fontIndex = 3;                             // 0..5
+    qint16 sizeIndex = 4;                             // 0..7
+    qint16 langIndex = 1;                             // combo position, -1 for none
     bool operator==(const Workspace&) const = default;
 };
 
@@ -31,15 +31,15 @@ inline constexpr int SizeCount = 8;
 // A rectangle is used only when its four fields are numbers within 1e7 twips and its width
 // and height are above zero; the language index is checked against -1 only (the window knows
 // how many languages there are).
-Workspace WorkspaceRead(const QString& path, QString* error = nullptr);
+Workspace workspaceRead(const QString& path, QString* error = nullptr);
 
 // Seven lines: three paths, three rectangles, font/size/language indexes. A window without a
 // rectangle is written as "0,0,0,0", which reads back as none; a path that holds a line end
 // cannot stand on one line and is written as an empty line.
-bool WorkspaceWrite(const QString& path, const Workspace& ws, QString* error = nullptr);
+bool workspaceWrite(const QString& path, const Workspace& ws, QString* error = nullptr);
 
 // A single-precision number as written in the file: no blanks, a point, at most seven
 // significant digits, whole values without a point.
-QString WorkspaceNumber(float value);
+QString workspaceNumber(float value);
 
 } // namespace ruvex

@@ -33,7 +33,7 @@ Application::Application(Common& common, ApplicationOptions options)
         };
     if (!options_.helpOpen)
         options_.helpOpen = [](const QString& appDir, QString* error) {
-            return HelpOpen(appDir, error);
+            return openHelp(appDir, error);
         };
     if (!options_.quit)
         options_.quit = [] { QCoreApplication::exit(0); };
@@ -45,140 +45,142 @@ void Application::connectWindow(PanelWindow* window) {
     connect(window, &PanelWindow::closeRequested, this, &Application::stop);
     connect(window, &PanelWindow::helpRequested, this, [this, window] { help(window); });
     // Every window prints in the editor font of the object window's text area.
-    window->setPrintFont([this] { return obj_->text1()->font(); });
+    window->setPrintFont([this] { return objectWindow_->editor()->font(); });
 }
 
 void Application::start() {
-    FontSubstitutesRegister();
+    fontSubstitutesRegister();
     QStringList messages; // for the script window's status bar, once it can show them
 
-    main_ = std::make_unique<ScriptWindow>(common_, options_.dialogFactory());
-    connectWindow(main_.get());
-    connect(main_.get(), &ScriptWindow::runRequested, this, &Application::ScriptRun);
-    main_->fontMenus().setTargets([this] {
-        QList<QPlainTextEdit*> targets{main_->text1()};
-        if (obj_)
-            targets << obj_->text1();
-        if (res_)
-            targets << res_->text1();
+    scriptWindow_ = std::make_unique<ScriptWindow>(common_, options_.dialogFactory());
+    connectWindow(scriptWindow_.get());
+    connect(scriptWindow_.get(), &ScriptWindow::runRequested, this, &Application::scriptRun);
+    scriptWindow_->fontMenus().setTargets([this] {
+        QList<QPlainTextEdit*> targets{scriptWindow_->editor()};
+        if (objectWindow_)
+            targets << objectWindow_->editor();
+        if (resultWindow_)
+            targets << resultWindow_->editor();
         return targets;
     });
 
     // Program folder and the script dialog's initial folder, as the platform reports it.
     const QString folder = options_.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                             : options_.programFolder;
-    common_.AppDir = AppDirFrom(folder);
-    main_->dialog().InitDir = folder;
-    helpFile_ = common_.appFile(HelpFileName);
+    common_.appDir = appDirFrom(folder);
+    scriptWindow_->dialog().initDir = folder;
 
     QString error;
-    if (!TextFileWrite(common_.appFile(ResultWorkName), QStringLiteral(" "), &error))
+    if (!textFileWrite(common_.appFile(ResultWorkName), QStringLiteral(" "), &error))
         messages << QStringLiteral("%1 を初期化できませんでした: %2")
                         .arg(QString::fromLatin1(ResultWorkName), error);
 
-    main_->fontMenus().FontMenuSet();
+    scriptWindow_->fontMenus().fontMenuSet();
 
     error.clear();
-    common_.Langs = LangListRead(common_.appFile(LangFileName), &error);
+    common_.langs = langListRead(common_.appFile(LangFileName), &error);
     if (!error.isEmpty())
         messages << error;
-    main_->setLanguages(common_.Langs);
+    scriptWindow_->setLanguages(common_.langs);
 
     applyWorkspace(messages);
 
     error.clear();
-    common_.Webs = WebListRead(common_.appFile(WebFileName), &error);
+    common_.webs = webListRead(common_.appFile(WebFileName), &error);
     if (!error.isEmpty())
         messages << error;
 
     // Only disables: a window with a path keeps the Save it was created with.
-    if (common_.ScriptPath.isEmpty())
-        main_->setSaveEnabled(false);
-    if (common_.ResultPath.isEmpty())
-        res_->setSaveEnabled(false);
-    if (common_.ObjectPath.isEmpty())
-        obj_->setSaveEnabled(false);
+    if (common_.scriptPath.isEmpty())
+        scriptWindow_->setSaveEnabled(false);
+    if (common_.resultPath.isEmpty())
+        resultWindow_->setSaveEnabled(false);
+    if (common_.objectPath.isEmpty())
+        objectWindow_->setSaveEnabled(false);
 
-    WebMenuSet(main_->webMenu(), common_.Webs, [this](int index) { main_->Webs_click(index); });
+    webMenuSet(scriptWindow_->webMenu(), common_.webs,
+               [this](int index) { scriptWindow_->openWebReference(index); });
 
-    obj_->show();
-    res_->show();
+    objectWindow_->show();
+    resultWindow_->show();
 
     error.clear();
-    main_->text1()->setWindowText(TextFileRead(common_.ScriptPath, &error));
+    scriptWindow_->editor()->setWindowText(textFileRead(common_.scriptPath, &error));
     if (!error.isEmpty())
         messages << QStringLiteral("スクリプトファイルを読めませんでした: %1").arg(error);
     error.clear();
-    obj_->text1()->setWindowText(TextFileRead(common_.ObjectPath, &error));
+    objectWindow_->editor()->setWindowText(textFileRead(common_.objectPath, &error));
     if (!error.isEmpty())
-        obj_->report(QStringLiteral("オブジェクトファイルを読めませんでした: %1").arg(error));
-    res_->text1()->setWindowText(QString::fromLatin1(NoDataText));
+        objectWindow_->report(
+            QStringLiteral("オブジェクトファイルを読めませんでした: %1").arg(error));
+    resultWindow_->editor()->setWindowText(QString::fromLatin1(NoDataText));
 
     if (!messages.isEmpty())
-        main_->report(messages.join(QStringLiteral(" / ")));
-    main_->show();
-    main_->raise();
-    main_->activateWindow();
+        scriptWindow_->report(messages.join(QStringLiteral(" / ")));
+    scriptWindow_->show();
+    scriptWindow_->raise();
+    scriptWindow_->activateWindow();
 }
 
 void Application::applyWorkspace(QStringList& messages) {
     QString error;
-    const Workspace ws = WorkspaceRead(common_.appFile(WorkspaceFileName), &error);
+    const Workspace ws = workspaceRead(common_.appFile(WorkspaceFileName), &error);
     if (!error.isEmpty())
         messages << error;
-    common_.ScriptPath = ws.ScriptPath;
-    common_.ObjectPath = ws.ObjectPath;
-    common_.ResultPath = ws.ResultPath;
+    common_.scriptPath = ws.scriptPath;
+    common_.objectPath = ws.objectPath;
+    common_.resultPath = ws.resultPath;
 
     // The other two windows come into being only now that the paths are set.
-    obj_ = std::make_unique<ObjectWindow>(common_, options_.dialogFactory());
-    connectWindow(obj_.get());
-    res_ = std::make_unique<ResultWindow>(common_, options_.dialogFactory());
-    connectWindow(res_.get());
+    objectWindow_ = std::make_unique<ObjectWindow>(common_, options_.dialogFactory());
+    connectWindow(objectWindow_.get());
+    resultWindow_ = std::make_unique<ResultWindow>(common_, options_.dialogFactory());
+    connectWindow(resultWindow_.get());
 
-    PanelWindow* windows[3] = {main_.get(), obj_.get(), res_.get()};
+    PanelWindow* windows[3] = {scriptWindow_.get(), objectWindow_.get(), resultWindow_.get()};
     for (int slot = 0; slot < 3; ++slot) {
-        if (ws.Rects[slot])
-            windows[slot]->placeOuterRect(*ws.Rects[slot]);
+        if (ws.rects[slot])
+            windows[slot]->placeOuterRect(*ws.rects[slot]);
     }
     for (PanelWindow* window : windows)
         window->showPath();
 
-    FontMenus& fonts = main_->fontMenus();
-    fonts.Fontn_click(ws.FontIndex >= 0 && ws.FontIndex < fonts.fontnCount() ? ws.FontIndex : 3);
-    fonts.Fontz_click(ws.SizeIndex >= 0 && ws.SizeIndex < fonts.fontzCount() ? ws.SizeIndex : 4);
+    FontMenus& fonts = scriptWindow_->fontMenus();
+    fonts.chooseFont(ws.fontIndex >= 0 && ws.fontIndex < fonts.fontItemCount() ? ws.fontIndex : 3);
+    fonts.chooseFontSize(ws.sizeIndex >= 0 && ws.sizeIndex < fonts.sizeItemCount() ? ws.sizeIndex
+                                                                                   : 4);
 
-    const int count = main_->combo1()->count();
-    main_->setListIndex(ws.LangIndex >= -1 && count > ws.LangIndex ? ws.LangIndex : 0);
+    const int count = scriptWindow_->languageBox()->count();
+    scriptWindow_->setListIndex(ws.langIndex >= -1 && count > ws.langIndex ? ws.langIndex : 0);
 }
 
 void Application::help(PanelWindow* window) {
     QString error;
-    if (!options_.helpOpen(common_.AppDir, &error))
+    if (!options_.helpOpen(common_.appDir, &error))
         window->report(error.isEmpty() ? QStringLiteral("ヘルプを開けませんでした") : error);
 }
 
-void Application::ScriptRun() {
-    const int entry = main_->listIndex() + 1;
+void Application::scriptRun() {
+    const int entry = scriptWindow_->listIndex() + 1;
     RunInput input;
-    input.AppDir = common_.AppDir;
-    input.ScriptText = main_->text1()->windowText();
-    input.ObjectText = obj_->text1()->windowText();
+    input.appDir = common_.appDir;
+    input.scriptText = scriptWindow_->editor()->windowText();
+    input.objectText = objectWindow_->editor()->windowText();
     if (entry >= 0 && entry < LangTable::Size)
-        input.CommandTemplate = common_.Langs(entry).Command;
+        input.commandTemplate = common_.langs(entry).command;
 
-    main_->clearReport();
-    const std::unique_ptr<BatchWaiter> waiter = options_.waiterFactory(main_.get());
-    const RunOutcome run = ruvex::ScriptRun(input, *waiter);
+    scriptWindow_->clearReport();
+    const std::unique_ptr<BatchWaiter> waiter = options_.waiterFactory(scriptWindow_.get());
+    const RunOutcome run = ruvex::scriptRun(input, *waiter);
     if (stopped_)
         return; // the program ended while the batch ran
-    if (!run.Error.isEmpty())
-        main_->report(run.Error);
-    res_->showRun(run);
-    if (run.Batch.started) {
-        res_->show();
-        res_->raise();
-        res_->activateWindow();
+    if (!run.error.isEmpty())
+        scriptWindow_->report(run.error);
+    resultWindow_->showRun(run);
+    if (run.batch.started) {
+        resultWindow_->show();
+        resultWindow_->raise();
+        resultWindow_->activateWindow();
     }
 }
 
@@ -188,23 +190,23 @@ void Application::stop() {
     stopped_ = true;
 
     Workspace ws;
-    ws.ScriptPath = common_.ScriptPath;
-    ws.ObjectPath = common_.ObjectPath;
-    ws.ResultPath = common_.ResultPath;
-    PanelWindow* windows[3] = {main_.get(), obj_.get(), res_.get()};
+    ws.scriptPath = common_.scriptPath;
+    ws.objectPath = common_.objectPath;
+    ws.resultPath = common_.resultPath;
+    PanelWindow* windows[3] = {scriptWindow_.get(), objectWindow_.get(), resultWindow_.get()};
     for (int slot = 0; slot < 3; ++slot) {
         if (windows[slot])
-            ws.Rects[slot] = windows[slot]->outerRect();
+            ws.rects[slot] = windows[slot]->outerRect();
     }
-    if (main_) {
-        const int font = main_->fontMenus().checkedFont();
-        const int size = main_->fontMenus().checkedSize();
-        ws.FontIndex = static_cast<qint16>(font >= 0 ? font : 3);
-        ws.SizeIndex = static_cast<qint16>(size >= 0 ? size : 4);
-        ws.LangIndex = static_cast<qint16>(main_->listIndex());
+    if (scriptWindow_) {
+        const int font = scriptWindow_->fontMenus().checkedFont();
+        const int size = scriptWindow_->fontMenus().checkedSize();
+        ws.fontIndex = static_cast<qint16>(font >= 0 ? font : 3);
+        ws.sizeIndex = static_cast<qint16>(size >= 0 ? size : 4);
+        ws.langIndex = static_cast<qint16>(scriptWindow_->listIndex());
     }
     QString error;
-    if (!WorkspaceWrite(common_.appFile(WorkspaceFileName), ws, &error)) {
+    if (!workspaceWrite(common_.appFile(WorkspaceFileName), ws, &error)) {
         // The windows are about to go: standard error is the only place left to tell it.
         std::cerr << "ruvex: "
                   << QStringLiteral("ワークスペースを保存できませんでした: %1")

@@ -24,7 +24,7 @@ struct ApplicationOptions {
     std::function<std::unique_ptr<DialogObject>()> dialogFactory;
     // The wait for a run's batch process. Default: the run wait indicator.
     std::function<std::unique_ptr<BatchWaiter>(QWidget* parent)> waiterFactory;
-    // The help command and F1. Default: HelpOpen.
+    // The help command and F1. Default: openHelp.
     std::function<bool(const QString& appDir, QString* error)> helpOpen;
     // The end of the program after the stop sequence. Default: QCoreApplication::exit(0).
     std::function<void()> quit;
@@ -44,15 +44,13 @@ public:
     // The stop sequence: writes the workspace file and ends the program. Runs once.
     void stop();
     // Run > Start in the script window.
-    void ScriptRun();
+    void scriptRun();
 
     Common& common() const { return common_; }
-    ScriptWindow* scriptWindow() const { return main_.get(); }
-    ObjectWindow* objectWindow() const { return obj_.get(); }
-    ResultWindow* resultWindow() const { return res_.get(); }
+    ScriptWindow* scriptWindow() const { return scriptWindow_.get(); }
+    ObjectWindow* objectWindow() const { return objectWindow_.get(); }
+    ResultWindow* resultWindow() const { return resultWindow_.get(); }
     bool stopped() const { return stopped_; }
-    // The help file the start sequence named: the program folder's "Ruvex.chm".
-    QString helpFile() const { return helpFile_; }
 
 private:
     void connectWindow(PanelWindow* window);
@@ -61,10 +59,9 @@ private:
 
     Common& common_;
     ApplicationOptions options_;
-    std::unique_ptr<ScriptWindow> main_;
-    std::unique_ptr<ObjectWindow> obj_;
-    std::unique_ptr<ResultWindow> res_;
-    QString helpFile_;
+    std::unique_ptr<ScriptWindow> scriptWindow_;
+    std::unique_ptr<ObjectWindow> objectWindow_;
+    std::unique_ptr<ResultWindow> resultWindow_;
     bool stopped_ = false;
 };
 

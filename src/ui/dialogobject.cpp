@@ -2,22 +2,22 @@
 
 namespace ruvex {
 
-DialogOutcome DialogObject::ShowOpen(QWidget* parent) {
+DialogOutcome DialogObject::showOpen(QWidget* parent) {
     return outcome(execOpen(parent));
 }
 
-DialogOutcome DialogObject::ShowSave(QWidget* parent) {
+DialogOutcome DialogObject::showSave(QWidget* parent) {
     return outcome(execSave(parent));
 }
 
-DialogOutcome DialogObject::ShowPrinter(QWidget* parent) {
+DialogOutcome DialogObject::showPrinter(QWidget* parent) {
     return outcome(execPrint(parent));
 }
 
 DialogOutcome DialogObject::outcome(bool accepted) const {
     if (accepted)
         return DialogOutcome::Ok;
-    return CancelError ? DialogOutcome::Error : DialogOutcome::Cancel;
+    return cancelError ? DialogOutcome::Error : DialogOutcome::cancelled;
 }
 
 } // namespace ruvex

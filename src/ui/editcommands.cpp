@@ -12,7 +12,7 @@
 
 namespace ruvex {
 
-EditTarget EditTargetOf(QWidget* focused) {
+EditTarget editTargetOf(QWidget* focused) {
     EditTarget target;
     if (auto* combo = qobject_cast<QComboBox*>(focused))
         target.line = combo->lineEdit();
@@ -62,13 +62,13 @@ bool hasSelection(EditTarget target) {
 
 } // namespace
 
-void EditCopy(EditTarget target) {
+void editCopy(EditTarget target) {
     if (target.isNull())
         return;
     QGuiApplication::clipboard()->setText(selectedText(target));
 }
 
-void EditCut(EditTarget target) {
+void editCut(EditTarget target) {
     if (target.isNull())
         return;
     QGuiApplication::clipboard()->setText(selectedText(target));
@@ -76,19 +76,19 @@ void EditCut(EditTarget target) {
         replaceSelection(target, QString());
 }
 
-void EditPaste(EditTarget target) {
+void editPaste(EditTarget target) {
     if (target.isNull())
         return;
     replaceSelection(target, QGuiApplication::clipboard()->text());
 }
 
-void EditDelete(EditTarget target) {
+void editDelete(EditTarget target) {
     // Only the selection goes: with nothing selected, nothing is removed.
     if (hasSelection(target))
         replaceSelection(target, QString());
 }
 
-void EditSelectAll(EditTarget target, qsizetype length) {
+void editSelectAll(EditTarget target, qsizetype length) {
     if (target.line) {
         const qsizetype n = qBound<qsizetype>(0, length, target.line->text().size());
         target.line->setSelection(0, static_cast<int>(n));

@@ -17,14 +17,14 @@ struct EditTarget {
     QPlainTextEdit* plain = nullptr;
     bool isNull() const { return !line && !plain; }
 };
-EditTarget EditTargetOf(QWidget* focused);
+EditTarget editTargetOf(QWidget* focused);
 
-void EditCopy(EditTarget target);
-void EditCut(EditTarget target);
-void EditPaste(EditTarget target);
-void EditDelete(EditTarget target);
+void editCopy(EditTarget target);
+void editCut(EditTarget target);
+void editPaste(EditTarget target);
+void editDelete(EditTarget target);
 // Selects from 0 as many characters as `length`, no further than the control's own text.
-void EditSelectAll(EditTarget target, qsizetype length);
+void editSelectAll(EditTarget target, qsizetype length);
 
 // Text boxes take Ctrl+C, Del and the like for themselves before the window's shortcuts see
 // them. This filter, installed on a window's text controls, refuses the override for every

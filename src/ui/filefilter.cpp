@@ -4,21 +4,21 @@
 
 namespace ruvex {
 
-QString ScriptFilter(const LangTable& langs, int listIndex) {
-    const int entry = listIndex >= 0 && listIndex < langs.LangCount ? listIndex + 1 : 0;
+QString scriptFilter(const LangTable& langs, int listIndex) {
+    const int entry = listIndex >= 0 && listIndex < langs.langCount ? listIndex + 1 : 0;
     const LangEntry& current = langs(entry);
     QStringList all;
-    for (int i = 1; i <= langs.LangCount; ++i)
-        all << langs(i).Ext;
-    return current.Name + QStringLiteral("スクリプトファイル|*") + current.Ext +
+    for (int i = 1; i <= langs.langCount; ++i)
+        all << langs(i).ext;
+    return current.name + QStringLiteral("スクリプトファイル|*") + current.ext +
            QStringLiteral("|すべてのスクリプトファイル|*") + all.join(QStringLiteral(";*")) +
            QStringLiteral("|すべてのファイル|*.*|");
 }
 
-std::optional<int> LangDetect(const LangTable& langs, const QString& path) {
+std::optional<int> langDetect(const LangTable& langs, const QString& path) {
     const QString lowerPath = path.toLower();
-    for (int i = 1; i <= langs.LangCount; ++i) {
-        const QString ext = langs(i).Ext.toLower();
+    for (int i = 1; i <= langs.langCount; ++i) {
+        const QString ext = langs(i).ext.toLower();
         if (ext.isEmpty())
             continue;
         // Position 0 here is position 1 counted from 1: a path that begins with the

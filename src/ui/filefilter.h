@@ -13,10 +13,10 @@ inline constexpr auto TextFileFilter =
 
 // The script window's filter: the current language's scripts (entry listIndex + 1, the empty
 // entry 0 when nothing is selected), the scripts of all languages, all files.
-QString ScriptFilter(const LangTable& langs, int listIndex);
+QString scriptFilter(const LangTable& langs, int listIndex);
 
 // The list position of the first language (in table order) whose extension occurs in the
 // path, case-insensitively, after its first character; nullopt when none does.
-std::optional<int> LangDetect(const LangTable& langs, const QString& path);
+std::optional<int> langDetect(const LangTable& langs, const QString& path);
 
 } // namespace ruvex

@@ -8,35 +8,35 @@
 
 namespace ruvex {
 
-const QStringList& FontNames() {
+const QStringList& fontNames() {
     static const QStringList names{QStringLiteral("ＭＳ 明朝"),   QStringLiteral("ＭＳ ゴシック"),
                                    QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("ＭＳ Ｐゴシック"),
                                    QStringLiteral("ＪＳ明朝"),    QStringLiteral("ＪＳゴシック")};
     return names;
 }
 
-const QList<int>& FontSizes() {
+const QList<int>& fontSizes() {
     static const QList<int> sizes{8, 9, 10, 11, 12, 14, 16, 18};
     return sizes;
 }
 
-void FontSubstitutesRegister() {
+void fontSubstitutesRegister() {
     const QString serif = QStringLiteral("Noto Serif CJK JP");
     const QString sans = QStringLiteral("Noto Sans CJK JP");
     const QString mono = QStringLiteral("Noto Sans Mono CJK JP");
-    const QString names[6][2] = {{FontNames()[0], serif}, {FontNames()[1], mono},
-                                 {FontNames()[2], serif}, {FontNames()[3], sans},
-                                 {FontNames()[4], serif}, {FontNames()[5], sans}};
+    const QString names[6][2] = {{fontNames()[0], serif}, {fontNames()[1], mono},
+                                 {fontNames()[2], serif}, {fontNames()[3], sans},
+                                 {fontNames()[4], serif}, {fontNames()[5], sans}};
     for (const auto& pair : names) {
         if (QFont::substitutes(pair[0]).isEmpty())
             QFont::insertSubstitution(pair[0], pair[1]);
     }
 }
 
-FontMenus::FontMenus(QMenu* fontnMenu, QMenu* fontzMenu, QObject* parent)
-    : QObject(parent), fontnMenu_(fontnMenu), fontzMenu_(fontzMenu) {
-    addItem(fontnMenu_, fontn_, &FontMenus::Fontn_click)->setText(QStringLiteral("dummy"));
-    addItem(fontzMenu_, fontz_, &FontMenus::Fontz_click)->setText(QStringLiteral("dummy"));
+FontMenus::FontMenus(QMenu* fontMenu, QMenu* sizeMenu, QObject* parent)
+    : QObject(parent), fontMenu_(fontMenu), sizeMenu_(sizeMenu) {
+    addItem(fontMenu_, fontItems_, &FontMenus::chooseFont)->setText(QStringLiteral("dummy"));
+    addItem(sizeMenu_, sizeItems_, &FontMenus::chooseFontSize)->setText(QStringLiteral("dummy"));
 }
 
 void FontMenus::setTargets(std::function<QList<QPlainTextEdit*>()> targets) {
@@ -52,21 +52,21 @@ QAction* FontMenus::addItem(QMenu* menu, QList<QAction*>& items, void (FontMenus
     return action;
 }
 
-void FontMenus::FontMenuSet() {
-    for (int i = 0; i < FontNames().size(); ++i) {
+void FontMenus::fontMenuSet() {
+    for (int i = 0; i < fontNames().size(); ++i) {
         if (i != 0)
-            addItem(fontnMenu_, fontn_, &FontMenus::Fontn_click);
-        fontn_[i]->setText(FontNames()[i]);
+            addItem(fontMenu_, fontItems_, &FontMenus::chooseFont);
+        fontItems_[i]->setText(fontNames()[i]);
     }
-    for (int i = 0; i < FontSizes().size(); ++i) {
+    for (int i = 0; i < fontSizes().size(); ++i) {
         if (i != 0)
-            addItem(fontzMenu_, fontz_, &FontMenus::Fontz_click);
-        fontz_[i]->setText(QString::number(FontSizes()[i]));
+            addItem(sizeMenu_, sizeItems_, &FontMenus::chooseFontSize);
+        sizeItems_[i]->setText(QString::number(fontSizes()[i]));
     }
 }
 
-void FontMenus::Fontn_click(int index) {
-    const QAction* item = fontn(index);
+void FontMenus::chooseFont(int index) {
+    const QAction* item = fontItem(index);
     if (!item)
         return;
     if (targets_) {
@@ -76,12 +76,12 @@ void FontMenus::Fontn_click(int index) {
             text->setFont(font);
         }
     }
-    for (int i = 0; i < fontn_.size(); ++i)
-        fontn_[i]->setChecked(i == index);
+    for (int i = 0; i < fontItems_.size(); ++i)
+        fontItems_[i]->setChecked(i == index);
 }
 
-void FontMenus::Fontz_click(int index) {
-    const QAction* item = fontz(index);
+void FontMenus::chooseFontSize(int index) {
+    const QAction* item = sizeItem(index);
     if (!item)
         return;
     // The caption's leading decimal number is the size in points.
@@ -95,20 +95,20 @@ void FontMenus::Fontz_click(int index) {
             text->setFont(font);
         }
     }
-    for (int i = 0; i < fontz_.size(); ++i)
-        fontz_[i]->setChecked(i == index);
+    for (int i = 0; i < sizeItems_.size(); ++i)
+        sizeItems_[i]->setChecked(i == index);
 }
 
 int FontMenus::checkedFont() const {
-    for (int i = 0; i < fontn_.size(); ++i)
-        if (fontn_[i]->isChecked())
+    for (int i = 0; i < fontItems_.size(); ++i)
+        if (fontItems_[i]->isChecked())
             return i;
     return -1;
 }
 
 int FontMenus::checkedSize() const {
-    for (int i = 0; i < fontz_.size(); ++i)
-        if (fontz_[i]->isChecked())
+    for (int i = 0; i < sizeItems_.size(); ++i)
+        if (sizeItems_[i]->isChecked())
             return i;
     return -1;
 }

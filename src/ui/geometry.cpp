@@ -31,7 +31,7 @@ QRect TwipScale::pixels(double left, double top, double width, double height) co
     return QRect(pixelsX(left), pixelsY(top), pixelsX(width), pixelsY(height));
 }
 
-std::optional<QRect> TextAreaPlace(int w, int h, int top) {
+std::optional<QRect> textAreaPlace(int w, int h, int top) {
     if (w < 2 || h < 56)
         return std::nullopt;
     return QRect(2, top, w - 2, h - (top + 2));

@@ -25,6 +25,6 @@ struct TwipScale {
 // The text area's place for a client area of width w and height h (pixels), below the
 // controls that end at `top`; nullopt when the area is too small and the text area stays.
 // The height bound is 56 in every window.
-std::optional<QRect> TextAreaPlace(int w, int h, int top);
+std::optional<QRect> textAreaPlace(int w, int h, int top);
 
 } // namespace ruvex

@@ -44,7 +44,7 @@ QPixmap iconPixmap(int size) {
 
 } // namespace
 
-QIcon ProgramIcon() {
+QIcon programIcon() {
     QIcon icon;
     for (int size : {16, 32, 48})
         icon.addPixmap(iconPixmap(size));

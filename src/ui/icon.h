@@ -5,6 +5,6 @@
 namespace ruvex {
 
 // The program icon shared by the three windows: a 32 x 32 picture drawn at run time.
-QIcon ProgramIcon();
+QIcon programIcon();
 
 } // namespace ruvex

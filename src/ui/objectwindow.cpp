@@ -10,19 +10,19 @@ TextWindowDesign objectDesign() {
     d.panel.place = QRectF(165, 2445, 15240, 7335);
     d.panel.back = QColor(192, 255, 192);
     d.panel.ink = QColor(0, 64, 0);
-    d.panel.text2 = QRectF(2000, 112, 6000, 270);
-    d.panel.text1 = QRectF(120, 480, 10215, 5775);
+    d.panel.pathBoxPlace = QRectF(2000, 112, 6000, 270);
+    d.panel.editorPlace = QRectF(120, 480, 10215, 5775);
     d.panel.textTop = 30;
-    d.label1 = QStringLiteral("オブジェクトファイル名");
-    d.label1Place = QRectF(120, 120, 1935, 255);
+    d.pathLabel = QStringLiteral("オブジェクトファイル名");
+    d.pathLabelPlace = QRectF(120, 120, 1935, 255);
     return d;
 }
 
 } // namespace
 
 ObjectWindow::ObjectWindow(Common& common, std::unique_ptr<DialogObject> dialog, QWidget* parent)
-    : TextWindow(common, &Common::ObjectPath, std::move(dialog), objectDesign(), parent) {
-    setObjectName(QStringLiteral("Obj"));
+    : TextWindow(common, &Common::objectPath, std::move(dialog), objectDesign(), parent) {
+    setObjectName(QStringLiteral("objectWindow"));
     fitClientToDesign();
 }
 

@@ -26,7 +26,7 @@ PanelWindow::PanelWindow(Common& common, QString Common::*path,
     : QMainWindow(parent), common_(common), path_(path), dialog_(std::move(dialog)),
       design_(design) {
     setWindowTitle(design.caption);
-    setWindowIcon(ProgramIcon());
+    setWindowIcon(programIcon());
     claim_ = new ShortcutClaim(this);
 
     client_ = new QWidget(this);
@@ -40,32 +40,32 @@ PanelWindow::PanelWindow(Common& common, QString Common::*path,
     client_->setFont(controls);
 
     const TwipScale scale = TwipScale::of(this);
-    text2_ = new QLineEdit(client_);
-    text2_->setObjectName(QStringLiteral("Text2"));
-    text2_->setGeometry(scale.pixels(design.text2.x(), design.text2.y(), design.text2.width(),
-                                     design.text2.height()));
-    QPalette palette = text2_->palette();
+    pathBox_ = new QLineEdit(client_);
+    pathBox_->setObjectName(QStringLiteral("pathBox"));
+    pathBox_->setGeometry(scale.pixels(design.pathBoxPlace.x(), design.pathBoxPlace.y(),
+                                       design.pathBoxPlace.width(), design.pathBoxPlace.height()));
+    QPalette palette = pathBox_->palette();
     palette.setColor(QPalette::Base, design.back);
     palette.setColor(QPalette::Text, design.ink);
-    text2_->setPalette(palette);
-    claimShortcuts(text2_);
+    pathBox_->setPalette(palette);
+    claimShortcuts(pathBox_);
 
-    text1_ = new TextArea(client_);
-    text1_->setObjectName(QStringLiteral("Text1"));
-    QFont font = text1_->font();
+    editor_ = new TextArea(client_);
+    editor_->setObjectName(QStringLiteral("editor"));
+    QFont font = editor_->font();
     font.setFamily(QStringLiteral("ＭＳ Ｐゴシック"));
     font.setPointSizeF(9.75);
-    text1_->setFont(font);
-    text1_->setGeometry(scale.pixels(design.text1.x(), design.text1.y(), design.text1.width(),
-                                     design.text1.height()));
-    claimShortcuts(text1_);
-    text1_->setFocus(); // the window starts with its text area focused
+    editor_->setFont(font);
+    editor_->setGeometry(scale.pixels(design.editorPlace.x(), design.editorPlace.y(),
+                                      design.editorPlace.width(), design.editorPlace.height()));
+    claimShortcuts(editor_);
+    editor_->setFocus(); // the window starts with its text area focused
 
     buildMenus();
     statusBar()->setSizeGripEnabled(true);
 
     move(scale.pixelsX(design.place.x()), scale.pixelsY(design.place.y()));
-    printFont_ = [this] { return text1_->font(); };
+    printFont_ = [this] { return editor_->font(); };
 }
 
 PanelWindow::~PanelWindow() = default;
@@ -84,34 +84,34 @@ void PanelWindow::fitClientToDesign() {
 
 void PanelWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル (&F)"));
-    file->setObjectName(QStringLiteral("mnuF"));
-    connect(addItem(file, "mnuFN", "新規作成 (&N)", QKeySequence(Qt::CTRL | Qt::Key_N)),
-            &QAction::triggered, this, &PanelWindow::FileNew);
-    connect(addItem(file, "mnuFO", "開く (&O)", QKeySequence(Qt::CTRL | Qt::Key_O)),
-            &QAction::triggered, this, &PanelWindow::FileOpen);
-    connect(addItem(file, "mnuFS", "上書き保存 (&S)", QKeySequence(Qt::CTRL | Qt::Key_S)),
-            &QAction::triggered, this, &PanelWindow::FileSave);
-    connect(addItem(file, "mnuFA", "別名保存 (&A)", QKeySequence(Qt::Key_F12)), &QAction::triggered,
-            this, &PanelWindow::FileSaveAs);
-    file->addSeparator()->setObjectName(QStringLiteral("mnuF0"));
-    connect(addItem(file, "mnuFP", "印刷 (&P)", QKeySequence(Qt::CTRL | Qt::Key_P)),
-            &QAction::triggered, this, &PanelWindow::FilePrint);
-    file->addSeparator()->setObjectName(QStringLiteral("mnuF1"));
-    connect(addItem(file, "mnuFQ", "終了 (&Q)", QKeySequence(Qt::CTRL | Qt::Key_Q)),
+    file->setObjectName(QStringLiteral("fileMenu"));
+    connect(addItem(file, "newAction", "新規作成 (&N)", QKeySequence(Qt::CTRL | Qt::Key_N)),
+            &QAction::triggered, this, &PanelWindow::newFile);
+    connect(addItem(file, "openAction", "開く (&O)", QKeySequence(Qt::CTRL | Qt::Key_O)),
+            &QAction::triggered, this, &PanelWindow::openFile);
+    connect(addItem(file, "saveAction", "上書き保存 (&S)", QKeySequence(Qt::CTRL | Qt::Key_S)),
+            &QAction::triggered, this, &PanelWindow::saveFile);
+    connect(addItem(file, "saveAsAction", "別名保存 (&A)", QKeySequence(Qt::Key_F12)),
+            &QAction::triggered, this, &PanelWindow::saveFileAs);
+    file->addSeparator()->setObjectName(QStringLiteral("printSeparator"));
+    connect(addItem(file, "printAction", "印刷 (&P)", QKeySequence(Qt::CTRL | Qt::Key_P)),
+            &QAction::triggered, this, &PanelWindow::printFile);
+    file->addSeparator()->setObjectName(QStringLiteral("quitSeparator"));
+    connect(addItem(file, "quitAction", "終了 (&Q)", QKeySequence(Qt::CTRL | Qt::Key_Q)),
             &QAction::triggered, this, &QWidget::close);
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("編集 (&E)"));
-    edit->setObjectName(QStringLiteral("mnuE"));
-    connect(addItem(edit, "mnuEC", "コピー (&C)", QKeySequence(Qt::CTRL | Qt::Key_C)),
-            &QAction::triggered, this, &PanelWindow::EditCopy);
-    connect(addItem(edit, "mnuET", "カット (&T)", QKeySequence(Qt::CTRL | Qt::Key_X)),
-            &QAction::triggered, this, &PanelWindow::EditCut);
-    connect(addItem(edit, "mnuEV", "ペースト (&V)", QKeySequence(Qt::CTRL | Qt::Key_V)),
-            &QAction::triggered, this, &PanelWindow::EditPaste);
-    connect(addItem(edit, "mnuED", "消去 (&D)", QKeySequence(Qt::Key_Delete)), &QAction::triggered,
-            this, &PanelWindow::EditDelete);
-    connect(addItem(edit, "mnuEA", "全選択 (&A)", QKeySequence(Qt::CTRL | Qt::Key_A)),
-            &QAction::triggered, this, &PanelWindow::EditSelectAll);
+    edit->setObjectName(QStringLiteral("editMenu"));
+    connect(addItem(edit, "copyAction", "コピー (&C)", QKeySequence(Qt::CTRL | Qt::Key_C)),
+            &QAction::triggered, this, &PanelWindow::editCopy);
+    connect(addItem(edit, "cutAction", "カット (&T)", QKeySequence(Qt::CTRL | Qt::Key_X)),
+            &QAction::triggered, this, &PanelWindow::editCut);
+    connect(addItem(edit, "pasteAction", "ペースト (&V)", QKeySequence(Qt::CTRL | Qt::Key_V)),
+            &QAction::triggered, this, &PanelWindow::editPaste);
+    connect(addItem(edit, "deleteAction", "消去 (&D)", QKeySequence(Qt::Key_Delete)),
+            &QAction::triggered, this, &PanelWindow::editDelete);
+    connect(addItem(edit, "selectAllAction", "全選択 (&A)", QKeySequence(Qt::CTRL | Qt::Key_A)),
+            &QAction::triggered, this, &PanelWindow::editSelectAll);
 
     // F1 belongs to no menu: the platform's help key.
     auto* help = new QAction(this);
@@ -138,8 +138,8 @@ QLabel* PanelWindow::addLabel(const QString& name, const QString& caption, const
     auto* label = new QLabel(caption, client_);
     label->setObjectName(name);
     QRect place = TwipScale::of(this).pixels(twips.x(), twips.y(), twips.width(), twips.height());
-    if (place.intersects(text2_->geometry()) && place.left() < text2_->x())
-        place.setRight(text2_->x() - 4); // the caption stays readable beside the file-name box
+    if (place.intersects(pathBox_->geometry()) && place.left() < pathBox_->x())
+        place.setRight(pathBox_->x() - 4); // the caption stays readable beside the file-name box
     // A stand-in font may be wider than the designed one: the caption then grows to the left
     // of its designed right edge, as far as the window's edge, and only then gets smaller.
     const int needed = label->fontMetrics().horizontalAdvance(caption) + 2;
@@ -190,58 +190,58 @@ void PanelWindow::clearReport() {
 }
 
 void PanelWindow::showPath() {
-    text2_->setText(path());
+    pathBox_->setText(path());
 }
 
 bool PanelWindow::saveEnabled() const {
-    return menuItem(QStringLiteral("mnuFS"))->isEnabled();
+    return menuItem(QStringLiteral("saveAction"))->isEnabled();
 }
 
 void PanelWindow::setSaveEnabled(bool enabled) {
-    menuItem(QStringLiteral("mnuFS"))->setEnabled(enabled);
+    menuItem(QStringLiteral("saveAction"))->setEnabled(enabled);
 }
 
-void PanelWindow::FileNew() {
+void PanelWindow::newFile() {
     clearReport();
-    text1_->setWindowText(QString());
+    editor_->setWindowText(QString());
     path().clear();
     showPath();
     setSaveEnabled(false);
 }
 
 bool PanelWindow::chooseFile(bool save) {
-    dialog_->Filter = fileFilter();
-    if (dialog_->FilterIndex == 0)
-        dialog_->FilterIndex = 1;
-    const DialogOutcome outcome = save ? dialog_->ShowSave(this) : dialog_->ShowOpen(this);
+    dialog_->filter = fileFilter();
+    if (dialog_->filterIndex == 0)
+        dialog_->filterIndex = 1;
+    const DialogOutcome outcome = save ? dialog_->showSave(this) : dialog_->showOpen(this);
     // A cancel, also one reported as a failure, ends the command with nothing changed.
-    return outcome == DialogOutcome::Ok && !dialog_->FileName.isEmpty();
+    return outcome == DialogOutcome::Ok && !dialog_->fileName.isEmpty();
 }
 
-void PanelWindow::FileOpen() {
+void PanelWindow::openFile() {
     if (!chooseFile(false))
         return;
-    const QString name = dialog_->FileName;
+    const QString name = dialog_->fileName;
     QString error;
-    const QString text = TextFileRead(name, &error);
+    const QString text = textFileRead(name, &error);
     if (!error.isEmpty()) {
         report(QStringLiteral("開けませんでした: %1").arg(error));
         return;
     }
     clearReport();
     path() = name;
-    text1_->setWindowText(text);
+    editor_->setWindowText(text);
     showPath();
     setSaveEnabled(true);
     fileChosen();
 }
 
-void PanelWindow::FileSaveAs() {
+void PanelWindow::saveFileAs() {
     if (!chooseFile(true))
         return;
-    const QString name = dialog_->FileName;
+    const QString name = dialog_->fileName;
     QString error;
-    if (!TextFileWrite(name, text1_->windowText(), &error, WriteMode::Safe)) {
+    if (!textFileWrite(name, editor_->windowText(), &error, WriteMode::Safe)) {
         report(QStringLiteral("保存できませんでした: %1").arg(error));
         return;
     }
@@ -252,27 +252,27 @@ void PanelWindow::FileSaveAs() {
     fileChosen();
 }
 
-void PanelWindow::FileSave() {
+void PanelWindow::saveFile() {
     if (!saveEnabled())
         return;
     QString error;
-    if (!TextFileWrite(path(), text1_->windowText(), &error, WriteMode::Safe)) {
+    if (!textFileWrite(path(), editor_->windowText(), &error, WriteMode::Safe)) {
         report(QStringLiteral("保存できませんでした: %1").arg(error));
         return;
     }
     clearReport();
 }
 
-void PanelWindow::SaveButton() {
+void PanelWindow::saveOrSaveAs() {
     if (saveEnabled())
-        FileSave();
+        saveFile();
     else
-        FileSaveAs();
+        saveFileAs();
 }
 
-void PanelWindow::FilePrint() {
+void PanelWindow::printFile() {
     const QFont font = printFont_();
-    const QString message = PrintCommand(*dialog_, this, path(), text1_->windowText(),
+    const QString message = printCommand(*dialog_, this, path(), editor_->windowText(),
                                          font.family(), font.pointSizeF());
     if (message.isEmpty())
         clearReport();
@@ -292,34 +292,34 @@ QWidget* focusedIn(const QWidget* window) {
 
 } // namespace
 
-void PanelWindow::EditCopy() {
-    ruvex::EditCopy(EditTargetOf(focusedIn(this)));
+void PanelWindow::editCopy() {
+    ruvex::editCopy(editTargetOf(focusedIn(this)));
 }
 
-void PanelWindow::EditCut() {
-    ruvex::EditCut(EditTargetOf(focusedIn(this)));
+void PanelWindow::editCut() {
+    ruvex::editCut(editTargetOf(focusedIn(this)));
 }
 
-void PanelWindow::EditPaste() {
-    ruvex::EditPaste(EditTargetOf(focusedIn(this)));
+void PanelWindow::editPaste() {
+    ruvex::editPaste(editTargetOf(focusedIn(this)));
 }
 
-void PanelWindow::EditDelete() {
-    ruvex::EditDelete(EditTargetOf(focusedIn(this)));
+void PanelWindow::editDelete() {
+    ruvex::editDelete(editTargetOf(focusedIn(this)));
 }
 
-void PanelWindow::EditSelectAll() {
-    ruvex::EditSelectAll(EditTargetOf(focusedIn(this)), text1_->windowTextLength());
+void PanelWindow::editSelectAll() {
+    ruvex::editSelectAll(editTargetOf(focusedIn(this)), editor_->windowTextLength());
 }
 
-void PanelWindow::layoutText1() {
-    if (const auto place = TextAreaPlace(client_->width(), client_->height(), design_.textTop))
-        text1_->setGeometry(*place);
+void PanelWindow::layoutEditor() {
+    if (const auto place = textAreaPlace(client_->width(), client_->height(), design_.textTop))
+        editor_->setGeometry(*place);
 }
 
 void PanelWindow::placeOuterRect(const WindowRect& twips) {
     const QRect outer =
-        TwipScale::of(this).pixels(twips.Left, twips.Top, twips.Width, twips.Height);
+        TwipScale::of(this).pixels(twips.left, twips.top, twips.width, twips.height);
     pendingOuter_ = outer;
     applyPendingFrame();
     // The frame is known only once the window is shown: keep the wish until then.
@@ -358,7 +358,7 @@ WindowRect PanelWindow::outerRect() const {
 bool PanelWindow::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::WindowActivate:
-        layoutText1();
+        layoutEditor();
         break;
     case QEvent::Show:
         // Window managers add the frame after the window is mapped.
@@ -391,7 +391,7 @@ bool PanelWindow::event(QEvent* event) {
 
 bool PanelWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == client_ && event->type() == QEvent::Resize)
-        layoutText1();
+        layoutEditor();
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -28,13 +28,13 @@ struct PanelDesign {
     QRectF place;
     QColor back; // file-name box and buttons
     QColor ink;  // labels and file-name box
-    QRectF text2;
-    QRectF text1;
+    QRectF pathBoxPlace;
+    QRectF editorPlace;
     int textTop = 30; // the text area's top in the layout rule, in pixels
 };
 
-// The pattern the script, object and result windows share: the text area Text1, the
-// file-name box Text2 that shows the window's path, the File and Edit menus with their
+// The pattern the script, object and result windows share: the text area (editor), the
+// file-name box (path box) that shows the window's path, the File and Edit menus with their
 // commands, the layout rule, a status bar for failures, one dialog object.
 class PanelWindow : public QMainWindow {
     Q_OBJECT
@@ -46,39 +46,40 @@ public:
     Common& common() const { return common_; }
     QString& path() const { return common_.*path_; }
     DialogObject& dialog() const { return *dialog_; }
-    TextArea* text1() const { return text1_; }
-    QLineEdit* text2() const { return text2_; }
+    TextArea* editor() const { return editor_; }
+    QLineEdit* pathBox() const { return pathBox_; }
     QWidget* client() const { return client_; }
-    // A menu item by its name ("mnuFS", "mnuEA", ...); null when the window has none.
+    // A menu item by its name ("saveAction", "selectAllAction", ...); null when the window has
+    // none.
     QAction* menuItem(const QString& name) const;
 
     void report(const QString& message);
     QString reported() const;
     void clearReport();
 
-    // Text2 shows the current path.
+    // The path box shows the current path.
     void showPath();
     bool saveEnabled() const;
     void setSaveEnabled(bool enabled);
 
-    void FileNew();
-    void FileOpen();
-    void FileSave();
-    void FileSaveAs();
-    void FilePrint();
+    void newFile();
+    void openFile();
+    void saveFile();
+    void saveFileAs();
+    void printFile();
     // The "保存" button: Save while File > Save is enabled, else Save As.
-    void SaveButton();
+    void saveOrSaveAs();
 
-    void EditCopy();
-    void EditCut();
-    void EditPaste();
-    void EditDelete();
-    void EditSelectAll();
+    void editCopy();
+    void editCut();
+    void editPaste();
+    void editDelete();
+    void editSelectAll();
 
     // Where the print command takes its font from (the object window's text area).
     void setPrintFont(std::function<QFont()> font) { printFont_ = std::move(font); }
 
-    void layoutText1();
+    void layoutEditor();
     // Outer rectangle in twips, applied now and again once the frame is known.
     void placeOuterRect(const WindowRect& twips);
     WindowRect outerRect() const;
@@ -119,8 +120,8 @@ private:
     std::unique_ptr<DialogObject> dialog_;
     PanelDesign design_;
     QWidget* client_ = nullptr;
-    TextArea* text1_ = nullptr;
-    QLineEdit* text2_ = nullptr;
+    TextArea* editor_ = nullptr;
+    QLineEdit* pathBox_ = nullptr;
     ShortcutClaim* claim_ = nullptr;
     std::function<QFont()> printFont_;
     std::optional<QRect> pendingOuter_;

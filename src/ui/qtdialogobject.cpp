@@ -6,7 +6,7 @@
 
 namespace ruvex {
 
-QStringList NameFiltersFrom(const QString& filter) {
+QStringList nameFiltersFrom(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList out;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -49,28 +49,28 @@ bool QtDialogObject::execFile(QWidget* parent, bool save) {
 
     // Start where the last chosen file was (while that folder is there); before that in the
     // initial folder.
-    const QFileInfo last(FileName);
-    if (!FileName.isEmpty() && last.absoluteDir().exists())
+    const QFileInfo last(fileName);
+    if (!fileName.isEmpty() && last.absoluteDir().exists())
         dialog.setDirectory(last.absolutePath());
-    else if (!InitDir.isEmpty())
-        dialog.setDirectory(InitDir);
+    else if (!initDir.isEmpty())
+        dialog.setDirectory(initDir);
 
-    const QStringList filters = NameFiltersFrom(Filter);
+    const QStringList filters = nameFiltersFrom(filter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
-        const int index = FilterIndex >= 1 && FilterIndex <= filters.size() ? FilterIndex : 1;
+        const int index = filterIndex >= 1 && filterIndex <= filters.size() ? filterIndex : 1;
         dialog.selectNameFilter(filters[index - 1]);
     }
-    if (!FileName.isEmpty())
-        dialog.selectFile(QFileInfo(FileName).fileName());
+    if (!fileName.isEmpty())
+        dialog.selectFile(QFileInfo(fileName).fileName());
 
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QStringList files = dialog.selectedFiles();
-    FileName = files.isEmpty() ? QString() : files.first();
+    fileName = files.isEmpty() ? QString() : files.first();
     const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
     if (chosen >= 0)
-        FilterIndex = static_cast<int>(chosen) + 1;
+        filterIndex = static_cast<int>(chosen) + 1;
     return true;
 }
 
@@ -80,9 +80,9 @@ bool QtDialogObject::execPrint(QWidget* parent) {
     dialog.setMinMax(1, 9999);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    FromPage = static_cast<qint16>(printer_->fromPage());
-    ToPage = static_cast<qint16>(printer_->toPage());
-    Copies = static_cast<qint16>(qBound(1, printer_->copyCount(), 9999));
+    fromPage = static_cast<qint16>(printer_->fromPage());
+    toPage = static_cast<qint16>(printer_->toPage());
+    copies = static_cast<qint16>(qBound(1, printer_->copyCount(), 9999));
     return true;
 }
 

@@ -10,7 +10,7 @@ namespace ruvex {
 
 // "desc|pattern;pattern|desc|pattern|" as Qt name filters: "desc (pattern pattern)".
 // An odd trailing description without a pattern is dropped.
-QStringList NameFiltersFrom(const QString& filter);
+QStringList nameFiltersFrom(const QString& filter);
 
 // The dialog object of a window on the Qt dialogs: a non-native QFileDialog (so that it looks
 // and behaves the same everywhere and can be driven in tests) and a QPrintDialog on a printer

@@ -20,19 +20,19 @@ TextWindowDesign resultDesign() {
     d.panel.place = QRectF(3060, 5445, 10440, 7335);
     d.panel.back = QColor(192, 255, 255);
     d.panel.ink = QColor(0, 0, 128);
-    d.panel.text2 = QRectF(2000, 120, 6000, 270);
-    d.panel.text1 = QRectF(120, 480, 10215, 6015);
+    d.panel.pathBoxPlace = QRectF(2000, 120, 6000, 270);
+    d.panel.editorPlace = QRectF(120, 480, 10215, 6015);
     d.panel.textTop = 30;
-    d.label1 = QStringLiteral("リザルトファイル名");
-    d.label1Place = QRectF(360, 120, 1575, 255);
+    d.pathLabel = QStringLiteral("リザルトファイル名");
+    d.pathLabelPlace = QRectF(360, 120, 1575, 255);
     return d;
 }
 
 } // namespace
 
 ResultWindow::ResultWindow(Common& common, std::unique_ptr<DialogObject> dialog, QWidget* parent)
-    : TextWindow(common, &Common::ResultPath, std::move(dialog), resultDesign(), parent) {
-    setObjectName(QStringLiteral("Res"));
+    : TextWindow(common, &Common::resultPath, std::move(dialog), resultDesign(), parent) {
+    setObjectName(QStringLiteral("resultWindow"));
 
     consoleText_ = new QPlainTextEdit(this);
     consoleText_->setObjectName(QStringLiteral("consoleText"));
@@ -72,16 +72,16 @@ ResultWindow::ResultWindow(Common& common, std::unique_ptr<DialogObject> dialog,
 }
 
 void ResultWindow::showRun(const RunOutcome& run) {
-    if (run.ResultRead)
-        text1()->setWindowText(run.ResultText);
-    const BatchOutcome& batch = run.Batch;
+    if (run.resultRead)
+        editor()->setWindowText(run.resultText);
+    const BatchOutcome& batch = run.batch;
     if (!batch.started)
         return;
 
-    QString console = LocalDecode(batch.console);
+    QString console = localDecode(batch.console);
     if (batch.consoleTruncated)
         console.prepend(QStringLiteral("(先頭を省略)\n"));
-    SetWrappedText(consoleText_, console); // a flood without line ends is one long line
+    setWrappedText(consoleText_, console); // a flood without line ends is one long line
 
     QString status = batch.stopped
                          ? QStringLiteral("中止しました (終了状態 %1)").arg(batch.exitStatus)

@@ -10,7 +10,7 @@ class QToolButton;
 
 namespace ruvex {
 
-// The result window "Res": the output of the last run. Beside the result text it shows the
+// The result window "resultWindow": the output of the last run. Beside the result text it shows the
 // run's exit status in its status bar and keeps what the batch printed outside its
 // redirection in a console pane, hidden until asked for (F8 or the status bar's button) or
 // until a run fails with something to say.
@@ -19,7 +19,7 @@ class ResultWindow : public TextWindow {
 public:
     ResultWindow(Common& common, std::unique_ptr<DialogObject> dialog, QWidget* parent = nullptr);
 
-    // Shows a run: the result text in Text1 when one was read; the exit status and the console
+    // Shows a run: the result text in the editor when one was read; the exit status and the console
     // output when the batch was started.
     void showRun(const RunOutcome& run);
 
@@ -29,7 +29,7 @@ public:
     QAction* consoleToggle() const;
 
 protected:
-    void browse() override { FileSaveAs(); }
+    void browse() override { saveFileAs(); }
 
 private:
     QLabel* runStatus_ = nullptr;

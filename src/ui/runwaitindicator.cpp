@@ -23,7 +23,7 @@ public:
     void reject() override {}
 };
 
-bool IsUserInput(QEvent::Type type) {
+bool isUserInput(QEvent::Type type) {
     switch (type) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -118,7 +118,7 @@ bool RunWaitIndicator::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     // A close request from the window system: the user's, never the program's own closing.
     const bool closeRequest = type == QEvent::Close && event->spontaneous();
-    if ((IsUserInput(type) || closeRequest) && !insideDialog(watched)) {
+    if ((isUserInput(type) || closeRequest) && !insideDialog(watched)) {
         // An accepted ShortcutOverride keeps the shortcut from firing; the key press itself is
         // then dropped here as well.
         if (type == QEvent::ShortcutOverride)

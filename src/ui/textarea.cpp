@@ -16,7 +16,7 @@ constexpr char16_t StandInBase = 0xDC01;
 
 } // namespace
 
-QString WidgetTextFromWindow(const QString& windowText) {
+QString widgetTextFromWindow(const QString& windowText) {
     QString text(windowText.size(), Qt::Uninitialized);
     char16_t* o = reinterpret_cast<char16_t*>(text.data());
     const char16_t* s = reinterpret_cast<const char16_t*>(windowText.constData());
@@ -39,7 +39,7 @@ QString WidgetTextFromWindow(const QString& windowText) {
     return text;
 }
 
-QString WindowTextFromWidget(const QString& rawText) {
+QString windowTextFromWidget(const QString& rawText) {
     QString text(rawText.size() + rawText.count(QChar::ParagraphSeparator), Qt::Uninitialized);
     char16_t* o = reinterpret_cast<char16_t*>(text.data());
     char16_t previous = 0;
@@ -60,7 +60,7 @@ QString WindowTextFromWidget(const QString& rawText) {
     return text;
 }
 
-qsizetype LongestRun(QStringView text) {
+qsizetype longestRun(QStringView text) {
     qsizetype run = 0, longest = 0;
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
@@ -74,8 +74,8 @@ qsizetype LongestRun(QStringView text) {
     return std::max(longest, run);
 }
 
-void SetWrappedText(QPlainTextEdit* edit, const QString& text) {
-    const QTextOption::WrapMode mode = LongestRun(text) > LongRun
+void setWrappedText(QPlainTextEdit* edit, const QString& text) {
+    const QTextOption::WrapMode mode = longestRun(text) > LongRun
                                            ? QTextOption::WrapAnywhere
                                            : QTextOption::WrapAtWordBoundaryOrAnywhere;
     if (edit->wordWrapMode() != mode) {
@@ -93,12 +93,12 @@ TextArea::TextArea(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void TextArea::setWindowText(const QString& text) {
-    SetWrappedText(this, WidgetTextFromWindow(text));
+    setWrappedText(this, widgetTextFromWindow(text));
 }
 
 QString TextArea::windowText() const {
     // toRawText keeps non-breaking spaces and line separators that toPlainText would change.
-    return WindowTextFromWidget(document()->toRawText());
+    return windowTextFromWidget(document()->toRawText());
 }
 
 qsizetype TextArea::windowTextLength() const {

@@ -10,13 +10,13 @@ namespace ruvex {
 TextWindow::TextWindow(Common& common, QString Common::*path, std::unique_ptr<DialogObject> dialog,
                        const TextWindowDesign& design, QWidget* parent)
     : PanelWindow(common, path, std::move(dialog), design.panel, parent) {
-    label1_ = addLabel(QStringLiteral("Label1"), design.label1, design.label1Place);
-    command1_ =
-        addButton(QStringLiteral("Command1"), QStringLiteral("参照"), QRectF(8160, 120, 855, 255));
-    command2_ =
-        addButton(QStringLiteral("Command2"), QStringLiteral("保存"), QRectF(9120, 120, 855, 255));
-    connect(command1_, &QPushButton::clicked, this, [this] { browse(); });
-    connect(command2_, &QPushButton::clicked, this, &PanelWindow::SaveButton);
+    pathLabel_ = addLabel(QStringLiteral("pathLabel"), design.pathLabel, design.pathLabelPlace);
+    browseButton_ = addButton(QStringLiteral("browseButton"), QStringLiteral("参照"),
+                              QRectF(8160, 120, 855, 255));
+    saveButton_ = addButton(QStringLiteral("saveButton"), QStringLiteral("保存"),
+                            QRectF(9120, 120, 855, 255));
+    connect(browseButton_, &QPushButton::clicked, this, [this] { browse(); });
+    connect(saveButton_, &QPushButton::clicked, this, &PanelWindow::saveOrSaveAs);
     // A window without a file starts with nothing to save to.
     if (this->path().isEmpty())
         setSaveEnabled(false);

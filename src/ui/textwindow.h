@@ -10,20 +10,20 @@ namespace ruvex {
 // What the object and result windows differ in besides colours and places.
 struct TextWindowDesign {
     PanelDesign panel;
-    QString label1;
-    QRectF label1Place;
+    QString pathLabel;
+    QRectF pathLabelPlace;
 };
 
-// The twin pattern of the object and result windows: Label1, Text2, "参照" (Command1) and
-// "保存" (Command2), and the fixed text-file filter.
+// The twin pattern of the object and result windows: the path label and box, the "参照"
+// (browse) and "保存" (save) buttons, and the fixed text-file filter.
 class TextWindow : public PanelWindow {
     Q_OBJECT
 public:
     TextWindow(Common& common, QString Common::*path, std::unique_ptr<DialogObject> dialog,
                const TextWindowDesign& design, QWidget* parent = nullptr);
 
-    QPushButton* command1() const { return command1_; }
-    QPushButton* command2() const { return command2_; }
+    QPushButton* browseButton() const { return browseButton_; }
+    QPushButton* saveButton() const { return saveButton_; }
 
 protected:
     QString fileFilter() const override;
@@ -31,9 +31,9 @@ protected:
     virtual void browse() = 0;
 
 private:
-    QLabel* label1_ = nullptr;
-    QPushButton* command1_ = nullptr;
-    QPushButton* command2_ = nullptr;
+    QLabel* pathLabel_ = nullptr;
+    QPushButton* browseButton_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
 };
 
 } // namespace ruvex

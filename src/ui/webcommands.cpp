@@ -54,7 +54,7 @@ bool openLocalFile(const QString& path) {
 
 } // namespace
 
-void WebMenuSet(QMenu* menu, const WebTable& webs, const std::function<void(int)>& onClick) {
+void webMenuSet(QMenu* menu, const WebTable& webs, const std::function<void(int)>& onClick) {
     if (!menu)
         return;
     QAction* placeholder = nullptr;
@@ -70,7 +70,7 @@ void WebMenuSet(QMenu* menu, const WebTable& webs, const std::function<void(int)
     if (placeholder)
         QObject::disconnect(placeholder, &QAction::triggered, menu, nullptr);
 
-    const int last = std::min<int>(webs.WebLast, WebTable::Size - 1);
+    const int last = std::min<int>(webs.webLast, WebTable::Size - 1);
     if (last < 0) {
         // No entry: a placeholder would open nothing, so it goes too.
         if (placeholder) {
@@ -82,7 +82,7 @@ void WebMenuSet(QMenu* menu, const WebTable& webs, const std::function<void(int)
     }
     for (int p = 0; p <= last; ++p) {
         QAction* item = (p == 0 && placeholder) ? placeholder : menu->addAction(QString());
-        item->setText(menuCaption(webs(p).Title));
+        item->setText(menuCaption(webs(p).title));
         item->setData(p);
         item->setEnabled(true);
         item->setCheckable(false);
@@ -93,9 +93,7 @@ void WebMenuSet(QMenu* menu, const WebTable& webs, const std::function<void(int)
     }
 }
 
-Browser::Browser(QObject* parent) : QObject(parent) {}
-
-bool Browser::Navigate(const QString& url, QString* error) {
+bool openWebPage(const QString& url, QString* error) {
     const std::optional<QUrl> target = browsableUrl(url);
     if (!target) {
         setError(error, QStringLiteral("このアドレスは開けません: %1").arg(url));
@@ -105,19 +103,10 @@ bool Browser::Navigate(const QString& url, QString* error) {
         setError(error, QStringLiteral("ブラウザを開けませんでした: %1").arg(url));
         return false;
     }
-    holds_ = true;
     return true;
 }
 
-bool Browser::holdsBrowser() const {
-    return holds_;
-}
-
-void Browser::ie_OnQuit() {
-    holds_ = false;
-}
-
-bool HelpOpen(const QString& appDir, QString* error) {
+bool openHelp(const QString& appDir, QString* error) {
     const QString chm = appDir + QString::fromUtf8(HelpFileName);
     const QString html = appDir + QString::fromUtf8(HtmlHelpFileName);
     // A compiled help file that the desktop cannot show still leaves the HTML help.
@@ -137,17 +126,8 @@ bool HelpOpen(const QString& appDir, QString* error) {
     return false;
 }
 
-std::optional<TerminalLaunch> TerminalFind(const QString& folder) {
+std::optional<TerminalLaunch> terminalFind(const QString& folder) {
     const QString dir = QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath());
-#ifdef Q_OS_WIN
-    QString shell = qEnvironmentVariable("ComSpec");
-    if (shell.isEmpty())
-        shell = QStandardPaths::findExecutable(QStringLiteral("cmd.exe"));
-    if (shell.isEmpty())
-        return std::nullopt;
-    Q_UNUSED(dir);
-    return TerminalLaunch{shell, {}};
-#else
     // The working folder is set for every terminal; those that take a folder option get it
     // too, since some open their windows from a running server with its own folder.
     // x-terminal-emulator may be any of them, so it gets no option.
@@ -177,33 +157,30 @@ std::optional<TerminalLaunch> TerminalFind(const QString& folder) {
             return TerminalLaunch{program, k.args};
     }
     return std::nullopt;
-#endif
 }
 
-bool PromptOpen(const QString& folder, QString* error) {
+bool openPrompt(const QString& folder, QString* error) {
     if (!QFileInfo(folder).isDir()) {
         setError(error,
                  QStringLiteral("端末を開けませんでした: フォルダがありません: %1").arg(folder));
         return false;
     }
-    const std::optional<TerminalLaunch> terminal = TerminalFind(folder);
+    const std::optional<TerminalLaunch> terminal = terminalFind(folder);
     if (!terminal) {
         setError(error,
                  QStringLiteral("端末を開けませんでした: 端末プログラムが PATH にありません"));
         return false;
     }
     QProcess process;
-    process.setProgram(terminal->Program);
-    process.setArguments(terminal->Arguments);
+    process.setProgram(terminal->program);
+    process.setArguments(terminal->arguments);
     process.setWorkingDirectory(folder);
-#ifndef Q_OS_WIN
     // The terminal brings its own window; it must not hold on to the panel's streams.
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-#endif
     if (!process.startDetached()) {
-        setError(error, QStringLiteral("端末を開けませんでした: %1").arg(terminal->Program));
+        setError(error, QStringLiteral("端末を開けませんでした: %1").arg(terminal->program));
         return false;
     }
     return true;

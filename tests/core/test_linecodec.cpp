@@ -14,7 +14,7 @@ namespace {
 
 constexpr char16_t Escape = 0xDC00;
 
-QString ReferenceDecode(const QByteArray& b, LineEnds ends) {
+QString referenceDecode(const QByteArray& b, LineEnds ends) {
     QString out;
     bool ended = false;
     const qsizetype n = b.size();
@@ -63,7 +63,7 @@ QString ReferenceDecode(const QByteArray& b, LineEnds ends) {
     return out;
 }
 
-QByteArray ReferenceEncode(const QString& text, LineEnds ends) {
+QByteArray referenceEncode(const QString& text, LineEnds ends) {
     QByteArray out;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -108,15 +108,15 @@ struct Lcg {
 constexpr qsizetype Large = 3 * 1024 * 1024 / 2;
 
 // One token over and over after a one-byte offset: every power-of-two place falls inside a token.
-QByteArray Repeated(const QByteArray& token) {
+QByteArray repeated(const QByteArray& token) {
     QByteArray b("x");
     while (b.size() < Large)
         b += token;
     return b;
 }
 
-// Bytes built from the given tokens at random, long runs of one token included.
-QByteArray Bytes(const std::vector<QByteArray>& tokens, quint32 seed) {
+// tokenBytes built from the given tokens at random, long runs of one token included.
+QByteArray tokenBytes(const std::vector<QByteArray>& tokens, quint32 seed) {
     Lcg next{seed};
     QByteArray b;
     while (b.size() < Large) {
@@ -136,32 +136,33 @@ void PrintTo(const BytesCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-std::vector<BytesCase> BytesCases() {
+std::vector<BytesCase> bytesCases() {
     const QByteArray cr("\r"), lf("\n"), crlf("\r\n"), nul("\0", 1);
     const QByteArray ascii("words and more words "), jp("日本語のテキスト"),
         astral("\xF0\x9F\x98\x80");
     return {
-        {"MixedLines", Bytes({ascii, jp, astral, lf, crlf, cr, nul, "\xFF", "\xE6\x97"}, 1)},
+        {"MixedLines", tokenBytes({ascii, jp, astral, lf, crlf, cr, nul, "\xFF", "\xE6\x97"}, 1)},
         // Sequences that look whole but are not (overlong, surrogate, beyond U+10FFFF), and the
         // valid ones beside them, among Japanese.
-        {"NearlyValid",
-         Bytes({jp, "\xE0\x80\x80", "\xE0\xA0\x80", "\xED\xA0\x80", "\xED\x9F\xBF", "\xC0\xAF",
-                "\xC1\xBF", "\xF4\x90\x80\x80", "\xF4\x8F\xBF\xBF", "\xEF\xBF\xBD", "\xC2\x80", lf},
-               10)},
-        {"NoLineEnds", Bytes({ascii, jp, astral, "\xC3", "\xE6\x97", "\xF0\x9F\x98"}, 2)},
-        {"ContinuationRuns", Bytes({"\x80", "\xBF", "\x9F\x98", "\xE6", "\xF0"}, 3)},
-        {"LineEndsOnly", Bytes({cr, lf, crlf}, 4)},
-        {"LineEndsAmongTruncatedSequences", Bytes({crlf, "\xE6\x97", "\xF0\x9F", "\x80", lf}, 5)},
-        {"EndsWithCrLf", Bytes({ascii, jp, lf}, 6) + "\r\n"},
-        {"EndsWithLoneCr", Bytes({ascii, astral, crlf}, 7) + "\r"},
-        {"Ascii", Bytes({ascii, lf}, 8)},
-        {"RepeatedCrLf", Repeated(crlf)},
-        {"RepeatedJapanese", Repeated("日")},
-        {"RepeatedAstral", Repeated(astral)},
-        {"RepeatedTruncated", Repeated("\xF0\x9F\x98")},
+        {"NearlyValid", tokenBytes({jp, "\xE0\x80\x80", "\xE0\xA0\x80", "\xED\xA0\x80",
+                                    "\xED\x9F\xBF", "\xC0\xAF", "\xC1\xBF", "\xF4\x90\x80\x80",
+                                    "\xF4\x8F\xBF\xBF", "\xEF\xBF\xBD", "\xC2\x80", lf},
+                                   10)},
+        {"NoLineEnds", tokenBytes({ascii, jp, astral, "\xC3", "\xE6\x97", "\xF0\x9F\x98"}, 2)},
+        {"ContinuationRuns", tokenBytes({"\x80", "\xBF", "\x9F\x98", "\xE6", "\xF0"}, 3)},
+        {"LineEndsOnly", tokenBytes({cr, lf, crlf}, 4)},
+        {"LineEndsAmongTruncatedSequences",
+         tokenBytes({crlf, "\xE6\x97", "\xF0\x9F", "\x80", lf}, 5)},
+        {"EndsWithCrLf", tokenBytes({ascii, jp, lf}, 6) + "\r\n"},
+        {"EndsWithLoneCr", tokenBytes({ascii, astral, crlf}, 7) + "\r"},
+        {"Ascii", tokenBytes({ascii, lf}, 8)},
+        {"RepeatedCrLf", repeated(crlf)},
+        {"RepeatedJapanese", repeated("日")},
+        {"RepeatedAstral", repeated(astral)},
+        {"RepeatedTruncated", repeated("\xF0\x9F\x98")},
         // Places where a cut must move on by up to four bytes.
-        {"RepeatedStrayContinuations", Repeated("\xE6\x80\x80\x80\x80")},
-        {"RepeatedCrLfContinuations", Repeated("\r\n\x80\x80\x80\x80")},
+        {"RepeatedStrayContinuations", repeated("\xE6\x80\x80\x80\x80")},
+        {"RepeatedCrLfContinuations", repeated("\r\n\x80\x80\x80\x80")},
     };
 }
 
@@ -172,15 +173,15 @@ TEST_P(LargeBytesTest, ConvertsLikeThePlainConversion) {
     const QByteArray& bytes = GetParam().bytes;
     for (LineEnds ends : {LineEnds::Posix, LineEnds::Windows, LineEnds::Keep}) {
         SCOPED_TRACE(int(ends));
-        const QString expected = ReferenceDecode(bytes, ends);
-        const QString text = DecodeText(bytes, ends);
+        const QString expected = referenceDecode(bytes, ends);
+        const QString text = decodeText(bytes, ends);
         ASSERT_EQ(text.size(), expected.size());
         ASSERT_TRUE(text == expected);
 
         // Short reads of changing sizes, and a file that has grown or shrunk since it was opened.
         for (qsizetype size : {bytes.size(), bytes.size() - 100000, bytes.size() + 100000}) {
             bool failed = true;
-            const QString read = DecodeTextAt(
+            const QString read = decodeTextAt(
                 [&](char* to, qsizetype max, qint64 at) {
                     const qsizetype n = std::min(
                         {max, bytes.size() - qsizetype(at), qsizetype(1 + (at * 7919) % 50000)});
@@ -192,10 +193,10 @@ TEST_P(LargeBytesTest, ConvertsLikeThePlainConversion) {
             EXPECT_TRUE(read == expected) << "size when opened " << size;
         }
 
-        const QByteArray encoded = ReferenceEncode(text, ends);
-        EXPECT_TRUE(EncodeText(text, ends) == encoded);
+        const QByteArray encoded = referenceEncode(text, ends);
+        EXPECT_TRUE(encodeText(text, ends) == encoded);
         QByteArray streamed;
-        EXPECT_TRUE(EncodeTextTo(text, ends, [&](QByteArrayView b) {
+        EXPECT_TRUE(encodeTextTo(text, ends, [&](QByteArrayView b) {
             streamed += b;
             return true;
         }));
@@ -203,7 +204,7 @@ TEST_P(LargeBytesTest, ConvertsLikeThePlainConversion) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LargeBytesTest, ::testing::ValuesIn(BytesCases()),
+INSTANTIATE_TEST_SUITE_P(Cases, LargeBytesTest, ::testing::ValuesIn(bytesCases()),
                          [](const auto& info) { return info.param.name; });
 
 // Texts that no reading gives: lone surrogates, escapes beside surrogates, CR LF everywhere.
@@ -233,8 +234,8 @@ TEST(LargeText, EncodesLikeThePlainConversion) {
         pairs += tokens.back(), crlfs += u"\r\n";
     for (const QString& t : {text, pairs, crlfs})
         for (LineEnds ends : {LineEnds::Posix, LineEnds::Windows, LineEnds::Keep}) {
-            const QByteArray expected = ReferenceEncode(t, ends);
-            EXPECT_TRUE(EncodeText(t, ends) == expected) << int(ends);
+            const QByteArray expected = referenceEncode(t, ends);
+            EXPECT_TRUE(encodeText(t, ends) == expected) << int(ends);
         }
 }
 
@@ -243,7 +244,7 @@ TEST(LargeText, RefusingSinkStopsEncoding) {
     const QString text(Large, u'x');
     for (int refuseAt : {0, 1, 5}) {
         int calls = 0;
-        EXPECT_FALSE(EncodeTextTo(text, LineEnds::Posix,
+        EXPECT_FALSE(encodeTextTo(text, LineEnds::Posix,
                                   [&](QByteArrayView) { return calls++ < refuseAt; }));
         EXPECT_EQ(calls, refuseAt + 1);
     }
@@ -253,7 +254,7 @@ TEST(LargeText, RefusingSinkStopsEncoding) {
 TEST(LargeText, FailedReadGivesNoText) {
     for (qsizetype failAt : {qsizetype(0), qsizetype(100), Large / 2, Large - 1}) {
         bool failed = false;
-        const QString text = DecodeTextAt(
+        const QString text = decodeTextAt(
             [&](char* to, qsizetype max, qint64 at) -> qsizetype {
                 const qsizetype n = std::min(max, failAt - qsizetype(at));
                 if (n <= 0)

@@ -19,7 +19,7 @@ using ruvex::test::writeBytes;
 namespace {
 
 bool save(const QString& path, const QString& text, QString* error = nullptr) {
-    return TextFileWrite(path, text, error, WriteMode::Safe);
+    return textFileWrite(path, text, error, WriteMode::Safe);
 }
 
 TEST(SafeSave, ReplacesContentAndKeepsPermissions) {

@@ -31,7 +31,7 @@ TEST_P(TextFileReadTest, ReadsWindowForm) {
     QTemporaryDir dir;
     const QString path = dir.filePath("f.txt");
     writeBytes(path, GetParam().bytes);
-    EXPECT_EQ(TextFileRead(path), GetParam().text);
+    EXPECT_EQ(textFileRead(path), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,9 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TextFileRead, PathsThatNameNoFile) {
     QTemporaryDir dir;
-    EXPECT_EQ(TextFileRead(QString()), QString());
-    EXPECT_EQ(TextFileRead(dir.filePath("missing")), "(Script language was not found)");
-    EXPECT_EQ(TextFileRead(dir.path()), "(Script language was not found)");
+    EXPECT_EQ(textFileRead(QString()), QString());
+    EXPECT_EQ(textFileRead(dir.filePath("missing")), "(Script language was not found)");
+    EXPECT_EQ(textFileRead(dir.path()), "(Script language was not found)");
 }
 
 TEST(TextFileRead, UnreadableFileIsAnErrorNotAText) {
@@ -63,7 +63,7 @@ TEST(TextFileRead, UnreadableFileIsAnErrorNotAText) {
     writeBytes(path, "x\n");
     QFile::setPermissions(path, QFileDevice::WriteOwner);
     QString error;
-    EXPECT_EQ(TextFileRead(path, &error), QString());
+    EXPECT_EQ(textFileRead(path, &error), QString());
     EXPECT_FALSE(error.isEmpty());
 }
 
@@ -82,7 +82,7 @@ TEST(TextFileWrite, WritesTextAndOneLineEnd) {
         {QString::fromUtf8("日本\r\n"), "日本\n\n"},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(TextFileWrite(path, c.text));
+        ASSERT_TRUE(textFileWrite(path, c.text));
         EXPECT_EQ(readBytes(path), c.bytes) << c.text.toStdString();
     }
 }
@@ -91,22 +91,22 @@ TEST(TextFileWrite, RoundTripKeepsText) {
     QTemporaryDir dir;
     const QString path = dir.filePath("rt.txt");
     for (const QString& text : {QString("a\r\nb"), QString("x"), QString("a\r\n\r\nb\r\n")}) {
-        ASSERT_TRUE(TextFileWrite(path, text));
-        EXPECT_EQ(TextFileRead(path), text);
+        ASSERT_TRUE(textFileWrite(path, text));
+        EXPECT_EQ(textFileRead(path), text);
     }
-    ASSERT_TRUE(TextFileWrite(path, QString()));
-    EXPECT_EQ(TextFileRead(path), "(no data)");
+    ASSERT_TRUE(textFileWrite(path, QString()));
+    EXPECT_EQ(textFileRead(path), "(no data)");
 }
 
 TEST(TextFileWrite, MissingFolderFails) {
     QTemporaryDir dir;
     QString error;
-    EXPECT_FALSE(TextFileWrite(dir.filePath("gone/x.txt"), "x", &error));
+    EXPECT_FALSE(textFileWrite(dir.filePath("gone/x.txt"), "x", &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(TextFileWrite(dir.filePath("gone/x.txt"), "x", &error, WriteMode::Safe));
+    EXPECT_FALSE(textFileWrite(dir.filePath("gone/x.txt"), "x", &error, WriteMode::Safe));
 }
 
-// Bytes that are not valid UTF-8 (and NULs) survive a read, the text widget and a write.
+// tokenBytes that are not valid UTF-8 (and NULs) survive a read, the text widget and a write.
 TEST(TextFileStore, InvalidBytesRoundTripExactly) {
     QByteArray bytes;
     for (int i = 0; i < 256; ++i)
@@ -119,19 +119,19 @@ TEST(TextFileStore, InvalidBytesRoundTripExactly) {
     const QString out = dir.filePath("copy.dat");
     writeBytes(in, bytes);
 
-    const QString text = TextFileRead(in);
+    const QString text = textFileRead(in);
     QPlainTextEdit edit;
     edit.setPlainText(QString(text).replace("\r\n", "\n"));
     const QString shown = edit.toPlainText().replace("\n", "\r\n");
     EXPECT_EQ(shown, text);
-    ASSERT_TRUE(TextFileWrite(out, shown, nullptr, WriteMode::Safe));
+    ASSERT_TRUE(textFileWrite(out, shown, nullptr, WriteMode::Safe));
     EXPECT_EQ(readBytes(out), bytes);
 }
 
 TEST(TextFileStore, WindowsLineEnds) {
-    EXPECT_EQ(DecodeText("a\nb\r\nc\rd\r\n", LineEnds::Windows), "a\nb\r\nc\r\nd");
-    EXPECT_EQ(EncodeText(u"a\r\nb", LineEnds::Windows), "a\r\nb\r\n");
-    EXPECT_EQ(DecodeText("a\r\n", LineEnds::Keep), "a\r\n");
+    EXPECT_EQ(decodeText("a\nb\r\nc\rd\r\n", LineEnds::Windows), "a\nb\r\nc\r\nd");
+    EXPECT_EQ(encodeText(u"a\r\nb", LineEnds::Windows), "a\r\nb\r\n");
+    EXPECT_EQ(decodeText("a\r\n", LineEnds::Keep), "a\r\n");
 }
 
 TEST(SuffixAdd, Cases) {
@@ -142,12 +142,12 @@ TEST(SuffixAdd, Cases) {
         {"\n", "\r\n", "\n\r\n"},       {"abc", "", "abc"},         {"ABC", "c", "ABCc"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SuffixAdd(c.text, c.suffix), c.result) << c.text.toStdString();
+        EXPECT_EQ(suffixAdd(c.text, c.suffix), c.result) << c.text.toStdString();
 }
 
 TEST(AppDirFrom, OneSeparator) {
-    EXPECT_EQ(AppDirFrom("/opt/ruvex"), "/opt/ruvex/");
-    EXPECT_EQ(AppDirFrom("/"), "/");
+    EXPECT_EQ(appDirFrom("/opt/ruvex"), "/opt/ruvex/");
+    EXPECT_EQ(appDirFrom("/"), "/");
 }
 
 } // namespace
@@ -174,16 +174,16 @@ TEST(TextFileStore, LargeTextConvertsLikeItsLines) {
     QString expected;
     QByteArray expectedBytes;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = DecodeText(lines[i] + '\n', LineEnds::Posix);
+        const QString line = decodeText(lines[i] + '\n', LineEnds::Posix);
         if (i)
             expected += u"\r\n";
         expected += line;
-        expectedBytes += EncodeText(line, LineEnds::Posix);
+        expectedBytes += encodeText(line, LineEnds::Posix);
     }
-    const QString text = DecodeText(bytes, LineEnds::Posix);
+    const QString text = decodeText(bytes, LineEnds::Posix);
     ASSERT_EQ(text.size(), expected.size());
     EXPECT_TRUE(text == expected);
-    EXPECT_TRUE(EncodeText(text, LineEnds::Posix) == expectedBytes);
+    EXPECT_TRUE(encodeText(text, LineEnds::Posix) == expectedBytes);
 }
 
 } // namespace

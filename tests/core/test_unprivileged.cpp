@@ -48,27 +48,27 @@ protected:
 
 TEST_F(AsOrdinaryUser, ReadOnlyFileIsNotReplaced) {
     QString error;
-    EXPECT_FALSE(TextFileWrite(fixture("readonly.txt"), "new", &error, WriteMode::Safe));
+    EXPECT_FALSE(textFileWrite(fixture("readonly.txt"), "new", &error, WriteMode::Safe));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(readBytes(fixture("readonly.txt")), "old\n");
 }
 
 TEST_F(AsOrdinaryUser, UnreadableFileGivesAnError) {
     QString error;
-    EXPECT_EQ(TextFileRead(fixture("secret.txt"), &error), QString());
+    EXPECT_EQ(textFileRead(fixture("secret.txt"), &error), QString());
     EXPECT_FALSE(error.isEmpty());
 }
 
 TEST_F(AsOrdinaryUser, FileOfAnotherOwnerIsRewrittenInPlace) {
     QString error;
-    EXPECT_TRUE(TextFileWrite(fixture("other.txt"), "new", &error, WriteMode::Safe)) << error;
+    EXPECT_TRUE(textFileWrite(fixture("other.txt"), "new", &error, WriteMode::Safe)) << error;
 }
 
 TEST_F(AsOrdinaryUser, WritableFileInReadOnlyFolder) {
     QString error;
-    EXPECT_TRUE(TextFileWrite(fixture("locked/file.txt"), "new", &error, WriteMode::Safe)) << error;
-    EXPECT_FALSE(TextFileWrite(fixture("locked/fresh.txt"), "new", &error, WriteMode::Safe));
-    EXPECT_FALSE(TextFileWrite(fixture("locked/fresh.txt"), "new", &error));
+    EXPECT_TRUE(textFileWrite(fixture("locked/file.txt"), "new", &error, WriteMode::Safe)) << error;
+    EXPECT_FALSE(textFileWrite(fixture("locked/fresh.txt"), "new", &error, WriteMode::Safe));
+    EXPECT_FALSE(textFileWrite(fixture("locked/fresh.txt"), "new", &error));
 }
 
 TEST(PermissionFaults, AsOrdinaryUser) {
@@ -89,7 +89,7 @@ TEST(PermissionFaults, AsOrdinaryUser) {
 
     QProcessEnvironment env;
     env.insert(DirVariable, dir.path());
-    const auto inner = ruvex::test::RunSelfAsNobody("AsOrdinaryUser.*", env);
+    const auto inner = ruvex::test::runSelfAsNobody("AsOrdinaryUser.*", env);
     EXPECT_EQ(inner.exitCode, 0) << inner.output;
     EXPECT_TRUE(inner.output.contains("[  PASSED  ] 4 tests")) << "inner tests did not run";
 

@@ -8,7 +8,7 @@
 namespace ruvex::test {
 
 // Runs a poppler tool and returns its standard output, or nothing when it could not run.
-inline std::optional<QString> RunTool(const QString& program, const QStringList& args) {
+inline std::optional<QString> runTool(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
     if (!p.waitForStarted(10000))
@@ -23,8 +23,8 @@ inline std::optional<QString> RunTool(const QString& program, const QStringList&
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-inline int PdfPages(const QString& pdf) {
-    const auto info = RunTool("pdfinfo", {pdf});
+inline int pdfPages(const QString& pdf) {
+    const auto info = runTool("pdfinfo", {pdf});
     if (!info)
         return -1;
     for (const QString& line : info->split(u'\n'))
@@ -35,9 +35,9 @@ inline int PdfPages(const QString& pdf) {
 
 // The text of one page; compatibility forms (the extractor may name a CJK ideograph by its
 // radical) folded so that it compares with what was printed.
-inline QString PdfPageText(const QString& pdf, int page) {
+inline QString pdfPageText(const QString& pdf, int page) {
     const QString n = QString::number(page);
-    const auto text = RunTool("pdftotext", {"-layout", "-f", n, "-l", n, pdf, "-"});
+    const auto text = runTool("pdftotext", {"-layout", "-f", n, "-l", n, pdf, "-"});
     return text ? text->normalized(QString::NormalizationForm_KC) : QString();
 }
 

@@ -13,12 +13,12 @@ using test::RecordingSurface;
 constexpr double TextSize = 10;
 const QString A30(30, u'a'); // exactly the printable width of the default surface
 
-void Print(RecordingSurface& s, const QString& text, const QString& title = "T") {
-    TextPrint(s, title, text, 0, 0, 1, "Mono", TextSize);
+void printText(RecordingSurface& s, const QString& text, const QString& title = "T") {
+    textPrint(s, title, text, 1, "Mono", TextSize);
 }
 
-// Body lines as "page|text", the CR LF every line carries checked and dropped.
-QStringList Body(const RecordingSurface& s) {
+// bodyLines lines as "page|text", the CR LF every line carries checked and dropped.
+QStringList bodyLines(const RecordingSurface& s) {
     QStringList lines;
     for (const auto& p : s.printed) {
         if (p.size != TextSize)
@@ -30,7 +30,7 @@ QStringList Body(const RecordingSurface& s) {
     return lines;
 }
 
-QList<RecordingSurface::Printed> Headers(const RecordingSurface& s) {
+QList<RecordingSurface::Printed> headerLines(const RecordingSurface& s) {
     QList<RecordingSurface::Printed> headers;
     for (const auto& p : s.printed)
         if (p.size != TextSize)
@@ -38,7 +38,7 @@ QList<RecordingSurface::Printed> Headers(const RecordingSurface& s) {
     return headers;
 }
 
-QString Numbered(int n) {
+QString numbered(int n) {
     QStringList lines;
     for (int i = 1; i <= n; ++i)
         lines << QString::number(i);
@@ -61,13 +61,13 @@ TEST_P(BodyTest, OutputLines) {
     RecordingSurface s;
     s.widths.insert("W", 40);
     s.widths.insert(QString::fromUtf8("😀"), 2);
-    Print(s, GetParam().text);
-    EXPECT_EQ(Body(s), GetParam().lines);
+    printText(s, GetParam().text);
+    EXPECT_EQ(bodyLines(s), GetParam().lines);
     EXPECT_EQ(s.ops.last(), "enddoc");
     EXPECT_EQ(s.ops.count("enddoc"), 1);
 }
 
-QStringList Hanging(const QString& c) {
+QStringList hanging(const QString& c) {
     return {"1|" + A30 + c, "1|b"};
 }
 
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BodyCase{"LoneCr", "a\rb", {"1|a", "1|b"}},
                     BodyCase{"LoneLfDropped", "a\nb\nc", {"1|abc"}},
                     BodyCase{"FirstPageHoldsLinesPerPageLaterOneMore",
-                             Numbered(14),
+                             numbered(14),
                              {"1|1", "1|2", "1|3", "1|4", "2|5", "2|6", "2|7", "2|8", "2|9", "3|10",
                               "3|11", "3|12", "3|13", "3|14"}},
                     BodyCase{"ExactFit", A30, {"1|" + A30}},
@@ -91,15 +91,15 @@ INSTANTIATE_TEST_SUITE_P(
                         "LfOnlyTextWrapsAsOneParagraph",
                         QString(20, u'a') + "\n" + QString(20, u'b'),
                         {"1|" + QString(20, u'a') + QString(10, u'b'), "1|" + QString(10, u'b')}},
-                    BodyCase{"HangIdeographicComma", A30 + "、b", Hanging("、")},
-                    BodyCase{"HangFullwidthComma", A30 + "，b", Hanging("，")},
-                    BodyCase{"HangIdeographicStop", A30 + "。b", Hanging("。")},
-                    BodyCase{"HangFullwidthStop", A30 + "．b", Hanging("．")},
-                    BodyCase{"HangIdeographicSpace", A30 + "　b", Hanging("　")},
-                    BodyCase{"HangComma", A30 + ",b", Hanging(",")},
-                    BodyCase{"HangStop", A30 + ".b", Hanging(".")},
-                    BodyCase{"HangSpace", A30 + " b", Hanging(" ")},
-                    BodyCase{"RunOfHangingPastTheArea", A30 + ",. 、。b", Hanging(",. 、。")},
+                    BodyCase{"HangIdeographicComma", A30 + "、b", hanging("、")},
+                    BodyCase{"HangFullwidthComma", A30 + "，b", hanging("，")},
+                    BodyCase{"HangIdeographicStop", A30 + "。b", hanging("。")},
+                    BodyCase{"HangFullwidthStop", A30 + "．b", hanging("．")},
+                    BodyCase{"HangIdeographicSpace", A30 + "　b", hanging("　")},
+                    BodyCase{"HangComma", A30 + ",b", hanging(",")},
+                    BodyCase{"HangStop", A30 + ".b", hanging(".")},
+                    BodyCase{"HangSpace", A30 + " b", hanging(" ")},
+                    BodyCase{"RunOfHangingPastTheArea", A30 + ",. 、。b", hanging(",. 、。")},
                     BodyCase{"MiddleDotCarriedOver", A30 + "・b", {"1|" + A30, "1|・b"}},
                     BodyCase{"HalfwidthStopCarriedOver", A30 + "｡b", {"1|" + A30, "1|｡b"}},
                     BodyCase{"SemicolonCarriedOver", A30 + ";b", {"1|" + A30, "1|;b"}},
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Paginator, LinesMoveDownFromBodyTopOnEveryPage) {
     RecordingSurface s;
-    Print(s, Numbered(10));
+    printText(s, numbered(10));
     QList<double> ys;
     QList<int> pages;
     for (const auto& p : s.printed) {
@@ -132,7 +132,7 @@ TEST(Paginator, LinesMoveDownFromBodyTopOnEveryPage) {
 
 TEST(Paginator, OperationOrder) {
     RecordingSurface s;
-    TextPrint(s, "T", "ab", 0, 0, 2, "Mono", 10);
+    textPrint(s, "T", "ab", 2, "Mono", 10);
     EXPECT_EQ(s.ops, (QStringList{"font Mono", "size 10", "scale mm", "copies 2", "x 15", "y 20",
                                   "quality -3", "size 8", "x 39.4", "y 10", "print T   (1)",
                                   "size 10", "y 20", "x 15", "print ab\r\n", "enddoc"}));
@@ -140,7 +140,7 @@ TEST(Paginator, OperationOrder) {
 
 TEST(Paginator, PageBreakStartsPageWithHeaderThenBodyTop) {
     RecordingSurface s;
-    Print(s, Numbered(5));
+    printText(s, numbered(5));
     const qsizetype at = s.ops.indexOf("print 4\r\n");
     ASSERT_GE(at, 0);
     EXPECT_EQ(s.ops.mid(at + 1),
@@ -163,8 +163,8 @@ class HeaderTest : public testing::TestWithParam<HeaderCase> {};
 
 TEST_P(HeaderTest, EndsFifteenMillimetresFromTheRightInReducedSize) {
     RecordingSurface s;
-    Print(s, Numbered(5), GetParam().title);
-    const auto headers = Headers(s);
+    printText(s, numbered(5), GetParam().title);
+    const auto headers = headerLines(s);
     ASSERT_EQ(headers.size(), 2);
     EXPECT_EQ(headers[0].text, GetParam().header);
     EXPECT_EQ(headers[1].text, GetParam().title + "   (2)");
@@ -200,8 +200,8 @@ TEST_P(LinesPerPageTest, BothOperandsRoundHalfToEven) {
     RecordingSurface s;
     s.height = GetParam().height;
     s.probeHeight = GetParam().probe;
-    Print(s, Numbered(60));
-    EXPECT_EQ(Body(s).filter(QRegularExpression("^1\\|")).size(), GetParam().linesPerPage);
+    printText(s, numbered(60));
+    EXPECT_EQ(bodyLines(s).filter(QRegularExpression("^1\\|")).size(), GetParam().linesPerPage);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -217,21 +217,21 @@ TEST(Paginator, ProbeHeightRoundingToZeroFailsBeforePrinting) {
     for (double probe : {0.0, 0.4, 0.5, -0.3}) {
         RecordingSurface s;
         s.probeHeight = probe;
-        EXPECT_THROW(Print(s, "abc"), PrintError) << probe;
+        EXPECT_THROW(printText(s, "abc"), PrintError) << probe;
         EXPECT_TRUE(s.printed.isEmpty()) << probe;
         EXPECT_FALSE(s.ops.contains("enddoc")) << probe;
     }
 }
 
-TEST(Paginator, PageRangeIgnoredAndCopiesPassedOn) {
-    RecordingSurface whole;
-    TextPrint(whole, "T", Numbered(12), 0, 0, 1, "Mono", 10);
-    for (auto [from, to, copies] : {std::tuple{2, 3, 1}, {5, 1, 3}, {-1, 100, 999}}) {
+TEST(Paginator, CopiesPassedOn) {
+    RecordingSurface once;
+    textPrint(once, "T", numbered(12), 1, "Mono", 10);
+    for (int copies : {3, 999}) {
         RecordingSurface s;
-        TextPrint(s, "T", Numbered(12), qint16(from), qint16(to), qint16(copies), "Mono", 10);
-        QStringList expected = whole.ops;
+        textPrint(s, "T", numbered(12), qint16(copies), "Mono", 10);
+        QStringList expected = once.ops;
         expected.replace(expected.indexOf("copies 1"), "copies " + QString::number(copies));
-        EXPECT_EQ(s.ops, expected) << from << " " << to;
+        EXPECT_EQ(s.ops, expected) << copies;
     }
 }
 

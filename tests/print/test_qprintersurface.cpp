@@ -13,13 +13,13 @@
 namespace ruvex {
 namespace {
 
-using test::PdfPages;
-using test::PdfPageText;
-using test::RunTool;
+using test::pdfPages;
+using test::pdfPageText;
+using test::runTool;
 
 const QString JapaneseFont = "Noto Sans Mono CJK JP";
 
-std::unique_ptr<QPrinter> PdfPrinter(const QString& file) {
+std::unique_ptr<QPrinter> pdfPrinter(const QString& file) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(file);
@@ -31,7 +31,7 @@ class SurfaceTest : public testing::Test {
 protected:
     QTemporaryDir dir;
     QString pdf = dir.filePath("out.pdf");
-    std::unique_ptr<QPrinter> printer = PdfPrinter(pdf);
+    std::unique_ptr<QPrinter> printer = pdfPrinter(pdf);
 
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 };
@@ -40,7 +40,7 @@ TEST(QualityResolution, Mapping) {
     const std::pair<int, int> table[] = {{-1, 150}, {-2, 300}, {-3, 600}, {-4, 1200},
                                          {-5, 0},   {0, 0},    {300, 300}};
     for (auto [code, dpi] : table)
-        EXPECT_EQ(QPrinterSurface::ResolutionForQuality(code), dpi) << code;
+        EXPECT_EQ(QPrinterSurface::resolutionForQuality(code), dpi) << code;
 }
 
 TEST_F(SurfaceTest, AreaIsThePrintableRectangleInMillimetres) {
@@ -62,7 +62,7 @@ TEST_F(SurfaceTest, MeasuresInMillimetresWhateverTheResolution) {
         s.setFontName(JapaneseFont);
         s.setFontSize(10);
         s.setPrintQuality(quality);
-        EXPECT_EQ(p.resolution(), QPrinterSurface::ResolutionForQuality(quality));
+        EXPECT_EQ(p.resolution(), QPrinterSurface::resolutionForQuality(quality));
         widths << s.textWidth("MMMMMMMMMM");
         heights << s.textHeight("h\r\n");
     }
@@ -116,7 +116,7 @@ TEST_F(SurfaceTest, PainterBeginsOnTheFirstDrawing) {
     s.newPage();
     EXPECT_EQ(s.page(), 2);
     s.endDoc();
-    EXPECT_EQ(PdfPages(pdf), 2);
+    EXPECT_EQ(pdfPages(pdf), 2);
 }
 
 // A failure between the pages leaves a PDF that is closed after its last drawn page.
@@ -128,14 +128,14 @@ TEST_F(SurfaceTest, DestroyedBeforeTheEndClosesWhatWasDrawn) {
         s.newPage();
         s.printLine("def\r\n");
     }
-    EXPECT_EQ(PdfPages(pdf), 2);
-    EXPECT_TRUE(PdfPageText(pdf, 2).contains("def"));
+    EXPECT_EQ(pdfPages(pdf), 2);
+    EXPECT_TRUE(pdfPageText(pdf, 2).contains("def"));
 }
 
 TEST_F(SurfaceTest, PrinterThatCannotStartFails) {
     printer->setOutputFileName(dir.filePath("no/such/folder/out.pdf"));
     QPrinterSurface s(*printer);
-    EXPECT_THROW(TextPrint(s, "T", "abc", 0, 0, 1, JapaneseFont, 10), PrintError);
+    EXPECT_THROW(textPrint(s, "T", "abc", 1, JapaneseFont, 10), PrintError);
 }
 
 TEST_F(SurfaceTest, NonPositiveFontSizeFails) {
@@ -146,12 +146,12 @@ TEST_F(SurfaceTest, NonPositiveFontSizeFails) {
 
 TEST_F(SurfaceTest, TinyFontFailsBeforeAnythingIsPrinted) {
     QPrinterSurface s(*printer);
-    EXPECT_THROW(TextPrint(s, "T", "abc", 0, 0, 1, JapaneseFont, 1), PrintError);
+    EXPECT_THROW(textPrint(s, "T", "abc", 1, JapaneseFont, 1), PrintError);
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
 // What the paginator will do on this printer: lines per page from the rounded operands.
-int LinesPerPage(QPrinter& printer, const QString& font, double size) {
+int linesPerPageFor(QPrinter& printer, const QString& font, double size) {
     QPrinterSurface s(printer);
     s.setFontName(font);
     s.setFontSize(size);
@@ -160,13 +160,13 @@ int LinesPerPage(QPrinter& printer, const QString& font, double size) {
            static_cast<int>(std::nearbyint(s.textHeight("h\r\n")));
 }
 
-int PagesFor(int outputLines, int linesPerPage) {
+int pagesFor(int outputLines, int linesPerPage) {
     if (outputLines <= linesPerPage)
         return 1;
     return 1 + (outputLines - linesPerPage + linesPerPage) / (linesPerPage + 1);
 }
 
-QString LineText(int i) {
+QString lineText(int i) {
     return QString("Line %1 ascii text 日本語の行です").arg(i, 4, 10, QChar(u'0'));
 }
 
@@ -187,21 +187,21 @@ TEST_P(PdfTest, PagesHeadersAndBody) {
     const PdfCase& c = GetParam();
     QStringList lines;
     for (int i = 1; i <= c.lines; ++i)
-        lines << LineText(i);
+        lines << lineText(i);
     const QString title = "/home/user/メモ/sample.txt";
-    const int lpp = LinesPerPage(*printer, c.font, 10);
+    const int lpp = linesPerPageFor(*printer, c.font, 10);
     ASSERT_GT(lpp, 10);
-    const int pages = PagesFor(c.lines, lpp);
+    const int pages = pagesFor(c.lines, lpp);
     {
         QPrinterSurface s(*printer);
-        TextPrint(s, title, lines.join("\r\n"), 2, 3, c.copies, c.font, 10);
+        textPrint(s, title, lines.join("\r\n"), c.copies, c.font, 10);
     }
-    ASSERT_EQ(PdfPages(pdf), pages * c.copies) << "lines per page " << lpp;
+    ASSERT_EQ(pdfPages(pdf), pages * c.copies) << "lines per page " << lpp;
 
     for (int copy = 0; copy < c.copies; ++copy) {
         int next = 1; // the first line number expected on the page
         for (int page = 1; page <= pages; ++page) {
-            const QString text = PdfPageText(pdf, copy * pages + page);
+            const QString text = pdfPageText(pdf, copy * pages + page);
             const QStringList got = text.split(u'\n', Qt::SkipEmptyParts);
             ASSERT_FALSE(got.isEmpty()) << page;
             const QString header = (title + "   (" + QString::number(page) + ")")
@@ -210,13 +210,13 @@ TEST_P(PdfTest, PagesHeadersAndBody) {
             EXPECT_EQ(got[0].simplified().toStdString(), header.simplified().toStdString()) << page;
             const int onPage = page == 1 ? lpp : lpp + 1;
             const int last = std::min(c.lines, next + onPage - 1);
-            EXPECT_TRUE(text.contains(LineText(next).normalized(QString::NormalizationForm_KC)))
+            EXPECT_TRUE(text.contains(lineText(next).normalized(QString::NormalizationForm_KC)))
                 << page << "\n"
                 << text.toStdString();
-            EXPECT_TRUE(text.contains(LineText(last).normalized(QString::NormalizationForm_KC)))
+            EXPECT_TRUE(text.contains(lineText(last).normalized(QString::NormalizationForm_KC)))
                 << page;
             EXPECT_FALSE(
-                text.contains(LineText(last + 1).normalized(QString::NormalizationForm_KC)))
+                text.contains(lineText(last + 1).normalized(QString::NormalizationForm_KC)))
                 << page;
             next = last + 1;
         }
@@ -231,9 +231,9 @@ INSTANTIATE_TEST_SUITE_P(QPrinterSurface, PdfTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Word boxes in points, from the extractor.
-QList<QRectF> WordBoxes(const QString& pdf, const QString& word) {
+QList<QRectF> wordBoxes(const QString& pdf, const QString& word) {
     QList<QRectF> boxes;
-    const auto html = RunTool("pdftotext", {"-bbox", pdf, "-"});
+    const auto html = runTool("pdftotext", {"-bbox", pdf, "-"});
     EXPECT_TRUE(html);
     if (!html)
         return boxes;
@@ -253,12 +253,12 @@ QList<QRectF> WordBoxes(const QString& pdf, const QString& word) {
 TEST_F(SurfaceTest, PositionsAreMillimetresFromThePrintableArea) {
     {
         QPrinterSurface s(*printer);
-        TextPrint(s, "TITLE", "BODY", 0, 0, 1, JapaneseFont, 10);
+        textPrint(s, "TITLE", "BODY", 1, JapaneseFont, 10);
     }
     const QRectF paint = printer->pageLayout().paintRect(QPageLayout::Point);
     const double mm = 72 / 25.4;
-    const auto body = WordBoxes(pdf, "BODY");
-    const auto header = WordBoxes(pdf, "(1)");
+    const auto body = wordBoxes(pdf, "BODY");
+    const auto header = wordBoxes(pdf, "(1)");
     ASSERT_EQ(body.size(), 1);
     ASSERT_EQ(header.size(), 1);
     EXPECT_NEAR(body[0].left(), paint.left() + 15 * mm, 1.5);
@@ -275,9 +275,9 @@ TEST_F(SurfaceTest, PlainAndShapedLinesLookTheSame) {
         {
             QPrinterSurface s(*printer);
             // A combining mark sends the second line through shaping.
-            TextPrint(s, "T", word + "\r\n" + word + " x\u0301", 0, 0, 1, font, 10);
+            textPrint(s, "T", word + "\r\n" + word + " x\u0301", 1, font, 10);
         }
-        const auto boxes = WordBoxes(pdf, word);
+        const auto boxes = wordBoxes(pdf, word);
         ASSERT_EQ(boxes.size(), 2) << font.toStdString();
         EXPECT_NEAR(boxes[0].left(), boxes[1].left(), 0.3);
         EXPECT_NEAR(boxes[0].width(), boxes[1].width(), 0.02 * boxes[0].width());

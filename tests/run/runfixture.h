@@ -24,7 +24,7 @@ private:
 };
 
 // True once no process of the group is left, not even one that has ended uncollected.
-inline bool GroupGone(qint64 pgid) {
+inline bool groupGone(qint64 pgid) {
     return pgid > 0 && ::kill(-pid_t(pgid), 0) == -1 && errno == ESRCH;
 }
 

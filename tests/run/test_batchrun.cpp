@@ -17,7 +17,7 @@ protected:
     // Writes the batch file by hand, so that these tests need nothing but the shell.
     BatchOutcome run(const QByteArray& batch, BatchWaiter&& waiter = PlainBatchWaiter()) {
         test::writeBytes(folder.file(u"temp.bat"_qs), batch);
-        return BatchRun(folder.appDir(), u"temp.bat"_qs, waiter);
+        return batchRun(folder.appDir(), u"temp.bat"_qs, waiter);
     }
     test::ProgramFolder folder;
 };
@@ -44,7 +44,7 @@ TEST_F(BatchRunTest, KeepsMergedOutputAndExitStatus) {
         EXPECT_EQ(out.exitStatus, c.exitStatus) << c.batch.constData();
         EXPECT_EQ(out.console, c.console) << c.batch.constData();
         EXPECT_FALSE(out.consoleTruncated);
-        EXPECT_TRUE(test::GroupGone(out.processId));
+        EXPECT_TRUE(test::groupGone(out.processId));
         EXPECT_EQ(QDir::currentPath(), cwd);
     }
 }
@@ -67,7 +67,7 @@ TEST_F(BatchRunTest, FloodOnStderrKeepsOnlyTheTail) {
 TEST_F(BatchRunTest, StartFailureIsReported) {
     PlainBatchWaiter waiter;
     const BatchOutcome out =
-        BatchRun(folder.appDir() + u"no such folder/"_qs, u"temp.bat"_qs, waiter);
+        batchRun(folder.appDir() + u"no such folder/"_qs, u"temp.bat"_qs, waiter);
     EXPECT_FALSE(out.started);
     EXPECT_FALSE(out.error.isEmpty());
 }
@@ -86,7 +86,7 @@ TEST_F(BatchRunTest, StopEndsEveryProcessOfTheGroup) {
         EXPECT_TRUE(out.started);
         EXPECT_TRUE(out.stopped);
         EXPECT_GT(out.exitStatus, 128) << batch.constData();
-        EXPECT_TRUE(test::GroupGone(out.processId)) << batch.constData();
+        EXPECT_TRUE(test::groupGone(out.processId)) << batch.constData();
     }
 }
 
@@ -102,7 +102,7 @@ TEST_F(BatchRunTest, NothingOutlivesTheRun) {
         const BatchOutcome out = run(batch);
         EXPECT_EQ(out.exitStatus, 0);
         EXPECT_EQ(out.console, "done\n");
-        EXPECT_TRUE(test::GroupGone(out.processId)) << batch.constData();
+        EXPECT_TRUE(test::groupGone(out.processId)) << batch.constData();
     }
 }
 
@@ -116,9 +116,9 @@ TEST_F(BatchRunTest, DestroyingARunningProcessEndsItsGroup) {
     while (!process->outcome().console.contains("ready") && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const qint64 pgid = process->outcome().processId;
-    EXPECT_FALSE(test::GroupGone(pgid));
+    EXPECT_FALSE(test::groupGone(pgid));
     process.reset();
-    EXPECT_TRUE(test::GroupGone(pgid));
+    EXPECT_TRUE(test::groupGone(pgid));
 }
 
 } // namespace

@@ -9,55 +9,43 @@ struct ExpandCase {
     const char* what;
     QString templ;
     QString script;
-    QString posix; // single-quoted work file names
-    QString cmd;   // bare names
+    QString line; // work file names single-quoted
 };
 
 class CommandLineMakeTest : public ::testing::TestWithParam<ExpandCase> {};
 
-TEST_P(CommandLineMakeTest, ExpandsForBothShells) {
+TEST_P(CommandLineMakeTest, Expands) {
     const ExpandCase& c = GetParam();
-    EXPECT_EQ(CommandLineMake(c.templ, c.script, ShellKind::Posix), c.posix) << c.what;
-    EXPECT_EQ(CommandLineMake(c.templ, c.script, ShellKind::Cmd), c.cmd) << c.what;
+    EXPECT_EQ(commandLineMake(c.templ, c.script), c.line) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Templates, CommandLineMakeTest,
     ::testing::Values(
         ExpandCase{"default sed", "sed -f scr obj > res", "s/a/b/\r\np",
-                   "sed -f 'Script.$$$' 'Object.$$$' > 'Result.$$$'",
-                   "sed -f Script.$$$ Object.$$$ > Result.$$$"},
+                   "sed -f 'Script.$$$' 'Object.$$$' > 'Result.$$$'"},
         ExpandCase{"default gawk", "gawk -f scr obj > res", "{ print }",
-                   "gawk -f 'Script.$$$' 'Object.$$$' > 'Result.$$$'",
-                   "gawk -f Script.$$$ Object.$$$ > Result.$$$"},
+                   "gawk -f 'Script.$$$' 'Object.$$$' > 'Result.$$$'"},
         ExpandCase{"grep takes the first line", "grep com obj > res", "Error\r\nrest",
-                   "grep Error 'Object.$$$' > 'Result.$$$'", "grep Error Object.$$$ > Result.$$$"},
-        ExpandCase{"empty script", "grep com obj > res", "", "grep  'Object.$$$' > 'Result.$$$'",
-                   "grep  Object.$$$ > Result.$$$"},
+                   "grep Error 'Object.$$$' > 'Result.$$$'"},
+        ExpandCase{"empty script", "grep com obj > res", "", "grep  'Object.$$$' > 'Result.$$$'"},
         ExpandCase{"script begins with CR LF", "grep com obj > res", "\r\nError",
-                   "grep  'Object.$$$' > 'Result.$$$'", "grep  Object.$$$ > Result.$$$"},
+                   "grep  'Object.$$$' > 'Result.$$$'"},
         ExpandCase{"first line verbatim, its scr untouched", "grep com obj > res", "a scr b\r\nc",
-                   "grep a scr b 'Object.$$$' > 'Result.$$$'",
-                   "grep a scr b Object.$$$ > Result.$$$"},
+                   "grep a scr b 'Object.$$$' > 'Result.$$$'"},
         ExpandCase{"first line quotes and $$ verbatim", "grep com obj", "'it''s' $$ \"x\"",
-                   "grep 'it''s' $$ \"x\" 'Object.$$$'", "grep 'it''s' $$ \"x\" Object.$$$"},
-        ExpandCase{"only CR LF ends the first line", "echo com", "a\rb\nc\r\nd", "echo a\rb\nc",
-                   "echo a\rb\nc"},
-        ExpandCase{"placeholder inside a word", "describe", "", "de'Script.$$$'ibe",
-                   "deScript.$$$ibe"},
-        ExpandCase{"other cases are no placeholders", "SCR Obj rEs cOm", "x", "SCR Obj rEs cOm",
-                   "SCR Obj rEs cOm"},
+                   "grep 'it''s' $$ \"x\" 'Object.$$$'"},
+        ExpandCase{"only CR LF ends the first line", "echo com", "a\rb\nc\r\nd", "echo a\rb\nc"},
+        ExpandCase{"placeholder inside a word", "describe", "", "de'Script.$$$'ibe"},
+        ExpandCase{"other cases are no placeholders", "SCR Obj rEs cOm", "x", "SCR Obj rEs cOm"},
         ExpandCase{"every occurrence", "scr obj scrobj resres", "",
-                   "'Script.$$$' 'Object.$$$' 'Script.$$$''Object.$$$' 'Result.$$$''Result.$$$'",
-                   "Script.$$$ Object.$$$ Script.$$$Object.$$$ Result.$$$Result.$$$"},
-        ExpandCase{"no placeholders", "echo hello > out.txt", "x", "echo hello > out.txt",
-                   "echo hello > out.txt"},
-        ExpandCase{"empty template", "", "s/a/b/", "", ""},
+                   "'Script.$$$' 'Object.$$$' 'Script.$$$''Object.$$$' 'Result.$$$''Result.$$$'"},
+        ExpandCase{"no placeholders", "echo hello > out.txt", "x", "echo hello > out.txt"},
+        ExpandCase{"empty template", "", "s/a/b/", ""},
         // Inserting a first line that holds "com" must not be searched again, or it never ends.
         ExpandCase{"first line holding com", "grep com obj > res", "x comcom y\r\nz",
-                   "grep x comcom y 'Object.$$$' > 'Result.$$$'",
-                   "grep x comcom y Object.$$$ > Result.$$$"},
-        ExpandCase{"first line exactly com, twice", "com com", "com", "com com", "com com"}));
+                   "grep x comcom y 'Object.$$$' > 'Result.$$$'"},
+        ExpandCase{"first line exactly com, twice", "com com", "com", "com com"}));
 
 struct ReplaceCase {
     QString text, find, repl, expected;
@@ -77,7 +65,7 @@ TEST(StrReplace, ReplacesLeftToRightAndSearchesOnAfterTheInsertion) {
         {"no match", "zz", "y", "no match"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(StrReplace(c.text, c.find, c.repl), c.expected) << c.text.toStdString();
+        EXPECT_EQ(strReplace(c.text, c.find, c.repl), c.expected) << c.text.toStdString();
 }
 
 // Searching again from the start after every insertion would never end here, and a rebuild per
@@ -85,17 +73,17 @@ TEST(StrReplace, ReplacesLeftToRightAndSearchesOnAfterTheInsertion) {
 TEST(StrReplace, LargeTextWithSelfContainingReplacement) {
     const qsizetype n = 200000;
     const QString text = QStringLiteral("com ").repeated(n);
-    const QString out = StrReplace(text, u"com"_qs, u"com+com"_qs);
+    const QString out = strReplace(text, u"com"_qs, u"com+com"_qs);
     EXPECT_EQ(out.size(), n * 8);
     EXPECT_TRUE(out.startsWith(u"com+com com+com "));
 }
 
 TEST(FirstScriptLine, CutsAtTheFirstCrLf) {
-    EXPECT_EQ(FirstScriptLine(u"a\r\nb\r\nc"_qs), u"a"_qs);
-    EXPECT_EQ(FirstScriptLine(u"whole"_qs), u"whole"_qs);
-    EXPECT_EQ(FirstScriptLine(u""_qs), u""_qs);
-    EXPECT_EQ(FirstScriptLine(u"\r\nb"_qs), u""_qs);
-    EXPECT_EQ(FirstScriptLine(u"a\n\rb"_qs), u"a\n\rb"_qs);
+    EXPECT_EQ(firstScriptLine(u"a\r\nb\r\nc"_qs), u"a"_qs);
+    EXPECT_EQ(firstScriptLine(u"whole"_qs), u"whole"_qs);
+    EXPECT_EQ(firstScriptLine(u""_qs), u""_qs);
+    EXPECT_EQ(firstScriptLine(u"\r\nb"_qs), u""_qs);
+    EXPECT_EQ(firstScriptLine(u"a\n\rb"_qs), u"a\n\rb"_qs);
 }
 
 } // namespace

@@ -59,12 +59,12 @@ TEST_F(ScriptRunTest, RunsTheToolsAndShowsTheirResult) {
         test::writeBytes(file("Result.$$$"), " \n");
         for (int pass = 1; pass <= 2; ++pass) {
             PlainBatchWaiter waiter;
-            const RunOutcome out = ScriptRun(input(c.templ, c.script, c.object), waiter);
-            EXPECT_TRUE(out.Error.isEmpty()) << c.what << ": " << out.Error.toStdString();
-            EXPECT_TRUE(out.ResultRead) << c.what;
-            EXPECT_EQ(out.ResultText, c.result) << c.what << ", run " << pass;
-            EXPECT_EQ(out.Batch.exitStatus, c.exitStatus)
-                << c.what << ": " << out.Batch.console.constData();
+            const RunOutcome out = scriptRun(input(c.templ, c.script, c.object), waiter);
+            EXPECT_TRUE(out.error.isEmpty()) << c.what << ": " << out.error.toStdString();
+            EXPECT_TRUE(out.resultRead) << c.what;
+            EXPECT_EQ(out.resultText, c.result) << c.what << ", run " << pass;
+            EXPECT_EQ(out.batch.exitStatus, c.exitStatus)
+                << c.what << ": " << out.batch.console.constData();
             EXPECT_EQ(QDir::currentPath(), cwd) << c.what;
         }
     }
@@ -72,23 +72,23 @@ TEST_F(ScriptRunTest, RunsTheToolsAndShowsTheirResult) {
 
 TEST_F(ScriptRunTest, WritesTheWorkFiles) {
     PlainBatchWaiter waiter;
-    const RunOutcome out = ScriptRun(input(SedTemplate, u"s/a/b/\r\np"_qs, u"a\r\nc"_qs), waiter);
-    EXPECT_TRUE(out.ResultRead);
+    const RunOutcome out = scriptRun(input(SedTemplate, u"s/a/b/\r\np"_qs, u"a\r\nc"_qs), waiter);
+    EXPECT_TRUE(out.resultRead);
     EXPECT_EQ(test::readBytes(file("Script.$$$")), "s/a/b/\np\n");
     EXPECT_EQ(test::readBytes(file("Object.$$$")), "a\nc\n");
     EXPECT_EQ(test::readBytes(file("temp.bat")),
               "sed -f 'Script.$$$' 'Object.$$$' > 'Result.$$$'\n");
     EXPECT_EQ(test::readBytes(file("Result.$$$")), "b\nb\nc\nc\n");
 
-    ScriptRun(input(QString(), u"x"_qs, u"y"_qs), waiter);
+    scriptRun(input(QString(), u"x"_qs, u"y"_qs), waiter);
     EXPECT_EQ(test::readBytes(file("temp.bat")), "\n");
 }
 
 TEST_F(ScriptRunTest, MissingToolMessageIsKept) {
     PlainBatchWaiter waiter;
-    const RunOutcome out = ScriptRun(input(u"ruvex-no-such-tool obj > res"_qs, {}, {}), waiter);
-    EXPECT_TRUE(out.Batch.console.contains("ruvex-no-such-tool: not found"))
-        << out.Batch.console.constData();
+    const RunOutcome out = scriptRun(input(u"ruvex-no-such-tool obj > res"_qs, {}, {}), waiter);
+    EXPECT_TRUE(out.batch.console.contains("ruvex-no-such-tool: not found"))
+        << out.batch.console.constData();
 }
 
 // A tool that never ends is ended by Stop; the run then reads the result file as usual.
@@ -99,11 +99,11 @@ TEST_F(ScriptRunTest, StoppedRunReadsTheResult) {
     };
     for (const auto& templ : templates) {
         test::StopAfterWaiter waiter(200);
-        const RunOutcome out = ScriptRun(input(templ, {}, {}), waiter);
-        EXPECT_TRUE(out.Batch.stopped);
-        EXPECT_TRUE(out.ResultRead);
-        EXPECT_EQ(out.ResultText, u"(no data)"_qs);
-        EXPECT_TRUE(test::GroupGone(out.Batch.processId)) << templ.toStdString();
+        const RunOutcome out = scriptRun(input(templ, {}, {}), waiter);
+        EXPECT_TRUE(out.batch.stopped);
+        EXPECT_TRUE(out.resultRead);
+        EXPECT_EQ(out.resultText, u"(no data)"_qs);
+        EXPECT_TRUE(test::groupGone(out.batch.processId)) << templ.toStdString();
     }
 }
 
@@ -119,10 +119,10 @@ TEST_F(ScriptRunTest, UnwritableWorkFileRunsNothing) {
         QFile::remove(path);
         ASSERT_TRUE(QDir().mkdir(path));
         PlainBatchWaiter waiter;
-        const RunOutcome out = ScriptRun(input(SedTemplate, u"p"_qs, u"x"_qs), waiter);
-        EXPECT_FALSE(out.ResultRead);
-        EXPECT_FALSE(out.Batch.started);
-        EXPECT_TRUE(out.Error.contains(QString::fromLatin1(blocked))) << out.Error.toStdString();
+        const RunOutcome out = scriptRun(input(SedTemplate, u"p"_qs, u"x"_qs), waiter);
+        EXPECT_FALSE(out.resultRead);
+        EXPECT_FALSE(out.batch.started);
+        EXPECT_TRUE(out.error.contains(QString::fromLatin1(blocked))) << out.error.toStdString();
         EXPECT_FALSE(QFile::exists(file("marker")));
         ASSERT_TRUE(QDir().rmdir(path));
         if (!before.isEmpty())
@@ -134,13 +134,13 @@ TEST_F(ScriptRunTest, UnwritableWorkFileRunsNothing) {
 TEST_F(ScriptRunTest, MissingProgramFolderIsReported) {
     PlainBatchWaiter waiter;
     const RunOutcome out =
-        ScriptRun(input(SedTemplate, u"p"_qs, u"x"_qs), waiter); // sanity: the folder works
-    ASSERT_TRUE(out.ResultRead);
+        scriptRun(input(SedTemplate, u"p"_qs, u"x"_qs), waiter); // sanity: the folder works
+    ASSERT_TRUE(out.resultRead);
     RunInput gone = input(SedTemplate, u"p"_qs, u"x"_qs);
-    gone.AppDir += u"no such folder/"_qs;
-    const RunOutcome failed = ScriptRun(gone, waiter);
-    EXPECT_FALSE(failed.ResultRead);
-    EXPECT_FALSE(failed.Error.isEmpty());
+    gone.appDir += u"no such folder/"_qs;
+    const RunOutcome failed = scriptRun(gone, waiter);
+    EXPECT_FALSE(failed.resultRead);
+    EXPECT_FALSE(failed.error.isEmpty());
 }
 
 } // namespace

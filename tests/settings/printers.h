@@ -10,16 +10,16 @@
 namespace ruvex {
 
 inline void PrintTo(const LangEntry& e, std::ostream* os) {
-    *os << "{" << e.Name.toStdString() << " | " << e.Command.toStdString() << " | "
-        << e.Ext.toStdString() << "}";
+    *os << "{" << e.name.toStdString() << " | " << e.command.toStdString() << " | "
+        << e.ext.toStdString() << "}";
 }
 
 inline void PrintTo(const WebEntry& e, std::ostream* os) {
-    *os << "{" << e.Title.toStdString() << " | " << e.Url.toStdString() << "}";
+    *os << "{" << e.title.toStdString() << " | " << e.url.toStdString() << "}";
 }
 
 inline void PrintTo(const WindowRect& r, std::ostream* os) {
-    *os << "{" << r.Left << "," << r.Top << "," << r.Width << "," << r.Height << "}";
+    *os << "{" << r.left << "," << r.top << "," << r.width << "," << r.height << "}";
 }
 
 } // namespace ruvex

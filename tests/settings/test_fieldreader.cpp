@@ -100,23 +100,23 @@ protected:
 TEST_F(SettingsFileTextTest, OnlyARegularFileCounts) {
     ASSERT_TRUE(dir.isValid());
     QString error;
-    EXPECT_EQ(SettingsFileText(path("missing"), &error), std::nullopt);
+    EXPECT_EQ(settingsFileText(path("missing"), &error), std::nullopt);
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
-    EXPECT_EQ(SettingsFileText(path("folder"), &error), std::nullopt);
+    EXPECT_EQ(settingsFileText(path("folder"), &error), std::nullopt);
     ASSERT_EQ(mkfifo(path("fifo").toLocal8Bit().constData(), 0600), 0);
-    EXPECT_EQ(SettingsFileText(path("fifo"), &error), std::nullopt); // must not block
-    EXPECT_EQ(SettingsFileText("/dev/null", &error), std::nullopt);
+    EXPECT_EQ(settingsFileText(path("fifo"), &error), std::nullopt); // must not block
+    EXPECT_EQ(settingsFileText("/dev/null", &error), std::nullopt);
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
 
     test::writeBytes(path(".hidden"), "a,b\n");
-    EXPECT_EQ(SettingsFileText(path(".hidden"), &error), "a,b\n");
+    EXPECT_EQ(settingsFileText(path(".hidden"), &error), "a,b\n");
 }
 
 TEST_F(SettingsFileTextTest, DecodesKeepingEveryByte) {
     test::writeBytes(path("f"), "\xEF\xBB\xBF\xE3\x81\x82,\xFF\r\n");
-    const std::optional<QString> text = SettingsFileText(path("f"));
+    const std::optional<QString> text = settingsFileText(path("f"));
     EXPECT_EQ(text, QChar(0xFEFF) + QStringLiteral("あ,") + QChar(0xDCFF) + "\r\n");
-    EXPECT_EQ(WithoutByteOrderMark(text.value_or("")),
+    EXPECT_EQ(withoutByteOrderMark(text.value_or("")),
               QStringLiteral("あ,") + QChar(0xDCFF) + "\r\n");
 }
 
@@ -129,7 +129,7 @@ TEST_F(SettingsFileTextTest, UnreadableFileGivesAMessage) {
         ASSERT_EQ(chmod(locked.toLocal8Bit().constData(), 0), 0);
     }
     QString error;
-    EXPECT_EQ(SettingsFileText(locked, &error), std::nullopt);
+    EXPECT_EQ(settingsFileText(locked, &error), std::nullopt);
     EXPECT_FALSE(error.isEmpty());
 }
 
@@ -138,7 +138,7 @@ TEST_F(SettingsFileTextTest, HugeFileKeepsTheWholeLinesOfItsBeginning) {
     bytes += "\nabcdef\n";
     test::writeBytes(path("huge"), bytes);
     QString error;
-    const std::optional<QString> text = SettingsFileText(path("huge"), &error);
+    const std::optional<QString> text = settingsFileText(path("huge"), &error);
     ASSERT_TRUE(text);
     EXPECT_EQ(text->size(), SettingsFileLimit - 2);
     EXPECT_TRUE(text->endsWith(u"x\n"));

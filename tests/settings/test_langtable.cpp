@@ -19,14 +19,14 @@ protected:
 };
 
 void expectBuiltins(const LangTable& t) {
-    const LangTable b = BuiltinLangTable();
-    EXPECT_EQ(t.LangCount, 3);
+    const LangTable b = builtinLangTable();
+    EXPECT_EQ(t.langCount, 3);
     EXPECT_EQ(t.entries, b.entries);
 }
 
 TEST(BuiltinLangTable, IsSedGrepGawk) {
-    const LangTable t = BuiltinLangTable();
-    EXPECT_EQ(t.LangCount, 3);
+    const LangTable t = builtinLangTable();
+    EXPECT_EQ(t.langCount, 3);
     EXPECT_EQ(t(0), LangEntry{});
     EXPECT_EQ(t(1), (LangEntry{"SED", "sed -f scr obj > res", ".sed"}));
     EXPECT_EQ(t(2), (LangEntry{"GREP", "grep com obj > res", ".grep"}));
@@ -38,20 +38,20 @@ TEST(BuiltinLangTable, IsSedGrepGawk) {
 TEST_F(LangListReadTest, MissingFileGivesBuiltinsAndCreatesNothing) {
     ASSERT_TRUE(dir.isValid());
     QString error;
-    expectBuiltins(LangListRead(path, &error));
+    expectBuiltins(langListRead(path, &error));
     EXPECT_TRUE(error.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST_F(LangListReadTest, FolderByThatNameCountsAsMissing) {
     ASSERT_TRUE(QDir(dir.path()).mkdir(LangFileName));
-    expectBuiltins(LangListRead(path));
+    expectBuiltins(langListRead(path));
 }
 
 struct LangCase {
     const char* name;
     QByteArray file;
-    std::vector<LangEntry> langs; // entries 1..LangCount; empty: the built-ins
+    std::vector<LangEntry> langs; // entries 1..langCount; empty: the built-ins
 };
 
 QByteArray manyLangs(int count) {
@@ -113,17 +113,17 @@ TEST_F(LangListReadTest, ReadsRecordsByTheFieldRule) {
     for (const auto& c : cases) {
         test::writeBytes(path, c.file);
         QString error;
-        const LangTable t = LangListRead(path, &error);
+        const LangTable t = langListRead(path, &error);
         if (c.langs.empty()) {
             expectBuiltins(t);
             EXPECT_FALSE(error.isEmpty()) << c.name;
             continue;
         }
-        ASSERT_EQ(t.LangCount, static_cast<qint16>(c.langs.size())) << c.name;
+        ASSERT_EQ(t.langCount, static_cast<qint16>(c.langs.size())) << c.name;
         EXPECT_EQ(t(0), LangEntry{}) << c.name;
         for (int i = 1; i < LangTable::Size; ++i) {
             const LangEntry expected =
-                i <= t.LangCount ? c.langs[static_cast<std::size_t>(i - 1)] : LangEntry{};
+                i <= t.langCount ? c.langs[static_cast<std::size_t>(i - 1)] : LangEntry{};
             EXPECT_EQ(t(i), expected) << c.name << " entry " << i;
         }
         EXPECT_TRUE(error.isEmpty()) << c.name;

@@ -24,26 +24,26 @@ protected:
 };
 
 void expectBuiltins(const WebTable& t) {
-    EXPECT_EQ(t.WebLast, 5);
-    EXPECT_EQ(t.entries, BuiltinWebTable().entries);
+    EXPECT_EQ(t.webLast, 5);
+    EXPECT_EQ(t.entries, builtinWebTable().entries);
 }
 
 TEST(BuiltinWebTable, HoldsSixTitledAddressesWithoutCommas) {
-    const WebTable t = BuiltinWebTable();
-    ASSERT_EQ(t.WebLast, 5);
+    const WebTable t = builtinWebTable();
+    ASSERT_EQ(t.webLast, 5);
     const QStringList titles = {"パターンマッチと grep", "SED教室",
                                 "SEDは日暮れて",         "Wikipedia -SED",
                                 "AWK の第一歩",          "The GNU Awk User's Guide"};
     for (int k = 0; k <= 5; ++k) {
-        EXPECT_EQ(t(k).Title, titles[k]);
-        const QUrl url(t(k).Url, QUrl::StrictMode);
+        EXPECT_EQ(t(k).title, titles[k]);
+        const QUrl url(t(k).url, QUrl::StrictMode);
         EXPECT_TRUE(url.isValid()) << k;
         EXPECT_EQ(url.scheme(), "https") << k;
         EXPECT_FALSE(url.host().isEmpty()) << k;
-        EXPECT_FALSE(t(k).Url.contains(u',') || t(k).Url.contains(u'"')) << k;
+        EXPECT_FALSE(t(k).url.contains(u',') || t(k).url.contains(u'"')) << k;
     }
-    EXPECT_TRUE(t(3).Url.startsWith("https://ja.wikipedia.org/wiki/"));
-    EXPECT_EQ(QUrl(t(3).Url).path(), "/wiki/Sed_(コンピュータ)");
+    EXPECT_TRUE(t(3).url.startsWith("https://ja.wikipedia.org/wiki/"));
+    EXPECT_EQ(QUrl(t(3).url).path(), "/wiki/Sed_(コンピュータ)");
     for (int k = 6; k < WebTable::Size; ++k)
         EXPECT_EQ(t(k), WebEntry{});
 }
@@ -51,43 +51,43 @@ TEST(BuiltinWebTable, HoldsSixTitledAddressesWithoutCommas) {
 TEST_F(WebListReadTest, MissingFileIsWrittenAndReadsBackTheSame) {
     ASSERT_TRUE(dir.isValid());
     QString error;
-    expectBuiltins(WebListRead(path, &error));
+    expectBuiltins(webListRead(path, &error));
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
 
-    const WebTable b = BuiltinWebTable();
+    const WebTable b = builtinWebTable();
     QByteArray want;
     for (int k = 0; k <= 5; ++k)
-        want += b(k).Title.toUtf8() + "\n" + b(k).Url.toUtf8() + "\n";
+        want += b(k).title.toUtf8() + "\n" + b(k).url.toUtf8() + "\n";
     const QByteArray written = test::readBytes(path);
     EXPECT_EQ(written, want);
     EXPECT_EQ(written.count('\n'), 12);
 
-    expectBuiltins(WebListRead(path, &error));
+    expectBuiltins(webListRead(path, &error));
     EXPECT_TRUE(error.isEmpty());
     EXPECT_EQ(test::readBytes(path), written);
 }
 
 TEST_F(WebListReadTest, WriteFailureIsReportedAndTheListUsed) {
     QString error;
-    expectBuiltins(WebListRead(dir.filePath("no/such/folder/Ruvex.cf3"), &error));
+    expectBuiltins(webListRead(dir.filePath("no/such/folder/Ruvex.cf3"), &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
 TEST_F(WebListReadTest, SomethingElseByThatNameIsNotReplaced) {
     ASSERT_TRUE(QDir(dir.path()).mkdir(WebFileName));
     QString error;
-    expectBuiltins(WebListRead(path, &error));
+    expectBuiltins(webListRead(path, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(QFileInfo(path).isDir());
 
     const QString fifo = dir.filePath("fifo");
     ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
-    expectBuiltins(WebListRead(fifo, &error));
+    expectBuiltins(webListRead(fifo, &error));
     EXPECT_FALSE(QFileInfo(fifo).isFile());
 
     const QString dangling = dir.filePath("link");
     ASSERT_EQ(symlink("nowhere", dangling.toLocal8Bit().constData()), 0);
-    expectBuiltins(WebListRead(dangling, &error));
+    expectBuiltins(webListRead(dangling, &error));
     EXPECT_TRUE(QFileInfo(dangling).isSymLink());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere")));
 }
@@ -102,7 +102,7 @@ TEST(WebListAsOrdinaryUser, UnreadableFileIsNotOverwritten) {
     if (path.isEmpty())
         GTEST_SKIP() << "started by WebListReadTest.UnreadableFileIsNotOverwritten";
     QString error;
-    expectBuiltins(WebListRead(path, &error));
+    expectBuiltins(webListRead(path, &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
@@ -115,12 +115,12 @@ TEST_F(WebListReadTest, UnreadableFileIsNotOverwritten) {
     ASSERT_EQ(chmod(dir.path().toLocal8Bit().constData(), 0777), 0);
     if (geteuid() != 0) {
         QString error;
-        expectBuiltins(WebListRead(path, &error));
+        expectBuiltins(webListRead(path, &error));
         EXPECT_FALSE(error.isEmpty());
     } else {
         QProcessEnvironment env;
         env.insert(UnreadableVariable, path);
-        const auto inner = test::RunSelfAsNobody("WebListAsOrdinaryUser.*", env);
+        const auto inner = test::runSelfAsNobody("WebListAsOrdinaryUser.*", env);
         EXPECT_EQ(inner.exitCode, 0) << inner.output.toStdString();
         EXPECT_TRUE(inner.output.contains("[  PASSED  ] 1 test")) << inner.output.toStdString();
     }
@@ -155,7 +155,7 @@ TEST_F(WebListReadTest, ReadsEntriesByTheFieldRule) {
         {"one entry, no final line end",
          "Title\nhttps://a.example/",
          {{"Title", "https://a.example/"}}},
-        {"25 entries give WebLast 20", manyEntries(25), manyWebs(21)},
+        {"25 entries give webLast 20", manyEntries(25), manyWebs(21)},
         {"exactly 21", manyEntries(21), manyWebs(21)},
         {"title and address on one line",
          "A,https://a/\r\nB\r\nhttps://b/\r\n",
@@ -186,7 +186,7 @@ TEST_F(WebListReadTest, ReadsEntriesByTheFieldRule) {
     for (const auto& c : cases) {
         test::writeBytes(path, c.file);
         QString error;
-        const WebTable t = WebListRead(path, &error);
+        const WebTable t = webListRead(path, &error);
         EXPECT_EQ(test::readBytes(path), c.file) << c.name << ": an existing file is left alone";
         if (c.webs.empty()) {
             expectBuiltins(t);
@@ -194,9 +194,9 @@ TEST_F(WebListReadTest, ReadsEntriesByTheFieldRule) {
             continue;
         }
         EXPECT_TRUE(error.isEmpty()) << c.name;
-        ASSERT_EQ(t.WebLast, static_cast<qint16>(c.webs.size() - 1)) << c.name;
+        ASSERT_EQ(t.webLast, static_cast<qint16>(c.webs.size() - 1)) << c.name;
         for (int i = 0; i < WebTable::Size; ++i) {
-            const WebEntry want = i <= t.WebLast ? c.webs[static_cast<std::size_t>(i)] : WebEntry{};
+            const WebEntry want = i <= t.webLast ? c.webs[static_cast<std::size_t>(i)] : WebEntry{};
             EXPECT_EQ(t(i), want) << c.name << " entry " << i;
         }
     }

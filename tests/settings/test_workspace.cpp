@@ -20,39 +20,39 @@ protected:
 };
 
 void expectWorkspace(const Workspace& got, const Workspace& want, const char* name) {
-    EXPECT_EQ(got.ScriptPath, want.ScriptPath) << name;
-    EXPECT_EQ(got.ObjectPath, want.ObjectPath) << name;
-    EXPECT_EQ(got.ResultPath, want.ResultPath) << name;
+    EXPECT_EQ(got.scriptPath, want.scriptPath) << name;
+    EXPECT_EQ(got.objectPath, want.objectPath) << name;
+    EXPECT_EQ(got.resultPath, want.resultPath) << name;
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(got.Rects[i], want.Rects[i]) << name << " window " << i;
-    EXPECT_EQ(got.FontIndex, want.FontIndex) << name;
-    EXPECT_EQ(got.SizeIndex, want.SizeIndex) << name;
-    EXPECT_EQ(got.LangIndex, want.LangIndex) << name;
+        EXPECT_EQ(got.rects[i], want.rects[i]) << name << " window " << i;
+    EXPECT_EQ(got.fontIndex, want.fontIndex) << name;
+    EXPECT_EQ(got.sizeIndex, want.sizeIndex) << name;
+    EXPECT_EQ(got.langIndex, want.langIndex) << name;
 }
 
 TEST_F(WorkspaceTest, MissingFileGivesDefaults) {
     ASSERT_TRUE(dir.isValid());
-    const Workspace ws = WorkspaceRead(path);
+    const Workspace ws = workspaceRead(path);
     expectWorkspace(ws, Workspace{}, "missing");
-    EXPECT_TRUE(ws.ScriptPath.isEmpty());
-    EXPECT_EQ(ws.Rects[ScriptSlot], std::nullopt);
-    EXPECT_EQ(ws.FontIndex, 3);
-    EXPECT_EQ(ws.SizeIndex, 4);
-    EXPECT_EQ(ws.LangIndex, 1);
+    EXPECT_TRUE(ws.scriptPath.isEmpty());
+    EXPECT_EQ(ws.rects[ScriptSlot], std::nullopt);
+    EXPECT_EQ(ws.fontIndex, 3);
+    EXPECT_EQ(ws.sizeIndex, 4);
+    EXPECT_EQ(ws.langIndex, 1);
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST_F(WorkspaceTest, WritesSevenLines) {
     Workspace ws;
-    ws.ScriptPath = "/home/u/a.sed";
-    ws.ResultPath = "/home/u/x, y.txt";
-    ws.Rects = {WindowRect{6060, 1245, 10320, 6600}, std::nullopt,
+    ws.scriptPath = "/home/u/a.sed";
+    ws.resultPath = "/home/u/x, y.txt";
+    ws.rects = {WindowRect{6060, 1245, 10320, 6600}, std::nullopt,
                 WindowRect{-15, 0.1f, 1234.5f, 300}};
-    ws.FontIndex = 0;
-    ws.SizeIndex = 7;
-    ws.LangIndex = -1;
+    ws.fontIndex = 0;
+    ws.sizeIndex = 7;
+    ws.langIndex = -1;
     QString error;
-    ASSERT_TRUE(WorkspaceWrite(path, ws, &error)) << error.toStdString();
+    ASSERT_TRUE(workspaceWrite(path, ws, &error)) << error.toStdString();
     EXPECT_EQ(test::readBytes(path), "/home/u/a.sed\n"
                                      "\n"
                                      "/home/u/x, y.txt\n"
@@ -68,24 +68,24 @@ TEST_F(WorkspaceTest, RoundTrips) {
         Workspace ws;
     };
     Workspace full;
-    full.ScriptPath = "/home/u/スクリプト/a b.sed";
-    full.ObjectPath = "/home/u/x,y \"q\" 'z'.txt";
-    full.ResultPath = QStringLiteral("/tmp/") + QChar(0xDCFF) + ".txt"; // an undecodable byte
-    full.Rects = {WindowRect{6060, 1245, 10320, 6600}, WindowRect{1234.5f, -120.25f, 0.5f, 99999},
+    full.scriptPath = "/home/u/スクリプト/a b.sed";
+    full.objectPath = "/home/u/x,y \"q\" 'z'.txt";
+    full.resultPath = QStringLiteral("/tmp/") + QChar(0xDCFF) + ".txt"; // an undecodable byte
+    full.rects = {WindowRect{6060, 1245, 10320, 6600}, WindowRect{1234.5f, -120.25f, 0.5f, 99999},
                   WindowRect{0, 0, 1, 1}};
-    full.FontIndex = 5;
-    full.SizeIndex = 0;
-    full.LangIndex = 19;
+    full.fontIndex = 5;
+    full.sizeIndex = 0;
+    full.langIndex = 19;
 
     Workspace noSelection;
-    noSelection.LangIndex = -1;
-    noSelection.ScriptPath = " leading and trailing blanks ";
-    noSelection.Rects[ObjectSlot] = WindowRect{3.141593f, 2.5e-5f, 1e6f, 123456.7f};
+    noSelection.langIndex = -1;
+    noSelection.scriptPath = " leading and trailing blanks ";
+    noSelection.rects[ObjectSlot] = WindowRect{3.141593f, 2.5e-5f, 1e6f, 123456.7f};
 
     Workspace commaOnly;
-    commaOnly.ScriptPath = ",";
-    commaOnly.ObjectPath = "\"";
-    commaOnly.ResultPath = ",,\"a,b\"";
+    commaOnly.scriptPath = ",";
+    commaOnly.objectPath = "\"";
+    commaOnly.resultPath = ",,\"a,b\"";
 
     const std::vector<Case> cases = {
         {"defaults", Workspace{}},
@@ -95,8 +95,8 @@ TEST_F(WorkspaceTest, RoundTrips) {
     };
     for (const auto& c : cases) {
         QString error;
-        ASSERT_TRUE(WorkspaceWrite(path, c.ws, &error)) << c.name << error.toStdString();
-        expectWorkspace(WorkspaceRead(path, &error), c.ws, c.name);
+        ASSERT_TRUE(workspaceWrite(path, c.ws, &error)) << c.name << error.toStdString();
+        expectWorkspace(workspaceRead(path, &error), c.ws, c.name);
         EXPECT_TRUE(error.isEmpty()) << c.name;
     }
 }
@@ -117,31 +117,31 @@ TEST_F(WorkspaceTest, MoreThanSevenDigitsComeBackRoundedThenStay) {
     };
     for (const auto& c : cases) {
         test::writeBytes(path, "\n\n\n" + c.rectLine + "\n");
-        const Workspace first = WorkspaceRead(path);
-        EXPECT_EQ(first.Rects[ScriptSlot], c.read) << c.rectLine.toStdString();
-        ASSERT_TRUE(WorkspaceWrite(path, first));
-        const Workspace second = WorkspaceRead(path);
-        EXPECT_EQ(second.Rects[ScriptSlot], c.rewritten) << c.rectLine.toStdString();
+        const Workspace first = workspaceRead(path);
+        EXPECT_EQ(first.rects[ScriptSlot], c.read) << c.rectLine.toStdString();
+        ASSERT_TRUE(workspaceWrite(path, first));
+        const Workspace second = workspaceRead(path);
+        EXPECT_EQ(second.rects[ScriptSlot], c.rewritten) << c.rectLine.toStdString();
         const QByteArray bytes = test::readBytes(path);
-        ASSERT_TRUE(WorkspaceWrite(path, second));
+        ASSERT_TRUE(workspaceWrite(path, second));
         EXPECT_EQ(test::readBytes(path), bytes) << c.rectLine.toStdString();
     }
 }
 
 TEST_F(WorkspaceTest, PathWithALineEndIsNotKept) {
     Workspace ws;
-    ws.ScriptPath = "/a\nb.sed";
-    ws.ObjectPath = "/o.txt";
-    ws.Rects[ResultSlot] = WindowRect{1, 2, 3, 4};
-    ASSERT_TRUE(WorkspaceWrite(path, ws));
+    ws.scriptPath = "/a\nb.sed";
+    ws.objectPath = "/o.txt";
+    ws.rects[ResultSlot] = WindowRect{1, 2, 3, 4};
+    ASSERT_TRUE(workspaceWrite(path, ws));
     Workspace want = ws;
-    want.ScriptPath.clear();
-    expectWorkspace(WorkspaceRead(path), want, "line end in path");
+    want.scriptPath.clear();
+    expectWorkspace(workspaceRead(path), want, "line end in path");
 }
 
 TEST_F(WorkspaceTest, WriteFailureIsReported) {
     QString error;
-    EXPECT_FALSE(WorkspaceWrite(dir.filePath("no/such/folder/Ruvex.cf2"), Workspace{}, &error));
+    EXPECT_FALSE(workspaceWrite(dir.filePath("no/such/folder/Ruvex.cf2"), Workspace{}, &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
@@ -154,13 +154,13 @@ TEST_F(WorkspaceTest, MalformedFilesKeepWhatIsUsable) {
     auto ws = [](std::array<std::optional<WindowRect>, 3> rects, qint16 font, qint16 size,
                  qint16 lang, QString script = "/s", QString object = "/o", QString result = "/r") {
         Workspace w;
-        w.ScriptPath = script;
-        w.ObjectPath = object;
-        w.ResultPath = result;
-        w.Rects = rects;
-        w.FontIndex = font;
-        w.SizeIndex = size;
-        w.LangIndex = lang;
+        w.scriptPath = script;
+        w.objectPath = object;
+        w.resultPath = result;
+        w.rects = rects;
+        w.fontIndex = font;
+        w.sizeIndex = size;
+        w.langIndex = lang;
         return w;
     };
     const WindowRect a{1, 2, 3, 4}, b{5, 6, 7, 8}, c{9, 10, 11, 12};
@@ -214,7 +214,7 @@ TEST_F(WorkspaceTest, MalformedFilesKeepWhatIsUsable) {
     };
     for (const auto& k : cases) {
         test::writeBytes(path, k.file);
-        expectWorkspace(WorkspaceRead(path), k.want, k.name);
+        expectWorkspace(workspaceRead(path), k.want, k.name);
     }
 }
 
@@ -246,18 +246,18 @@ TEST(WorkspaceNumber, WritesAtMostSevenDigitsWithoutExponent) {
         {std::numeric_limits<float>::infinity(), "0"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(WorkspaceNumber(c.value), QString::fromLatin1(c.text)) << c.value;
+        EXPECT_EQ(workspaceNumber(c.value), QString::fromLatin1(c.text)) << c.value;
 }
 
 TEST_F(WorkspaceTest, DoesNotDependOnTheLocale) {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German)); // decimal comma, group point
-    EXPECT_EQ(WorkspaceNumber(1234.5f), "1234.5");
-    EXPECT_EQ(WorkspaceNumber(1234567), "1234567");
+    EXPECT_EQ(workspaceNumber(1234.5f), "1234.5");
+    EXPECT_EQ(workspaceNumber(1234567), "1234567");
     Workspace ws;
-    ws.Rects[ObjectSlot] = WindowRect{1234.5f, 1, 12000, 9000.25f};
-    ASSERT_TRUE(WorkspaceWrite(path, ws));
-    const Workspace back = WorkspaceRead(path);
+    ws.rects[ObjectSlot] = WindowRect{1234.5f, 1, 12000, 9000.25f};
+    ASSERT_TRUE(workspaceWrite(path, ws));
+    const Workspace back = workspaceRead(path);
     QLocale::setDefault(saved);
     expectWorkspace(back, ws, "German locale");
 }

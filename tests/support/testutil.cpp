@@ -22,7 +22,7 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
-InnerRun RunThrough(const QStringList& wrapper, const QString& program, const QString& gtestFilter,
+InnerRun runThrough(const QStringList& wrapper, const QString& program, const QString& gtestFilter,
                     const QProcessEnvironment& extra) {
     QProcess inner;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -40,7 +40,7 @@ InnerRun RunThrough(const QStringList& wrapper, const QString& program, const QS
     return {inner.exitStatus() == QProcess::NormalExit ? inner.exitCode() : -1, inner.readAll()};
 }
 
-InnerRun RunSelfAsNobody(const QString& gtestFilter, const QProcessEnvironment& extra) {
+InnerRun runSelfAsNobody(const QString& gtestFilter, const QProcessEnvironment& extra) {
     QTemporaryDir dir;
     const QString copy =
         dir.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
@@ -51,7 +51,7 @@ InnerRun RunSelfAsNobody(const QString& gtestFilter, const QProcessEnvironment& 
         !QFile::setPermissions(dir.path(), open) || !QFile::setPermissions(copy, open))
         return {-1, "cannot place a copy of the test program"};
 
-    return RunThrough({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}, copy,
+    return runThrough({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}, copy,
                       gtestFilter, extra);
 }
 

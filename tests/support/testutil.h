@@ -27,12 +27,12 @@ struct InnerRun {
 
 // Runs the program (a test program) through a wrapper command such as "setpriv ..." or
 // "unshare ...", with a gtest filter and variables added to the environment.
-InnerRun RunThrough(const QStringList& wrapper, const QString& program, const QString& gtestFilter,
+InnerRun runThrough(const QStringList& wrapper, const QString& program, const QString& gtestFilter,
                     const QProcessEnvironment& extra);
 
 // Permission faults only show for an ordinary user (root may write every file): runs this test
 // program again as "nobody" through setpriv, with a gtest filter and extra environment. It runs
 // from a copy in a temporary folder, since the build may lie where that user cannot enter.
-InnerRun RunSelfAsNobody(const QString& gtestFilter, const QProcessEnvironment& extra);
+InnerRun runSelfAsNobody(const QString& gtestFilter, const QProcessEnvironment& extra);
 
 } // namespace ruvex::test

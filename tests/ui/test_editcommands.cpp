@@ -64,14 +64,16 @@ protected:
 
     std::vector<std::pair<PanelWindow*, Control>> controls() {
         std::vector<std::pair<PanelWindow*, Control>> out;
-        for (PanelWindow* w : {static_cast<PanelWindow*>(main()), static_cast<PanelWindow*>(obj()),
-                               static_cast<PanelWindow*>(res())}) {
+        for (PanelWindow* w :
+             {static_cast<PanelWindow*>(scriptWindow()), static_cast<PanelWindow*>(objectWindow()),
+              static_cast<PanelWindow*>(resultWindow())}) {
             const std::string win = w->objectName().toStdString();
-            out.push_back({w, areaControl(win + ".Text1", w->text1())});
-            out.push_back({w, lineControl(win + ".Text2", w->text2(), w->text2())});
+            out.push_back({w, areaControl(win + ".editor", w->editor())});
+            out.push_back({w, lineControl(win + ".pathBox", w->pathBox(), w->pathBox())});
         }
         out.push_back(
-            {main(), lineControl("main.Combo1", main()->combo1(), main()->combo1()->lineEdit())});
+            {scriptWindow(), lineControl("scriptWindow.languageBox", scriptWindow()->languageBox(),
+                                         scriptWindow()->languageBox()->lineEdit())});
         return out;
     }
 
@@ -103,15 +105,17 @@ struct Step {
 TEST_F(EditCommands, OnEveryControlByShortcutAndByMenu) {
     const QString none = "\x01";
     const Step steps[] = {
-        {"copy", "mnuEC", Qt::Key_C, "hello world", 0, 5, "x", "hello world", "hello"},
-        {"cut", "mnuET", Qt::Key_X, "hello world", 6, 5, "x", "hello ", "world"},
-        {"cut of nothing", "mnuET", Qt::Key_X, "hello", 2, 0, "x", "hello", ""},
-        {"paste over selection", "mnuEV", Qt::Key_V, "hello world", 0, 5, "XY", "XY world", "XY"},
-        {"paste without clipboard text", "mnuEV", Qt::Key_V, "hello world", 0, 6, none, "world",
-         none},
-        {"delete selection", "mnuED", Qt::Key_Delete, "hello world", 5, 6, "x", "hello", "x"},
-        {"delete without selection removes nothing", "mnuED", Qt::Key_Delete, "hello", 1, 0, "x",
-         "hello", "x"},
+        {"copy", "copyAction", Qt::Key_C, "hello world", 0, 5, "x", "hello world", "hello"},
+        {"cut", "cutAction", Qt::Key_X, "hello world", 6, 5, "x", "hello ", "world"},
+        {"cut of nothing", "cutAction", Qt::Key_X, "hello", 2, 0, "x", "hello", ""},
+        {"paste over selection", "pasteAction", Qt::Key_V, "hello world", 0, 5, "XY", "XY world",
+         "XY"},
+        {"paste without clipboard text", "pasteAction", Qt::Key_V, "hello world", 0, 6, none,
+         "world", none},
+        {"delete selection", "deleteAction", Qt::Key_Delete, "hello world", 5, 6, "x", "hello",
+         "x"},
+        {"delete without selection removes nothing", "deleteAction", Qt::Key_Delete, "hello", 1, 0,
+         "x", "hello", "x"},
     };
     for (Via via : {Via::Shortcut, Via::Menu}) {
         for (auto& [w, c] : controls()) {
@@ -132,9 +136,9 @@ TEST_F(EditCommands, OnEveryControlByShortcutAndByMenu) {
     }
 }
 
-TEST_F(EditCommands, SelectAllMeasuresThisWindowsText1) {
+TEST_F(EditCommands, SelectAllMeasuresThisWindowsEditor) {
     struct Case {
-        QString text1;
+        QString editor;
         QString control;
         QString selected;
     } cases[] = {
@@ -145,64 +149,67 @@ TEST_F(EditCommands, SelectAllMeasuresThisWindowsText1) {
     };
     for (Via via : {Via::Shortcut, Via::Menu}) {
         for (auto& [w, c] : controls()) {
-            if (c.focus == w->text1())
+            if (c.focus == w->editor())
                 continue;
             for (const Case& k : cases) {
-                SCOPED_TRACE(c.name + " " + k.text1.toStdString());
-                w->text1()->setWindowText(k.text1);
+                SCOPED_TRACE(c.name + " " + k.editor.toStdString());
+                w->editor()->setWindowText(k.editor);
                 c.setText(k.control);
                 c.select(2, 0);
-                run(w, c, via, Qt::Key_A, "mnuEA");
+                run(w, c, via, Qt::Key_A, "selectAllAction");
                 EXPECT_EQ(c.selected(), k.selected);
                 EXPECT_EQ(c.text(), k.control);
             }
         }
     }
-    // With Text1 focused the whole text is selected, line breaks included.
-    for (PanelWindow* w : {static_cast<PanelWindow*>(main()), static_cast<PanelWindow*>(obj()),
-                           static_cast<PanelWindow*>(res())}) {
-        w->text1()->setWindowText("one\r\ntwo\r\nthree");
-        Control c = areaControl("Text1", w->text1());
-        run(w, c, Via::Shortcut, Qt::Key_A, "mnuEA");
+    // With the editor focused the whole text is selected, line breaks included.
+    for (PanelWindow* w :
+         {static_cast<PanelWindow*>(scriptWindow()), static_cast<PanelWindow*>(objectWindow()),
+          static_cast<PanelWindow*>(resultWindow())}) {
+        w->editor()->setWindowText("one\r\ntwo\r\nthree");
+        Control c = areaControl("editor", w->editor());
+        run(w, c, Via::Shortcut, Qt::Key_A, "selectAllAction");
         EXPECT_EQ(c.selected(), QString("one") + QChar::ParagraphSeparator + "two" +
                                     QChar::ParagraphSeparator + "three");
     }
 }
 
 TEST_F(EditCommands, CopyOfLinesGivesLineFeedsAndPasteKeepsThem) {
-    main()->text1()->setWindowText("one\r\ntwo");
-    Control c = areaControl("Text1", main()->text1());
-    run(main(), c, Via::Shortcut, Qt::Key_A, "mnuEA");
-    run(main(), c, Via::Shortcut, Qt::Key_C, "mnuEC");
+    scriptWindow()->editor()->setWindowText("one\r\ntwo");
+    Control c = areaControl("editor", scriptWindow()->editor());
+    run(scriptWindow(), c, Via::Shortcut, Qt::Key_A, "selectAllAction");
+    run(scriptWindow(), c, Via::Shortcut, Qt::Key_C, "copyAction");
     EXPECT_EQ(QApplication::clipboard()->text(), "one\ntwo");
-    obj()->text1()->setWindowText("");
+    objectWindow()->editor()->setWindowText("");
     QApplication::clipboard()->setText("x\r\ny");
-    run(obj(), areaControl("Text1", obj()->text1()), Via::Shortcut, Qt::Key_V, "mnuEV");
-    EXPECT_EQ(obj()->text1()->windowText(), "x\r\ny");
+    run(objectWindow(), areaControl("editor", objectWindow()->editor()), Via::Shortcut, Qt::Key_V,
+        "pasteAction");
+    EXPECT_EQ(objectWindow()->editor()->windowText(), "x\r\ny");
 }
 
 TEST_F(EditCommands, NothingHappensOnAButton) {
-    main()->text1()->setWindowText("text");
+    scriptWindow()->editor()->setWindowText("text");
     QApplication::clipboard()->setText("clip");
-    activate(main());
-    main()->command1()->setFocus();
-    for (const char* item : {"mnuEC", "mnuET", "mnuEV", "mnuED", "mnuEA"})
-        main()->menuItem(item)->trigger();
+    activate(scriptWindow());
+    scriptWindow()->runButton()->setFocus();
+    for (const char* item :
+         {"copyAction", "cutAction", "pasteAction", "deleteAction", "selectAllAction"})
+        scriptWindow()->menuItem(item)->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "clip");
-    EXPECT_EQ(main()->text1()->windowText(), "text");
+    EXPECT_EQ(scriptWindow()->editor()->windowText(), "text");
 }
 
 TEST_F(EditCommands, ConsolePaneIsOnlyCopiedFrom) {
-    auto* console = res()->findChild<QPlainTextEdit*>("consoleText");
+    auto* console = resultWindow()->findChild<QPlainTextEdit*>("consoleText");
     ASSERT_NE(console, nullptr);
     console->setPlainText("sed: not found");
-    activate(res());
-    res()->consoleToggle()->trigger();
+    activate(resultWindow());
+    resultWindow()->consoleToggle()->trigger();
     console->setFocus();
     console->selectAll();
     QApplication::clipboard()->setText("clip");
-    for (const char* item : {"mnuET", "mnuEV", "mnuED"})
-        res()->menuItem(item)->trigger();
+    for (const char* item : {"cutAction", "pasteAction", "deleteAction"})
+        resultWindow()->menuItem(item)->trigger();
     EXPECT_EQ(console->toPlainText(), "sed: not found");
     EXPECT_EQ(QApplication::clipboard()->text(), "sed: not found"); // the cut copied
 }

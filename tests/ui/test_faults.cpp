@@ -67,13 +67,13 @@ protected:
     }
     // Run > Start by its key, with this script and language.
     void run(const QString& script, int language) {
-        main()->text1()->setWindowText(script);
-        main()->setListIndex(language);
-        press(main(), Qt::Key_F5);
+        scriptWindow()->editor()->setWindowText(script);
+        scriptWindow()->setListIndex(language);
+        press(scriptWindow(), Qt::Key_F5);
     }
     void open(PanelWindow* w, const QString& path) {
-        dialogOf(w).replies = {Accept(path)};
-        w->FileOpen();
+        dialogOf(w).replies = {accepted(path)};
+        w->openFile();
         EXPECT_EQ(w->path(), path);
         EXPECT_TRUE(w->reported().isEmpty()) << w->reported();
     }
@@ -110,10 +110,10 @@ TEST_F(Faults, SavedLinksStayWhatTheyAre) {
         SCOPED_TRACE(name);
         const QString path = file("files/") + name;
         const Identity before = identityOf(path);
-        open(obj(), path);
-        obj()->text1()->setWindowText(QString("through ") + name);
-        press(obj(), Qt::Key_S, Qt::ControlModifier);
-        EXPECT_TRUE(obj()->reported().isEmpty()) << obj()->reported();
+        open(objectWindow(), path);
+        objectWindow()->editor()->setWindowText(QString("through ") + name);
+        press(objectWindow(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(objectWindow()->reported().isEmpty()) << objectWindow()->reported();
         EXPECT_EQ(readBytes(target), QByteArray("through ") + name + "\n");
         EXPECT_EQ(identityOf(path), before);
     }
@@ -179,9 +179,9 @@ TEST_F(Faults, FullDiskKeepsTheOldFilesAndTellsWhy) {
         QProcessEnvironment env;
         env.insert(OwnMountsVariable, "1");
         const InnerRun inner =
-            RunThrough({"unshare", "--mount", "--propagation", "private"},
+            runThrough({"unshare", "--mount", "--propagation", "private"},
                        QCoreApplication::applicationFilePath(), currentTest(), env);
-        EXPECT_TRUE(InnerPassed(inner, 1)) << inner.output;
+        EXPECT_TRUE(innerPassed(inner, 1)) << inner.output;
         return;
     }
     FullDisk disk(file("disk"), ownMounts);
@@ -200,8 +200,8 @@ TEST_F(Faults, FullDiskKeepsTheOldFilesAndTellsWhy) {
     const QByteArray workspace = "\n\n\n0,0,0,0\n0,0,0,0\n0,0,0,0\n2,5,1\n";
     writeBytes(progFile("Ruvex.cf2"), workspace);
     start();
-    open(obj(), plain);
-    open(main(), linked);
+    open(objectWindow(), plain);
+    open(scriptWindow(), linked);
     disk.fill();
     const QStringList before = entries(file("disk"));
 
@@ -212,17 +212,17 @@ TEST_F(Faults, FullDiskKeepsTheOldFilesAndTellsWhy) {
         QString path;     // the file the command writes
         QByteArray bytes; // what it held before; empty: there was none
     } cases[] = {
-        {obj(), Qt::Key_S, plain, old},
-        {main(), Qt::Key_S, linked, old},
-        {res(), Qt::Key_F12, file("disk/new.txt"), {}},
+        {objectWindow(), Qt::Key_S, plain, old},
+        {scriptWindow(), Qt::Key_S, linked, old},
+        {resultWindow(), Qt::Key_F12, file("disk/new.txt"), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        c.window->text1()->setWindowText(big);
+        c.window->editor()->setWindowText(big);
         const State state0 = state(c.window);
         const bool saveAs = c.key == Qt::Key_F12;
         if (saveAs)
-            dialogOf(c.window).replies = {Accept(c.path)};
+            dialogOf(c.window).replies = {accepted(c.path)};
         disk.during([&] { press(c.window, c.key, saveAs ? Qt::NoModifier : Qt::ControlModifier); });
         EXPECT_EQ(state(c.window), state0);
         EXPECT_TRUE(c.window->reported().startsWith("保存できませんでした"))
@@ -239,7 +239,7 @@ TEST_F(Faults, FullDiskKeepsTheOldFilesAndTellsWhy) {
     if (disk.mounted()) {
         const QStringList programFiles = entries(prog());
         testing::internal::CaptureStderr();
-        main()->close();
+        scriptWindow()->close();
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(quits, 1);
         EXPECT_NE(err.find("Ruvex.cf2"), std::string::npos) << err;
@@ -249,9 +249,9 @@ TEST_F(Faults, FullDiskKeepsTheOldFilesAndTellsWhy) {
     app.reset();
 }
 
-// Bytes that are not valid UTF-8, NULs, and characters that the text widget would take for
+// tokenBytes that are not valid UTF-8, NULs, and characters that the text widget would take for
 // line or frame breaks: each file comes back byte for byte.
-QByteArray AwkwardBytes() {
+QByteArray awkwardBytes() {
     QByteArray b;
     for (int i = 0; i < 256; ++i)
         if (i != '\r') // a lone CR is a line end, written back as LF
@@ -267,20 +267,20 @@ QByteArray AwkwardBytes() {
 
 TEST_F(Faults, AwkwardBytesSurviveOpenSaveAndRun) {
     start();
-    const QByteArray bytes = AwkwardBytes();
+    const QByteArray bytes = awkwardBytes();
     const QString path = file("bytes.txt");
     writeBytes(path, bytes);
-    open(obj(), path);
-    press(obj(), Qt::Key_S, Qt::ControlModifier);
-    EXPECT_TRUE(obj()->reported().isEmpty()) << obj()->reported();
+    open(objectWindow(), path);
+    press(objectWindow(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(objectWindow()->reported().isEmpty()) << objectWindow()->reported();
     EXPECT_EQ(hex(readBytes(path)), hex(bytes)) << "open and save";
 
     run("", Cat);
-    EXPECT_EQ(res()->runStatus(), "終了状態 0");
+    EXPECT_EQ(resultWindow()->runStatus(), "終了状態 0");
     EXPECT_EQ(hex(readBytes(progFile("Result.$$$"))), hex(bytes));
-    dialogOf(res()).replies = {Accept(file("result.txt"))};
-    press(res(), Qt::Key_F12);
-    EXPECT_TRUE(res()->reported().isEmpty()) << res()->reported();
+    dialogOf(resultWindow()).replies = {accepted(file("result.txt"))};
+    press(resultWindow(), Qt::Key_F12);
+    EXPECT_TRUE(resultWindow()->reported().isEmpty()) << resultWindow()->reported();
     EXPECT_EQ(hex(readBytes(file("result.txt"))), hex(bytes)) << "run and save";
 }
 
@@ -295,15 +295,15 @@ TEST_F(Faults, HundredMegabyteObjectThroughARun) {
     const QString path = file("big.txt");
     writeBytes(path, bytes);
     start();
-    open(obj(), path);
+    open(objectWindow(), path);
     run("$s/$/ END/", Sed);
-    EXPECT_EQ(res()->runStatus(), "終了状態 0");
-    const QString result = res()->text1()->windowText();
+    EXPECT_EQ(resultWindow()->runStatus(), "終了状態 0");
+    const QString result = resultWindow()->editor()->windowText();
     EXPECT_TRUE(result.endsWith(QString(98 - 6, QChar(u'a' + (lines - 1) % 26)) + " END"));
 
-    dialogOf(res()).replies = {Accept(file("result.txt"))};
-    press(res(), Qt::Key_F12);
-    EXPECT_TRUE(res()->reported().isEmpty()) << res()->reported();
+    dialogOf(resultWindow()).replies = {accepted(file("result.txt"))};
+    press(resultWindow(), Qt::Key_F12);
+    EXPECT_TRUE(resultWindow()->reported().isEmpty()) << resultWindow()->reported();
     bytes.insert(bytes.size() - 1, " END");
     EXPECT_TRUE(readBytes(file("result.txt")) == bytes);
 }
@@ -318,13 +318,13 @@ TEST_F(Faults, LongLineWithoutBreaksThroughARun) {
     const QByteArray bytes = line + '\n';
     writeBytes(file("line.txt"), bytes);
     start();
-    open(obj(), file("line.txt"));
+    open(objectWindow(), file("line.txt"));
     run("", Cat);
-    res()->grab(); // laid out and painted as the user sees it
-    EXPECT_EQ(res()->text1()->windowText().size(), line.size());
-    dialogOf(res()).replies = {Accept(file("result.txt"))};
-    press(res(), Qt::Key_F12);
-    EXPECT_TRUE(res()->reported().isEmpty()) << res()->reported();
+    resultWindow()->grab(); // laid out and painted as the user sees it
+    EXPECT_EQ(resultWindow()->editor()->windowText().size(), line.size());
+    dialogOf(resultWindow()).replies = {accepted(file("result.txt"))};
+    press(resultWindow(), Qt::Key_F12);
+    EXPECT_TRUE(resultWindow()->reported().isEmpty()) << resultWindow()->reported();
     EXPECT_TRUE(readBytes(file("result.txt")) == bytes);
 }
 
@@ -341,25 +341,25 @@ TEST_F(AwkwardPaths, RunSaveAndWorkspaceKeepThem) {
     const QString script = folder + "/編集, 1.sed";
     writeBytes(script, "s/cat/dog/g\n");
     start();
-    EXPECT_TRUE(main()->reported().isEmpty()) << main()->reported();
-    open(main(), script);
-    EXPECT_EQ(main()->listIndex(), Sed);
-    obj()->text1()->setWindowText("a cat");
-    press(main(), Qt::Key_F5);
-    EXPECT_EQ(res()->text1()->windowText(), "a dog");
+    EXPECT_TRUE(scriptWindow()->reported().isEmpty()) << scriptWindow()->reported();
+    open(scriptWindow(), script);
+    EXPECT_EQ(scriptWindow()->listIndex(), Sed);
+    objectWindow()->editor()->setWindowText("a cat");
+    press(scriptWindow(), Qt::Key_F5);
+    EXPECT_EQ(resultWindow()->editor()->windowText(), "a dog");
     // The folder is the working folder: only the bare, quoted work file names are on the line.
     EXPECT_EQ(readBytes(progFile("temp.bat")), "sed -f 'Script.$$$' 'Object.$$$' > 'Result.$$$'\n");
 
-    main()->text1()->setWindowText("s/cat/cow/g");
-    press(main(), Qt::Key_S, Qt::ControlModifier);
+    scriptWindow()->editor()->setWindowText("s/cat/cow/g");
+    press(scriptWindow(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(readBytes(script), "s/cat/cow/g\n");
-    main()->close();
+    scriptWindow()->close();
     EXPECT_EQ(quits, 1);
 
     app.reset();
     common = Common{};
     start();
-    EXPECT_EQ(state(main()), (State{script, "s/cat/cow/g", script, true}));
+    EXPECT_EQ(state(scriptWindow()), (State{script, "s/cat/cow/g", script, true}));
 }
 
 TEST_F(Faults, MalformedSettingsFilesAreToldAndLeftAlone) {
@@ -370,11 +370,11 @@ TEST_F(Faults, MalformedSettingsFilesAreToldAndLeftAlone) {
     writeBytes(progFile("Ruvex.cf3"), webs);
     writeBytes(progFile("Ruvex.cf2"), workspace);
     start();
-    EXPECT_TRUE(main()->reported().contains("Ruvex.cfg")) << main()->reported();
-    EXPECT_TRUE(main()->reported().contains("Ruvex.cf3")) << main()->reported();
-    EXPECT_EQ(main()->combo1()->count(), 3);           // the built-in languages
-    EXPECT_EQ(main()->webMenu()->actions().size(), 6); // and web list
-    EXPECT_TRUE(res()->isVisible());
+    EXPECT_TRUE(scriptWindow()->reported().contains("Ruvex.cfg")) << scriptWindow()->reported();
+    EXPECT_TRUE(scriptWindow()->reported().contains("Ruvex.cf3")) << scriptWindow()->reported();
+    EXPECT_EQ(scriptWindow()->languageBox()->count(), 3);      // the built-in languages
+    EXPECT_EQ(scriptWindow()->webMenu()->actions().size(), 6); // and web list
+    EXPECT_TRUE(resultWindow()->isVisible());
     EXPECT_EQ(readBytes(progFile("Ruvex.cfg")), langs);
     EXPECT_EQ(readBytes(progFile("Ruvex.cf3")), webs);
 }
@@ -390,7 +390,7 @@ TEST_F(Faults, StopEndsAHungToolAndItsWholeGroup) {
     for (const QString& script : scripts) {
         SCOPED_TRACE(script.toStdString());
         QFile::remove(progFile("pgid"));
-        obj()->text1()->setWindowText("object");
+        objectWindow()->editor()->setWindowText("object");
         QObject guard;
         QTimer stopper;
         QObject::connect(&stopper, &QTimer::timeout, &guard, [this] {
@@ -407,10 +407,11 @@ TEST_F(Faults, StopEndsAHungToolAndItsWholeGroup) {
         stopper.stop();
         indicator = nullptr; // gone with the run
         EXPECT_TRUE(groupGone(pgidIn(progFile("pgid"))));
-        EXPECT_TRUE(res()->runStatus().startsWith("中止しました")) << res()->runStatus();
-        EXPECT_EQ(main()->text1()->windowText(), script);
-        EXPECT_EQ(obj()->text1()->windowText(), "object");
-        EXPECT_EQ(res()->text1()->windowText(), "(no data)");
+        EXPECT_TRUE(resultWindow()->runStatus().startsWith("中止しました"))
+            << resultWindow()->runStatus();
+        EXPECT_EQ(scriptWindow()->editor()->windowText(), script);
+        EXPECT_EQ(objectWindow()->editor()->windowText(), "object");
+        EXPECT_EQ(resultWindow()->editor()->windowText(), "(no data)");
     }
 }
 
@@ -433,11 +434,11 @@ TEST_F(Faults, StderrFloodKeepsATailAndThePanelResponsive) {
         running = true;
         run(QString(flood) + "\r\necho last-line >&2\r\necho done\r\nexit 3", Sh);
         running = false;
-        res()->grab();
-        EXPECT_EQ(res()->text1()->windowText(), "done");
-        EXPECT_EQ(res()->runStatus(), "終了状態 3・コンソール出力あり (F8)");
-        EXPECT_TRUE(res()->consoleShown());
-        const QString console = res()->consoleText();
+        resultWindow()->grab();
+        EXPECT_EQ(resultWindow()->editor()->windowText(), "done");
+        EXPECT_EQ(resultWindow()->runStatus(), "終了状態 3・コンソール出力あり (F8)");
+        EXPECT_TRUE(resultWindow()->consoleShown());
+        const QString console = resultWindow()->consoleText();
         EXPECT_LE(console.size(), BatchProcess::ConsoleLimit + 64);
         EXPECT_TRUE(console.startsWith("(先頭を省略)")) << console.left(80).toStdString();
         EXPECT_TRUE(console.endsWith("last-line\n")) << console.right(80).toStdString();
@@ -464,19 +465,21 @@ protected:
 TEST_F(AsNobody, ReadOnlyProgramFolderAtStartRunAndStop) {
     progName = fixture("prog");
     start();
-    EXPECT_TRUE(main()->reported().contains("Result.$$$")) << main()->reported();
-    EXPECT_EQ(main()->text1()->windowText(), "s/a/b/"); // the start went on
+    EXPECT_TRUE(scriptWindow()->reported().contains("Result.$$$")) << scriptWindow()->reported();
+    EXPECT_EQ(scriptWindow()->editor()->windowText(), "s/a/b/"); // the start went on
     // The remembered object file cannot be read: told there, its path and Save kept.
-    EXPECT_TRUE(obj()->reported().contains(fixture("secret.txt"))) << obj()->reported();
-    EXPECT_EQ(state(obj()), (State{fixture("secret.txt"), "", fixture("secret.txt"), true}));
-    obj()->text1()->setWindowText("a");
-    press(main(), Qt::Key_F5);
-    EXPECT_TRUE(main()->reported().contains("Script.$$$")) << main()->reported();
-    EXPECT_EQ(res()->text1()->windowText(), "(no data)");
-    EXPECT_TRUE(res()->runStatus().isEmpty());
+    EXPECT_TRUE(objectWindow()->reported().contains(fixture("secret.txt")))
+        << objectWindow()->reported();
+    EXPECT_EQ(state(objectWindow()),
+              (State{fixture("secret.txt"), "", fixture("secret.txt"), true}));
+    objectWindow()->editor()->setWindowText("a");
+    press(scriptWindow(), Qt::Key_F5);
+    EXPECT_TRUE(scriptWindow()->reported().contains("Script.$$$")) << scriptWindow()->reported();
+    EXPECT_EQ(resultWindow()->editor()->windowText(), "(no data)");
+    EXPECT_TRUE(resultWindow()->runStatus().isEmpty());
 
     testing::internal::CaptureStderr();
-    main()->close();
+    scriptWindow()->close();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(quits, 1);
     EXPECT_NE(err.find("Ruvex.cf2"), std::string::npos) << err;
@@ -484,11 +487,11 @@ TEST_F(AsNobody, ReadOnlyProgramFolderAtStartRunAndStop) {
 
 TEST_F(AsNobody, FileOfAnotherUserIsSavedAndStaysTheirs) {
     start();
-    dialogOf(obj()).replies = {Accept(fixture("other.txt"))};
-    obj()->FileOpen();
-    obj()->text1()->setWindowText("new");
-    press(obj(), Qt::Key_S, Qt::ControlModifier);
-    EXPECT_TRUE(obj()->reported().isEmpty()) << obj()->reported();
+    dialogOf(objectWindow()).replies = {accepted(fixture("other.txt"))};
+    objectWindow()->openFile();
+    objectWindow()->editor()->setWindowText("new");
+    press(objectWindow(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(objectWindow()->reported().isEmpty()) << objectWindow()->reported();
 }
 
 TEST(FaultsAsOrdinaryUser, Run) {
@@ -513,8 +516,8 @@ TEST(FaultsAsOrdinaryUser, Run) {
     ::chmod(QFile::encodeName(d.filePath("other.txt")).constData(), 0666);
     const Identity other = identityOf(d.filePath("other.txt"));
 
-    const InnerRun inner = RunSelfAsNobodyIn("AsNobody.*", NobodyVariable, dir.path());
-    EXPECT_TRUE(InnerPassed(inner, 2)) << inner.output;
+    const InnerRun inner = runSelfAsNobodyIn("AsNobody.*", NobodyVariable, dir.path());
+    EXPECT_TRUE(innerPassed(inner, 2)) << inner.output;
 
     EXPECT_EQ(entries(d.filePath("prog")), QStringList{"Ruvex.cf2"}); // nothing written there
     EXPECT_EQ(readBytes(d.filePath("prog/Ruvex.cf2")), workspace);

@@ -27,24 +27,25 @@ protected:
 };
 
 TEST_F(FileCommands, OpenSaveAsSaveAndNewInEachWindow) {
-    for (PanelWindow* w : {static_cast<PanelWindow*>(main()), static_cast<PanelWindow*>(obj()),
-                           static_cast<PanelWindow*>(res())}) {
+    for (PanelWindow* w :
+         {static_cast<PanelWindow*>(scriptWindow()), static_cast<PanelWindow*>(objectWindow()),
+          static_cast<PanelWindow*>(resultWindow())}) {
         SCOPED_TRACE(w->objectName().toStdString());
         const QString in = file(w->objectName() + "-in.txt");
         const QString out = file(w->objectName() + "-out.txt");
         writeBytes(in, "first\nsecond\n");
         ScriptedDialog& d = dialogOf(w);
 
-        d.replies = {Accept(in)};
+        d.replies = {accepted(in)};
         press(w, Qt::Key_O, Qt::ControlModifier);
         EXPECT_EQ(state(w), (State{in, "first\r\nsecond", in, true}));
 
-        w->text1()->setWindowText("changed");
+        w->editor()->setWindowText("changed");
         press(w, Qt::Key_S, Qt::ControlModifier); // no dialog
         EXPECT_EQ(d.calls.size(), 1u);
         EXPECT_EQ(readBytes(in), "changed\n");
 
-        d.replies = {Accept(out)};
+        d.replies = {accepted(out)};
         press(w, Qt::Key_F12);
         EXPECT_EQ(d.calls.back().kind, DialogKind::Save);
         EXPECT_EQ(state(w), (State{out, "changed", out, true}));
@@ -58,26 +59,27 @@ TEST_F(FileCommands, OpenSaveAsSaveAndNewInEachWindow) {
         EXPECT_EQ(d.calls.size(), calls);
         EXPECT_EQ(state(w), (State{"", "", "", false}));
     }
-    EXPECT_EQ(common.ScriptPath, "");
+    EXPECT_EQ(common.scriptPath, "");
 }
 
 TEST_F(FileCommands, SaveButtonSavesOrAsksForAName) {
     struct Case {
         PanelWindow* window;
         QPushButton* saveButton;
-    } cases[] = {
-        {main(), main()->command3()}, {obj(), obj()->command2()}, {res(), res()->command2()}};
+    } cases[] = {{scriptWindow(), scriptWindow()->saveButton()},
+                 {objectWindow(), objectWindow()->saveButton()},
+                 {resultWindow(), resultWindow()->saveButton()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window->objectName().toStdString());
         ScriptedDialog& d = dialogOf(c.window);
-        c.window->text1()->setWindowText("text");
+        c.window->editor()->setWindowText("text");
         const QString name = file(c.window->objectName() + ".txt");
-        d.replies = {Accept(name)};
+        d.replies = {accepted(name)};
         QTest::mouseClick(c.saveButton, Qt::LeftButton); // Save disabled: Save As
         ASSERT_EQ(d.calls.size(), 1u);
         EXPECT_EQ(d.calls[0].kind, DialogKind::Save);
         EXPECT_TRUE(c.window->saveEnabled());
-        c.window->text1()->setWindowText("more");
+        c.window->editor()->setWindowText("more");
         QTest::mouseClick(c.saveButton, Qt::LeftButton); // Save enabled: no dialog
         EXPECT_EQ(d.calls.size(), 1u);
         EXPECT_EQ(readBytes(name), "more\n");
@@ -85,46 +87,48 @@ TEST_F(FileCommands, SaveButtonSavesOrAsksForAName) {
 }
 
 TEST_F(FileCommands, BrowseButtons) {
-    QTest::mouseClick(main()->command2(), Qt::LeftButton);
-    QTest::mouseClick(obj()->command1(), Qt::LeftButton);
-    QTest::mouseClick(res()->command1(), Qt::LeftButton);
-    EXPECT_EQ(dialogOf(main()).calls.at(0).kind, DialogKind::Open);
-    EXPECT_EQ(dialogOf(obj()).calls.at(0).kind, DialogKind::Open);
-    EXPECT_EQ(dialogOf(res()).calls.at(0).kind, DialogKind::Save);
+    QTest::mouseClick(scriptWindow()->browseButton(), Qt::LeftButton);
+    QTest::mouseClick(objectWindow()->browseButton(), Qt::LeftButton);
+    QTest::mouseClick(resultWindow()->browseButton(), Qt::LeftButton);
+    EXPECT_EQ(dialogOf(scriptWindow()).calls.at(0).kind, DialogKind::Open);
+    EXPECT_EQ(dialogOf(objectWindow()).calls.at(0).kind, DialogKind::Open);
+    EXPECT_EQ(dialogOf(resultWindow()).calls.at(0).kind, DialogKind::Save);
 }
 
 TEST_F(FileCommands, CancelledDialogChangesNothing) {
-    for (PanelWindow* w : {static_cast<PanelWindow*>(main()), static_cast<PanelWindow*>(obj()),
-                           static_cast<PanelWindow*>(res())}) {
+    for (PanelWindow* w :
+         {static_cast<PanelWindow*>(scriptWindow()), static_cast<PanelWindow*>(objectWindow()),
+          static_cast<PanelWindow*>(resultWindow())}) {
         writeBytes(file("a.txt"), "a\n");
-        dialogOf(w).replies = {Accept(file("a.txt"))};
-        w->FileOpen();
+        dialogOf(w).replies = {accepted(file("a.txt"))};
+        w->openFile();
         const State before = state(w);
-        const int lang = main()->listIndex();
-        dialogOf(w).replies = {Cancel(), Accept("")}; // a cancel, then an empty name
-        w->FileOpen();
-        w->FileSaveAs();
+        const int lang = scriptWindow()->listIndex();
+        dialogOf(w).replies = {cancelled(), accepted("")}; // a cancel, then an empty name
+        w->openFile();
+        w->saveFileAs();
         EXPECT_EQ(state(w), before);
-        EXPECT_EQ(main()->listIndex(), lang);
+        EXPECT_EQ(scriptWindow()->listIndex(), lang);
     }
 }
 
 TEST_F(FileCommands, CancelAfterAPrintIsAFailureAndChangesNothing) {
-    for (PanelWindow* w : {static_cast<PanelWindow*>(main()), static_cast<PanelWindow*>(obj()),
-                           static_cast<PanelWindow*>(res())}) {
+    for (PanelWindow* w :
+         {static_cast<PanelWindow*>(scriptWindow()), static_cast<PanelWindow*>(objectWindow()),
+          static_cast<PanelWindow*>(resultWindow())}) {
         SCOPED_TRACE(w->objectName().toStdString());
-        w->text1()->setWindowText("keep");
+        w->editor()->setWindowText("keep");
         ScriptedDialog& d = dialogOf(w);
-        d.replies = {Cancel()};
+        d.replies = {cancelled()};
         press(w, Qt::Key_P, Qt::ControlModifier);
         ASSERT_EQ(d.calls.size(), 1u);
-        EXPECT_EQ(d.calls[0].kind, DialogKind::Print);
-        EXPECT_TRUE(d.CancelError);
+        EXPECT_EQ(d.calls[0].kind, DialogKind::printText);
+        EXPECT_TRUE(d.cancelError);
         EXPECT_TRUE(w->reported().isEmpty()) << w->reported().toStdString();
 
         const State before = state(w);
-        d.replies = {Cancel(), Cancel()};
-        EXPECT_EQ(d.ShowOpen(w), DialogOutcome::Error);
+        d.replies = {cancelled(), cancelled()};
+        EXPECT_EQ(d.showOpen(w), DialogOutcome::Error);
         press(w, Qt::Key_O, Qt::ControlModifier);
         press(w, Qt::Key_F12);
         EXPECT_EQ(d.calls.size(), 4u);
@@ -133,65 +137,65 @@ TEST_F(FileCommands, CancelAfterAPrintIsAFailureAndChangesNothing) {
 }
 
 TEST_F(FileCommands, PrintTakesTheObjectWindowsFontAndTellsFailures) {
-    obj()->text1()->setWindowText("object");
-    main()->fontMenus().Fontz_click(0);
-    ScriptedDialog& d = dialogOf(main());
+    objectWindow()->editor()->setWindowText("object");
+    scriptWindow()->fontMenus().chooseFontSize(0);
+    ScriptedDialog& d = dialogOf(scriptWindow());
     d.pdfPath = file("print.pdf");
     d.replies = {DialogReply{true, {}, 0, 1}};
-    main()->text1()->setWindowText("script text");
-    press(main(), Qt::Key_P, Qt::ControlModifier);
-    EXPECT_TRUE(main()->reported().isEmpty()) << main()->reported().toStdString();
+    scriptWindow()->editor()->setWindowText("script text");
+    press(scriptWindow(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(scriptWindow()->reported().isEmpty()) << scriptWindow()->reported().toStdString();
     EXPECT_TRUE(QFile::exists(file("print.pdf")));
 
     // A printer that cannot write its file: the failure is told in that window.
-    ScriptedDialog& r = dialogOf(res());
+    ScriptedDialog& r = dialogOf(resultWindow());
     r.pdfPath = file("no such folder/print.pdf");
     r.replies = {DialogReply{true, {}, 0, 1}};
-    press(res(), Qt::Key_P, Qt::ControlModifier);
-    EXPECT_FALSE(res()->reported().isEmpty());
+    press(resultWindow(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_FALSE(resultWindow()->reported().isEmpty());
 }
 
 TEST_F(FileCommands, ScriptFilterFollowsTheLanguageAndFilterIndexIsKeptPerWindow) {
-    ScriptedDialog& d = dialogOf(main());
-    main()->FileOpen(); // cancelled
+    ScriptedDialog& d = dialogOf(scriptWindow());
+    scriptWindow()->openFile(); // cancelled
     ASSERT_EQ(d.calls.size(), 1u);
     EXPECT_EQ(d.calls[0].filter, "GREPスクリプトファイル|*.grep" + Builtin);
     EXPECT_EQ(d.calls[0].filterIndex, 1);
 
     // Typing into the combo's field: no list position, the empty entry 0.
-    activate(main());
-    main()->combo1()->setFocus();
-    main()->combo1()->lineEdit()->selectAll();
-    QTest::keyClicks(main()->combo1()->lineEdit(), "xyz");
-    EXPECT_EQ(main()->listIndex(), -1);
-    d.replies = {Accept(file("script.txt"), 3)}; // the user picks "すべてのファイル"
-    main()->FileSaveAs();
+    activate(scriptWindow());
+    scriptWindow()->languageBox()->setFocus();
+    scriptWindow()->languageBox()->lineEdit()->selectAll();
+    QTest::keyClicks(scriptWindow()->languageBox()->lineEdit(), "xyz");
+    EXPECT_EQ(scriptWindow()->listIndex(), -1);
+    d.replies = {accepted(file("script.txt"), 3)}; // the user picks "すべてのファイル"
+    scriptWindow()->saveFileAs();
     EXPECT_EQ(d.calls[1].filter, "スクリプトファイル|*" + Builtin);
-    EXPECT_EQ(main()->listIndex(), -1); // no known extension: the selection stays
-    main()->FileOpen();
+    EXPECT_EQ(scriptWindow()->listIndex(), -1); // no known extension: the selection stays
+    scriptWindow()->openFile();
     EXPECT_EQ(d.calls[2].filterIndex, 3);
 
     // Choosing a list item again gives the combo its position back.
-    QTest::keyClick(main()->combo1(), Qt::Key_Down);
-    EXPECT_EQ(main()->listIndex(), main()->combo1()->currentIndex());
-    EXPECT_NE(main()->listIndex(), -1);
-    main()->FileOpen();
-    EXPECT_TRUE(
-        d.calls[3].filter.startsWith(main()->combo1()->currentText() + "スクリプトファイル|"))
+    QTest::keyClick(scriptWindow()->languageBox(), Qt::Key_Down);
+    EXPECT_EQ(scriptWindow()->listIndex(), scriptWindow()->languageBox()->currentIndex());
+    EXPECT_NE(scriptWindow()->listIndex(), -1);
+    scriptWindow()->openFile();
+    EXPECT_TRUE(d.calls[3].filter.startsWith(scriptWindow()->languageBox()->currentText() +
+                                             "スクリプトファイル|"))
         << d.calls[3].filter.toStdString();
 
     // The object window's dialog keeps its own index; the result window starts at 1.
-    dialogOf(obj()).replies = {Accept(file("o.csv"), 3)};
-    obj()->FileOpen();
-    obj()->FileSaveAs();
-    res()->FileSaveAs();
-    EXPECT_EQ(dialogOf(obj()).calls[0].filter,
+    dialogOf(objectWindow()).replies = {accepted(file("o.csv"), 3)};
+    objectWindow()->openFile();
+    objectWindow()->saveFileAs();
+    resultWindow()->saveFileAs();
+    EXPECT_EQ(dialogOf(objectWindow()).calls[0].filter,
               QString::fromUtf8("テキストファイル|*.txt|HTMLファイル|*.htm;*.html|CSVファイル|*."
                                 "csv|すべてのファイル|*.*|"));
-    EXPECT_EQ(dialogOf(obj()).calls[0].filterIndex, 1);
-    EXPECT_EQ(dialogOf(obj()).calls[1].filterIndex, 3);
-    EXPECT_EQ(dialogOf(res()).calls[0].filterIndex, 1);
-    EXPECT_EQ(d.FilterIndex, 3);
+    EXPECT_EQ(dialogOf(objectWindow()).calls[0].filterIndex, 1);
+    EXPECT_EQ(dialogOf(objectWindow()).calls[1].filterIndex, 3);
+    EXPECT_EQ(dialogOf(resultWindow()).calls[0].filterIndex, 1);
+    EXPECT_EQ(d.filterIndex, 3);
 }
 
 TEST_F(FileCommands, LanguageDetectedAfterOpenAndSaveAs) {
@@ -208,23 +212,23 @@ TEST_F(FileCommands, LanguageDetectedAfterOpenAndSaveAs) {
         {file("list.grep"), true, -1, 1},
     };
     for (const Case& c : cases) {
-        main()->setListIndex(c.before);
-        dialogOf(main()).replies = {Accept(c.path)};
-        c.save ? main()->FileSaveAs() : main()->FileOpen();
-        EXPECT_EQ(main()->listIndex(), c.after) << c.path.toStdString();
-        EXPECT_EQ(main()->combo1()->currentIndex(), c.after) << c.path.toStdString();
+        scriptWindow()->setListIndex(c.before);
+        dialogOf(scriptWindow()).replies = {accepted(c.path)};
+        c.save ? scriptWindow()->saveFileAs() : scriptWindow()->openFile();
+        EXPECT_EQ(scriptWindow()->listIndex(), c.after) << c.path.toStdString();
+        EXPECT_EQ(scriptWindow()->languageBox()->currentIndex(), c.after) << c.path.toStdString();
     }
     // Open and Save As in the other windows leave the language alone.
-    main()->setListIndex(1);
-    dialogOf(obj()).replies = {Accept(file("EDIT.SED"))};
-    obj()->FileOpen();
-    EXPECT_EQ(main()->listIndex(), 1);
+    scriptWindow()->setListIndex(1);
+    dialogOf(objectWindow()).replies = {accepted(file("EDIT.SED"))};
+    objectWindow()->openFile();
+    EXPECT_EQ(scriptWindow()->listIndex(), 1);
 }
 
 TEST_F(FileCommands, OpenOfAMissingFileShowsWhatTheReaderGives) {
-    dialogOf(obj()).replies = {Accept(file("none.txt"))};
-    obj()->FileOpen();
-    EXPECT_EQ(state(obj()),
+    dialogOf(objectWindow()).replies = {accepted(file("none.txt"))};
+    objectWindow()->openFile();
+    EXPECT_EQ(state(objectWindow()),
               (State{file("none.txt"), "(Script language was not found)", file("none.txt"), true}));
 }
 
@@ -233,23 +237,24 @@ TEST_F(FileCommands, FailedSaveKeepsStateAndTellsWhy) {
     const QString gone = file("gone/a.txt");
     ASSERT_TRUE(QDir(dir.path()).mkdir("gone"));
     writeBytes(gone, "old\n");
-    dialogOf(main()).replies = {Accept(gone)};
-    main()->FileOpen();
+    dialogOf(scriptWindow()).replies = {accepted(gone)};
+    scriptWindow()->openFile();
     ASSERT_TRUE(QDir(file("gone")).removeRecursively());
-    main()->text1()->setWindowText("new text");
-    const State before = state(main());
-    press(main(), Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(state(main()), before);
-    EXPECT_TRUE(main()->reported().startsWith("保存できませんでした"))
-        << main()->reported().toStdString();
+    scriptWindow()->editor()->setWindowText("new text");
+    const State before = state(scriptWindow());
+    press(scriptWindow(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(state(scriptWindow()), before);
+    EXPECT_TRUE(scriptWindow()->reported().startsWith("保存できませんでした"))
+        << scriptWindow()->reported().toStdString();
 
-    dialogOf(obj()).replies = {Accept(dir.path())};
-    obj()->text1()->setWindowText("x");
-    const State objBefore = state(obj());
-    obj()->FileSaveAs();
-    EXPECT_EQ(state(obj()), objBefore);
-    EXPECT_FALSE(obj()->reported().isEmpty());
-    EXPECT_TRUE(main()->reported().startsWith("保存できませんでした")); // each window its own
+    dialogOf(objectWindow()).replies = {accepted(dir.path())};
+    objectWindow()->editor()->setWindowText("x");
+    const State objBefore = state(objectWindow());
+    objectWindow()->saveFileAs();
+    EXPECT_EQ(state(objectWindow()), objBefore);
+    EXPECT_FALSE(objectWindow()->reported().isEmpty());
+    EXPECT_TRUE(
+        scriptWindow()->reported().startsWith("保存できませんでした")); // each window its own
 }
 
 // Read-only and unreadable files fail only for an ordinary user: run as root, the outer test
@@ -269,22 +274,22 @@ protected:
 };
 
 TEST_F(AsOrdinaryUser, ReadOnlyFileAndUnreadableFile) {
-    dialogOf(res()).replies = {Accept(fixture("readonly.txt"))};
-    res()->text1()->setWindowText("new");
-    const State before = state(res());
-    res()->FileSaveAs();
-    EXPECT_EQ(state(res()), before);
-    EXPECT_TRUE(res()->reported().startsWith("保存できませんでした"))
-        << res()->reported().toStdString();
+    dialogOf(resultWindow()).replies = {accepted(fixture("readonly.txt"))};
+    resultWindow()->editor()->setWindowText("new");
+    const State before = state(resultWindow());
+    resultWindow()->saveFileAs();
+    EXPECT_EQ(state(resultWindow()), before);
+    EXPECT_TRUE(resultWindow()->reported().startsWith("保存できませんでした"))
+        << resultWindow()->reported().toStdString();
     EXPECT_EQ(readBytes(fixture("readonly.txt")), "old\n");
 
-    dialogOf(obj()).replies = {Accept(fixture("secret.txt"))};
-    obj()->text1()->setWindowText("mine");
-    const State objBefore = state(obj());
-    obj()->FileOpen();
-    EXPECT_EQ(state(obj()), objBefore);
-    EXPECT_TRUE(obj()->reported().startsWith("開けませんでした"))
-        << obj()->reported().toStdString();
+    dialogOf(objectWindow()).replies = {accepted(fixture("secret.txt"))};
+    objectWindow()->editor()->setWindowText("mine");
+    const State objBefore = state(objectWindow());
+    objectWindow()->openFile();
+    EXPECT_EQ(state(objectWindow()), objBefore);
+    EXPECT_TRUE(objectWindow()->reported().startsWith("開けませんでした"))
+        << objectWindow()->reported().toStdString();
 }
 
 TEST(PermissionFaults, AsOrdinaryUser) {
@@ -303,8 +308,8 @@ TEST(PermissionFaults, AsOrdinaryUser) {
     writeBytes(d.filePath("secret.txt"), "secret\n");
     ::chmod(QFile::encodeName(d.filePath("secret.txt")).constData(), 0600);
 
-    const InnerRun inner = RunSelfAsNobodyIn("AsOrdinaryUser.*", DirVariable, dir.path());
-    EXPECT_TRUE(InnerPassed(inner, 1)) << inner.output;
+    const InnerRun inner = runSelfAsNobodyIn("AsOrdinaryUser.*", DirVariable, dir.path());
+    EXPECT_TRUE(innerPassed(inner, 1)) << inner.output;
 }
 
 } // namespace

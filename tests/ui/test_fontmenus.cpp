@@ -16,14 +16,14 @@ protected:
         AppFixture::SetUp();
         start();
     }
-    FontMenus& menus() { return main()->fontMenus(); }
-    QList<PanelWindow*> windows() { return {main(), obj(), res()}; }
+    FontMenus& menus() { return scriptWindow()->fontMenus(); }
+    QList<PanelWindow*> windows() { return {scriptWindow(), objectWindow(), resultWindow()}; }
 
     QStringList checked(bool sizes) {
         QStringList out;
-        const int n = sizes ? menus().fontzCount() : menus().fontnCount();
+        const int n = sizes ? menus().sizeItemCount() : menus().fontItemCount();
         for (int i = 0; i < n; ++i) {
-            QAction* a = sizes ? menus().fontz(i) : menus().fontn(i);
+            QAction* a = sizes ? menus().sizeItem(i) : menus().fontItem(i);
             if (a->isChecked())
                 out << a->text();
         }
@@ -33,20 +33,20 @@ protected:
 
 TEST_F(FontMenus_, CaptionsInOrderWithOneMarkEach) {
     QStringList names, sizes;
-    for (int i = 0; i < menus().fontnCount(); ++i)
-        names << menus().fontn(i)->text();
-    for (int i = 0; i < menus().fontzCount(); ++i)
-        sizes << menus().fontz(i)->text();
+    for (int i = 0; i < menus().fontItemCount(); ++i)
+        names << menus().fontItem(i)->text();
+    for (int i = 0; i < menus().sizeItemCount(); ++i)
+        sizes << menus().sizeItem(i)->text();
     EXPECT_EQ(names, (QStringList{"ＭＳ 明朝", "ＭＳ ゴシック", "ＭＳ Ｐ明朝", "ＭＳ Ｐゴシック",
                                   "ＪＳ明朝", "ＪＳゴシック"}));
     EXPECT_EQ(sizes, (QStringList{"8", "9", "10", "11", "12", "14", "16", "18"}));
     EXPECT_EQ(checked(false), QStringList{"ＭＳ Ｐゴシック"});
     EXPECT_EQ(checked(true), QStringList{"12"});
     // The submenus hold exactly these items, under Options.
-    EXPECT_EQ(menus().fontn(0)->associatedObjects().size(), 1);
-    const QMenu* fontn = qobject_cast<QMenu*>(menus().fontn(0)->parent());
-    ASSERT_NE(fontn, nullptr);
-    EXPECT_EQ(fontn->actions().size(), 6);
+    EXPECT_EQ(menus().fontItem(0)->associatedObjects().size(), 1);
+    const QMenu* fontItem = qobject_cast<QMenu*>(menus().fontItem(0)->parent());
+    ASSERT_NE(fontItem, nullptr);
+    EXPECT_EQ(fontItem->actions().size(), 6);
 }
 
 TEST_F(FontMenus_, ChoiceAppliesToTheThreeTextAreasAndMovesTheMark) {
@@ -62,19 +62,19 @@ TEST_F(FontMenus_, ChoiceAppliesToTheThreeTextAreasAndMovesTheMark) {
     };
     for (const Case& c : cases) {
         // Through the menu items, as the user chooses them.
-        (c.size ? menus().fontz(c.index) : menus().fontn(c.index))->trigger();
+        (c.size ? menus().sizeItem(c.index) : menus().fontItem(c.index))->trigger();
         EXPECT_EQ(checked(false), QStringList{c.font});
         EXPECT_EQ(checked(true).size(), 1);
-        EXPECT_EQ(menus().checkedFont(), FontNames().indexOf(c.font));
+        EXPECT_EQ(menus().checkedFont(), fontNames().indexOf(c.font));
         for (PanelWindow* w : windows()) {
-            EXPECT_EQ(w->text1()->font().family(), c.font) << w->objectName().toStdString();
-            EXPECT_EQ(w->text1()->font().pointSizeF(), c.points) << w->objectName().toStdString();
+            EXPECT_EQ(w->editor()->font().family(), c.font) << w->objectName().toStdString();
+            EXPECT_EQ(w->editor()->font().pointSizeF(), c.points) << w->objectName().toStdString();
         }
     }
 }
 
 TEST_F(FontMenus_, NamedFontsHaveAJapaneseStandIn) {
-    for (const QString& name : FontNames())
+    for (const QString& name : fontNames())
         EXPECT_FALSE(QFont::substitutes(name).isEmpty()) << name.toStdString();
 }
 
@@ -84,30 +84,31 @@ TEST_F(Layout, TextAreaFollowsResizeAndActivation) {
     struct Case {
         PanelWindow* window;
         int top;
-    } cases[] = {{main(), 54}, {obj(), 30}, {res(), 30}};
+    } cases[] = {{scriptWindow(), 54}, {objectWindow(), 30}, {resultWindow(), 30}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window->objectName().toStdString());
         activate(c.window);
         c.window->resize(500, 400);
         QTest::qWait(10);
         const QSize client = c.window->client()->size();
-        EXPECT_EQ(c.window->text1()->geometry(),
+        EXPECT_EQ(c.window->editor()->geometry(),
                   QRect(2, c.top, client.width() - 2, client.height() - c.top - 2));
 
         // A client area below the height bound leaves the text area where it was.
-        const QRect before = c.window->text1()->geometry();
+        const QRect before = c.window->editor()->geometry();
         c.window->resize(500, c.window->height() - client.height() + 40);
         QTest::qWait(10);
         ASSERT_EQ(c.window->client()->height(), 40);
-        EXPECT_EQ(c.window->text1()->geometry(), before);
+        EXPECT_EQ(c.window->editor()->geometry(), before);
 
         // Activation lays the text area out too.
         c.window->resize(500, 400);
         QTest::qWait(10);
-        c.window->text1()->setGeometry(5, 5, 5, 5);
-        activate(main() == c.window ? static_cast<PanelWindow*>(obj()) : main());
+        c.window->editor()->setGeometry(5, 5, 5, 5);
+        activate(scriptWindow() == c.window ? static_cast<PanelWindow*>(objectWindow())
+                                            : scriptWindow());
         activate(c.window);
-        EXPECT_EQ(c.window->text1()->geometry().topLeft(), QPoint(2, c.top));
+        EXPECT_EQ(c.window->editor()->geometry().topLeft(), QPoint(2, c.top));
     }
 }
 

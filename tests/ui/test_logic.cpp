@@ -16,12 +16,12 @@ namespace {
 LangTable singleLanguage() {
     LangTable t;
     t(1) = {"PERL", "perl scr obj > res", ".pl"};
-    t.LangCount = 1;
+    t.langCount = 1;
     return t;
 }
 
 TEST(ScriptFilter, BuiltFromTheLanguageTable) {
-    const LangTable builtin = BuiltinLangTable();
+    const LangTable builtin = builtinLangTable();
     struct Case {
         const char* what;
         LangTable langs;
@@ -44,14 +44,14 @@ TEST(ScriptFilter, BuiltFromTheLanguageTable) {
          "PERLスクリプトファイル|*.pl|すべてのスクリプトファイル|*.pl|すべてのファイル|*.*|"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ScriptFilter(c.langs, c.listIndex), c.filter) << c.what;
+        EXPECT_EQ(scriptFilter(c.langs, c.listIndex), c.filter) << c.what;
 }
 
 TEST(LangDetect, FirstLanguageWhoseExtensionOccursAfterTheFirstCharacter) {
-    LangTable langs = BuiltinLangTable();
+    LangTable langs = builtinLangTable();
     LangTable withDot = langs;
     withDot(4) = {"ANY", "cat obj > res", "."};
-    withDot.LangCount = 4;
+    withDot.langCount = 4;
     struct Case {
         const char* path;
         const LangTable* table;
@@ -70,7 +70,7 @@ TEST(LangDetect, FirstLanguageWhoseExtensionOccursAfterTheFirstCharacter) {
         {"/home/u/a.awk", &withDot, 2},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LangDetect(*c.table, c.path), c.position) << c.path;
+        EXPECT_EQ(langDetect(*c.table, c.path), c.position) << c.path;
 }
 
 TEST(NameFilters, ConvertedFromDescriptionPatternPairs) {
@@ -88,7 +88,7 @@ TEST(NameFilters, ConvertedFromDescriptionPatternPairs) {
         {"", {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(NameFiltersFrom(c.filter), c.names) << c.filter.toStdString();
+        EXPECT_EQ(nameFiltersFrom(c.filter), c.names) << c.filter.toStdString();
 }
 
 TEST(LayoutRule, ThresholdsAndPlaces) {
@@ -106,7 +106,7 @@ TEST(LayoutRule, ThresholdsAndPlaces) {
         {1016, 489, 30, QRect(2, 30, 1014, 457)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TextAreaPlace(c.w, c.h, c.top), c.place) << c.w << "x" << c.h << " top " << c.top;
+        EXPECT_EQ(textAreaPlace(c.w, c.h, c.top), c.place) << c.w << "x" << c.h << " top " << c.top;
 }
 
 TEST(TwipScale, FifteenTwipsToThePixelAt96Dpi) {
@@ -126,17 +126,17 @@ TEST(DialogObject, CancelIsAFailureWhileCancelErrorIsOn) {
     } cases[] = {
         {true, false, DialogOutcome::Ok},
         {true, true, DialogOutcome::Ok},
-        {false, false, DialogOutcome::Cancel},
+        {false, false, DialogOutcome::cancelled},
         {false, true, DialogOutcome::Error},
     };
     for (const Case& c : cases) {
-        for (DialogKind kind : {DialogKind::Open, DialogKind::Save, DialogKind::Print}) {
+        for (DialogKind kind : {DialogKind::Open, DialogKind::Save, DialogKind::printText}) {
             ScriptedDialog dialog;
-            dialog.CancelError = c.cancelError;
-            dialog.replies.push_back(c.accept ? Accept("/x") : Cancel());
-            const DialogOutcome got = kind == DialogKind::Open   ? dialog.ShowOpen(nullptr)
-                                      : kind == DialogKind::Save ? dialog.ShowSave(nullptr)
-                                                                 : dialog.ShowPrinter(nullptr);
+            dialog.cancelError = c.cancelError;
+            dialog.replies.push_back(c.accept ? accepted("/x") : cancelled());
+            const DialogOutcome got = kind == DialogKind::Open   ? dialog.showOpen(nullptr)
+                                      : kind == DialogKind::Save ? dialog.showSave(nullptr)
+                                                                 : dialog.showPrinter(nullptr);
             EXPECT_EQ(got, c.outcome) << c.accept << c.cancelError << int(kind);
         }
     }

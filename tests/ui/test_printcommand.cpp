@@ -12,8 +12,8 @@
 namespace ruvex {
 namespace {
 
-using test::PdfPages;
-using test::PdfPageText;
+using test::pdfPages;
+using test::pdfPageText;
 
 // Answers the print dialog as scripted, on a PDF printer of its own.
 class ScriptedDialog : public DialogObject {
@@ -25,9 +25,9 @@ public:
     }
 
     bool accept = true;
-    qint16 from = 0;
-    qint16 to = 0;
-    qint16 copies = 1;
+    qint16 answerFrom = 0;
+    qint16 answerTo = 0;
+    qint16 answerCopies = 1;
     int shown = 0;
     bool cancelErrorWhenShown = false;
 
@@ -38,12 +38,12 @@ protected:
     bool execSave(QWidget*) override { return false; }
     bool execPrint(QWidget*) override {
         ++shown;
-        cancelErrorWhenShown = CancelError;
+        cancelErrorWhenShown = cancelError;
         if (!accept)
             return false;
-        FromPage = from;
-        ToPage = to;
-        Copies = copies;
+        fromPage = answerFrom;
+        toPage = answerTo;
+        copies = answerCopies;
         return true;
     }
 
@@ -53,7 +53,7 @@ private:
 
 const QString Font = "Noto Sans Mono CJK JP";
 
-QString Lines(int n) {
+QString numberedLines(int n) {
     QStringList lines;
     for (int i = 1; i <= n; ++i)
         lines << QString("行 %1 line").arg(i);
@@ -85,19 +85,20 @@ TEST_P(PrintCommandTest, Runs) {
     const QString pdf = dir.filePath(c.outputName);
     ScriptedDialog dialog(pdf);
     dialog.accept = c.accept;
-    dialog.from = c.from;
-    dialog.to = c.to;
-    dialog.copies = c.copies;
-    dialog.Filter = "Text|*.txt|";
-    dialog.FileName = "/old/name.txt";
+    dialog.answerFrom = c.from;
+    dialog.answerTo = c.to;
+    dialog.answerCopies = c.copies;
+    dialog.filter = "Text|*.txt|";
+    dialog.fileName = "/old/name.txt";
 
-    const QString message = PrintCommand(dialog, nullptr, c.title, Lines(150), Font, c.fontSize);
+    const QString message =
+        printCommand(dialog, nullptr, c.title, numberedLines(150), Font, c.fontSize);
 
     EXPECT_EQ(dialog.shown, 1);
     EXPECT_TRUE(dialog.cancelErrorWhenShown);
-    EXPECT_TRUE(dialog.CancelError);
-    EXPECT_EQ(dialog.FileName, "/old/name.txt");
-    EXPECT_EQ(dialog.Filter, "Text|*.txt|");
+    EXPECT_TRUE(dialog.cancelError);
+    EXPECT_EQ(dialog.fileName, "/old/name.txt");
+    EXPECT_EQ(dialog.filter, "Text|*.txt|");
     if (c.failureMessage)
         EXPECT_TRUE(message.startsWith("印刷できませんでした: ")) << message.toStdString();
     else
@@ -106,21 +107,21 @@ TEST_P(PrintCommandTest, Runs) {
         EXPECT_FALSE(QFile::exists(pdf));
         return;
     }
-    ASSERT_EQ(PdfPages(pdf), c.pages * c.copies);
+    ASSERT_EQ(pdfPages(pdf), c.pages * c.copies);
     EXPECT_EQ(dialog.printer()->copyCount(), c.copies);
     for (int copy = 0; copy < c.copies; ++copy) {
         for (int page = 1; page <= c.pages; ++page) {
-            const QString text = PdfPageText(pdf, copy * c.pages + page);
+            const QString text = pdfPageText(pdf, copy * c.pages + page);
             EXPECT_TRUE(text.split(u'\n').first().trimmed() ==
                         (c.title + "   (" + QString::number(page) + ")").trimmed())
                 << text.toStdString();
         }
     }
-    EXPECT_TRUE(PdfPageText(pdf, c.pages).contains("行 150 line"));
+    EXPECT_TRUE(pdfPageText(pdf, c.pages).contains("行 150 line"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    PrintCommand, PrintCommandTest,
+    printCommand, PrintCommandTest,
     testing::Values(
         Case{"CancelPrintsNothing", false, 0, 0, 1, "out.pdf", "/a/b.txt", 10, false, 0},
         Case{"PrintsEveryPage", true, 1, 1, 1, "out.pdf", "/a/b.txt", 10, false, 3},
@@ -135,9 +136,9 @@ TEST(PrintCommand, CancelLeavesLaterCancelsReportedAsFailures) {
     QTemporaryDir dir;
     ScriptedDialog dialog(dir.filePath("out.pdf"));
     dialog.accept = false;
-    EXPECT_EQ(PrintCommand(dialog, nullptr, "", "", Font, 10), "");
-    EXPECT_EQ(dialog.ShowOpen(nullptr), DialogOutcome::Error);
-    EXPECT_EQ(dialog.ShowSave(nullptr), DialogOutcome::Error);
+    EXPECT_EQ(printCommand(dialog, nullptr, "", "", Font, 10), "");
+    EXPECT_EQ(dialog.showOpen(nullptr), DialogOutcome::Error);
+    EXPECT_EQ(dialog.showSave(nullptr), DialogOutcome::Error);
 }
 
 } // namespace

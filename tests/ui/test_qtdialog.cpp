@@ -92,9 +92,9 @@ struct Seen {
 TEST(QtDialogObject, SaveDialogTypedNameAndChosenFilter) {
     QTemporaryDir dir;
     QtDialogObject d;
-    d.Filter = QString::fromUtf8(TextFileFilter);
-    d.FilterIndex = 3;
-    d.InitDir = dir.path();
+    d.filter = QString::fromUtf8(TextFileFilter);
+    d.filterIndex = 3;
+    d.initDir = dir.path();
     Seen seen;
     whenShown([&](QFileDialog* dialog) {
         seen = {dialog->nameFilters(), dialog->selectedNameFilter(), dialog->directory().path(),
@@ -104,47 +104,48 @@ TEST(QtDialogObject, SaveDialogTypedNameAndChosenFilter) {
         types->setCurrentIndex(1); // the user picks the HTML filter
         typeAndAccept(dialog, "new.txt");
     });
-    ASSERT_EQ(d.ShowSave(nullptr), DialogOutcome::Ok);
+    ASSERT_EQ(d.showSave(nullptr), DialogOutcome::Ok);
     EXPECT_EQ(seen.mode, QFileDialog::AcceptSave);
     EXPECT_EQ(seen.filters.size(), 4);
     EXPECT_EQ(seen.selectedFilter, "CSVファイル (*.csv)");
     EXPECT_EQ(seen.folder, dir.path());
-    EXPECT_EQ(d.FileName, dir.filePath("new.txt")); // no extension added
-    EXPECT_EQ(d.FilterIndex, 2);
+    EXPECT_EQ(d.fileName, dir.filePath("new.txt")); // no extension added
+    EXPECT_EQ(d.filterIndex, 2);
 }
 
 TEST(QtDialogObject, OpenTakesANameThatDoesNotExistAndStartsAtTheLastFile) {
     QTemporaryDir dir;
     QtDialogObject d;
-    d.Filter = "SEDスクリプトファイル|*.sed|すべてのファイル|*.*|";
-    d.FilterIndex = 1;
-    d.FileName = dir.filePath("earlier.sed");
+    d.filter = "SEDスクリプトファイル|*.sed|すべてのファイル|*.*|";
+    d.filterIndex = 1;
+    d.fileName = dir.filePath("earlier.sed");
     Seen seen;
     whenShown([&](QFileDialog* dialog) {
         seen = {dialog->nameFilters(), dialog->selectedNameFilter(), dialog->directory().path(),
                 dialog->acceptMode()};
         typeAndAccept(dialog, "missing.sed");
     });
-    ASSERT_EQ(d.ShowOpen(nullptr), DialogOutcome::Ok);
+    ASSERT_EQ(d.showOpen(nullptr), DialogOutcome::Ok);
     EXPECT_EQ(seen.mode, QFileDialog::AcceptOpen);
     EXPECT_EQ(seen.folder, dir.path());
     EXPECT_EQ(seen.filters,
               (QStringList{"SEDスクリプトファイル (*.sed)", "すべてのファイル (*.*)"}));
-    EXPECT_EQ(d.FileName, dir.filePath("missing.sed"));
-    EXPECT_EQ(d.FilterIndex, 1);
+    EXPECT_EQ(d.fileName, dir.filePath("missing.sed"));
+    EXPECT_EQ(d.filterIndex, 1);
 }
 
 TEST(QtDialogObject, EscapeCancelsAndIsAFailureWhileCancelErrorIsOn) {
     QtDialogObject d;
-    d.Filter = QString::fromUtf8(TextFileFilter);
-    d.FileName = "/tmp/kept.txt";
+    d.filter = QString::fromUtf8(TextFileFilter);
+    d.fileName = "/tmp/kept.txt";
     for (bool cancelError : {false, true}) {
-        d.CancelError = cancelError;
-        d.FilterIndex = 2;
+        d.cancelError = cancelError;
+        d.filterIndex = 2;
         whenShown([](QFileDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
-        EXPECT_EQ(d.ShowOpen(nullptr), cancelError ? DialogOutcome::Error : DialogOutcome::Cancel);
-        EXPECT_EQ(d.FileName, "/tmp/kept.txt");
-        EXPECT_EQ(d.FilterIndex, 2);
+        EXPECT_EQ(d.showOpen(nullptr),
+                  cancelError ? DialogOutcome::Error : DialogOutcome::cancelled);
+        EXPECT_EQ(d.fileName, "/tmp/kept.txt");
+        EXPECT_EQ(d.filterIndex, 2);
     }
 }
 
@@ -154,20 +155,20 @@ TEST_F(RealDialogInAWindow, CtrlOInTheObjectWindowOpensTheTypedFile) {
     realDialogs = true;
     start();
     // As after an earlier Open in this window: the dialog starts in that file's folder.
-    obj()->dialog().FileName = file("earlier.txt");
+    objectWindow()->dialog().fileName = file("earlier.txt");
     ruvex::test::writeBytes(file("in.txt"), "line 1\nline 2\n");
-    activate(obj());
-    obj()->text1()->setFocus();
+    activate(objectWindow());
+    objectWindow()->editor()->setFocus();
     QString folder;
     whenShown([&](QFileDialog* dialog) {
         folder = dialog->directory().path();
         typeAndAccept(dialog, "in.txt");
     });
-    QTest::keyClick(obj()->text1(), Qt::Key_O, Qt::ControlModifier);
-    EXPECT_EQ(obj()->text1()->windowText(), "line 1\r\nline 2");
-    EXPECT_EQ(common.ObjectPath, file("in.txt"));
-    EXPECT_TRUE(obj()->saveEnabled());
-    EXPECT_EQ(obj()->dialog().FilterIndex, 1);
+    QTest::keyClick(objectWindow()->editor(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(objectWindow()->editor()->windowText(), "line 1\r\nline 2");
+    EXPECT_EQ(common.objectPath, file("in.txt"));
+    EXPECT_TRUE(objectWindow()->saveEnabled());
+    EXPECT_EQ(objectWindow()->dialog().filterIndex, 1);
     EXPECT_EQ(folder, dir.path());
 }
 

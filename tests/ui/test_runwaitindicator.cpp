@@ -32,7 +32,7 @@ namespace {
 
 int timestamp = 0;
 
-void Click(QWidget* w) {
+void click(QWidget* w) {
     QWidget* top = w->window();
     const QPointF local = w->mapTo(top, w->rect().center());
     const QPointF global = w->mapToGlobal(w->rect().center());
@@ -43,18 +43,18 @@ void Click(QWidget* w) {
                         QEvent::MouseButtonRelease, Qt::NoModifier, timestamp + 10);
 }
 
-void Key(QWidget* top, int key, Qt::KeyboardModifiers mods, const QString& text) {
+void pressKey(QWidget* top, int key, Qt::KeyboardModifiers mods, const QString& text) {
     qt_handleKeyEvent(top->windowHandle(), QEvent::KeyPress, key, mods, text, false, 1);
     qt_handleKeyEvent(top->windowHandle(), QEvent::KeyRelease, key, mods, text, false, 1);
 }
 
-void CloseRequest(QWidget* top) {
+void requestClose(QWidget* top) {
     QCloseEvent close;
     QSpontaneKeyEvent::setSpontaneous(&close);
     QApplication::sendEvent(top->windowHandle(), &close);
 }
 
-void Spin(int ms) {
+void spin(int ms) {
     QDeadlineTimer until(ms);
     while (!until.hasExpired())
         QApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -91,10 +91,10 @@ struct OtherWindow {
         edit->setFocus();
     }
     void poke() {
-        Click(button);
-        Key(&window, Qt::Key_X, Qt::NoModifier, u"x"_qs);
-        Key(&window, Qt::Key_R, Qt::ControlModifier, QString());
-        CloseRequest(&window);
+        click(button);
+        pressKey(&window, Qt::Key_X, Qt::NoModifier, u"x"_qs);
+        pressKey(&window, Qt::Key_R, Qt::ControlModifier, QString());
+        requestClose(&window);
     }
     bool untouched() const {
         return clicks == 0 && triggers == 0 && edit->text().isEmpty() && window.isVisible();
@@ -128,7 +128,7 @@ TEST_F(RunWaitIndicatorTest, AppearsAfterHalfASecondAndItsStopButtonEndsTheRun) 
     QTimer::singleShot(900, [&] {
         shownLate = indicator.dialog()->isVisible();
         if (shownLate)
-            Click(indicator.stopButton());
+            click(indicator.stopButton());
     });
     indicator.wait(process);
 
@@ -171,22 +171,22 @@ TEST_F(RunWaitIndicatorTest, InputToOtherWindowsIsDroppedNotDeferred) {
     });
     QTimer::singleShot(800, [&] {
         other.poke();
-        Click(&owner);
-        Key(&owner, Qt::Key_Escape, Qt::NoModifier, QString());
+        click(&owner);
+        pressKey(&owner, Qt::Key_Escape, Qt::NoModifier, QString());
     });
     QTimer::singleShot(1100, &process, &BatchProcess::stop);
     indicator.wait(process);
     EXPECT_GT(painted.paints, 0) << "the windows keep painting during the wait";
     other.window.removeEventFilter(&painted);
-    Spin(200);
+    spin(200);
     EXPECT_TRUE(other.untouched()) << "clicks " << other.clicks << ", triggers " << other.triggers
                                    << ", text " << other.edit->text().toStdString();
 
     // The same input reaches the window now that the run is over.
     other.window.activateWindow();
-    Spin(50);
+    spin(50);
     other.poke();
-    Spin(50);
+    spin(50);
     EXPECT_EQ(other.clicks, 1);
     EXPECT_EQ(other.triggers, 1);
     EXPECT_EQ(other.edit->text(), u"x"_qs);

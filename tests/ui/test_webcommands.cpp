@@ -66,7 +66,7 @@ WebTable tableOf(const std::vector<WebEntry>& entries) {
     WebTable t;
     for (std::size_t i = 0; i < entries.size(); ++i)
         t(static_cast<int>(i)) = entries[i];
-    t.WebLast = static_cast<qint16>(entries.size()) - 1;
+    t.webLast = static_cast<qint16>(entries.size()) - 1;
     return t;
 }
 
@@ -95,25 +95,24 @@ TEST_F(DesktopTest, WebMenuHoldsEveryEntryInFileOrderAndEachOpensItsOwnAddress) 
     });
     QMenu menu;
     QAction* placeholder = menu.addAction(QStringLiteral("dummy"));
-    Browser browser;
     std::vector<int> clicked;
-    WebMenuSet(&menu, webs, [&](int p) {
+    webMenuSet(&menu, webs, [&](int p) {
         clicked.push_back(p);
-        browser.Navigate(webs(p).Url);
+        openWebPage(webs(p).url);
     });
 
     const QList<QAction*> items = menu.actions();
-    ASSERT_EQ(items.size(), webs.WebLast + 1);
+    ASSERT_EQ(items.size(), webs.webLast + 1);
     EXPECT_EQ(items[0], placeholder) << "the design item becomes item 0";
-    for (int p = 0; p <= webs.WebLast; ++p) {
-        EXPECT_EQ(shownText(items[p]), webs(p).Title) << p;
+    for (int p = 0; p <= webs.webLast; ++p) {
+        EXPECT_EQ(shownText(items[p]), webs(p).title) << p;
         EXPECT_TRUE(QKeySequence::mnemonic(items[p]->text()).isEmpty()) << p;
         items[p]->trigger();
     }
     EXPECT_EQ(clicked, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     QStringList expected;
-    for (int p = 0; p <= webs.WebLast; ++p)
-        expected << webs(p).Url;
+    for (int p = 0; p <= webs.webLast; ++p)
+        expected << webs(p).url;
     EXPECT_EQ(openedUrls(), expected);
 }
 
@@ -139,7 +138,7 @@ TEST(WebMenuSet, SizesAndRebuilds) {
         if (c.placeholder)
             menu.addAction(QStringLiteral("dummy"));
         std::vector<int> clicked;
-        WebMenuSet(&menu, tableOf(entries), [&](int p) { clicked.push_back(p); });
+        webMenuSet(&menu, tableOf(entries), [&](int p) { clicked.push_back(p); });
         ASSERT_EQ(menu.actions().size(), c.entries);
         for (QAction* a : menu.actions())
             a->trigger();
@@ -154,11 +153,11 @@ TEST(WebMenuSet, BuildingAgainReplacesTheItemsAndClicksOnce) {
     QMenu menu;
     menu.addAction(QStringLiteral("dummy"));
     std::vector<int> first, second;
-    WebMenuSet(
+    webMenuSet(
         &menu,
         tableOf({{"a", "https://e.org/a"}, {"b", "https://e.org/b"}, {"c", "https://e.org/c"}}),
         [&](int p) { first.push_back(p); });
-    WebMenuSet(&menu, tableOf({{"x", "https://e.org/x"}, {"y", "https://e.org/y"}}),
+    webMenuSet(&menu, tableOf({{"x", "https://e.org/x"}, {"y", "https://e.org/y"}}),
                [&](int p) { second.push_back(p); });
     const QList<QAction*> items = menu.actions();
     ASSERT_EQ(items.size(), 2);
@@ -170,7 +169,7 @@ TEST(WebMenuSet, BuildingAgainReplacesTheItemsAndClicksOnce) {
     EXPECT_EQ(second, (std::vector<int>{0, 1}));
 }
 
-// ---- Browser --------------------------------------------------------------------------------
+// ---- Web pages --------------------------------------------------------------------------------
 
 TEST_F(DesktopTest, NavigateHandsOnlyWebPagesAndLocalFilesToTheDesktop) {
     struct Case {
@@ -203,51 +202,36 @@ TEST_F(DesktopTest, NavigateHandsOnlyWebPagesAndLocalFilesToTheDesktop) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address.toStdString());
         recorder.opened.clear();
-        Browser browser;
         QString error;
-        const bool ok = browser.Navigate(c.address, &error);
+        const bool ok = openWebPage(c.address, &error);
         if (c.opened.isEmpty()) {
             EXPECT_FALSE(ok);
             EXPECT_TRUE(recorder.opened.isEmpty());
             EXPECT_FALSE(error.isEmpty());
             EXPECT_TRUE(error.contains(c.address));
-            EXPECT_FALSE(browser.holdsBrowser());
         } else {
             EXPECT_TRUE(ok);
             EXPECT_TRUE(error.isEmpty());
             ASSERT_EQ(recorder.opened.size(), 1);
             EXPECT_EQ(recorder.opened[0], QUrl(c.opened));
-            EXPECT_TRUE(browser.holdsBrowser());
         }
     }
     for (const QString& scheme : otherSchemes)
         QDesktopServices::unsetUrlHandler(scheme);
 }
 
-TEST_F(DesktopTest, BrowserStates) {
-    Browser browser;
-    EXPECT_FALSE(browser.holdsBrowser()) << "empty at start";
-
-    EXPECT_TRUE(browser.Navigate(QString::fromUtf8(HomePageUrl)));
-    EXPECT_TRUE(browser.holdsBrowser());
-    EXPECT_TRUE(browser.Navigate(QStringLiteral("https://example.org/2")));
-    EXPECT_TRUE(browser.holdsBrowser());
+TEST_F(DesktopTest, EveryPageGoesToTheDesktop) {
+    EXPECT_TRUE(openWebPage(QString::fromUtf8(HomePageUrl)));
+    EXPECT_TRUE(openWebPage(QStringLiteral("https://example.org/2")));
     EXPECT_EQ(openedUrls(), (QStringList{QString::fromUtf8(HomePageUrl), "https://example.org/2"}));
-
-    browser.ie_OnQuit();
-    EXPECT_FALSE(browser.holdsBrowser());
-    EXPECT_TRUE(browser.Navigate(QStringLiteral("https://example.org/3")));
-    EXPECT_TRUE(browser.holdsBrowser()) << "a new browser after the quit";
 }
 
-TEST_F(DesktopTest, DesktopThatCannotOpenGivesMessageAndKeepsTheBrowserEmpty) {
+TEST_F(DesktopTest, DesktopThatCannotOpenGivesMessage) {
     // A handler the desktop cannot call makes openUrl fail.
     recorder.breakHandler(QStringLiteral("https"));
-    Browser browser;
     QString error;
-    EXPECT_FALSE(browser.Navigate(QStringLiteral("https://example.org/x"), &error));
+    EXPECT_FALSE(openWebPage(QStringLiteral("https://example.org/x"), &error));
     EXPECT_EQ(error, QStringLiteral("ブラウザを開けませんでした: https://example.org/x"));
-    EXPECT_FALSE(browser.holdsBrowser());
     EXPECT_TRUE(recorder.opened.isEmpty());
 }
 
@@ -286,7 +270,7 @@ TEST_F(DesktopTest, HelpOpensTheCompiledHelpElseTheHtmlHelp) {
             test::writeBytes(appDir + HtmlHelpFileName, "<html></html>");
         }
         QString error;
-        const bool ok = HelpOpen(appDir, &error);
+        const bool ok = openHelp(appDir, &error);
         if (c.opened) {
             EXPECT_TRUE(ok);
             EXPECT_TRUE(error.isEmpty());
@@ -306,7 +290,7 @@ TEST_F(DesktopTest, HelpFolderInsteadOfFileIsMissingHelp) {
     ASSERT_TRUE(QDir(appDir).mkpath(QStringLiteral("Ruvex.chm")));
     ASSERT_TRUE(QDir(appDir).mkpath(QStringLiteral("help/index.html")));
     QString error;
-    EXPECT_FALSE(HelpOpen(appDir, &error));
+    EXPECT_FALSE(openHelp(appDir, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(recorder.opened.isEmpty());
 }
@@ -372,7 +356,7 @@ TEST_F(PromptTest, EachUseOpensOneMoreTerminalInTheFolder) {
     addFake(QStringLiteral("x-terminal-emulator"));
     for (int i = 1; i <= 3; ++i) {
         QString error;
-        ASSERT_TRUE(PromptOpen(folder, &error)) << error.toStdString();
+        ASSERT_TRUE(openPrompt(folder, &error)) << error.toStdString();
         EXPECT_TRUE(error.isEmpty());
         const QList<QStringList> recs = waitRecords(i);
         ASSERT_EQ(recs.size(), i);
@@ -406,7 +390,7 @@ TEST_F(PromptTest, PicksTheFirstKnownTerminalOnThePath) {
         for (const QString& name : c.fakes)
             addFake(name);
 
-        ASSERT_TRUE(PromptOpen(folder));
+        ASSERT_TRUE(openPrompt(folder));
         const QList<QStringList> recs = waitRecords(1);
         ASSERT_EQ(recs.size(), 1);
         QStringList expected{c.chosen, canonicalFolder()};
@@ -438,7 +422,7 @@ TEST_F(PromptTest, FailuresGiveMessagesAndStartNothing) {
             addFake(QStringLiteral("x-terminal-emulator"), "#!/nonexistent/interpreter\n");
         const QString target = c.missingFolder ? folder + QStringLiteral("/gone") : folder;
         QString error;
-        EXPECT_FALSE(PromptOpen(target, &error));
+        EXPECT_FALSE(openPrompt(target, &error));
         EXPECT_TRUE(error.startsWith(QStringLiteral("端末を開けませんでした")))
             << error.toStdString();
     }

@@ -31,7 +31,7 @@
 
 namespace ruvex::test {
 
-enum class DialogKind { Open, Save, Print };
+enum class DialogKind { Open, Save, printText };
 
 // What the dialog saw when it was shown.
 struct DialogCall {
@@ -49,10 +49,10 @@ struct DialogReply {
     qint16 copies = 1;
 };
 
-inline DialogReply Accept(const QString& fileName, int filterIndex = 0) {
+inline DialogReply accepted(const QString& fileName, int filterIndex = 0) {
     return DialogReply{true, fileName, filterIndex};
 }
-inline DialogReply Cancel() {
+inline DialogReply cancelled() {
     return DialogReply{};
 }
 
@@ -75,25 +75,25 @@ public:
 protected:
     bool execOpen(QWidget*) override { return answer(DialogKind::Open); }
     bool execSave(QWidget*) override { return answer(DialogKind::Save); }
-    bool execPrint(QWidget*) override { return answer(DialogKind::Print); }
+    bool execPrint(QWidget*) override { return answer(DialogKind::printText); }
 
 private:
     bool answer(DialogKind kind) {
-        calls.push_back({kind, Filter, FilterIndex, CancelError});
+        calls.push_back({kind, filter, filterIndex, cancelError});
         if (replies.empty())
             return false;
         const DialogReply reply = replies.front();
         replies.pop_front();
         if (!reply.accept)
             return false;
-        if (kind == DialogKind::Print) {
-            FromPage = 1;
-            ToPage = 1;
-            Copies = reply.copies;
+        if (kind == DialogKind::printText) {
+            fromPage = 1;
+            toPage = 1;
+            copies = reply.copies;
         } else {
-            FileName = reply.fileName;
+            fileName = reply.fileName;
             if (reply.filterIndex)
-                FilterIndex = reply.filterIndex;
+                filterIndex = reply.filterIndex;
         }
         return true;
     }
@@ -153,9 +153,9 @@ protected:
         app->start();
     }
 
-    ScriptWindow* main() const { return app->scriptWindow(); }
-    ObjectWindow* obj() const { return app->objectWindow(); }
-    ResultWindow* res() const { return app->resultWindow(); }
+    ScriptWindow* scriptWindow() const { return app->scriptWindow(); }
+    ObjectWindow* objectWindow() const { return app->objectWindow(); }
+    ResultWindow* resultWindow() const { return app->resultWindow(); }
 
     // Makes the window the active one, as the user would by clicking it.
     static void activate(QWidget* window) {
@@ -174,39 +174,39 @@ protected:
     // Presses the key in the window, with the focus in its text area.
     static void press(PanelWindow* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         activate(w);
-        w->text1()->setFocus();
-        QTest::keyClick(w->text1(), Qt::Key(key), mods);
+        w->editor()->setFocus();
+        QTest::keyClick(w->editor(), Qt::Key(key), mods);
     }
 
     // What a failed command must leave as it was.
     struct State {
-        QString path, text, text2;
+        QString path, text, pathBox;
         bool save;
         bool operator==(const State&) const = default;
     };
     static State state(PanelWindow* w) {
-        return {w->path(), w->text1()->windowText(), w->text2()->text(), w->saveEnabled()};
+        return {w->path(), w->editor()->windowText(), w->pathBox()->text(), w->saveEnabled()};
     }
 };
 
 inline constexpr uid_t Nobody = 65534;
 
 // The inner tests ran and all passed, as many as expected.
-inline bool InnerPassed(const InnerRun& run, int tests) {
+inline bool innerPassed(const InnerRun& run, int tests) {
     const QByteArray line =
         "[  PASSED  ] " + QByteArray::number(tests) + (tests == 1 ? " test." : " tests.");
     return run.exitCode == 0 && run.output.contains(line);
 }
 
-// As nobody (RunSelfAsNobody), with the variable naming the folder the outer test laid out;
+// As nobody (runSelfAsNobody), with the variable naming the folder the outer test laid out;
 // that folder, open to all, is also the inner program's temporary and runtime folder.
-inline InnerRun RunSelfAsNobodyIn(const QString& filter, const char* variable,
+inline InnerRun runSelfAsNobodyIn(const QString& filter, const char* variable,
                                   const QString& folder) {
     QProcessEnvironment env;
     env.insert(QString::fromLatin1(variable), folder);
     env.insert("TMPDIR", folder);
     env.insert("XDG_RUNTIME_DIR", folder);
-    return RunSelfAsNobody(filter, env);
+    return runSelfAsNobody(filter, env);
 }
 
 } // namespace ruvex::test
