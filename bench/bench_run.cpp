@@ -59,9 +59,9 @@ double spawnSeconds(const QByteArray& folder, const std::vector<const char*>& ar
 }
 
 // Waits until the work files are on disk. Closing a file that the shell's "> res" cut to nothing
-// makes ext4 start writing it back, and the next cut waits for that: a run that starts a few ms
-// after another pays up to 40 ms for it at 10 MB. Each side starts from settled files, as a user's
-// runs, seconds apart, do.
+// makes ext4 start writing it back, and the next cut waits for that: a run that starts right
+// after another pays for the one before. Each side starts from settled files, as a user's runs,
+// seconds apart, do.
 void settle(const QString& appDir) {
     for (const char* name : {ObjectWorkName, ResultWorkName}) {
         const int fd = ::open(QFile::encodeName(appDir + QString::fromLatin1(name)).constData(),
@@ -106,7 +106,8 @@ void runPath(const QString& appDir, qsizetype bytes, int reps) {
             const RunOutcome out = scriptRun(input, waiter);
             p = timer.nsecsElapsed() / 1e9;
             if (!out.resultRead || out.batch.exitStatus != 0) {
-                std::fprintf(stderr, "run failed: %s\n", qPrintable(out.error));
+                std::fprintf(stderr, "run failed: %s\n",
+                             qPrintable(out.failure.path + u' ' + out.failure.reason));
                 std::exit(1);
             }
         };

@@ -1,7 +1,10 @@
 include(GoogleTest)
 
 # ruvex_add_gtest(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>])
-# Every test gets a timeout and runs headless on Qt's offscreen platform.
+# Every test gets a timeout and runs headless on Qt's offscreen platform. Suites named AsNobody*
+# hold the halves that an outer test of the same program runs again as "nobody"
+# (ruvex::test::runSelfAsNobody); on their own they have nothing to check, so ctest does not
+# list them.
 function(ruvex_add_gtest name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_TIMEOUT)
@@ -12,6 +15,7 @@ function(ruvex_add_gtest name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} ruvex_test_support GTest::gtest)
     gtest_discover_tests(${name}
         TEST_PREFIX "${name}."
+        TEST_FILTER "-AsNobody*"
         DISCOVERY_TIMEOUT 30
         PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -1,7 +1,8 @@
 // The field rule on any text: as decoded from the bytes, and the bytes taken as UTF-16 so
-// that NULs, lone surrogates and every other code unit reach the reader.
-#include "core/localcodec.h"
+// that NULs, lone surrogates and every other code unit reach the reader. Decoding the bytes
+// and encoding the text again gives the same bytes.
 #include "settings/fieldreader.h"
+#include "settings/settingstext.h"
 
 #include "fuzzfile.h"
 
@@ -33,7 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const uint8_t selector = data[0];
     const QByteArrayView bytes(data + 1, static_cast<qsizetype>(size - 1));
-    readAll(localDecode(bytes), selector);
+    const QString text = settingsDecode(bytes);
+    FUZZ_CHECK(text.size() <= bytes.size());
+    FUZZ_CHECK(settingsEncode(text) == bytes);
+    readAll(text, selector);
     readAll(QString(reinterpret_cast<const QChar*>(bytes.data()), bytes.size() / 2), selector);
     return 0;
 }

@@ -7,8 +7,8 @@ using namespace ruvex;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path = fuzzFile("Ruvex.cfg", data, size);
-    QString error;
-    const LangTable t = langListRead(path, &error);
+    Failure failure;
+    const LangTable t = langListRead(path, &failure);
     FUZZ_CHECK(t.langCount >= 1 && t.langCount <= 20);
     FUZZ_CHECK(t(0) == LangEntry{});
     for (int i = 1; i < LangTable::Size; ++i) {

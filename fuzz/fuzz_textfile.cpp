@@ -7,9 +7,9 @@ using namespace ruvex;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path = fuzzFile("text.txt", data, size);
-    QString error;
-    const QString text = textFileRead(path, &error);
-    FUZZ_CHECK(error.isEmpty());
+    Failure failure;
+    const QString text = textFileRead(path, &failure);
+    FUZZ_CHECK(!failure);
     const QString decoded = textFromBytes(QByteArrayView(data, static_cast<qsizetype>(size)));
     FUZZ_CHECK(text == (decoded.isEmpty() ? QString::fromLatin1(NoDataText) : decoded));
     FUZZ_CHECK(textFromBytes(bytesFromText(decoded)) == decoded);

@@ -7,8 +7,8 @@ using namespace ruvex;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path = fuzzFile("Ruvex.cf3", data, size);
-    QString error;
-    const WebTable t = webListRead(path, &error);
+    Failure failure;
+    const WebTable t = webListRead(path, &failure);
     FUZZ_CHECK(t.webLast >= 0 && t.webLast <= 20);
     for (int i = t.webLast + 1; i < WebTable::Size; ++i)
         FUZZ_CHECK(t(i) == WebEntry{});

@@ -11,8 +11,8 @@ using namespace ruvex;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path = fuzzFile("Ruvex.cf2", data, size);
-    QString error;
-    const Workspace ws = workspaceRead(path, &error);
+    Failure failure;
+    const Workspace ws = workspaceRead(path, &failure);
     FUZZ_CHECK(ws.fontIndex >= 0 && ws.fontIndex < FontCount);
     FUZZ_CHECK(ws.sizeIndex >= 0 && ws.sizeIndex < SizeCount);
     FUZZ_CHECK(ws.langIndex >= -1);
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A number with more than seven significant digits comes back rounded to seven; from then
     // on a write and a read change nothing.
     const QString again = fuzzDir() + QStringLiteral("/again.cf2");
-    FUZZ_CHECK(workspaceWrite(again, ws, &error));
+    FUZZ_CHECK(workspaceWrite(again, ws, &failure));
     const Workspace back = workspaceRead(again);
     FUZZ_CHECK(back.scriptPath == ws.scriptPath && back.objectPath == ws.objectPath &&
                back.resultPath == ws.resultPath);
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             std::pair{a.width, b.width}, std::pair{a.height, b.height}})
             FUZZ_CHECK(std::fabs(x - y) <= 1e-6f * std::fabs(x) + 1e-37f);
     }
-    FUZZ_CHECK(workspaceWrite(again, back, &error));
+    FUZZ_CHECK(workspaceWrite(again, back, &failure));
     FUZZ_CHECK(workspaceRead(again) == back);
     return 0;
 }

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-12}
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DRUVEX_FUZZ=ON -DBUILD_TESTING=OFF -DRUVEX_BENCH=OFF >/dev/null
+    -DRUVEX_FUZZ=ON -DBUILD_TESTING=OFF -DRUVEX_BENCH=OFF -DRUVEX_WERROR=ON >/dev/null
 cmake --build build-fuzz
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing (Debian 12), then configures and builds Ruvex in ./build.
+# Installs what is missing (Debian 12), then configures and builds Ruvex in ./build, warnings
+# being errors. With --packages it only installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev
           libqscintilla2-qt6-dev fonts-noto-cjk sed grep gawk xvfb xauth xdotool poppler-utils paps
-          clang-14 libclang-rt-14-dev)
+          clang-14 libclang-rt-14-dev clang-format)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -17,5 +18,9 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+if [ "${1:-}" = "--packages" ]; then
+    exit 0
+fi
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUVEX_WERROR=ON >/dev/null
 cmake --build build

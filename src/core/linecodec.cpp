@@ -14,11 +14,6 @@
 #include <emmintrin.h>
 #endif
 
-#ifdef Q_OS_WIN
-#include <QStringDecoder>
-#include <QStringEncoder>
-#endif
-
 namespace ruvex {
 namespace {
 
@@ -55,7 +50,6 @@ inline int utf8Sequence(const uchar* p, const uchar* end, char32_t* cp) {
     return 0;
 }
 
-#ifndef Q_OS_WIN
 #ifdef __SSE2__
 // Counts the units of the sixteen-byte blocks from p on, as long as each block holds only ASCII
 // and whole sequences of two or three bytes that need no further check (leads C2..DF, E1..EC,
@@ -391,10 +385,9 @@ qsizetype placeSpans(std::vector<Span>& spans) {
     return at;
 }
 
-// Waits until a no longer holds old. Waking a sleeping thread can take milliseconds on a machine
-// whose idle processors sleep, so a thread spins before it sleeps: the calling thread, which has
-// nothing else to do, for up to about two milliseconds (longer than a piece takes), a helper for
-// tens of microseconds.
+// Waits until a no longer holds old. Where idle processors sleep, waking a sleeping thread is
+// slow, so a thread spins first: the calling thread, which has nothing else to do, for longer
+// than a piece takes, a helper only briefly.
 enum class Waiter { Caller, Helper };
 void waitWhile(const std::atomic<int>& a, int old, Waiter who) {
     const int spins = who == Waiter::Caller ? 64000 : 2000;
@@ -730,11 +723,9 @@ bool encodeUtf8To(QStringView text, LineEnds ends, const ByteSink& sink) {
     }
     return sink(lineEndAfterText(ends));
 }
-#endif
 
 } // namespace
 
-#ifndef Q_OS_WIN
 QString decodeText(QByteArrayView bytes, LineEnds ends) {
     return decodeUtf8(bytes, ends);
 }
@@ -750,55 +741,5 @@ QByteArray encodeText(QStringView text, LineEnds ends) {
 bool encodeTextTo(QStringView text, LineEnds ends, const ByteSink& sink) {
     return encodeUtf8To(text, ends, sink);
 }
-#else
-// The ANSI code page; line ends converted on the decoded text.
-QString decodeText(QByteArrayView bytes, LineEnds ends) {
-    QString text = QStringDecoder(QStringDecoder::System).decode(bytes);
-    if (ends == LineEnds::Keep)
-        return text;
-    QString out;
-    out.reserve(text.size() + text.count(u'\r'));
-    bool endedWithLineEnd = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        endedWithLineEnd = false;
-        if (c == u'\r' || (c == u'\n' && ends == LineEnds::Posix)) {
-            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-                ++i;
-            out += u"\r\n";
-            endedWithLineEnd = i + 1 == text.size();
-        } else {
-            out += c;
-        }
-    }
-    if (endedWithLineEnd)
-        out.chop(2);
-    return out;
-}
-
-QByteArray encodeText(QStringView text, LineEnds ends) {
-    QString t = text.toString();
-    if (ends == LineEnds::Posix)
-        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")), t += u'\n';
-    else if (ends == LineEnds::Windows)
-        t += u"\r\n";
-    return QStringEncoder(QStringEncoder::System).encode(t);
-}
-
-QString decodeTextAt(const ByteSourceAt& read, qsizetype size, LineEnds ends, bool* failed) {
-    QByteArray bytes(std::max<qsizetype>(size, 0) + 1, Qt::Uninitialized);
-    qsizetype got = 0, n = 0;
-    while ((n = read(bytes.data() + got, bytes.size() - got, got)) > 0)
-        if ((got += n) == bytes.size())
-            bytes.resize(bytes.size() * 2);
-    *failed = n < 0;
-    bytes.truncate(got);
-    return *failed ? QString() : decodeText(bytes, ends);
-}
-
-bool encodeTextTo(QStringView text, LineEnds ends, const ByteSink& sink) {
-    return sink(encodeText(text, ends));
-}
-#endif
 
 } // namespace ruvex

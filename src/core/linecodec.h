@@ -13,11 +13,7 @@ enum class LineEnds {
     Windows, // read: CR LF and a lone CR end a line, a lone LF is a character; write: unchanged
 };
 
-#ifdef Q_OS_WIN
-inline constexpr LineEnds NativeLineEnds = LineEnds::Windows;
-#else
 inline constexpr LineEnds NativeLineEnds = LineEnds::Posix;
-#endif
 
 // Decoding and line-end conversion in one pass. With a conversion, each line end becomes CR LF
 // and the line end after the last line is dropped.

@@ -7,8 +7,4 @@ QString localDecode(QByteArrayView bytes) {
     return decodeText(bytes, LineEnds::Keep);
 }
 
-QByteArray localEncode(QStringView text) {
-    return encodeText(text, LineEnds::Keep);
-}
-
 } // namespace ruvex

@@ -4,20 +4,19 @@
 #include <QFile>
 #include <QString>
 
+#include "core/failure.h"
+
 namespace ruvex {
 
-// Truncates and rewrites the file; for work files, which nobody else relies on.
-bool writeFilePlain(const QString& path, QByteArrayView bytes, QString* error);
-
-// writeFilePlain in parts: the file is opened at once, overwritten part by part and cut to its
-// new length by finish().
+// Rewrites a work file, which nobody else relies on, in parts: the file is opened at once,
+// overwritten part by part and cut to its new length by finish().
 class PlainFileWriter {
 public:
     explicit PlainFileWriter(const QString& path);
     // False once anything has failed; later parts are then ignored.
     bool write(QByteArrayView bytes);
-    // Cuts the file to what was written and closes it; false and a message when anything failed.
-    bool finish(QString* error);
+    // Cuts the file to what was written and closes it; false (and *failure) when anything failed.
+    bool finish(Failure* failure);
 
 private:
     QFile file_;
@@ -29,6 +28,6 @@ private:
 // symlink (its target gets the content); permissions are kept; where a rename would change what
 // the file is (hard links, another owner), the old content is kept aside while the file is
 // rewritten in place and put back if the rewrite fails. On failure the old file is as it was.
-bool writeFileSafe(const QString& path, QByteArrayView bytes, QString* error);
+bool writeFileSafe(const QString& path, QByteArrayView bytes, Failure* failure);
 
 } // namespace ruvex

@@ -16,21 +16,15 @@ bool PlainFileWriter::write(QByteArrayView bytes) {
     return ok_;
 }
 
-bool PlainFileWriter::finish(QString* error) {
+bool PlainFileWriter::finish(Failure* failure) {
     // A file that was no longer needs no cut, which would journal its times once more.
     bool ok = ok_ && (file_.size() == size_ || file_.resize(size_));
     const QString reason = file_.errorString();
     file_.close();
     ok = ok && file_.error() == QFileDevice::NoError;
-    if (!ok && error)
-        *error = QStringLiteral("書き込めませんでした: %1 (%2)").arg(file_.fileName(), reason);
+    if (!ok)
+        setFailure(failure, Failure::Kind::Write, file_.fileName(), reason);
     return ok;
-}
-
-bool writeFilePlain(const QString& path, QByteArrayView bytes, QString* error) {
-    PlainFileWriter file(path);
-    file.write(bytes);
-    return file.finish(error);
 }
 
 } // namespace ruvex

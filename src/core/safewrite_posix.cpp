@@ -101,9 +101,8 @@ mode_t currentUmask() {
     return m;
 }
 
-QString message(const QString& path, int err) {
-    return QStringLiteral("保存できませんでした: %1 (%2)")
-        .arg(path, QString::fromLocal8Bit(std::strerror(err)));
+void fail(Failure* failure, const QString& path, int err) {
+    setFailure(failure, Failure::Kind::Write, path, QString::fromLocal8Bit(std::strerror(err)));
 }
 
 // Temporary file beside the target, renamed over it once complete.
@@ -177,24 +176,21 @@ int replaceInPlace(const QByteArray& target, QByteArrayView bytes) {
 
 } // namespace
 
-bool writeFileSafe(const QString& path, QByteArrayView bytes, QString* error) {
+bool writeFileSafe(const QString& path, QByteArrayView bytes, Failure* failure) {
     const QByteArray target = resolveTarget(QFile::encodeName(path));
     struct stat st;
     const bool exists = ::stat(target.constData(), &st) == 0;
     if (!exists && errno == ELOOP) { // a loop of links: replacing one would break it silently
-        if (error)
-            *error = message(path, ELOOP);
+        fail(failure, path, ELOOP);
         return false;
     }
     if (exists && !S_ISREG(st.st_mode)) {
-        if (error)
-            *error = message(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        fail(failure, path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
         return false;
     }
     // A read-only file stays read-only: replacing it by a rename would bypass that.
     if (exists && ::access(target.constData(), W_OK) != 0) {
-        if (error)
-            *error = message(path, errno);
+        fail(failure, path, errno);
         return false;
     }
     const bool keepIdentity = exists && (st.st_nlink > 1 || st.st_uid != ::geteuid());
@@ -208,8 +204,8 @@ bool writeFileSafe(const QString& path, QByteArrayView bytes, QString* error) {
         if (err != 0 && !tried && exists)
             err = replaceInPlace(target, bytes);
     }
-    if (err != 0 && error)
-        *error = message(path, err);
+    if (err != 0)
+        fail(failure, path, err);
     return err == 0;
 }
 

@@ -5,12 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
-#ifdef Q_OS_UNIX
 #include <cerrno>
 #include <unistd.h>
-#else
-#include <mutex>
-#endif
 
 namespace ruvex {
 
@@ -22,7 +18,7 @@ QByteArray bytesFromText(QStringView text) {
     return encodeText(text, NativeLineEnds);
 }
 
-QString textFileRead(const QString& path, QString* error) {
+QString textFileRead(const QString& path, Failure* failure) {
     if (path.isEmpty())
         return QString();
     // Only a regular file counts: a folder, a device or a pipe (which could block) does not.
@@ -34,7 +30,6 @@ QString textFileRead(const QString& path, QString* error) {
     QString reason = f.errorString();
     QString text;
     if (!failed) {
-#ifdef Q_OS_UNIX
         // Positioned reads: large files are read in pieces by the threads that decode them.
         std::atomic<int> readErrno{0};
         auto readAt = [&, fd = f.handle()](char* to, qsizetype max, qint64 at) -> qsizetype {
@@ -49,20 +44,9 @@ QString textFileRead(const QString& path, QString* error) {
         text = decodeTextAt(readAt, f.size(), NativeLineEnds, &failed);
         if (failed)
             reason = qt_error_string(readErrno);
-#else
-        std::mutex one;
-        auto readAt = [&](char* to, qsizetype max, qint64 at) -> qsizetype {
-            const std::lock_guard lock(one);
-            return f.seek(at) ? f.read(to, max) : -1;
-        };
-        text = decodeTextAt(readAt, f.size(), NativeLineEnds, &failed);
-        if (failed)
-            reason = f.errorString();
-#endif
     }
     if (failed) {
-        if (error)
-            *error = QStringLiteral("読み込めませんでした: %1 (%2)").arg(path, reason);
+        setFailure(failure, Failure::Kind::Read, path, reason);
         return QString();
     }
     f.close();
@@ -71,13 +55,13 @@ QString textFileRead(const QString& path, QString* error) {
     return text;
 }
 
-bool textFileWrite(const QString& path, const QString& text, QString* error, WriteMode mode) {
+bool textFileWrite(const QString& path, const QString& text, Failure* failure, WriteMode mode) {
     if (mode == WriteMode::Safe)
-        return writeFileSafe(path, bytesFromText(text), error);
+        return writeFileSafe(path, bytesFromText(text), failure);
     // Work files are written while the rest of the text is still being converted.
     PlainFileWriter file(path);
     encodeTextTo(text, NativeLineEnds, [&](QByteArrayView bytes) { return file.write(bytes); });
-    return file.finish(error);
+    return file.finish(failure);
 }
 
 QString suffixAdd(const QString& text, const QString& suffix) {

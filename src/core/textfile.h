@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "core/failure.h"
+
 namespace ruvex {
 
 inline constexpr auto NotFoundText = "(Script language was not found)";
@@ -15,14 +17,14 @@ enum class WriteMode {
 
 // Reads a whole text file into the window form (lines joined by CR LF, the last line end
 // dropped). An empty path gives "", a path that names no regular file NotFoundText, an empty
-// text NoDataText. A file that exists but cannot be read gives "" and a message in *error.
-// tokenBytes that are not valid in the code page are kept (see localcodec.h).
-QString textFileRead(const QString& path, QString* error = nullptr);
+// text NoDataText. A file that exists but cannot be read gives "" and *failure.
+// Bytes that are not valid UTF-8 are kept (see localcodec.h).
+QString textFileRead(const QString& path, Failure* failure = nullptr);
 
 // Writes the text and one line end; every CR LF of the text becomes the platform's line end.
-// Returns false and a message in *error when the file could not be written completely; in
+// Returns false and *failure when the file could not be written completely; in
 // Safe mode the old file is then untouched.
-bool textFileWrite(const QString& path, const QString& text, QString* error = nullptr,
+bool textFileWrite(const QString& path, const QString& text, Failure* failure = nullptr,
                    WriteMode mode = WriteMode::InPlace);
 
 // The text itself when it already ends with the suffix, else the text followed by it.

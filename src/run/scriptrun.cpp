@@ -11,22 +11,19 @@ RunOutcome scriptRun(const RunInput& input, BatchWaiter& waiter) {
     auto work = [&](const char* name) { return input.appDir + QString::fromLatin1(name); };
     const QString line = commandLineMake(input.commandTemplate, input.scriptText);
     // Nothing runs unless all three are written: an old temp.bat would run on half-new files.
-    if (!textFileWrite(work(ScriptWorkName), input.scriptText, &out.error, WriteMode::InPlace) ||
-        !textFileWrite(work(ObjectWorkName), input.objectText, &out.error, WriteMode::InPlace) ||
-        !textFileWrite(work(BatchName), line, &out.error, WriteMode::InPlace))
+    if (!textFileWrite(work(ScriptWorkName), input.scriptText, &out.failure, WriteMode::InPlace) ||
+        !textFileWrite(work(ObjectWorkName), input.objectText, &out.failure, WriteMode::InPlace) ||
+        !textFileWrite(work(BatchName), line, &out.failure, WriteMode::InPlace))
         return out;
 
     out.batch = batchRun(input.appDir, QString::fromLatin1(BatchName), waiter);
     if (!out.batch.started) {
-        out.error = QStringLiteral("実行できませんでした: %1").arg(out.batch.error);
+        setFailure(&out.failure, Failure::Kind::Start, work(BatchName), out.batch.error);
         return out;
     }
-    QString readError;
-    QString text = textFileRead(work(ResultWorkName), &readError);
-    if (!readError.isEmpty()) {
-        out.error = readError;
+    QString text = textFileRead(work(ResultWorkName), &out.failure);
+    if (out.failure)
         return out;
-    }
     out.resultText = std::move(text);
     out.resultRead = true;
     return out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/failure.h"
 #include "run/batchrun.h"
 
 #include <QString>
@@ -17,12 +18,12 @@ struct RunOutcome {
     QString resultText;      // what the result window shows, when resultRead
     bool resultRead = false; // false: nothing was read, the result window keeps its text
     BatchOutcome batch;
-    QString error; // a work file that could not be written or read; empty when none
+    Failure failure; // a work file that could not be written or read, or a batch not started
 };
 
 // Writes "Script.$$$", "Object.$$$" and "temp.bat", runs "temp.bat" and reads "Result.$$$".
 // When a work file cannot be written, or the batch cannot be started, nothing runs and nothing
-// is read; Error says why.
+// is read; failure says why.
 RunOutcome scriptRun(const RunInput& input, BatchWaiter& waiter);
 
 } // namespace ruvex

@@ -1,6 +1,6 @@
 #include "settings/fieldreader.h"
 
-#include "core/localcodec.h"
+#include "settings/settingstext.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -87,14 +87,13 @@ std::optional<QString> FieldReader::nextLine() {
     return line;
 }
 
-std::optional<QString> settingsFileText(const QString& path, QString* error) {
+std::optional<QString> settingsFileText(const QString& path, Failure* failure) {
     const QFileInfo info(path);
     if (!info.isFile())
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("読み込めませんでした: %1 (%2)").arg(path, file.errorString());
+        setFailure(failure, Failure::Kind::Read, path, file.errorString());
         return std::nullopt;
     }
     // In pieces: reading with the limit as one size would allocate all of it for a tiny file.
@@ -109,8 +108,7 @@ std::optional<QString> settingsFileText(const QString& path, QString* error) {
         bytes.append(piece, static_cast<qsizetype>(got));
     }
     if (got < 0 || file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("読み込めませんでした: %1 (%2)").arg(path, file.errorString());
+        setFailure(failure, Failure::Kind::Read, path, file.errorString());
         return std::nullopt;
     }
     if (bytes.size() > SettingsFileLimit) {
@@ -118,12 +116,10 @@ std::optional<QString> settingsFileText(const QString& path, QString* error) {
         bytes.truncate(SettingsFileLimit);
         const qsizetype lastEnd = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r'));
         bytes.truncate(lastEnd + 1);
-        if (error)
-            *error = QStringLiteral("%1 は大きすぎるため、先頭の %2 バイトだけを読みました")
-                         .arg(path)
-                         .arg(SettingsFileLimit);
+        if (failure)
+            *failure = Failure{Failure::Kind::Truncated, path, QString(), SettingsFileLimit};
     }
-    return localDecode(bytes);
+    return settingsDecode(bytes);
 }
 
 QString withoutByteOrderMark(QString text) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/failure.h"
+
 #include <QString>
+
 #include <optional>
 
 namespace ruvex {
@@ -31,12 +34,12 @@ private:
 };
 
 // Settings files are tiny; of a larger file only the whole lines of its first
-// SettingsFileLimit bytes are read (and *error says so).
+// SettingsFileLimit bytes are read (and *failure says so).
 inline constexpr qsizetype SettingsFileLimit = 16 * 1024 * 1024;
 
-// Reads a settings file as text in the code page; nullopt when there is no regular file.
-// A file that exists but cannot be read gives nullopt and a message in *error.
-std::optional<QString> settingsFileText(const QString& path, QString* error = nullptr);
+// Reads a settings file as UTF-8 text, every byte kept (settingsDecode); nullopt when there
+// is no regular file. A file that exists but cannot be read gives nullopt and *failure.
+std::optional<QString> settingsFileText(const QString& path, Failure* failure = nullptr);
 
 // Files prepared by hand (language table, web list) may begin with a byte order mark.
 QString withoutByteOrderMark(QString text);

@@ -14,8 +14,8 @@ LangTable builtinLangTable() {
     return t;
 }
 
-LangTable langListRead(const QString& path, QString* error) {
-    const std::optional<QString> text = settingsFileText(path, error);
+LangTable langListRead(const QString& path, Failure* failure) {
+    const std::optional<QString> text = settingsFileText(path, failure);
     if (!text)
         return builtinLangTable();
 
@@ -33,9 +33,7 @@ LangTable langListRead(const QString& path, QString* error) {
         t(n) = {*name, *command, QLatin1Char('.') + *ext};
     }
     if (n == 0) {
-        if (error)
-            *error = QStringLiteral("%1 に完全な言語の記述がないため、組み込みの言語を使います")
-                         .arg(path);
+        setFailure(failure, Failure::Kind::NoEntries, path);
         return builtinLangTable();
     }
     t.langCount = static_cast<qint16>(n);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common.h"
+#include "core/failure.h"
 
 namespace ruvex {
 
@@ -9,6 +10,6 @@ LangTable builtinLangTable();
 
 // Reads up to 20 languages (name, template, extension without its dot) from the file; the
 // built-in languages when the file is missing or holds no whole record. Never writes the file.
-LangTable langListRead(const QString& path, QString* error = nullptr);
+LangTable langListRead(const QString& path, Failure* failure = nullptr);
 
 } // namespace ruvex

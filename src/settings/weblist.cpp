@@ -1,7 +1,8 @@
 #include "settings/weblist.h"
 
-#include "core/textfile.h"
+#include "core/safewrite.h"
 #include "settings/fieldreader.h"
+#include "settings/settingstext.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -31,34 +32,31 @@ WebTable builtinWebTable() {
 namespace {
 
 // Title and address, each on a line of its own, unquoted.
-bool webListWrite(const QString& path, const WebTable& t, QString* error) {
+bool webListWrite(const QString& path, const WebTable& t, Failure* failure) {
     QStringList lines;
     for (int k = 0; k <= t.webLast; ++k)
         lines << t(k).title << t(k).url;
-    return textFileWrite(path, lines.join(QStringLiteral("\r\n")), error, WriteMode::Safe);
+    return writeFileSafe(path, settingsFileBytes(lines), failure);
 }
 
 } // namespace
 
-WebTable webListRead(const QString& path, QString* error) {
-    QString readError;
-    const std::optional<QString> text = settingsFileText(path, &readError);
-    if (error && !readError.isEmpty())
-        *error = readError;
+WebTable webListRead(const QString& path, Failure* failure) {
+    Failure readFailure;
+    const std::optional<QString> text = settingsFileText(path, &readFailure);
+    if (failure && readFailure)
+        *failure = readFailure;
     if (!text) {
         const WebTable builtin = builtinWebTable();
-        if (!readError.isEmpty())
+        if (readFailure)
             return builtin; // a file is there but unreadable: never write over it
         const QFileInfo info(path);
         if (info.exists() || info.isSymLink()) {
             // A directory, device or pipe by that name is not ours to replace.
-            if (error)
-                *error =
-                    QStringLiteral("%1 は通常のファイルではないため、組み込みのリストを使います")
-                        .arg(path);
+            setFailure(failure, Failure::Kind::NotRegular, path);
             return builtin;
         }
-        webListWrite(path, builtin, error);
+        webListWrite(path, builtin, failure);
         return builtin;
     }
 
@@ -74,9 +72,7 @@ WebTable webListRead(const QString& path, QString* error) {
         ++n;
     }
     if (n == 0) {
-        if (error)
-            *error =
-                QStringLiteral("%1 に完全な項目がないため、組み込みのリストを使います").arg(path);
+        setFailure(failure, Failure::Kind::NoEntries, path);
         return builtinWebTable();
     }
     t.webLast = static_cast<qint16>(n - 1);

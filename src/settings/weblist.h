@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common.h"
+#include "core/failure.h"
 
 namespace ruvex {
 
@@ -8,8 +9,8 @@ namespace ruvex {
 WebTable builtinWebTable();
 
 // Reads up to 21 entries (title, address). A missing file is written with the built-in list
-// (a failure to write it is told in *error; the list is used all the same). A file that holds
+// (a failure to write it is told in *failure; the list is used all the same). A file that holds
 // no whole entry gives the built-in list and is left as it is.
-WebTable webListRead(const QString& path, QString* error = nullptr);
+WebTable webListRead(const QString& path, Failure* failure = nullptr);
 
 } // namespace ruvex

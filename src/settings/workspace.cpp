@@ -1,7 +1,8 @@
 #include "settings/workspace.h"
 
-#include "core/textfile.h"
+#include "core/safewrite.h"
 #include "settings/fieldreader.h"
+#include "settings/settingstext.h"
 
 #include <QStringList>
 #include <charconv>
@@ -60,9 +61,9 @@ QString pathLine(const QString& path) {
 
 } // namespace
 
-Workspace workspaceRead(const QString& path, QString* error) {
+Workspace workspaceRead(const QString& path, Failure* failure) {
     Workspace ws;
-    const std::optional<QString> text = settingsFileText(path, error);
+    const std::optional<QString> text = settingsFileText(path, failure);
     if (!text)
         return ws;
 
@@ -84,7 +85,7 @@ Workspace workspaceRead(const QString& path, QString* error) {
     return ws;
 }
 
-bool workspaceWrite(const QString& path, const Workspace& ws, QString* error) {
+bool workspaceWrite(const QString& path, const Workspace& ws, Failure* failure) {
     QStringList lines{pathLine(ws.scriptPath), pathLine(ws.objectPath), pathLine(ws.resultPath)};
     for (const auto& rect : ws.rects) {
         // No rectangle: a zero width, which the reader does not apply.
@@ -94,7 +95,7 @@ bool workspaceWrite(const QString& path, const Workspace& ws, QString* error) {
                      .join(u',');
     }
     lines << QStringLiteral("%1,%2,%3").arg(ws.fontIndex).arg(ws.sizeIndex).arg(ws.langIndex);
-    return textFileWrite(path, lines.join(QStringLiteral("\r\n")), error, WriteMode::Safe);
+    return writeFileSafe(path, settingsFileBytes(lines), failure);
 }
 
 QString workspaceNumber(float value) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/failure.h"
+
 #include <QString>
 #include <array>
 #include <optional>
@@ -31,12 +33,12 @@ inline constexpr int SizeCount = 8;
 // A rectangle is used only when its four fields are numbers within 1e7 twips and its width
 // and height are above zero; the language index is checked against -1 only (the window knows
 // how many languages there are).
-Workspace workspaceRead(const QString& path, QString* error = nullptr);
+Workspace workspaceRead(const QString& path, Failure* failure = nullptr);
 
 // Seven lines: three paths, three rectangles, font/size/language indexes. A window without a
 // rectangle is written as "0,0,0,0", which reads back as none; a path that holds a line end
 // cannot stand on one line and is written as an empty line.
-bool workspaceWrite(const QString& path, const Workspace& ws, QString* error = nullptr);
+bool workspaceWrite(const QString& path, const Workspace& ws, Failure* failure = nullptr);
 
 // A single-precision number as written in the file: no blanks, a point, at most seven
 // significant digits, whole values without a point.

@@ -6,6 +6,7 @@
 #include "settings/weblist.h"
 #include "settings/workspace.h"
 #include "ui/fontmenus.h"
+#include "ui/messages.h"
 #include "ui/objectwindow.h"
 #include "ui/qtdialogobject.h"
 #include "ui/resultwindow.h"
@@ -70,25 +71,26 @@ void Application::start() {
     common_.appDir = appDirFrom(folder);
     scriptWindow_->dialog().initDir = folder;
 
-    QString error;
-    if (!textFileWrite(common_.appFile(ResultWorkName), QStringLiteral(" "), &error))
-        messages << QStringLiteral("%1 を初期化できませんでした: %2")
-                        .arg(QString::fromLatin1(ResultWorkName), error);
+    Failure failure;
+    if (!textFileWrite(common_.appFile(ResultWorkName), QStringLiteral(" "), &failure))
+        messages << failureMessage(
+            QStringLiteral("%1 を初期化できませんでした").arg(QString::fromLatin1(ResultWorkName)),
+            failure);
 
     scriptWindow_->fontMenus().fontMenuSet();
 
-    error.clear();
-    common_.langs = langListRead(common_.appFile(LangFileName), &error);
-    if (!error.isEmpty())
-        messages << error;
+    failure = Failure();
+    common_.langs = langListRead(common_.appFile(LangFileName), &failure);
+    if (failure)
+        messages << settingsMessage(SettingsFile::Languages, failure);
     scriptWindow_->setLanguages(common_.langs);
 
     applyWorkspace(messages);
 
-    error.clear();
-    common_.webs = webListRead(common_.appFile(WebFileName), &error);
-    if (!error.isEmpty())
-        messages << error;
+    failure = Failure();
+    common_.webs = webListRead(common_.appFile(WebFileName), &failure);
+    if (failure)
+        messages << settingsMessage(SettingsFile::WebReferences, failure);
 
     // Only disables: a window with a path keeps the Save it was created with.
     if (common_.scriptPath.isEmpty())
@@ -104,15 +106,15 @@ void Application::start() {
     objectWindow_->show();
     resultWindow_->show();
 
-    error.clear();
-    scriptWindow_->editor()->setWindowText(textFileRead(common_.scriptPath, &error));
-    if (!error.isEmpty())
-        messages << QStringLiteral("スクリプトファイルを読めませんでした: %1").arg(error);
-    error.clear();
-    objectWindow_->editor()->setWindowText(textFileRead(common_.objectPath, &error));
-    if (!error.isEmpty())
+    failure = Failure();
+    scriptWindow_->editor()->setWindowText(textFileRead(common_.scriptPath, &failure));
+    if (failure)
+        messages << failureMessage(QStringLiteral("スクリプトファイルを読めませんでした"), failure);
+    failure = Failure();
+    objectWindow_->editor()->setWindowText(textFileRead(common_.objectPath, &failure));
+    if (failure)
         objectWindow_->report(
-            QStringLiteral("オブジェクトファイルを読めませんでした: %1").arg(error));
+            failureMessage(QStringLiteral("オブジェクトファイルを読めませんでした"), failure));
     resultWindow_->editor()->setWindowText(QString::fromLatin1(NoDataText));
 
     if (!messages.isEmpty())
@@ -123,10 +125,10 @@ void Application::start() {
 }
 
 void Application::applyWorkspace(QStringList& messages) {
-    QString error;
-    const Workspace ws = workspaceRead(common_.appFile(WorkspaceFileName), &error);
-    if (!error.isEmpty())
-        messages << error;
+    Failure failure;
+    const Workspace ws = workspaceRead(common_.appFile(WorkspaceFileName), &failure);
+    if (failure)
+        messages << settingsMessage(SettingsFile::Workspace, failure);
     common_.scriptPath = ws.scriptPath;
     common_.objectPath = ws.objectPath;
     common_.resultPath = ws.resultPath;
@@ -174,8 +176,8 @@ void Application::scriptRun() {
     const RunOutcome run = ruvex::scriptRun(input, *waiter);
     if (stopped_)
         return; // the program ended while the batch ran
-    if (!run.error.isEmpty())
-        scriptWindow_->report(run.error);
+    if (run.failure)
+        scriptWindow_->report(runMessage(run.failure));
     resultWindow_->showRun(run);
     if (run.batch.started) {
         resultWindow_->show();
@@ -205,14 +207,11 @@ void Application::stop() {
         ws.sizeIndex = static_cast<qint16>(size >= 0 ? size : 4);
         ws.langIndex = static_cast<qint16>(scriptWindow_->listIndex());
     }
-    QString error;
-    if (!workspaceWrite(common_.appFile(WorkspaceFileName), ws, &error)) {
+    Failure failure;
+    if (!workspaceWrite(common_.appFile(WorkspaceFileName), ws, &failure)) {
         // The windows are about to go: standard error is the only place left to tell it.
         std::cerr << "ruvex: "
-                  << QStringLiteral("ワークスペースを保存できませんでした: %1")
-                         .arg(error)
-                         .toLocal8Bit()
-                         .constData()
+                  << settingsMessage(SettingsFile::Workspace, failure).toLocal8Bit().constData()
                   << std::endl;
     }
     for (PanelWindow* window : windows) {

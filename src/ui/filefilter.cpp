@@ -21,8 +21,7 @@ std::optional<int> langDetect(const LangTable& langs, const QString& path) {
         const QString ext = langs(i).ext.toLower();
         if (ext.isEmpty())
             continue;
-        // Position 0 here is position 1 counted from 1: a path that begins with the
-        // extension does not match.
+        // From the second character on: a path that begins with the extension does not match.
         if (lowerPath.indexOf(ext) > 0)
             return i - 1;
     }

@@ -20,12 +20,12 @@ const QList<int>& fontSizes();
 // installed, the closest Noto CJK faces stand in, so that the Japanese text looks right.
 void fontSubstitutesRegister();
 
-// The font name (fontItem) and font size (sizeItem) item arrays of the script window's Options
-// menu. A choice applies to the three text areas, in order, and keeps exactly one mark.
+// The font name and font size items of the script window's Options menu. A choice applies to the
+// three text areas, in order, and keeps exactly one mark.
 class FontMenus : public QObject {
     Q_OBJECT
 public:
-    // Each submenu starts with its designed placeholder item 0.
+    // Each submenu already holds item 0, made with the window.
     FontMenus(QMenu* fontMenu, QMenu* sizeMenu, QObject* parent = nullptr);
 
     // The text areas a choice applies to: script, object, result window.

@@ -4,6 +4,7 @@
 #include "ui/editcommands.h"
 #include "ui/geometry.h"
 #include "ui/icon.h"
+#include "ui/messages.h"
 #include "ui/printcommand.h"
 #include "ui/textarea.h"
 
@@ -222,10 +223,10 @@ void PanelWindow::openFile() {
     if (!chooseFile(false))
         return;
     const QString name = dialog_->fileName;
-    QString error;
-    const QString text = textFileRead(name, &error);
-    if (!error.isEmpty()) {
-        report(QStringLiteral("開けませんでした: %1").arg(error));
+    Failure failure;
+    const QString text = textFileRead(name, &failure);
+    if (failure) {
+        report(failureMessage(QStringLiteral("開けませんでした"), failure));
         return;
     }
     clearReport();
@@ -240,9 +241,9 @@ void PanelWindow::saveFileAs() {
     if (!chooseFile(true))
         return;
     const QString name = dialog_->fileName;
-    QString error;
-    if (!textFileWrite(name, editor_->windowText(), &error, WriteMode::Safe)) {
-        report(QStringLiteral("保存できませんでした: %1").arg(error));
+    Failure failure;
+    if (!textFileWrite(name, editor_->windowText(), &failure, WriteMode::Safe)) {
+        report(failureMessage(QStringLiteral("保存できませんでした"), failure));
         return;
     }
     clearReport();
@@ -255,9 +256,9 @@ void PanelWindow::saveFileAs() {
 void PanelWindow::saveFile() {
     if (!saveEnabled())
         return;
-    QString error;
-    if (!textFileWrite(path(), editor_->windowText(), &error, WriteMode::Safe)) {
-        report(QStringLiteral("保存できませんでした: %1").arg(error));
+    Failure failure;
+    if (!textFileWrite(path(), editor_->windowText(), &failure, WriteMode::Safe)) {
+        report(failureMessage(QStringLiteral("保存できませんでした"), failure));
         return;
     }
     clearReport();

@@ -16,6 +16,25 @@ QString failureMessage(const char* reason) {
 
 } // namespace
 
+QString printableText(QByteArrayView bytes) {
+    QString text = QString::fromUtf8(bytes);
+    QString out;
+    out.reserve(text.size() + text.size() / 16);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+                ++i;
+            if (i + 1 < n)
+                out += QStringLiteral("\r\n");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 QString printCommand(DialogObject& dialog, QWidget* parent, const QString& title,
                      const QString& text, const QString& fontName, double fontSize) {
     dialog.cancelError = true;

@@ -16,8 +16,8 @@ namespace ruvex {
 extern const char* const HomePageUrl;
 
 // Fills the web reference submenu: item p shows webs(p).title and calls onClick(p).
-// The menu's first existing item (the design placeholder) becomes item 0; any other item
-// already in the menu is replaced. Titles are shown as plain text ("&" is no access key).
+// The menu's first item, made with the window, becomes item 0; any other item already in the
+// menu is replaced. Titles are shown as plain text ("&" is no access key).
 void webMenuSet(QMenu* menu, const WebTable& webs, const std::function<void(int)>& onClick);
 
 // Opens the address in the user's default browser, which decides on the window (usually a new

@@ -115,7 +115,7 @@ QByteArray repeated(const QByteArray& token) {
     return b;
 }
 
-// tokenBytes built from the given tokens at random, long runs of one token included.
+// Bytes built from the given tokens at random, long runs of one token included.
 QByteArray tokenBytes(const std::vector<QByteArray>& tokens, quint32 seed) {
     Lcg next{seed};
     QByteArray b;

@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,8 +20,8 @@ using ruvex::test::writeBytes;
 
 namespace {
 
-bool save(const QString& path, const QString& text, QString* error = nullptr) {
-    return textFileWrite(path, text, error, WriteMode::Safe);
+bool save(const QString& path, const QString& text, Failure* failure = nullptr) {
+    return textFileWrite(path, text, failure, WriteMode::Safe);
 }
 
 TEST(SafeSave, ReplacesContentAndKeepsPermissions) {
@@ -91,17 +93,20 @@ TEST(SafeSave, LinkLoopIsLeftAlone) {
     const QByteArray b = QFile::encodeName(dir.filePath("b"));
     ASSERT_EQ(::symlink(b.constData(), a.constData()), 0);
     ASSERT_EQ(::symlink(a.constData(), b.constData()), 0);
-    QString error;
-    EXPECT_FALSE(save(dir.filePath("a"), "x", &error));
-    EXPECT_FALSE(error.isEmpty());
+    Failure failure;
+    EXPECT_FALSE(save(dir.filePath("a"), "x", &failure));
+    EXPECT_EQ(failure.kind, Failure::Kind::Write);
+    EXPECT_EQ(failure.path, dir.filePath("a"));
+    EXPECT_EQ(failure.reason, QString::fromLocal8Bit(std::strerror(ELOOP)));
     EXPECT_TRUE(QFileInfo(dir.filePath("a")).isSymLink());
 }
 
 TEST(SafeSave, FolderIsNotAFile) {
     QTemporaryDir dir;
-    QString error;
-    EXPECT_FALSE(save(dir.path(), "x", &error));
-    EXPECT_FALSE(error.isEmpty());
+    Failure failure;
+    EXPECT_FALSE(save(dir.path(), "x", &failure));
+    EXPECT_EQ(failure.kind, Failure::Kind::Write);
+    EXPECT_EQ(failure.reason, QString::fromLocal8Bit(std::strerror(EISDIR)));
 }
 
 // A write that runs out of room (here a file-size limit) leaves the old file whole.
@@ -122,14 +127,15 @@ TEST(SafeSave, FailedWriteKeepsOldFile) {
     struct rlimit small = saved;
     small.rlim_cur = 4096;
     ::setrlimit(RLIMIT_FSIZE, &small);
-    QString error1, error2;
-    const bool ok1 = save(path, QString(10000, 'n'), &error1);
-    const bool ok2 = save(linked, QString(10000, 'n'), &error2);
+    Failure failure1, failure2;
+    const bool ok1 = save(path, QString(10000, 'n'), &failure1);
+    const bool ok2 = save(linked, QString(10000, 'n'), &failure2);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(ok1);
-    EXPECT_FALSE(error1.isEmpty());
+    EXPECT_EQ(failure1.kind, Failure::Kind::Write);
+    EXPECT_EQ(failure1.reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
     EXPECT_EQ(readBytes(path), old);
     EXPECT_FALSE(ok2); // rewritten in place, then put back
     EXPECT_EQ(readBytes(linked), old);

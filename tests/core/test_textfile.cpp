@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -55,16 +56,37 @@ TEST(TextFileRead, PathsThatNameNoFile) {
     EXPECT_EQ(textFileRead(dir.path()), "(Script language was not found)");
 }
 
+// Root reads every file: run as root, the check runs again as "nobody" on a file of root's.
+const char* const UnreadableVariable = "RUVEX_UNREADABLE_TEXTFILE";
+
+void expectUnreadable(const QString& path) {
+    Failure failure;
+    EXPECT_EQ(textFileRead(path, &failure), QString());
+    EXPECT_TRUE(failure);
+}
+
+TEST(AsNobodyTextFileRead, UnreadableFileIsAnErrorNotAText) {
+    if (qEnvironmentVariableIsEmpty(UnreadableVariable))
+        GTEST_SKIP() << "started by TextFileRead.UnreadableFileIsAnErrorNotAText";
+    expectUnreadable(qEnvironmentVariable(UnreadableVariable));
+}
+
 TEST(TextFileRead, UnreadableFileIsAnErrorNotAText) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     QTemporaryDir dir;
     const QString path = dir.filePath("secret");
     writeBytes(path, "x\n");
     QFile::setPermissions(path, QFileDevice::WriteOwner);
-    QString error;
-    EXPECT_EQ(textFileRead(path, &error), QString());
-    EXPECT_FALSE(error.isEmpty());
+    if (geteuid() != 0) {
+        expectUnreadable(path);
+        return;
+    }
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ExeOther);
+    QProcessEnvironment env;
+    env.insert(UnreadableVariable, path);
+    const auto inner = ruvex::test::runSelfAsNobody("AsNobodyTextFileRead.*", env);
+    EXPECT_EQ(inner.exitCode, 0) << inner.output;
+    EXPECT_TRUE(inner.output.contains("[  PASSED  ] 1 test.")) << inner.output;
 }
 
 TEST(TextFileWrite, WritesTextAndOneLineEnd) {
@@ -100,13 +122,13 @@ TEST(TextFileWrite, RoundTripKeepsText) {
 
 TEST(TextFileWrite, MissingFolderFails) {
     QTemporaryDir dir;
-    QString error;
-    EXPECT_FALSE(textFileWrite(dir.filePath("gone/x.txt"), "x", &error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(textFileWrite(dir.filePath("gone/x.txt"), "x", &error, WriteMode::Safe));
+    Failure failure;
+    EXPECT_FALSE(textFileWrite(dir.filePath("gone/x.txt"), "x", &failure));
+    EXPECT_TRUE(failure);
+    EXPECT_FALSE(textFileWrite(dir.filePath("gone/x.txt"), "x", &failure, WriteMode::Safe));
 }
 
-// tokenBytes that are not valid UTF-8 (and NULs) survive a read, the text widget and a write.
+// Bytes that are not valid UTF-8 (and NULs) survive a read, the text widget and a write.
 TEST(TextFileStore, InvalidBytesRoundTripExactly) {
     QByteArray bytes;
     for (int i = 0; i < 256; ++i)

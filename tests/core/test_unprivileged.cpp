@@ -38,7 +38,7 @@ uid_t ownerOf(const QString& path) {
     return st.st_uid;
 }
 
-class AsOrdinaryUser : public ::testing::Test {
+class AsNobody : public ::testing::Test {
 protected:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty(DirVariable))
@@ -46,29 +46,31 @@ protected:
     }
 };
 
-TEST_F(AsOrdinaryUser, ReadOnlyFileIsNotReplaced) {
-    QString error;
-    EXPECT_FALSE(textFileWrite(fixture("readonly.txt"), "new", &error, WriteMode::Safe));
-    EXPECT_FALSE(error.isEmpty());
+TEST_F(AsNobody, ReadOnlyFileIsNotReplaced) {
+    Failure failure;
+    EXPECT_FALSE(textFileWrite(fixture("readonly.txt"), "new", &failure, WriteMode::Safe));
+    EXPECT_TRUE(failure);
     EXPECT_EQ(readBytes(fixture("readonly.txt")), "old\n");
 }
 
-TEST_F(AsOrdinaryUser, UnreadableFileGivesAnError) {
-    QString error;
-    EXPECT_EQ(textFileRead(fixture("secret.txt"), &error), QString());
-    EXPECT_FALSE(error.isEmpty());
+TEST_F(AsNobody, UnreadableFileGivesAnError) {
+    Failure failure;
+    EXPECT_EQ(textFileRead(fixture("secret.txt"), &failure), QString());
+    EXPECT_TRUE(failure);
 }
 
-TEST_F(AsOrdinaryUser, FileOfAnotherOwnerIsRewrittenInPlace) {
-    QString error;
-    EXPECT_TRUE(textFileWrite(fixture("other.txt"), "new", &error, WriteMode::Safe)) << error;
+TEST_F(AsNobody, FileOfAnotherOwnerIsRewrittenInPlace) {
+    Failure failure;
+    EXPECT_TRUE(textFileWrite(fixture("other.txt"), "new", &failure, WriteMode::Safe))
+        << failure.reason.toStdString();
 }
 
-TEST_F(AsOrdinaryUser, WritableFileInReadOnlyFolder) {
-    QString error;
-    EXPECT_TRUE(textFileWrite(fixture("locked/file.txt"), "new", &error, WriteMode::Safe)) << error;
-    EXPECT_FALSE(textFileWrite(fixture("locked/fresh.txt"), "new", &error, WriteMode::Safe));
-    EXPECT_FALSE(textFileWrite(fixture("locked/fresh.txt"), "new", &error));
+TEST_F(AsNobody, WritableFileInReadOnlyFolder) {
+    Failure failure;
+    EXPECT_TRUE(textFileWrite(fixture("locked/file.txt"), "new", &failure, WriteMode::Safe))
+        << failure.reason.toStdString();
+    EXPECT_FALSE(textFileWrite(fixture("locked/fresh.txt"), "new", &failure, WriteMode::Safe));
+    EXPECT_FALSE(textFileWrite(fixture("locked/fresh.txt"), "new", &failure));
 }
 
 TEST(PermissionFaults, AsOrdinaryUser) {
@@ -89,7 +91,7 @@ TEST(PermissionFaults, AsOrdinaryUser) {
 
     QProcessEnvironment env;
     env.insert(DirVariable, dir.path());
-    const auto inner = ruvex::test::runSelfAsNobody("AsOrdinaryUser.*", env);
+    const auto inner = ruvex::test::runSelfAsNobody("AsNobody.*", env);
     EXPECT_EQ(inner.exitCode, 0) << inner.output;
     EXPECT_TRUE(inner.output.contains("[  PASSED  ] 4 tests")) << "inner tests did not run";
 

@@ -68,7 +68,12 @@ done
 cmp -s "$prog/Script.\$\$\$" "$files/edit.sed" || fail "Script.\$\$\$ differs from the script"
 cmp -s "$prog/Object.\$\$\$" "$files/in.txt" || fail "Object.\$\$\$ differs from the object text"
 
-sleep 0.5
+# Input during the run is dropped; the panel brings the result window up once the run is over.
+for _ in $(seq 100); do
+    [ "$(xdotool getwindowfocus)" = "$result_win" ] && break
+    sleep 0.1
+done
+[ "$(xdotool getwindowfocus)" = "$result_win" ] || fail "the result window did not come up after the run"
 xdotool windowfocus --sync "$result_win"
 xdotool key ctrl+s
 for _ in $(seq 50); do

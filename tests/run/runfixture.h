@@ -3,11 +3,13 @@
 #include "run/batchrun.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cerrno>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace ruvex::test {
 
@@ -28,17 +30,52 @@ inline bool groupGone(qint64 pgid) {
     return pgid > 0 && ::kill(-pid_t(pgid), 0) == -1 && errno == ESRCH;
 }
 
-// Presses Stop after a while, as the user would.
-class StopAfterWaiter : public BatchWaiter {
+// Processes of the group that run the program and have not ended, from /proc.
+inline int groupRunning(qint64 pgid, const QByteArray& program) {
+    int count = 0;
+    for (const QString& pid : QDir(u"/proc"_qs).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(u"/proc/"_qs + pid + u"/stat"_qs);
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid pgrp ...": the name may hold spaces and parentheses.
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() > 2 && fields[0] != "Z" && fields[2].toLongLong() == pgid &&
+            line.mid(open + 1, close - open - 1) == program)
+            ++count;
+    }
+    return count;
+}
+
+// Presses Stop once the group runs `count` processes of the program, as the user would once
+// the tools are under way; by then the shells have set the traps that come before them.
+class StopWhenRunningWaiter : public BatchWaiter {
 public:
-    explicit StopAfterWaiter(int ms) : ms_(ms) {}
+    StopWhenRunningWaiter(QByteArray program, int count)
+        : program_(std::move(program)), count_(count) {}
     void wait(BatchProcess& process) override {
-        QTimer::singleShot(ms_, &process, &BatchProcess::stop);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &process, [this, &process] {
+            if (!reached_ && groupRunning(process.outcome().processId, program_) >= count_) {
+                reached_ = true;
+                process.stop();
+            }
+        });
+        poll.start(10);
+        // Whatever fails, the run does not outlive the test.
+        QTimer::singleShot(20000, &process, &BatchProcess::stop);
         PlainBatchWaiter().wait(process);
     }
+    // Stop came from the condition, not from the guard.
+    bool reached() const { return reached_; }
 
 private:
-    int ms_;
+    QByteArray program_;
+    int count_;
+    bool reached_ = false;
 };
 
 } // namespace ruvex::test

@@ -75,14 +75,20 @@ TEST_F(BatchRunTest, StartFailureIsReported) {
 // Stop ends the whole group: the shell, its tool, a grandchild that ignores SIGTERM (which
 // outlives the shell and needs SIGKILL), and a shell that ignores SIGTERM itself.
 TEST_F(BatchRunTest, StopEndsEveryProcessOfTheGroup) {
-    const QByteArray batches[] = {
-        "sleep 1000\n",
-        "sh -c 'trap \"\" TERM; sleep 1000'\n",
-        "trap '' TERM; sleep 1000\n",
-        "sleep 1000 & sleep 1000\n",
+    const struct {
+        QByteArray batch;
+        int sleeps; // running once the batch is under way
+    } cases[] = {
+        {"sleep 1000\n", 1},
+        {"sh -c 'trap \"\" TERM; sleep 1000'\n", 1},
+        {"trap '' TERM; sleep 1000\n", 1},
+        {"sleep 1000 & sleep 1000\n", 2},
     };
-    for (const auto& batch : batches) {
-        const BatchOutcome out = run(batch, test::StopAfterWaiter(200));
+    for (const auto& [batch, sleeps] : cases) {
+        test::StopWhenRunningWaiter waiter("sleep", sleeps);
+        test::writeBytes(folder.file(u"temp.bat"_qs), batch);
+        const BatchOutcome out = batchRun(folder.appDir(), u"temp.bat"_qs, waiter);
+        EXPECT_TRUE(waiter.reached()) << batch.constData();
         EXPECT_TRUE(out.started);
         EXPECT_TRUE(out.stopped);
         EXPECT_GT(out.exitStatus, 128) << batch.constData();

@@ -60,7 +60,7 @@ TEST_F(ScriptRunTest, RunsTheToolsAndShowsTheirResult) {
         for (int pass = 1; pass <= 2; ++pass) {
             PlainBatchWaiter waiter;
             const RunOutcome out = scriptRun(input(c.templ, c.script, c.object), waiter);
-            EXPECT_TRUE(out.error.isEmpty()) << c.what << ": " << out.error.toStdString();
+            EXPECT_FALSE(out.failure) << c.what << ": " << out.failure.reason.toStdString();
             EXPECT_TRUE(out.resultRead) << c.what;
             EXPECT_EQ(out.resultText, c.result) << c.what << ", run " << pass;
             EXPECT_EQ(out.batch.exitStatus, c.exitStatus)
@@ -98,8 +98,9 @@ TEST_F(ScriptRunTest, StoppedRunReadsTheResult) {
         u"sh -c 'trap \"\" TERM; sleep 1000' > res"_qs,
     };
     for (const auto& templ : templates) {
-        test::StopAfterWaiter waiter(200);
+        test::StopWhenRunningWaiter waiter("sleep", 1);
         const RunOutcome out = scriptRun(input(templ, {}, {}), waiter);
+        EXPECT_TRUE(waiter.reached()) << templ.toStdString();
         EXPECT_TRUE(out.batch.stopped);
         EXPECT_TRUE(out.resultRead);
         EXPECT_EQ(out.resultText, u"(no data)"_qs);
@@ -122,7 +123,8 @@ TEST_F(ScriptRunTest, UnwritableWorkFileRunsNothing) {
         const RunOutcome out = scriptRun(input(SedTemplate, u"p"_qs, u"x"_qs), waiter);
         EXPECT_FALSE(out.resultRead);
         EXPECT_FALSE(out.batch.started);
-        EXPECT_TRUE(out.error.contains(QString::fromLatin1(blocked))) << out.error.toStdString();
+        EXPECT_EQ(out.failure.kind, Failure::Kind::Write);
+        EXPECT_EQ(out.failure.path, path);
         EXPECT_FALSE(QFile::exists(file("marker")));
         ASSERT_TRUE(QDir().rmdir(path));
         if (!before.isEmpty())
@@ -140,7 +142,8 @@ TEST_F(ScriptRunTest, MissingProgramFolderIsReported) {
     gone.appDir += u"no such folder/"_qs;
     const RunOutcome failed = scriptRun(gone, waiter);
     EXPECT_FALSE(failed.resultRead);
-    EXPECT_FALSE(failed.error.isEmpty());
+    EXPECT_EQ(failed.failure.kind, Failure::Kind::Write);
+    EXPECT_EQ(failed.failure.path, gone.appDir + u"Script.$$$"_qs);
 }
 
 } // namespace

@@ -99,17 +99,17 @@ protected:
 
 TEST_F(SettingsFileTextTest, OnlyARegularFileCounts) {
     ASSERT_TRUE(dir.isValid());
-    QString error;
-    EXPECT_EQ(settingsFileText(path("missing"), &error), std::nullopt);
+    Failure failure;
+    EXPECT_EQ(settingsFileText(path("missing"), &failure), std::nullopt);
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
-    EXPECT_EQ(settingsFileText(path("folder"), &error), std::nullopt);
+    EXPECT_EQ(settingsFileText(path("folder"), &failure), std::nullopt);
     ASSERT_EQ(mkfifo(path("fifo").toLocal8Bit().constData(), 0600), 0);
-    EXPECT_EQ(settingsFileText(path("fifo"), &error), std::nullopt); // must not block
-    EXPECT_EQ(settingsFileText("/dev/null", &error), std::nullopt);
-    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(settingsFileText(path("fifo"), &failure), std::nullopt); // must not block
+    EXPECT_EQ(settingsFileText("/dev/null", &failure), std::nullopt);
+    EXPECT_FALSE(failure) << failure.reason.toStdString();
 
     test::writeBytes(path(".hidden"), "a,b\n");
-    EXPECT_EQ(settingsFileText(path(".hidden"), &error), "a,b\n");
+    EXPECT_EQ(settingsFileText(path(".hidden"), &failure), "a,b\n");
 }
 
 TEST_F(SettingsFileTextTest, DecodesKeepingEveryByte) {
@@ -128,21 +128,24 @@ TEST_F(SettingsFileTextTest, UnreadableFileGivesAMessage) {
         test::writeBytes(locked, "a\n");
         ASSERT_EQ(chmod(locked.toLocal8Bit().constData(), 0), 0);
     }
-    QString error;
-    EXPECT_EQ(settingsFileText(locked, &error), std::nullopt);
-    EXPECT_FALSE(error.isEmpty());
+    Failure failure;
+    EXPECT_EQ(settingsFileText(locked, &failure), std::nullopt);
+    EXPECT_EQ(failure.kind, Failure::Kind::Read);
+    EXPECT_EQ(failure.path, locked);
+    EXPECT_FALSE(failure.reason.isEmpty());
 }
 
 TEST_F(SettingsFileTextTest, HugeFileKeepsTheWholeLinesOfItsBeginning) {
     QByteArray bytes(SettingsFileLimit - 3, 'x');
     bytes += "\nabcdef\n";
     test::writeBytes(path("huge"), bytes);
-    QString error;
-    const std::optional<QString> text = settingsFileText(path("huge"), &error);
+    Failure failure;
+    const std::optional<QString> text = settingsFileText(path("huge"), &failure);
     ASSERT_TRUE(text);
     EXPECT_EQ(text->size(), SettingsFileLimit - 2);
     EXPECT_TRUE(text->endsWith(u"x\n"));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(failure.kind, Failure::Kind::Truncated);
+    EXPECT_EQ(failure.limit, SettingsFileLimit);
 }
 
 } // namespace

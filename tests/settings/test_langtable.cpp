@@ -37,9 +37,9 @@ TEST(BuiltinLangTable, IsSedGrepGawk) {
 
 TEST_F(LangListReadTest, MissingFileGivesBuiltinsAndCreatesNothing) {
     ASSERT_TRUE(dir.isValid());
-    QString error;
-    expectBuiltins(langListRead(path, &error));
-    EXPECT_TRUE(error.isEmpty());
+    Failure failure;
+    expectBuiltins(langListRead(path, &failure));
+    EXPECT_FALSE(failure);
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
@@ -112,11 +112,12 @@ TEST_F(LangListReadTest, ReadsRecordsByTheFieldRule) {
     };
     for (const auto& c : cases) {
         test::writeBytes(path, c.file);
-        QString error;
-        const LangTable t = langListRead(path, &error);
+        Failure failure;
+        const LangTable t = langListRead(path, &failure);
         if (c.langs.empty()) {
             expectBuiltins(t);
-            EXPECT_FALSE(error.isEmpty()) << c.name;
+            EXPECT_EQ(failure.kind, Failure::Kind::NoEntries) << c.name;
+            EXPECT_EQ(failure.path, path) << c.name;
             continue;
         }
         ASSERT_EQ(t.langCount, static_cast<qint16>(c.langs.size())) << c.name;
@@ -126,7 +127,7 @@ TEST_F(LangListReadTest, ReadsRecordsByTheFieldRule) {
                 i <= t.langCount ? c.langs[static_cast<std::size_t>(i - 1)] : LangEntry{};
             EXPECT_EQ(t(i), expected) << c.name << " entry " << i;
         }
-        EXPECT_TRUE(error.isEmpty()) << c.name;
+        EXPECT_FALSE(failure) << c.name;
         EXPECT_EQ(test::readBytes(path), c.file) << c.name << ": the file is never written";
     }
 }

@@ -50,9 +50,9 @@ TEST(BuiltinWebTable, HoldsSixTitledAddressesWithoutCommas) {
 
 TEST_F(WebListReadTest, MissingFileIsWrittenAndReadsBackTheSame) {
     ASSERT_TRUE(dir.isValid());
-    QString error;
-    expectBuiltins(webListRead(path, &error));
-    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    Failure failure;
+    expectBuiltins(webListRead(path, &failure));
+    EXPECT_FALSE(failure) << failure.reason.toStdString();
 
     const WebTable b = builtinWebTable();
     QByteArray want;
@@ -62,32 +62,35 @@ TEST_F(WebListReadTest, MissingFileIsWrittenAndReadsBackTheSame) {
     EXPECT_EQ(written, want);
     EXPECT_EQ(written.count('\n'), 12);
 
-    expectBuiltins(webListRead(path, &error));
-    EXPECT_TRUE(error.isEmpty());
+    expectBuiltins(webListRead(path, &failure));
+    EXPECT_FALSE(failure);
     EXPECT_EQ(test::readBytes(path), written);
 }
 
 TEST_F(WebListReadTest, WriteFailureIsReportedAndTheListUsed) {
-    QString error;
-    expectBuiltins(webListRead(dir.filePath("no/such/folder/Ruvex.cf3"), &error));
-    EXPECT_FALSE(error.isEmpty());
+    Failure failure;
+    expectBuiltins(webListRead(dir.filePath("no/such/folder/Ruvex.cf3"), &failure));
+    EXPECT_EQ(failure.kind, Failure::Kind::Write);
+    EXPECT_EQ(failure.path, dir.filePath("no/such/folder/Ruvex.cf3"));
+    EXPECT_FALSE(failure.reason.isEmpty());
 }
 
 TEST_F(WebListReadTest, SomethingElseByThatNameIsNotReplaced) {
     ASSERT_TRUE(QDir(dir.path()).mkdir(WebFileName));
-    QString error;
-    expectBuiltins(webListRead(path, &error));
-    EXPECT_FALSE(error.isEmpty());
+    Failure failure;
+    expectBuiltins(webListRead(path, &failure));
+    EXPECT_EQ(failure.kind, Failure::Kind::NotRegular);
+    EXPECT_EQ(failure.path, path);
     EXPECT_TRUE(QFileInfo(path).isDir());
 
     const QString fifo = dir.filePath("fifo");
     ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
-    expectBuiltins(webListRead(fifo, &error));
+    expectBuiltins(webListRead(fifo, &failure));
     EXPECT_FALSE(QFileInfo(fifo).isFile());
 
     const QString dangling = dir.filePath("link");
     ASSERT_EQ(symlink("nowhere", dangling.toLocal8Bit().constData()), 0);
-    expectBuiltins(webListRead(dangling, &error));
+    expectBuiltins(webListRead(dangling, &failure));
     EXPECT_TRUE(QFileInfo(dangling).isSymLink());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere")));
 }
@@ -97,13 +100,13 @@ TEST_F(WebListReadTest, SomethingElseByThatNameIsNotReplaced) {
 const char* const UnreadableVariable = "RUVEX_UNREADABLE_WEBLIST";
 const QByteArray UserList = "mine\nhttps://example.org/\n";
 
-TEST(WebListAsOrdinaryUser, UnreadableFileIsNotOverwritten) {
+TEST(AsNobodyWebList, UnreadableFileIsNotOverwritten) {
     const QString path = qEnvironmentVariable(UnreadableVariable);
     if (path.isEmpty())
         GTEST_SKIP() << "started by WebListReadTest.UnreadableFileIsNotOverwritten";
-    QString error;
-    expectBuiltins(webListRead(path, &error));
-    EXPECT_FALSE(error.isEmpty());
+    Failure failure;
+    expectBuiltins(webListRead(path, &failure));
+    EXPECT_EQ(failure.kind, Failure::Kind::Read);
 }
 
 TEST_F(WebListReadTest, UnreadableFileIsNotOverwritten) {
@@ -114,13 +117,13 @@ TEST_F(WebListReadTest, UnreadableFileIsNotOverwritten) {
     ASSERT_EQ(chmod(path.toLocal8Bit().constData(), 0222), 0);
     ASSERT_EQ(chmod(dir.path().toLocal8Bit().constData(), 0777), 0);
     if (geteuid() != 0) {
-        QString error;
-        expectBuiltins(webListRead(path, &error));
-        EXPECT_FALSE(error.isEmpty());
+        Failure failure;
+        expectBuiltins(webListRead(path, &failure));
+        EXPECT_TRUE(failure);
     } else {
         QProcessEnvironment env;
         env.insert(UnreadableVariable, path);
-        const auto inner = test::runSelfAsNobody("WebListAsOrdinaryUser.*", env);
+        const auto inner = test::runSelfAsNobody("AsNobodyWebList.*", env);
         EXPECT_EQ(inner.exitCode, 0) << inner.output.toStdString();
         EXPECT_TRUE(inner.output.contains("[  PASSED  ] 1 test")) << inner.output.toStdString();
     }
@@ -185,15 +188,15 @@ TEST_F(WebListReadTest, ReadsEntriesByTheFieldRule) {
     };
     for (const auto& c : cases) {
         test::writeBytes(path, c.file);
-        QString error;
-        const WebTable t = webListRead(path, &error);
+        Failure failure;
+        const WebTable t = webListRead(path, &failure);
         EXPECT_EQ(test::readBytes(path), c.file) << c.name << ": an existing file is left alone";
         if (c.webs.empty()) {
             expectBuiltins(t);
-            EXPECT_FALSE(error.isEmpty()) << c.name;
+            EXPECT_EQ(failure.kind, Failure::Kind::NoEntries) << c.name;
             continue;
         }
-        EXPECT_TRUE(error.isEmpty()) << c.name;
+        EXPECT_FALSE(failure) << c.name;
         ASSERT_EQ(t.webLast, static_cast<qint16>(c.webs.size() - 1)) << c.name;
         for (int i = 0; i < WebTable::Size; ++i) {
             const WebEntry want = i <= t.webLast ? c.webs[static_cast<std::size_t>(i)] : WebEntry{};

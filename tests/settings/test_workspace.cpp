@@ -51,8 +51,8 @@ TEST_F(WorkspaceTest, WritesSevenLines) {
     ws.fontIndex = 0;
     ws.sizeIndex = 7;
     ws.langIndex = -1;
-    QString error;
-    ASSERT_TRUE(workspaceWrite(path, ws, &error)) << error.toStdString();
+    Failure failure;
+    ASSERT_TRUE(workspaceWrite(path, ws, &failure)) << failure.reason.toStdString();
     EXPECT_EQ(test::readBytes(path), "/home/u/a.sed\n"
                                      "\n"
                                      "/home/u/x, y.txt\n"
@@ -94,10 +94,10 @@ TEST_F(WorkspaceTest, RoundTrips) {
         {"commas and quotes only", commaOnly},
     };
     for (const auto& c : cases) {
-        QString error;
-        ASSERT_TRUE(workspaceWrite(path, c.ws, &error)) << c.name << error.toStdString();
-        expectWorkspace(workspaceRead(path, &error), c.ws, c.name);
-        EXPECT_TRUE(error.isEmpty()) << c.name;
+        Failure failure;
+        ASSERT_TRUE(workspaceWrite(path, c.ws, &failure)) << c.name << failure.reason.toStdString();
+        expectWorkspace(workspaceRead(path, &failure), c.ws, c.name);
+        EXPECT_FALSE(failure) << c.name;
     }
 }
 
@@ -140,9 +140,9 @@ TEST_F(WorkspaceTest, PathWithALineEndIsNotKept) {
 }
 
 TEST_F(WorkspaceTest, WriteFailureIsReported) {
-    QString error;
-    EXPECT_FALSE(workspaceWrite(dir.filePath("no/such/folder/Ruvex.cf2"), Workspace{}, &error));
-    EXPECT_FALSE(error.isEmpty());
+    Failure failure;
+    EXPECT_FALSE(workspaceWrite(dir.filePath("no/such/folder/Ruvex.cf2"), Workspace{}, &failure));
+    EXPECT_TRUE(failure);
 }
 
 TEST_F(WorkspaceTest, MalformedFilesKeepWhatIsUsable) {

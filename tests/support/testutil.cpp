@@ -1,10 +1,13 @@
 #include "testutil.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <cstring>
 #include <stdexcept>
 
 namespace ruvex::test {
@@ -14,6 +17,10 @@ QByteArray readBytes(const QString& path) {
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + path.toStdString());
     return f.readAll();
+}
+
+QString systemReason(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
@@ -53,6 +60,17 @@ InnerRun runSelfAsNobody(const QString& gtestFilter, const QProcessEnvironment& 
 
     return runThrough({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}, copy,
                       gtestFilter, extra);
+}
+
+bool drainEvents(int timeoutMs) {
+    bool marked = false;
+    QObject guard; // a marker still queued at the end goes with it
+    QTimer::singleShot(0, &guard, [&] { marked = true; });
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!marked && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents();
+    return marked;
 }
 
 } // namespace ruvex::test

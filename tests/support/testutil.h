@@ -13,12 +13,19 @@ inline std::ostream& operator<<(std::ostream& os, const QString& s) {
 inline std::ostream& operator<<(std::ostream& os, const QByteArray& b) {
     return os << '"' << b.toStdString() << '"';
 }
+// gtest would print a QString character by character, as a container.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << s;
+}
 
 namespace ruvex::test {
 
 // Whole-file helpers that bypass the code under test.
 QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
+
+// The system's words for an errno value, as failures carry them.
+QString systemReason(int err);
 
 struct InnerRun {
     int exitCode = -1;
@@ -33,6 +40,11 @@ InnerRun runThrough(const QStringList& wrapper, const QString& program, const QS
 // Permission faults only show for an ordinary user (root may write every file): runs this test
 // program again as "nobody" through setpriv, with a gtest filter and extra environment. It runs
 // from a copy in a temporary folder, since the build may lie where that user cannot enter.
+// The inner tests belong to suites named AsNobody*, which ctest does not list on their own.
 InnerRun runSelfAsNobody(const QString& gtestFilter, const QProcessEnvironment& extra);
+
+// Returns once everything queued before the call has been delivered: a marker posted last has
+// come through. False if it did not within the time.
+bool drainEvents(int timeoutMs = 10000);
 
 } // namespace ruvex::test

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <cerrno>
 
 using namespace ruvex;
 using namespace ruvex::test;
@@ -154,7 +155,11 @@ TEST_F(Application_, StartWithWorkspace) {
         EXPECT_EQ(w->editor()->font().pointSizeF(), 18);
     }
     // Outer rectangles come back as they were stored, once the frame is known.
-    QTest::qWait(50);
+    (void)QTest::qWaitFor([&] {
+        return scriptWindow()->outerRect() == ws.rects[0].value() &&
+               objectWindow()->outerRect() == ws.rects[1].value() &&
+               resultWindow()->outerRect() == ws.rects[2].value();
+    });
     EXPECT_EQ(scriptWindow()->outerRect(), ws.rects[0].value());
     EXPECT_EQ(objectWindow()->outerRect(), ws.rects[1].value());
     EXPECT_EQ(resultWindow()->outerRect(), ws.rects[2].value());
@@ -248,8 +253,9 @@ TEST_F(Application_, QuitShortcutInEveryWindowStops) {
 TEST_F(Application_, ResultWorkFileFailureIsToldAndStartGoesOn) {
     ASSERT_TRUE(QDir(prog()).mkdir("Result.$$$")); // a folder cannot be written as a file
     start();
-    EXPECT_TRUE(scriptWindow()->reported().contains("Result.$$$"))
-        << scriptWindow()->reported().toStdString();
+    EXPECT_EQ(scriptWindow()->reported(),
+              "Result.$$$ を初期化できませんでした: " + progFile("Result.$$$") + " (" +
+                  test::systemReason(EISDIR) + ")");
     EXPECT_TRUE(resultWindow()->isVisible());
     EXPECT_EQ(resultWindow()->editor()->windowText(), "(no data)");
 }

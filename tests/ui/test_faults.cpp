@@ -225,8 +225,8 @@ TEST_F(Faults, FullDiskKeepsTheOldFilesAndTellsWhy) {
             dialogOf(c.window).replies = {accepted(c.path)};
         disk.during([&] { press(c.window, c.key, saveAs ? Qt::NoModifier : Qt::ControlModifier); });
         EXPECT_EQ(state(c.window), state0);
-        EXPECT_TRUE(c.window->reported().startsWith("保存できませんでした"))
-            << c.window->reported();
+        EXPECT_EQ(c.window->reported(),
+                  "保存できませんでした: " + c.path + " (" + test::systemReason(ENOSPC) + ")");
         if (c.bytes.isEmpty())
             EXPECT_FALSE(QFile::exists(c.path));
         else
@@ -249,7 +249,7 @@ TEST_F(Faults, FullDiskKeepsTheOldFilesAndTellsWhy) {
     app.reset();
 }
 
-// tokenBytes that are not valid UTF-8, NULs, and characters that the text widget would take for
+// Bytes that are not valid UTF-8, NULs, and characters that the text widget would take for
 // line or frame breaks: each file comes back byte for byte.
 QByteArray awkwardBytes() {
     QByteArray b;
@@ -370,8 +370,9 @@ TEST_F(Faults, MalformedSettingsFilesAreToldAndLeftAlone) {
     writeBytes(progFile("Ruvex.cf3"), webs);
     writeBytes(progFile("Ruvex.cf2"), workspace);
     start();
-    EXPECT_TRUE(scriptWindow()->reported().contains("Ruvex.cfg")) << scriptWindow()->reported();
-    EXPECT_TRUE(scriptWindow()->reported().contains("Ruvex.cf3")) << scriptWindow()->reported();
+    EXPECT_EQ(scriptWindow()->reported(),
+              progFile("Ruvex.cfg") + " に完全な言語の記述がないため、組み込みの言語を使います / " +
+                  progFile("Ruvex.cf3") + " に完全な項目がないため、組み込みのリストを使います");
     EXPECT_EQ(scriptWindow()->languageBox()->count(), 3);      // the built-in languages
     EXPECT_EQ(scriptWindow()->webMenu()->actions().size(), 6); // and web list
     EXPECT_TRUE(resultWindow()->isVisible());
@@ -465,16 +466,20 @@ protected:
 TEST_F(AsNobody, ReadOnlyProgramFolderAtStartRunAndStop) {
     progName = fixture("prog");
     start();
-    EXPECT_TRUE(scriptWindow()->reported().contains("Result.$$$")) << scriptWindow()->reported();
+    const QString denied = " (" + test::systemReason(EACCES) + ")";
+    EXPECT_EQ(scriptWindow()->reported(),
+              "Result.$$$ を初期化できませんでした: " + fixture("prog/Result.$$$") + denied +
+                  " / 保存できませんでした: " + fixture("prog/Ruvex.cf3") + denied);
     EXPECT_EQ(scriptWindow()->editor()->windowText(), "s/a/b/"); // the start went on
     // The remembered object file cannot be read: told there, its path and Save kept.
-    EXPECT_TRUE(objectWindow()->reported().contains(fixture("secret.txt")))
-        << objectWindow()->reported();
+    EXPECT_EQ(objectWindow()->reported(),
+              "オブジェクトファイルを読めませんでした: " + fixture("secret.txt") + denied);
     EXPECT_EQ(state(objectWindow()),
               (State{fixture("secret.txt"), "", fixture("secret.txt"), true}));
     objectWindow()->editor()->setWindowText("a");
     press(scriptWindow(), Qt::Key_F5);
-    EXPECT_TRUE(scriptWindow()->reported().contains("Script.$$$")) << scriptWindow()->reported();
+    EXPECT_EQ(scriptWindow()->reported(),
+              "書き込めませんでした: " + fixture("prog/Script.$$$") + denied);
     EXPECT_EQ(resultWindow()->editor()->windowText(), "(no data)");
     EXPECT_TRUE(resultWindow()->runStatus().isEmpty());
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -244,24 +245,25 @@ TEST_F(FileCommands, FailedSaveKeepsStateAndTellsWhy) {
     const State before = state(scriptWindow());
     press(scriptWindow(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(state(scriptWindow()), before);
-    EXPECT_TRUE(scriptWindow()->reported().startsWith("保存できませんでした"))
-        << scriptWindow()->reported().toStdString();
+    EXPECT_EQ(scriptWindow()->reported(),
+              "保存できませんでした: " + gone + " (" + test::systemReason(ENOENT) + ")");
 
     dialogOf(objectWindow()).replies = {accepted(dir.path())};
     objectWindow()->editor()->setWindowText("x");
     const State objBefore = state(objectWindow());
     objectWindow()->saveFileAs();
     EXPECT_EQ(state(objectWindow()), objBefore);
-    EXPECT_FALSE(objectWindow()->reported().isEmpty());
-    EXPECT_TRUE(
-        scriptWindow()->reported().startsWith("保存できませんでした")); // each window its own
+    EXPECT_EQ(objectWindow()->reported(),
+              "保存できませんでした: " + dir.path() + " (" + test::systemReason(EISDIR) + ")");
+    EXPECT_EQ(scriptWindow()->reported(), // each window its own
+              "保存できませんでした: " + gone + " (" + test::systemReason(ENOENT) + ")");
 }
 
 // Read-only and unreadable files fail only for an ordinary user: run as root, the outer test
 // lays out the files and runs the inner one again as "nobody".
 const char* const DirVariable = "RUVEX_UI_UNPRIVILEGED_DIR";
 
-class AsOrdinaryUser : public FileCommands {
+class AsNobody : public FileCommands {
 protected:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty(DirVariable))
@@ -273,14 +275,14 @@ protected:
     }
 };
 
-TEST_F(AsOrdinaryUser, ReadOnlyFileAndUnreadableFile) {
+TEST_F(AsNobody, ReadOnlyFileAndUnreadableFile) {
     dialogOf(resultWindow()).replies = {accepted(fixture("readonly.txt"))};
     resultWindow()->editor()->setWindowText("new");
     const State before = state(resultWindow());
     resultWindow()->saveFileAs();
     EXPECT_EQ(state(resultWindow()), before);
-    EXPECT_TRUE(resultWindow()->reported().startsWith("保存できませんでした"))
-        << resultWindow()->reported().toStdString();
+    EXPECT_EQ(resultWindow()->reported(), "保存できませんでした: " + fixture("readonly.txt") +
+                                              " (" + test::systemReason(EACCES) + ")");
     EXPECT_EQ(readBytes(fixture("readonly.txt")), "old\n");
 
     dialogOf(objectWindow()).replies = {accepted(fixture("secret.txt"))};
@@ -288,8 +290,8 @@ TEST_F(AsOrdinaryUser, ReadOnlyFileAndUnreadableFile) {
     const State objBefore = state(objectWindow());
     objectWindow()->openFile();
     EXPECT_EQ(state(objectWindow()), objBefore);
-    EXPECT_TRUE(objectWindow()->reported().startsWith("開けませんでした"))
-        << objectWindow()->reported().toStdString();
+    EXPECT_EQ(objectWindow()->reported(), "開けませんでした: " + fixture("secret.txt") + " (" +
+                                              test::systemReason(EACCES) + ")");
 }
 
 TEST(PermissionFaults, AsOrdinaryUser) {
@@ -308,7 +310,7 @@ TEST(PermissionFaults, AsOrdinaryUser) {
     writeBytes(d.filePath("secret.txt"), "secret\n");
     ::chmod(QFile::encodeName(d.filePath("secret.txt")).constData(), 0600);
 
-    const InnerRun inner = runSelfAsNobodyIn("AsOrdinaryUser.*", DirVariable, dir.path());
+    const InnerRun inner = runSelfAsNobodyIn("AsNobody.*", DirVariable, dir.path());
     EXPECT_TRUE(innerPassed(inner, 1)) << inner.output;
 }
 

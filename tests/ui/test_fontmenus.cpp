@@ -80,6 +80,13 @@ TEST_F(FontMenus_, NamedFontsHaveAJapaneseStandIn) {
 
 using Layout = FontMenus_;
 
+// A window system may apply a new size later; the resize events and the layout come with it.
+void resizeTo(QWidget* window, const QSize& size) {
+    window->resize(size);
+    if (!QTest::qWaitFor([&] { return window->windowHandle()->size() == size; }))
+        ADD_FAILURE() << "the window did not take the size";
+}
+
 TEST_F(Layout, TextAreaFollowsResizeAndActivation) {
     struct Case {
         PanelWindow* window;
@@ -88,22 +95,19 @@ TEST_F(Layout, TextAreaFollowsResizeAndActivation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window->objectName().toStdString());
         activate(c.window);
-        c.window->resize(500, 400);
-        QTest::qWait(10);
+        resizeTo(c.window, QSize(500, 400));
         const QSize client = c.window->client()->size();
         EXPECT_EQ(c.window->editor()->geometry(),
                   QRect(2, c.top, client.width() - 2, client.height() - c.top - 2));
 
         // A client area below the height bound leaves the text area where it was.
         const QRect before = c.window->editor()->geometry();
-        c.window->resize(500, c.window->height() - client.height() + 40);
-        QTest::qWait(10);
+        resizeTo(c.window, QSize(500, c.window->height() - client.height() + 40));
         ASSERT_EQ(c.window->client()->height(), 40);
         EXPECT_EQ(c.window->editor()->geometry(), before);
 
         // Activation lays the text area out too.
-        c.window->resize(500, 400);
-        QTest::qWait(10);
+        resizeTo(c.window, QSize(500, 400));
         c.window->editor()->setGeometry(5, 5, 5, 5);
         activate(scriptWindow() == c.window ? static_cast<PanelWindow*>(objectWindow())
                                             : scriptWindow());

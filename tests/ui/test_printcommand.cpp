@@ -67,8 +67,8 @@ struct Case {
     QString outputName; // relative to a fresh folder
     QString title;
     double fontSize;
-    bool failureMessage;
-    int pages; // 0: no file
+    const char* message; // the whole message, "" for none
+    int pages;           // 0: no file
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -99,10 +99,7 @@ TEST_P(PrintCommandTest, Runs) {
     EXPECT_TRUE(dialog.cancelError);
     EXPECT_EQ(dialog.fileName, "/old/name.txt");
     EXPECT_EQ(dialog.filter, "Text|*.txt|");
-    if (c.failureMessage)
-        EXPECT_TRUE(message.startsWith("印刷できませんでした: ")) << message.toStdString();
-    else
-        EXPECT_EQ(message.toStdString(), "");
+    EXPECT_EQ(message, QString::fromUtf8(c.message));
     if (c.pages == 0) {
         EXPECT_FALSE(QFile::exists(pdf));
         return;
@@ -122,14 +119,15 @@ TEST_P(PrintCommandTest, Runs) {
 
 INSTANTIATE_TEST_SUITE_P(
     printCommand, PrintCommandTest,
-    testing::Values(
-        Case{"CancelPrintsNothing", false, 0, 0, 1, "out.pdf", "/a/b.txt", 10, false, 0},
-        Case{"PrintsEveryPage", true, 1, 1, 1, "out.pdf", "/a/b.txt", 10, false, 3},
-        Case{"PageRangeIgnored", true, 2, 3, 1, "out.pdf", "/a/b.txt", 10, false, 3},
-        Case{"CopiesHandedOn", true, 0, 0, 2, "out.pdf", "/a/b.txt", 10, false, 3},
-        Case{"EmptyTitle", true, 0, 0, 1, "out.pdf", "", 10, false, 3},
-        Case{"PrinterCannotStart", true, 0, 0, 1, "missing/out.pdf", "/a/b.txt", 10, true, 0},
-        Case{"FontTooSmallForALine", true, 0, 0, 1, "out.pdf", "/a/b.txt", 1, true, 0}),
+    testing::Values(Case{"CancelPrintsNothing", false, 0, 0, 1, "out.pdf", "/a/b.txt", 10, "", 0},
+                    Case{"PrintsEveryPage", true, 1, 1, 1, "out.pdf", "/a/b.txt", 10, "", 3},
+                    Case{"PageRangeIgnored", true, 2, 3, 1, "out.pdf", "/a/b.txt", 10, "", 3},
+                    Case{"CopiesHandedOn", true, 0, 0, 2, "out.pdf", "/a/b.txt", 10, "", 3},
+                    Case{"EmptyTitle", true, 0, 0, 1, "out.pdf", "", 10, "", 3},
+                    Case{"PrinterCannotStart", true, 0, 0, 1, "missing/out.pdf", "/a/b.txt", 10,
+                         "印刷できませんでした: プリンターを開けません", 0},
+                    Case{"FontTooSmallForALine", true, 0, 0, 1, "out.pdf", "/a/b.txt", 1,
+                         "印刷できませんでした: 行の高さが 0 mm です (文字が小さすぎます)", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrintCommand, CancelLeavesLaterCancelsReportedAsFailures) {

@@ -56,18 +56,27 @@ void typeAndAccept(QFileDialog* dialog, const QString& text) {
         dialog->reject();
         return;
     }
-    // A user sees the folder's files before typing: the dialog reads them in the background.
+    // A user sees the folder's files before typing: the dialog reads them in the background,
+    // and the rows arrive some time after the fetch has begun.
     if (auto* model = dialog->findChild<QFileSystemModel*>()) {
         const QModelIndex folder = model->index(dialog->directory().path());
-        if (!QTest::qWaitFor([&] { return !model->canFetchMore(folder); }, 5000))
+        QDir listed(dialog->directory().path());
+        listed.setFilter(model->filter());
+        if (!model->nameFilterDisables())
+            listed.setNameFilters(model->nameFilters());
+        const int rows = static_cast<int>(listed.count());
+        if (!QTest::qWaitFor(
+                [&] { return !model->canFetchMore(folder) && model->rowCount(folder) == rows; },
+                5000))
             ADD_FAILURE() << "the dialog did not read its folder";
-        QTest::qWait(50);
     }
+    // The dialog has also handled what its showing queued; typing before that goes astray.
+    if (!ruvex::test::drainEvents())
+        ADD_FAILURE() << "the event queue did not drain";
     name->clear();
     QTest::keyClicks(name, text);
-    // The completer's list may pop up while a name is typed; the user closes it.
-    (void)QTest::qWaitFor(
-        [&] { return name->completer() && name->completer()->popup()->isVisible(); }, 200);
+    // The completer's list may pop up while a name is typed (at once, the folder's rows being
+    // in); the user closes it.
     if (name->completer() && name->completer()->popup()->isVisible())
         QTest::keyClick(name->completer()->popup(), Qt::Key_Escape);
     (void)QTest::qWaitFor([&] { return accept->isEnabled(); }, 2000);

@@ -5,11 +5,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDeadlineTimer>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -52,12 +53,6 @@ void requestClose(QWidget* top) {
     QCloseEvent close;
     QSpontaneKeyEvent::setSpontaneous(&close);
     QApplication::sendEvent(top->windowHandle(), &close);
-}
-
-void spin(int ms) {
-    QDeadlineTimer until(ms);
-    while (!until.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 struct PaintCounter : QObject {
@@ -122,18 +117,25 @@ protected:
 TEST_F(RunWaitIndicatorTest, AppearsAfterHalfASecondAndItsStopButtonEndsTheRun) {
     RunWaitIndicator indicator(&owner);
     start("sleep 1000\n");
-    bool shownEarly = true;
-    bool shownLate = false;
-    QTimer::singleShot(300, [&] { shownEarly = indicator.dialog()->isVisible(); });
-    QTimer::singleShot(900, [&] {
-        shownLate = indicator.dialog()->isVisible();
-        if (shownLate)
+    QElapsedTimer sinceWait;
+    qint64 shownAfter = -1;
+    int stopClicks = 0;
+    QObject::connect(indicator.stopButton(), &QPushButton::clicked, [&] { ++stopClicks; });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (shownAfter < 0 && indicator.dialog()->isVisible()) {
+            shownAfter = sinceWait.elapsed();
             click(indicator.stopButton());
+        }
     });
+    poll.start(10);
+    sinceWait.start();
     indicator.wait(process);
 
-    EXPECT_FALSE(shownEarly);
-    ASSERT_TRUE(shownLate);
+    ASSERT_GE(shownAfter, 0) << "the indicator never showed";
+    // A coarse timer may fire up to 5% early.
+    EXPECT_GE(shownAfter, RunWaitIndicator::ShowDelayMs * 95 / 100);
+    EXPECT_EQ(stopClicks, 1) << "the run ended by the Stop button, not by the test's guard";
     EXPECT_EQ(indicator.dialog()->windowTitle(), u"実行中"_qs);
     EXPECT_EQ(indicator.stopButton()->text(), u"停止"_qs);
     EXPECT_FALSE(process.isRunning());
@@ -164,29 +166,45 @@ TEST_F(RunWaitIndicatorTest, InputToOtherWindowsIsDroppedNotDeferred) {
     RunWaitIndicator indicator(&owner);
     PaintCounter painted;
     start("sleep 1000\n");
-    QTimer::singleShot(100, [&] { other.poke(); });
-    QTimer::singleShot(300, [&] {
-        other.window.installEventFilter(&painted);
-        other.window.update();
+    // Input once the wait has begun, and again once the indicator shows; then Stop.
+    enum { Started, PokedBefore, PokedAfter, Stopped } step = Started;
+    bool shownAtFirstPoke = true;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const bool shown = indicator.dialog()->isVisible();
+        if (step == Started) {
+            shownAtFirstPoke = shown;
+            other.poke();
+            other.window.installEventFilter(&painted);
+            other.window.update();
+            step = PokedBefore;
+        } else if (step == PokedBefore && shown) {
+            other.poke();
+            click(&owner);
+            pressKey(&owner, Qt::Key_Escape, Qt::NoModifier, QString());
+            step = PokedAfter;
+        } else if (step == PokedAfter && painted.paints > 0) {
+            process.stop();
+            step = Stopped;
+        }
     });
-    QTimer::singleShot(800, [&] {
-        other.poke();
-        click(&owner);
-        pressKey(&owner, Qt::Key_Escape, Qt::NoModifier, QString());
-    });
-    QTimer::singleShot(1100, &process, &BatchProcess::stop);
+    poll.start(10);
     indicator.wait(process);
+    poll.stop();
+    EXPECT_FALSE(shownAtFirstPoke) << "the first input came after the indicator showed";
+    EXPECT_EQ(step, Stopped) << "the run ended by the test's guard";
     EXPECT_GT(painted.paints, 0) << "the windows keep painting during the wait";
     other.window.removeEventFilter(&painted);
-    spin(200);
+    // Input kept for later would come through with whatever was queued during the wait.
+    EXPECT_TRUE(test::drainEvents());
     EXPECT_TRUE(other.untouched()) << "clicks " << other.clicks << ", triggers " << other.triggers
                                    << ", text " << other.edit->text().toStdString();
 
     // The same input reaches the window now that the run is over.
     other.window.activateWindow();
-    spin(50);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&other.window));
     other.poke();
-    spin(50);
+    EXPECT_TRUE(test::drainEvents());
     EXPECT_EQ(other.clicks, 1);
     EXPECT_EQ(other.triggers, 1);
     EXPECT_EQ(other.edit->text(), u"x"_qs);

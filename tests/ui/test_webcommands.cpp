@@ -3,7 +3,6 @@
 #include "support/testutil.h"
 
 #include <QAction>
-#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -11,8 +10,8 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBrowser>
-#include <QThread>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <vector>
@@ -94,7 +93,7 @@ TEST_F(DesktopTest, WebMenuHoldsEveryEntryInFileOrderAndEachOpensItsOwnAddress) 
         {"", "https://example.org/untitled"},
     });
     QMenu menu;
-    QAction* placeholder = menu.addAction(QStringLiteral("dummy"));
+    QAction* firstItem = menu.addAction(QStringLiteral("dummy"));
     std::vector<int> clicked;
     webMenuSet(&menu, webs, [&](int p) {
         clicked.push_back(p);
@@ -103,7 +102,7 @@ TEST_F(DesktopTest, WebMenuHoldsEveryEntryInFileOrderAndEachOpensItsOwnAddress) 
 
     const QList<QAction*> items = menu.actions();
     ASSERT_EQ(items.size(), webs.webLast + 1);
-    EXPECT_EQ(items[0], placeholder) << "the design item becomes item 0";
+    EXPECT_EQ(items[0], firstItem) << "the window's own item becomes item 0";
     for (int p = 0; p <= webs.webLast; ++p) {
         EXPECT_EQ(shownText(items[p]), webs(p).title) << p;
         EXPECT_TRUE(QKeySequence::mnemonic(items[p]->text()).isEmpty()) << p;
@@ -327,21 +326,21 @@ protected:
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
-    // Complete records (name, folder, arguments...), waiting a bounded time for `count`.
+    // Complete records (name, folder, arguments...), once there are `count` of them.
     QList<QStringList> waitRecords(int count) {
         QList<QStringList> found;
-        const QDeadlineTimer deadline(10000);
-        do {
-            found.clear();
-            for (const QFileInfo& f : QDir(records.path()).entryInfoList(QDir::Files)) {
-                QStringList lines = QString::fromUtf8(test::readBytes(f.filePath())).split('\n');
-                if (lines.size() >= 3 && lines.at(lines.size() - 2) == QLatin1String("END"))
-                    found << lines.mid(0, lines.size() - 2);
-            }
-            if (found.size() >= count)
-                break;
-            QThread::msleep(20);
-        } while (!deadline.hasExpired());
+        (void)QTest::qWaitFor(
+            [&] {
+                found.clear();
+                for (const QFileInfo& f : QDir(records.path()).entryInfoList(QDir::Files)) {
+                    QStringList lines =
+                        QString::fromUtf8(test::readBytes(f.filePath())).split('\n');
+                    if (lines.size() >= 3 && lines.at(lines.size() - 2) == QLatin1String("END"))
+                        found << lines.mid(0, lines.size() - 2);
+                }
+                return found.size() >= count;
+            },
+            10000);
         return found;
     }
 
@@ -426,8 +425,13 @@ TEST_F(PromptTest, FailuresGiveMessagesAndStartNothing) {
         EXPECT_TRUE(error.startsWith(QStringLiteral("端末を開けませんでした")))
             << error.toStdString();
     }
-    QThread::msleep(200);
-    EXPECT_TRUE(QDir(records.path()).entryList(QDir::Files).isEmpty());
+    // A terminal the failures had started would have been started before this one.
+    addFake(QStringLiteral("x-terminal-emulator"));
+    ASSERT_TRUE(openPrompt(folder));
+    const QList<QStringList> recs = waitRecords(1);
+    ASSERT_EQ(recs.size(), 1);
+    EXPECT_EQ(recs[0], (QStringList{"x-terminal-emulator", canonicalFolder()}));
+    EXPECT_EQ(QDir(records.path()).entryList(QDir::Files).size(), 1);
 }
 
 } // namespace

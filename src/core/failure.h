@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace ruvex {
+
+// What went wrong, as values: the windows put it into words, once.
+struct Failure {
+    enum class Kind {
+        None,
+        Read,       // the file could not be read
+        Write,      // the file could not be written completely
+        Start,      // the batch could not be started
+        Truncated,  // a settings file too long: only its first `limit` bytes were used
+        NotRegular, // a settings file's name is taken by a folder, device or pipe
+        NoEntries,  // a settings file without one whole entry
+    };
+
+    Kind kind = Kind::None;
+    QString path;
+    QString reason; // the system's own words, when it gave any
+    qint64 limit = 0;
+
+    explicit operator bool() const { return kind != Kind::None; }
+};
+
+// Stores the failure where the caller asked for one.
+inline void setFailure(Failure* out, Failure::Kind kind, const QString& path,
+                       const QString& reason = QString()) {
+    if (out)
+        *out = Failure{kind, path, reason, 0};
+}
+
+} // namespace ruvex

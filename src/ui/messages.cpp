@@ -1,0 +1,62 @@
+#include "ui/messages.h"
+
+namespace ruvex {
+
+QString failureMessage(const QString& what, const Failure& failure) {
+    QString text = what + QStringLiteral(": ") + failure.path;
+    if (!failure.reason.isEmpty())
+        text += QStringLiteral(" (") + failure.reason + u')';
+    return text;
+}
+
+QString notFoundMessage(const QString& path) {
+    return QStringLiteral("ファイルが見つかりません: %1").arg(path);
+}
+
+QString partialResultMessage(qint64 shown, qint64 whole) {
+    return QStringLiteral("読み込みを中止しました: %1 / %2 バイトを表示しています")
+        .arg(shown)
+        .arg(whole);
+}
+
+QString runMessage(const Failure& failure) {
+    switch (failure.kind) {
+    case Failure::Kind::Write:
+        return failureMessage(QStringLiteral("書き込めませんでした"), failure);
+    case Failure::Kind::Start:
+        return failureMessage(QStringLiteral("実行できませんでした"), failure);
+    default:
+        return failureMessage(QStringLiteral("読み込めませんでした"), failure);
+    }
+}
+
+QString settingsMessage(SettingsFile file, const Failure& failure) {
+    switch (failure.kind) {
+    case Failure::Kind::None:
+        return QString();
+    case Failure::Kind::Truncated:
+        return QStringLiteral("%1 は大きすぎるため、先頭の %2 バイトだけを読みました")
+            .arg(failure.path)
+            .arg(failure.limit);
+    case Failure::Kind::NotRegular:
+        return QStringLiteral("%1 は通常のファイルではないため、組み込みのリストを使います")
+            .arg(failure.path);
+    case Failure::Kind::NoEntries:
+        return file == SettingsFile::Languages
+                   ? QStringLiteral("%1 に完全な言語の記述がないため、組み込みの言語を使います")
+                         .arg(failure.path)
+                   : QStringLiteral("%1 に完全な項目がないため、組み込みのリストを使います")
+                         .arg(failure.path);
+    case Failure::Kind::Write:
+        return failureMessage(file == SettingsFile::Workspace
+                                  ? QStringLiteral("ワークスペースを保存できませんでした")
+                                  : QStringLiteral("保存できませんでした"),
+                              failure);
+    case Failure::Kind::Read:
+    case Failure::Kind::Start:
+        break;
+    }
+    return failureMessage(QStringLiteral("読み込めませんでした"), failure);
+}
+
+} // namespace ruvex

@@ -1,0 +1,64 @@
+#include "support/testutil.h"
+#include "ui/messages.h"
+
+#include <gtest/gtest.h>
+
+namespace ruvex {
+namespace {
+
+using Kind = Failure::Kind;
+
+// Each failure is told once, whole: no prefix of a lower layer comes back doubled.
+TEST(Messages, EachFailureToldWhole) {
+    const Failure cases[] = {
+        {Kind::Write, "/p/Script.$$$", "No space left on device", 0},
+        {Kind::Start, "/p/temp.bat", "No such file or directory", 0},
+        {Kind::Read, "/p/Result.$$$", "Permission denied", 0},
+    };
+    const char* const want[] = {
+        "書き込めませんでした: /p/Script.$$$ (No space left on device)",
+        "実行できませんでした: /p/temp.bat (No such file or directory)",
+        "読み込めませんでした: /p/Result.$$$ (Permission denied)",
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(runMessage(cases[i]), QString::fromUtf8(want[i]));
+    EXPECT_EQ(failureMessage("開けませんでした", Failure{Kind::Read, "/a b", "", 0}),
+              "開けませんでした: /a b");
+}
+
+TEST(Messages, SettingsFilesToldWithWhatIsUsedInstead) {
+    struct Case {
+        SettingsFile file;
+        Failure failure;
+        const char* want;
+    };
+    const Case cases[] = {
+        {SettingsFile::Languages,
+         {Kind::NoEntries, "/p/Ruvex.cfg", "", 0},
+         "/p/Ruvex.cfg に完全な言語の記述がないため、組み込みの言語を使います"},
+        {SettingsFile::WebReferences,
+         {Kind::NoEntries, "/p/Ruvex.cf3", "", 0},
+         "/p/Ruvex.cf3 に完全な項目がないため、組み込みのリストを使います"},
+        {SettingsFile::WebReferences,
+         {Kind::NotRegular, "/p/Ruvex.cf3", "", 0},
+         "/p/Ruvex.cf3 は通常のファイルではないため、組み込みのリストを使います"},
+        {SettingsFile::WebReferences,
+         {Kind::Write, "/p/Ruvex.cf3", "Permission denied", 0},
+         "保存できませんでした: /p/Ruvex.cf3 (Permission denied)"},
+        {SettingsFile::Workspace,
+         {Kind::Write, "/p/Ruvex.cf2", "Read-only file system", 0},
+         "ワークスペースを保存できませんでした: /p/Ruvex.cf2 (Read-only file system)"},
+        {SettingsFile::Workspace,
+         {Kind::Truncated, "/p/Ruvex.cf2", "", 16777216},
+         "/p/Ruvex.cf2 は大きすぎるため、先頭の 16777216 バイトだけを読みました"},
+        {SettingsFile::Languages,
+         {Kind::Read, "/p/Ruvex.cfg", "Input/output error", 0},
+         "読み込めませんでした: /p/Ruvex.cfg (Input/output error)"},
+        {SettingsFile::Languages, {}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(settingsMessage(c.file, c.failure), QString::fromUtf8(c.want));
+}
+
+} // namespace
+} // namespace ruvex
