@@ -1,66 +1,69 @@
 #include "core/textfile.h"
-#include "core/linecodec.h"
 #include "core/safewrite.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <atomic>
-#include <cerrno>
-#include <unistd.h>
+#include <algorithm>
 
 namespace ruvex {
 
-QString textFromBytes(QByteArrayView bytes) {
-    return decodeText(bytes, NativeLineEnds);
-}
-
-QByteArray bytesFromText(QStringView text) {
-    return encodeText(text, NativeLineEnds);
-}
-
-QString textFileRead(const QString& path, Failure* failure) {
+TextFileReader::TextFileReader(const QString& path) : file_(path) {
     if (path.isEmpty())
-        return QString();
+        return;
     // Only a regular file counts: a folder, a device or a pipe (which could block) does not.
     const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
-        return QString::fromLatin1(NotFoundText);
-    QFile f(path);
-    bool failed = !f.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    QString reason = f.errorString();
-    QString text;
-    if (!failed) {
-        // Positioned reads: large files are read in pieces by the threads that decode them.
-        std::atomic<int> readErrno{0};
-        auto readAt = [&, fd = f.handle()](char* to, qsizetype max, qint64 at) -> qsizetype {
-            ssize_t n;
-            do
-                n = ::pread(fd, to, size_t(max), off_t(at));
-            while (n < 0 && errno == EINTR);
-            if (n < 0)
-                readErrno = errno;
-            return n;
-        };
-        text = decodeTextAt(readAt, f.size(), NativeLineEnds, &failed);
-        if (failed)
-            reason = qt_error_string(readErrno);
+    if (!info.exists() || !info.isFile()) {
+        state_ = FileState::NotFound;
+        return;
     }
-    if (failed) {
-        setFailure(failure, Failure::Kind::Read, path, reason);
-        return QString();
+    if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        state_ = FileState::Failed;
+        failure_ = Failure{Failure::Kind::Read, path, file_.errorString(), 0};
+        return;
     }
-    f.close();
-    if (text.isEmpty())
-        return QString::fromLatin1(NoDataText);
-    return text;
+    state_ = FileState::Opened;
+    size_ = file_.size();
 }
 
-bool textFileWrite(const QString& path, const QString& text, Failure* failure, WriteMode mode) {
+bool TextFileReader::next(QByteArray* piece, qsizetype max) {
+    if (state_ != FileState::Opened)
+        return false;
+    piece->resize(max);
+    const qint64 got = file_.read(piece->data(), max);
+    if (got < 0) {
+        piece->clear();
+        state_ = FileState::Failed;
+        failure_ = Failure{Failure::Kind::Read, file_.fileName(), file_.errorString(), 0};
+        return false;
+    }
+    piece->resize(got);
+    return got > 0;
+}
+
+QByteArray textFileRead(const QString& path, FileState* state, Failure* failure) {
+    TextFileReader reader(path);
+    QByteArray bytes;
+    if (reader.state() == FileState::Opened) {
+        // A file may grow or shrink while it is read: read until the end, whatever its size said.
+        bytes.reserve(reader.size());
+        QByteArray piece;
+        while (reader.next(&piece, std::max<qsizetype>(64 * 1024, reader.size() + 1)))
+            bytes += piece;
+    }
+    if (state)
+        *state = reader.state();
+    if (reader.state() == FileState::Failed) {
+        if (failure)
+            *failure = reader.failure();
+        return QByteArray();
+    }
+    return bytes;
+}
+
+bool textFileWrite(const QString& path, QByteArrayView bytes, Failure* failure, WriteMode mode) {
     if (mode == WriteMode::Safe)
-        return writeFileSafe(path, bytesFromText(text), failure);
-    // Work files are written while the rest of the text is still being converted.
+        return writeFileSafe(path, bytes, failure);
     PlainFileWriter file(path);
-    encodeTextTo(text, NativeLineEnds, [&](QByteArrayView bytes) { return file.write(bytes); });
+    file.write(bytes);
     return file.finish(failure);
 }
 

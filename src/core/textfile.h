@@ -1,11 +1,15 @@
 #pragma once
 
-#include <QString>
-
 #include "core/failure.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
+#include <QString>
 
 namespace ruvex {
 
+// Shown, never stored, in a window whose file is missing or empty.
 inline constexpr auto NotFoundText = "(Script language was not found)";
 inline constexpr auto NoDataText = "(no data)";
 
@@ -15,23 +19,44 @@ enum class WriteMode {
     Safe,    // user files: the old content survives until the new one is completely on disk
 };
 
-// Reads a whole text file into the window form (lines joined by CR LF, the last line end
-// dropped). An empty path gives "", a path that names no regular file NotFoundText, an empty
-// text NoDataText. A file that exists but cannot be read gives "" and *failure.
-// Bytes that are not valid UTF-8 are kept (see localcodec.h).
-QString textFileRead(const QString& path, Failure* failure = nullptr);
+// What a window's path gives it.
+enum class FileState {
+    NoPath,   // no path: nothing to read
+    NotFound, // the path names no regular file (missing, a folder, a device, a pipe)
+    Opened,   // a regular file, opened for reading
+    Failed,   // a regular file that cannot be read
+};
 
-// Writes the text and one line end; every CR LF of the text becomes the platform's line end.
-// Returns false and *failure when the file could not be written completely; in
-// Safe mode the old file is then untouched.
-bool textFileWrite(const QString& path, const QString& text, Failure* failure = nullptr,
+// Reads a text file's bytes, unchanged, in pieces, so that a big file goes straight into its
+// text area without a second copy.
+class TextFileReader {
+public:
+    explicit TextFileReader(const QString& path);
+
+    FileState state() const { return state_; }
+    const Failure& failure() const { return failure_; }
+    qint64 size() const { return size_; }
+    // The next piece of at most max bytes into *piece; false at the end or on failure (then
+    // state() is Failed).
+    bool next(QByteArray* piece, qsizetype max);
+
+private:
+    QFile file_;
+    FileState state_ = FileState::NoPath;
+    Failure failure_;
+    qint64 size_ = 0;
+};
+
+// The whole file at once, for small files.
+QByteArray textFileRead(const QString& path, FileState* state = nullptr,
+                        Failure* failure = nullptr);
+
+// Writes the bytes as they are. Returns false and *failure when the file could not be written
+// completely; in Safe mode the old file is then untouched.
+bool textFileWrite(const QString& path, QByteArrayView bytes, Failure* failure = nullptr,
                    WriteMode mode = WriteMode::InPlace);
 
 // The text itself when it already ends with the suffix, else the text followed by it.
 QString suffixAdd(const QString& text, const QString& suffix);
-
-// The conversions alone, on bytes already in memory.
-QString textFromBytes(QByteArrayView bytes);
-QByteArray bytesFromText(QStringView text);
 
 } // namespace ruvex

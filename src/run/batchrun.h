@@ -50,6 +50,11 @@ public:
     virtual ~BatchWaiter() = default;
     // Returns once the process has finished.
     virtual void wait(BatchProcess& process) = 0;
+    // Between the pieces of a long step after the batch (loading its result): lets the windows
+    // paint; false once the user has asked to stop.
+    virtual bool poll() { return true; }
+    // The run is over, its result loaded.
+    virtual void finish() {}
 };
 
 // Waits in a local event loop; no user interface.

@@ -4,45 +4,44 @@
 
 namespace ruvex {
 
-QString strReplace(const QString& text, const QString& find, const QString& repl) {
+QByteArray strReplace(QByteArrayView text, QByteArrayView find, QByteArrayView repl) {
     if (find.isEmpty())
-        return text;
-    qsizetype hit = text.indexOf(find, 0, Qt::CaseSensitive);
-    if (hit < 0)
-        return text;
+        return text.toByteArray();
     // One pass: copy up to each match, then the replacement, and search on after the match, so
     // that a replacement holding the searched text is not searched again.
-    QString out;
+    QByteArray out;
     out.reserve(text.size() + repl.size());
     qsizetype from = 0;
-    while (hit >= 0) {
-        out.append(QStringView(text).sliced(from, hit - from));
+    for (qsizetype hit = text.indexOf(find); hit >= 0; hit = text.indexOf(find, from)) {
+        out.append(text.sliced(from, hit - from));
         out.append(repl);
         from = hit + find.size();
-        hit = text.indexOf(find, from, Qt::CaseSensitive);
     }
-    out.append(QStringView(text).sliced(from));
+    out.append(text.sliced(from));
     return out;
 }
 
-QString firstScriptLine(const QString& scriptText) {
-    const qsizetype end = scriptText.indexOf(u"\r\n");
-    return end < 0 ? scriptText : scriptText.left(end);
+QByteArrayView firstScriptLine(QByteArrayView script) {
+    for (qsizetype i = 0; i < script.size(); ++i) {
+        if (script[i] == '\n' || script[i] == '\r')
+            return script.first(i);
+    }
+    return script;
 }
 
 namespace {
 
-QString workName(const char* name) {
-    return u'\'' + QString::fromLatin1(name) + u'\'';
+QByteArray workName(const char* name) {
+    return '\'' + QByteArray(name) + '\'';
 }
 
 } // namespace
 
-QString commandLineMake(const QString& commandTemplate, const QString& scriptText) {
-    QString line = strReplace(commandTemplate, QStringLiteral("scr"), workName(ScriptWorkName));
-    line = strReplace(line, QStringLiteral("obj"), workName(ObjectWorkName));
-    line = strReplace(line, QStringLiteral("res"), workName(ResultWorkName));
-    return strReplace(line, QStringLiteral("com"), firstScriptLine(scriptText));
+QByteArray commandLineMake(const QString& commandTemplate, QByteArrayView script) {
+    QByteArray line = strReplace(commandTemplate.toUtf8(), "scr", workName(ScriptWorkName));
+    line = strReplace(line, "obj", workName(ObjectWorkName));
+    line = strReplace(line, "res", workName(ResultWorkName));
+    return strReplace(line, "com", firstScriptLine(script));
 }
 
 } // namespace ruvex

@@ -19,6 +19,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <iostream>
 
@@ -57,7 +58,7 @@ void Application::start() {
     connectWindow(scriptWindow_.get());
     connect(scriptWindow_.get(), &ScriptWindow::runRequested, this, &Application::scriptRun);
     scriptWindow_->fontMenus().setTargets([this] {
-        QList<QPlainTextEdit*> targets{scriptWindow_->editor()};
+        QList<TextArea*> targets{scriptWindow_->editor()};
         if (objectWindow_)
             targets << objectWindow_->editor();
         if (resultWindow_)
@@ -72,7 +73,7 @@ void Application::start() {
     scriptWindow_->dialog().initDir = folder;
 
     Failure failure;
-    if (!textFileWrite(common_.appFile(ResultWorkName), QStringLiteral(" "), &failure))
+    if (!textFileWrite(common_.appFile(ResultWorkName), " \n", &failure))
         messages << failureMessage(
             QStringLiteral("%1 を初期化できませんでした").arg(QString::fromLatin1(ResultWorkName)),
             failure);
@@ -106,16 +107,19 @@ void Application::start() {
     objectWindow_->show();
     resultWindow_->show();
 
-    failure = Failure();
-    scriptWindow_->editor()->setWindowText(textFileRead(common_.scriptPath, &failure));
-    if (failure)
-        messages << failureMessage(QStringLiteral("スクリプトファイルを読めませんでした"), failure);
-    failure = Failure();
-    objectWindow_->editor()->setWindowText(textFileRead(common_.objectPath, &failure));
-    if (failure)
+    const LoadOutcome script = scriptWindow_->loadFile(common_.scriptPath);
+    if (script.failure)
+        messages << failureMessage(QStringLiteral("スクリプトファイルを読めませんでした"),
+                                   script.failure);
+    else if (script.state == FileState::NotFound)
+        messages << notFoundMessage(common_.scriptPath);
+    const LoadOutcome object = objectWindow_->loadFile(common_.objectPath);
+    if (object.failure)
         objectWindow_->report(
-            failureMessage(QStringLiteral("オブジェクトファイルを読めませんでした"), failure));
-    resultWindow_->editor()->setWindowText(QString::fromLatin1(NoDataText));
+            failureMessage(QStringLiteral("オブジェクトファイルを読めませんでした"), object.failure));
+    else if (object.state == FileState::NotFound)
+        objectWindow_->report(notFoundMessage(common_.objectPath));
+    resultWindow_->editor()->setPlaceholder(QString::fromLatin1(NoDataText));
 
     if (!messages.isEmpty())
         scriptWindow_->report(messages.join(QStringLiteral(" / ")));
@@ -166,8 +170,8 @@ void Application::scriptRun() {
     const int entry = scriptWindow_->listIndex() + 1;
     RunInput input;
     input.appDir = common_.appDir;
-    input.scriptText = scriptWindow_->editor()->windowText();
-    input.objectText = objectWindow_->editor()->windowText();
+    input.script = scriptWindow_->editor()->bytes();
+    input.object = objectWindow_->editor()->bytes();
     if (entry >= 0 && entry < LangTable::Size)
         input.commandTemplate = common_.langs(entry).command;
 
@@ -179,11 +183,25 @@ void Application::scriptRun() {
     if (run.failure)
         scriptWindow_->report(runMessage(run.failure));
     resultWindow_->showRun(run);
-    if (run.batch.started) {
-        resultWindow_->show();
-        resultWindow_->raise();
-        resultWindow_->activateWindow();
-    }
+    if (!run.batch.started)
+        return;
+    // The window shows the result's beginning while the rest comes in, the indicator's Stop
+    // still live.
+    resultWindow_->clearReport();
+    resultWindow_->show();
+    resultWindow_->raise();
+    resultWindow_->activateWindow();
+    const QString resultFile = common_.appFile(ResultWorkName);
+    const LoadOutcome load =
+        resultWindow_->loadFile(resultFile, [&] { return !stopped_ && waiter->poll(); });
+    waiter->finish();
+    if (stopped_)
+        return;
+    if (load.failure)
+        scriptWindow_->report(runMessage(load.failure));
+    else if (load.stopped)
+        resultWindow_->report(partialResultMessage(resultWindow_->editor()->byteLength(),
+                                                   QFileInfo(resultFile).size()));
 }
 
 void Application::stop() {

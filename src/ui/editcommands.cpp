@@ -6,9 +6,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextCursor>
 #include <QWidget>
+#include <Qsci/qsciscintilla.h>
 
 namespace ruvex {
 
@@ -18,8 +17,8 @@ EditTarget editTargetOf(QWidget* focused) {
         target.line = combo->lineEdit();
     else if (auto* line = qobject_cast<QLineEdit*>(focused))
         target.line = line;
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(focused))
-        target.plain = plain;
+    else if (auto* area = qobject_cast<QsciScintilla*>(focused))
+        target.area = area;
     return target;
 }
 
@@ -28,35 +27,31 @@ namespace {
 QString selectedText(EditTarget target) {
     if (target.line)
         return target.line->selectedText();
-    if (target.plain)
-        return target.plain->textCursor().selectedText().replace(QChar::ParagraphSeparator,
-                                                                 QLatin1Char('\n'));
+    if (target.area)
+        return target.area->selectedText();
     return {};
 }
 
 // Replaces the selection (or inserts at the caret when nothing is selected). A read-only
 // control (the result window's console pane) is never changed.
 void replaceSelection(EditTarget target, const QString& text) {
-    if ((target.line && target.line->isReadOnly()) || (target.plain && target.plain->isReadOnly()))
+    if ((target.line && target.line->isReadOnly()) || (target.area && target.area->isReadOnly()))
         return;
     if (target.line) {
         target.line->insert(text);
-    } else if (target.plain && text.isEmpty()) {
-        QTextCursor cursor = target.plain->textCursor();
-        cursor.removeSelectedText();
-        target.plain->setTextCursor(cursor);
-    } else if (target.plain) {
-        QString plain = text;
-        plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        target.plain->insertPlainText(plain);
+    } else if (target.area && text.isEmpty()) {
+        target.area->removeSelectedText();
+    } else if (target.area) {
+        // Scintilla's own paste gives the line ends the text's own style, as typed ones get.
+        target.area->paste();
     }
 }
 
 bool hasSelection(EditTarget target) {
     if (target.line)
         return target.line->hasSelectedText();
-    if (target.plain)
-        return target.plain->textCursor().hasSelection();
+    if (target.area)
+        return target.area->hasSelectedText();
     return false;
 }
 
@@ -94,13 +89,17 @@ void editSelectAll(EditTarget target, qsizetype length) {
         target.line->setSelection(0, static_cast<int>(n));
         if (n == 0)
             target.line->setCursorPosition(0);
-    } else if (target.plain) {
-        QTextCursor cursor = target.plain->textCursor();
-        const qsizetype end = target.plain->document()->characterCount() - 1;
-        cursor.setPosition(0);
-        cursor.setPosition(static_cast<int>(qBound<qsizetype>(0, length, end)),
-                           QTextCursor::KeepAnchor);
-        target.plain->setTextCursor(cursor);
+    } else if (target.area) {
+        // The count never falls short of the area's characters: the whole text is selected.
+        const long end = target.area->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        long to = end;
+        if (length < end) {
+            to = target.area->SendScintilla(QsciScintillaBase::SCI_POSITIONRELATIVE, 0UL,
+                                            static_cast<long>(length));
+            if (to == 0 && length > 0)
+                to = end;
+        }
+        target.area->SendScintilla(QsciScintillaBase::SCI_SETSEL, 0UL, to);
     }
 }
 

@@ -4,18 +4,18 @@
 
 class QAction;
 class QLineEdit;
-class QPlainTextEdit;
+class QsciScintilla;
 class QWidget;
 
 namespace ruvex {
 
 // The text control an edit command works on: the focused line edit (a combo box counts by
-// its edit field) or plain text edit. A push button or nothing focused gives neither, and the
+// its edit field) or text area. A push button or nothing focused gives neither, and the
 // commands then do nothing.
 struct EditTarget {
     QLineEdit* line = nullptr;
-    QPlainTextEdit* plain = nullptr;
-    bool isNull() const { return !line && !plain; }
+    QsciScintilla* area = nullptr;
+    bool isNull() const { return !line && !area; }
 };
 EditTarget editTargetOf(QWidget* focused);
 

@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QFont>
 #include <QMenu>
-#include <QPlainTextEdit>
+#include "ui/textarea.h"
 #include <QRegularExpression>
 
 namespace ruvex {
@@ -39,7 +39,7 @@ FontMenus::FontMenus(QMenu* fontMenu, QMenu* sizeMenu, QObject* parent)
     addItem(sizeMenu_, sizeItems_, &FontMenus::chooseFontSize)->setText(QStringLiteral("dummy"));
 }
 
-void FontMenus::setTargets(std::function<QList<QPlainTextEdit*>()> targets) {
+void FontMenus::setTargets(std::function<QList<TextArea*>()> targets) {
     targets_ = std::move(targets);
 }
 
@@ -70,7 +70,7 @@ void FontMenus::chooseFont(int index) {
     if (!item)
         return;
     if (targets_) {
-        for (QPlainTextEdit* text : targets_()) {
+        for (TextArea* text : targets_()) {
             QFont font = text->font();
             font.setFamily(item->text());
             text->setFont(font);
@@ -89,7 +89,7 @@ void FontMenus::chooseFontSize(int index) {
     const QRegularExpressionMatch match = leading.match(item->text());
     const double points = match.hasMatch() ? match.captured(1).toDouble() : 0;
     if (points > 0 && targets_) {
-        for (QPlainTextEdit* text : targets_()) {
+        for (TextArea* text : targets_()) {
             QFont font = text->font();
             font.setPointSizeF(points);
             text->setFont(font);

@@ -7,9 +7,10 @@
 
 class QAction;
 class QMenu;
-class QPlainTextEdit;
 
 namespace ruvex {
+
+class TextArea;
 
 // The editor font names, in menu order (the workspace file stores positions).
 const QStringList& fontNames();
@@ -29,7 +30,7 @@ public:
     FontMenus(QMenu* fontMenu, QMenu* sizeMenu, QObject* parent = nullptr);
 
     // The text areas a choice applies to: script, object, result window.
-    void setTargets(std::function<QList<QPlainTextEdit*>()> targets);
+    void setTargets(std::function<QList<TextArea*>()> targets);
 
     void fontMenuSet();
     void chooseFont(int index);
@@ -50,7 +51,7 @@ private:
     QMenu* sizeMenu_;
     QList<QAction*> fontItems_;
     QList<QAction*> sizeItems_;
-    std::function<QList<QPlainTextEdit*>()> targets_;
+    std::function<QList<TextArea*>()> targets_;
 };
 
 } // namespace ruvex

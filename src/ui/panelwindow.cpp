@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -64,6 +65,12 @@ PanelWindow::PanelWindow(Common& common, QString Common::*path,
 
     buildMenus();
     statusBar()->setSizeGripEnabled(true);
+    unwrapped_ = new QLabel(QStringLiteral("折り返しなし"), this);
+    unwrapped_->setObjectName(QStringLiteral("unwrappedLabel"));
+    unwrapped_->setToolTip(QStringLiteral("大きなテキストは折り返さずに表示します (編集 > 折り返し)"));
+    statusBar()->addPermanentWidget(unwrapped_);
+    unwrapped_->hide();
+    connect(editor_, &TextArea::wrappedChanged, this, &PanelWindow::showWrapState);
 
     move(scale.pixelsX(design.place.x()), scale.pixelsY(design.place.y()));
     printFont_ = [this] { return editor_->font(); };
@@ -113,6 +120,11 @@ void PanelWindow::buildMenus() {
             &QAction::triggered, this, &PanelWindow::editDelete);
     connect(addItem(edit, "selectAllAction", "全選択 (&A)", QKeySequence(Qt::CTRL | Qt::Key_A)),
             &QAction::triggered, this, &PanelWindow::editSelectAll);
+    edit->addSeparator()->setObjectName(QStringLiteral("wrapSeparator"));
+    QAction* wrap = addItem(edit, "wrapAction", "折り返し (&W)");
+    wrap->setCheckable(true);
+    wrap->setChecked(true);
+    connect(wrap, &QAction::toggled, this, [this](bool on) { editor_->setWrapped(on); });
 
     // F1 belongs to no menu: the platform's help key.
     auto* help = new QAction(this);
@@ -202,12 +214,72 @@ void PanelWindow::setSaveEnabled(bool enabled) {
     menuItem(QStringLiteral("saveAction"))->setEnabled(enabled);
 }
 
+void PanelWindow::showWrapState(bool wrapped) {
+    unwrapped_->setVisible(!wrapped);
+    QAction* wrap = menuItem(QStringLiteral("wrapAction"));
+    const QSignalBlocker quiet(wrap);
+    wrap->setChecked(wrapped);
+}
+
+LoadOutcome PanelWindow::loadFile(const QString& name, const std::function<bool()>& keepGoing) {
+    LoadOutcome out;
+    TextFileReader reader(name);
+    // The first piece is small, so that a big text shows its beginning at once.
+    constexpr qsizetype FirstPiece = 256 * 1024;
+    constexpr qsizetype Piece = 8 * 1024 * 1024;
+    QByteArray piece;
+    const bool more = reader.next(&piece, FirstPiece);
+    out.state = reader.state();
+    if (reader.state() == FileState::Failed) {
+        out.failure = reader.failure();
+        return out;
+    }
+    out.loaded = true;
+    editor_->beginLoad(reader.size());
+    editor_->appendPiece(piece);
+    bool stopped = false;
+    while (more) {
+        if (keepGoing && !keepGoing()) {
+            stopped = true;
+            break;
+        }
+        if (!reader.next(&piece, Piece))
+            break;
+        editor_->appendPiece(piece);
+    }
+    out.stopped = stopped && editor_->byteLength() < reader.size();
+    if (reader.state() == FileState::Failed)
+        out.failure = reader.failure();
+    editor_->endLoad();
+    editor_->setPartial(out.stopped || bool(out.failure));
+    switch (reader.state()) {
+    case FileState::NoPath:
+        editor_->setPlaceholder(QString());
+        break;
+    case FileState::NotFound:
+        editor_->setPlaceholder(QString::fromLatin1(NotFoundText));
+        break;
+    default:
+        editor_->setPlaceholder(QString::fromLatin1(NoDataText));
+        break;
+    }
+    return out;
+}
+
 void PanelWindow::newFile() {
     clearReport();
-    editor_->setWindowText(QString());
+    editor_->setBytes({});
+    editor_->setPlaceholder(QString());
     path().clear();
     showPath();
     setSaveEnabled(false);
+}
+
+bool PanelWindow::refusePartial() {
+    if (!editor_->isPartial())
+        return false;
+    report(QStringLiteral("読み込みを途中で止めたテキストは保存できません"));
+    return true;
 }
 
 bool PanelWindow::chooseFile(bool save) {
@@ -223,26 +295,28 @@ void PanelWindow::openFile() {
     if (!chooseFile(false))
         return;
     const QString name = dialog_->fileName;
-    Failure failure;
-    const QString text = textFileRead(name, &failure);
-    if (failure) {
-        report(failureMessage(QStringLiteral("開けませんでした"), failure));
+    clearReport();
+    const LoadOutcome load = loadFile(name);
+    if (!load.loaded) {
+        report(failureMessage(QStringLiteral("開けませんでした"), load.failure));
         return;
     }
-    clearReport();
+    if (load.failure)
+        report(failureMessage(QStringLiteral("途中までしか読めませんでした"), load.failure));
+    else if (load.state == FileState::NotFound)
+        report(notFoundMessage(name));
     path() = name;
-    editor_->setWindowText(text);
     showPath();
     setSaveEnabled(true);
     fileChosen();
 }
 
 void PanelWindow::saveFileAs() {
-    if (!chooseFile(true))
+    if (refusePartial() || !chooseFile(true))
         return;
     const QString name = dialog_->fileName;
     Failure failure;
-    if (!textFileWrite(name, editor_->windowText(), &failure, WriteMode::Safe)) {
+    if (!textFileWrite(name, editor_->bytes(), &failure, WriteMode::Safe)) {
         report(failureMessage(QStringLiteral("保存できませんでした"), failure));
         return;
     }
@@ -254,10 +328,10 @@ void PanelWindow::saveFileAs() {
 }
 
 void PanelWindow::saveFile() {
-    if (!saveEnabled())
+    if (!saveEnabled() || refusePartial())
         return;
     Failure failure;
-    if (!textFileWrite(path(), editor_->windowText(), &failure, WriteMode::Safe)) {
+    if (!textFileWrite(path(), editor_->bytes(), &failure, WriteMode::Safe)) {
         report(failureMessage(QStringLiteral("保存できませんでした"), failure));
         return;
     }
@@ -273,7 +347,7 @@ void PanelWindow::saveOrSaveAs() {
 
 void PanelWindow::printFile() {
     const QFont font = printFont_();
-    const QString message = printCommand(*dialog_, this, path(), editor_->windowText(),
+    const QString message = printCommand(*dialog_, this, path(), printableText(editor_->bytes()),
                                          font.family(), font.pointSizeF());
     if (message.isEmpty())
         clearReport();
@@ -310,7 +384,7 @@ void PanelWindow::editDelete() {
 }
 
 void PanelWindow::editSelectAll() {
-    ruvex::editSelectAll(editTargetOf(focusedIn(this)), editor_->windowTextLength());
+    ruvex::editSelectAll(editTargetOf(focusedIn(this)), countedLength(editor_->bytes()));
 }
 
 void PanelWindow::layoutEditor() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/common.h"
+#include "core/failure.h"
+#include "core/textfile.h"
 #include "settings/workspace.h"
 #include "ui/dialogobject.h"
 
@@ -20,6 +22,14 @@ namespace ruvex {
 
 class ShortcutClaim;
 class TextArea;
+
+// What became of loading a file into a window.
+struct LoadOutcome {
+    FileState state = FileState::NoPath;
+    bool loaded = false;  // the text area holds the file's bytes (all of them unless stopped)
+    bool stopped = false; // stopped between pieces: the text area holds the beginning only
+    Failure failure;      // the file could not be read; the text area is as it was
+};
 
 // What tells the three windows apart. Places are in twips; the window's place is its
 // outer top-left corner and the size of its client area.
@@ -59,6 +69,11 @@ public:
 
     // The path box shows the current path.
     void showPath();
+    // Puts the file's bytes into the text area, in pieces; keepGoing, when given, runs after
+    // the first piece and between the others (it lets the windows paint) and may stop the load.
+    // A missing file shows the placeholder "(Script language was not found)", an empty one
+    // "(no data)"; no path gives an empty text.
+    LoadOutcome loadFile(const QString& path, const std::function<bool()>& keepGoing = {});
     bool saveEnabled() const;
     void setSaveEnabled(bool enabled);
 
@@ -112,7 +127,10 @@ protected:
 
 private:
     void buildMenus();
+    void showWrapState(bool wrapped);
     bool chooseFile(bool save);
+    // A text whose load was stopped is not saved over a whole file: told, and true.
+    bool refusePartial();
     void applyPendingFrame();
 
     Common& common_;
@@ -122,6 +140,7 @@ private:
     QWidget* client_ = nullptr;
     TextArea* editor_ = nullptr;
     QLineEdit* pathBox_ = nullptr;
+    QLabel* unwrapped_ = nullptr;
     ShortcutClaim* claim_ = nullptr;
     std::function<QFont()> printFont_;
     std::optional<QRect> pendingOuter_;

@@ -1,12 +1,10 @@
 #include "ui/resultwindow.h"
 
-#include "core/localcodec.h"
 #include "ui/textarea.h"
 
 #include <QAction>
 #include <QDockWidget>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -34,10 +32,10 @@ ResultWindow::ResultWindow(Common& common, std::unique_ptr<DialogObject> dialog,
     : TextWindow(common, &Common::resultPath, std::move(dialog), resultDesign(), parent) {
     setObjectName(QStringLiteral("resultWindow"));
 
-    consoleText_ = new QPlainTextEdit(this);
+    consoleText_ = new TextArea(this);
     consoleText_->setObjectName(QStringLiteral("consoleText"));
     consoleText_->setReadOnly(true);
-    consoleText_->setPlaceholderText(QStringLiteral("(コンソール出力なし)"));
+    consoleText_->setPlaceholder(QStringLiteral("(コンソール出力なし)"));
     console_ = new QDockWidget(QStringLiteral("コンソール"), this);
     console_->setObjectName(QStringLiteral("console"));
     console_->setFeatures(QDockWidget::DockWidgetClosable);
@@ -72,16 +70,14 @@ ResultWindow::ResultWindow(Common& common, std::unique_ptr<DialogObject> dialog,
 }
 
 void ResultWindow::showRun(const RunOutcome& run) {
-    if (run.resultRead)
-        editor()->setWindowText(run.resultText);
     const BatchOutcome& batch = run.batch;
     if (!batch.started)
         return;
 
-    QString console = localDecode(batch.console);
+    QByteArray console = batch.console;
     if (batch.consoleTruncated)
-        console.prepend(QStringLiteral("(先頭を省略)\n"));
-    setWrappedText(consoleText_, console); // a flood without line ends is one long line
+        console.prepend(QStringLiteral("(先頭を省略)\n").toUtf8());
+    consoleText_->setBytes(console);
 
     QString status = batch.stopped
                          ? QStringLiteral("中止しました (終了状態 %1)").arg(batch.exitStatus)
@@ -100,7 +96,7 @@ QString ResultWindow::runStatus() const {
 }
 
 QString ResultWindow::consoleText() const {
-    return consoleText_->toPlainText();
+    return QString::fromUtf8(consoleText_->bytes());
 }
 
 bool ResultWindow::consoleShown() const {

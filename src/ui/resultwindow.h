@@ -5,7 +5,6 @@
 
 class QDockWidget;
 class QLabel;
-class QPlainTextEdit;
 class QToolButton;
 
 namespace ruvex {
@@ -19,8 +18,8 @@ class ResultWindow : public TextWindow {
 public:
     ResultWindow(Common& common, std::unique_ptr<DialogObject> dialog, QWidget* parent = nullptr);
 
-    // Shows a run: the result text in the editor when one was read; the exit status and the console
-    // output when the batch was started.
+    // Shows a run's exit status and console output when the batch was started; the result
+    // itself comes with loadFile.
     void showRun(const RunOutcome& run);
 
     QString runStatus() const;
@@ -34,7 +33,7 @@ protected:
 private:
     QLabel* runStatus_ = nullptr;
     QDockWidget* console_ = nullptr;
-    QPlainTextEdit* consoleText_ = nullptr;
+    TextArea* consoleText_ = nullptr;
     QToolButton* consoleButton_ = nullptr;
     bool consoleSized_ = false;
 };

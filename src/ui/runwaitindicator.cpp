@@ -15,6 +15,7 @@ namespace {
 
 const QString RunningText = QStringLiteral("スクリプトを実行しています…");
 const QString StoppingText = QStringLiteral("停止しています…");
+const QString LoadingText = QStringLiteral("結果を読み込んでいます…");
 
 // Closing the indicator would leave no way to stop the run: Esc and the close button do nothing.
 class IndicatorDialog : public QDialog {
@@ -69,39 +70,72 @@ RunWaitIndicator::RunWaitIndicator(QWidget* parent) : QObject(parent) {
     auto* layout = new QVBoxLayout(dialog_);
     layout->addWidget(label_);
     layout->addWidget(stop_, 0, Qt::AlignHCenter);
-}
 
-RunWaitIndicator::~RunWaitIndicator() {
-    delete dialog_; // null when the parent window has already deleted it
-}
-
-void RunWaitIndicator::wait(BatchProcess& process) {
-    QEventLoop loop;
-    connect(&process, &BatchProcess::finished, &loop, &QEventLoop::quit);
-    QTimer showTimer;
-    showTimer.setSingleShot(true);
-    connect(&showTimer, &QTimer::timeout, dialog_, [this] {
+    showTimer_ = new QTimer(this);
+    showTimer_->setSingleShot(true);
+    connect(showTimer_, &QTimer::timeout, dialog_, [this] {
         dialog_->show();
         dialog_->raise();
         dialog_->activateWindow();
     });
-    const auto stopConnection = connect(stop_, &QPushButton::clicked, &process, [this, &process] {
+    connect(stop_, &QPushButton::clicked, this, [this] {
         stop_->setEnabled(false);
         label_->setText(StoppingText);
-        process.stop();
+        stopAsked_ = true;
+        if (process_)
+            process_->stop();
     });
+}
+
+RunWaitIndicator::~RunWaitIndicator() {
+    finish();
+    delete dialog_; // null when the parent window has already deleted it
+}
+
+void RunWaitIndicator::begin() {
+    if (active_)
+        return;
+    active_ = true;
+    stopAsked_ = false;
     label_->setText(RunningText);
     stop_->setEnabled(true);
-
-    // The loop delivers everything else (paint, timers, the process's output), so the windows
-    // stay painted while the filter drops their input.
+    // Events go on (paint, timers, the process's output), so the windows stay painted while
+    // the filter drops their input.
     qApp->installEventFilter(this);
-    showTimer.start(ShowDelayMs);
-    if (process.isRunning())
+    showTimer_->start(ShowDelayMs);
+}
+
+void RunWaitIndicator::wait(BatchProcess& process) {
+    begin();
+    QEventLoop loop;
+    connect(&process, &BatchProcess::finished, &loop, &QEventLoop::quit);
+    process_ = &process;
+    if (process.isRunning() && !stopAsked_)
         loop.exec();
+    process_ = nullptr;
+    // A Stop during the run ended the batch; what it wrote can still be loaded, and that load
+    // can be stopped in its turn.
+    stopAsked_ = false;
+    if (dialog_) {
+        stop_->setEnabled(true);
+        label_->setText(LoadingText);
+    }
+}
+
+bool RunWaitIndicator::poll() {
+    begin();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return !stopAsked_;
+}
+
+void RunWaitIndicator::finish() {
+    if (!active_)
+        return;
+    active_ = false;
     qApp->removeEventFilter(this);
-    disconnect(stopConnection);
-    dialog_->hide();
+    showTimer_->stop();
+    if (dialog_)
+        dialog_->hide();
 }
 
 bool RunWaitIndicator::insideDialog(QObject* object) const {

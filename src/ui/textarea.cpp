@@ -1,109 +1,180 @@
 #include "ui/textarea.h"
 
-#include <QTextDocument>
-#include <algorithm>
+#include <QLabel>
+#include <QPalette>
+#include <cstring>
 
 namespace ruvex {
 
-namespace {
+QsciScintilla::EolMode eolModeOf(QByteArrayView bytes) {
+    const char* begin = bytes.data();
+    const char* end = begin + bytes.size();
+    for (const char* p = begin; p < end; ++p) {
+        if (*p == '\n')
+            return QsciScintilla::EolUnix;
+        if (*p == '\r')
+            return p + 1 < end && p[1] == '\n' ? QsciScintilla::EolWindows : QsciScintilla::EolMac;
+    }
+    return QsciScintilla::EolUnix;
+}
 
-// The document takes these characters for block and frame breaks, so a text that holds them
-// would come back with line ends in their place. In the widget they are kept as lone low
-// surrogates (not after a high one) that the code page conversion never produces: it keeps
-// bytes as U+DC00 and U+DC80..U+DCFF, and other low surrogates only in pairs.
-constexpr char16_t Breaks[] = {QChar::ParagraphSeparator, 0xFDD0, 0xFDD1};
-constexpr char16_t StandInBase = 0xDC01;
-
-} // namespace
-
-QString widgetTextFromWindow(const QString& windowText) {
-    QString text(windowText.size(), Qt::Uninitialized);
-    char16_t* o = reinterpret_cast<char16_t*>(text.data());
-    const char16_t* s = reinterpret_cast<const char16_t*>(windowText.constData());
-    const char16_t* const end = s + windowText.size();
-    while (s < end) {
-        const char16_t c = *s++;
-        if (c > u'\r' && c < Breaks[0]) { // most characters
-            *o++ = c;
-        } else if (c == u'\r') {
-            *o++ = u'\n';
-            if (s < end && *s == u'\n')
-                ++s;
-        } else if (c == Breaks[0] || c == Breaks[1] || c == Breaks[2]) {
-            *o++ = char16_t(StandInBase + (c == Breaks[0] ? 0 : c == Breaks[1] ? 1 : 2));
-        } else {
-            *o++ = c;
+bool wrapsByDefault(QByteArrayView bytes) {
+    if (bytes.size() > WrapLimit)
+        return false;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' || bytes[i] == '\r') {
+            if (i - lineStart > WrapLineLimit)
+                return false;
+            lineStart = i + 1;
         }
     }
-    text.truncate(o - reinterpret_cast<char16_t*>(text.data()));
-    return text;
+    return bytes.size() - lineStart <= WrapLineLimit;
 }
 
-QString windowTextFromWidget(const QString& rawText) {
-    QString text(rawText.size() + rawText.count(QChar::ParagraphSeparator), Qt::Uninitialized);
-    char16_t* o = reinterpret_cast<char16_t*>(text.data());
-    char16_t previous = 0;
-    for (const QChar ch : rawText) {
-        const char16_t c = ch.unicode();
-        if (c < Breaks[0]) { // most characters
-            *o++ = c;
-        } else if (c == QChar::ParagraphSeparator) { // a block break: a line end
-            *o++ = u'\r';
-            *o++ = u'\n';
-        } else if (c >= StandInBase && c < StandInBase + 3 && !QChar::isHighSurrogate(previous)) {
-            *o++ = Breaks[c - StandInBase];
-        } else {
-            *o++ = c;
+qsizetype countedLength(QByteArrayView bytes) {
+    qsizetype n = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c == '\r') {
+            n += 2;
+            p += p + 1 < end && p[1] == '\n' ? 2 : 1;
+            continue;
         }
-        previous = c;
-    }
-    return text;
-}
-
-qsizetype longestRun(QStringView text) {
-    qsizetype run = 0, longest = 0;
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
-            longest = std::max(longest, run);
-            run = 0;
-        } else {
-            ++run;
+        if (c == '\n') {
+            n += 2;
+            ++p;
+            continue;
         }
+        // A lead byte and its continuation bytes are one character; a stray byte counts one.
+        qsizetype len = c < 0xC2 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF5 ? 4 : 1;
+        qsizetype k = 1;
+        while (k < len && p + k < end && (p[k] & 0xC0) == 0x80)
+            ++k;
+        if (k < len)
+            k = 1;
+        // Four-byte characters are two UTF-16 units in the widgets that take the count.
+        n += len == 4 && k == 4 ? 2 : 1;
+        p += k;
     }
-    return std::max(longest, run);
+    return n;
 }
 
-void setWrappedText(QPlainTextEdit* edit, const QString& text) {
-    const QTextOption::WrapMode mode = longestRun(text) > LongRun
-                                           ? QTextOption::WrapAnywhere
-                                           : QTextOption::WrapAtWordBoundaryOrAnywhere;
-    if (edit->wordWrapMode() != mode) {
-        edit->clear(); // the old text is not laid out again in the new mode
-        edit->setWordWrapMode(mode);
-    }
-    edit->setPlainText(text);
-}
-
-TextArea::TextArea(QWidget* parent) : QPlainTextEdit(parent) {
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+TextArea::TextArea(QWidget* parent) : QsciScintilla(parent) {
+    setUtf8(true);
+    SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
+    setMarginWidth(1, 0);
+    setWrapMode(WrapWord);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setEolMode(EolUnix);
+    // Unwrapped, a long line must be reachable with the scroll bar, not only with the caret.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
+
+    placeholder_ = new QLabel(viewport());
+    placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPalette pal = placeholder_->palette();
+    pal.setColor(QPalette::WindowText, pal.color(QPalette::PlaceholderText));
+    placeholder_->setPalette(pal);
+    placeholder_->hide();
+    connect(this, &QsciScintilla::textChanged, this, &TextArea::showPlaceholder);
 }
 
-void TextArea::setWindowText(const QString& text) {
-    setWrappedText(this, widgetTextFromWindow(text));
+TextArea::~TextArea() = default;
+
+void TextArea::setBytes(QByteArrayView bytes) {
+    beginLoad(bytes.size());
+    appendPiece(bytes);
+    endLoad();
 }
 
-QString TextArea::windowText() const {
-    // toRawText keeps non-breaking spaces and line separators that toPlainText would change.
-    return windowTextFromWidget(document()->toRawText());
+void TextArea::beginLoad(qsizetype expectedSize) {
+    loading_ = true;
+    // A read-only document refuses every change, the program's own too.
+    readOnlyAfterLoad_ = isReadOnly();
+    setReadOnly(false);
+    partial_ = false;
+    // A wrapped editor given a big text lays out every line first: wrapping is decided after.
+    SendScintilla(SCI_SETWRAPMODE, SC_WRAP_NONE);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
+    SendScintilla(SCI_CLEARALL);
+    if (expectedSize > 0)
+        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(expectedSize));
 }
 
-qsizetype TextArea::windowTextLength() const {
-    const QTextDocument* doc = document();
-    return (doc->characterCount() - 1) + (doc->blockCount() - 1);
+void TextArea::appendPiece(QByteArrayView piece) {
+    if (piece.isEmpty())
+        return;
+    SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(piece.size()), piece.data());
+}
+
+void TextArea::endLoad() {
+    loading_ = false;
+    setReadOnly(readOnlyAfterLoad_);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_SETSAVEPOINT);
+    const QByteArrayView text = bytes();
+    setEolMode(eolModeOf(text));
+    setCursorPosition(0, 0);
+    setWrapped(wrapsByDefault(text));
+    showPlaceholder();
+}
+
+QByteArrayView TextArea::bytes() const {
+    const qsizetype n = byteLength();
+    if (n == 0)
+        return {};
+    return QByteArrayView(static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER)),
+                          n);
+}
+
+qsizetype TextArea::byteLength() const {
+    return SendScintilla(SCI_GETLENGTH);
+}
+
+void TextArea::setPlaceholder(const QString& text) {
+    placeholder_->setText(text);
+    placeholder_->adjustSize();
+    showPlaceholder();
+}
+
+QString TextArea::placeholder() const {
+    return placeholder_->text();
+}
+
+bool TextArea::isWrapped() const {
+    return wrapped_;
+}
+
+void TextArea::setWrapped(bool wrapped) {
+    const bool changed = wrapped != wrapped_;
+    wrapped_ = wrapped;
+    SendScintilla(SCI_SETWRAPMODE, wrapped ? SC_WRAP_WORD : SC_WRAP_NONE);
+    setHorizontalScrollBarPolicy(wrapped ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    if (changed)
+        emit wrappedChanged(wrapped);
+}
+
+void TextArea::setFont(const QFont& font) {
+    QsciScintilla::setFont(font);
+    QWidget::setFont(font);
+    placeholder_->setFont(font);
+    placeholder_->adjustSize();
+}
+
+void TextArea::resizeEvent(QResizeEvent* event) {
+    QsciScintilla::resizeEvent(event);
+    placeholder_->move(4, 1);
+}
+
+void TextArea::showPlaceholder() {
+    if (loading_)
+        return;
+    placeholder_->setVisible(!placeholder_->text().isEmpty() && byteLength() == 0);
 }
 
 } // namespace ruvex

@@ -20,8 +20,8 @@ using ruvex::test::writeBytes;
 
 namespace {
 
-bool save(const QString& path, const QString& text, Failure* failure = nullptr) {
-    return textFileWrite(path, text, failure, WriteMode::Safe);
+bool save(const QString& path, const QByteArray& bytes, Failure* failure = nullptr) {
+    return textFileWrite(path, bytes, failure, WriteMode::Safe);
 }
 
 TEST(SafeSave, ReplacesContentAndKeepsPermissions) {
@@ -29,7 +29,7 @@ TEST(SafeSave, ReplacesContentAndKeepsPermissions) {
     const QString path = dir.filePath("a.txt");
     writeBytes(path, "old\n");
     ::chmod(QFile::encodeName(path).constData(), 0640);
-    ASSERT_TRUE(save(path, "new"));
+    ASSERT_TRUE(save(path, "new\n"));
     EXPECT_EQ(readBytes(path), "new\n");
     struct stat st;
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
@@ -55,7 +55,7 @@ TEST(SafeSave, SymlinkStaysSymlink) {
     const QString link = dir.filePath("link.txt");
     writeBytes(target, "old\n");
     ASSERT_TRUE(QFile::link(target, link));
-    ASSERT_TRUE(save(link, "new"));
+    ASSERT_TRUE(save(link, "new\n"));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readBytes(target), "new\n");
 }
@@ -65,7 +65,7 @@ TEST(SafeSave, RelativeSymlinkIntoOtherFolder) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
     writeBytes(dir.filePath("sub/t.txt"), "old\n");
     ASSERT_EQ(::symlink("sub/t.txt", QFile::encodeName(dir.filePath("l.txt")).constData()), 0);
-    ASSERT_TRUE(save(dir.filePath("l.txt"), "new"));
+    ASSERT_TRUE(save(dir.filePath("l.txt"), "new\n"));
     EXPECT_TRUE(QFileInfo(dir.filePath("l.txt")).isSymLink());
     EXPECT_EQ(readBytes(dir.filePath("sub/t.txt")), "new\n");
 }
@@ -76,7 +76,7 @@ TEST(SafeSave, HardLinkStaysHardLink) {
     const QString b = dir.filePath("b.txt");
     writeBytes(a, "old\n");
     ASSERT_EQ(::link(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()), 0);
-    ASSERT_TRUE(save(a, "new"));
+    ASSERT_TRUE(save(a, "new\n"));
     EXPECT_EQ(readBytes(b), "new\n");
     struct stat sa, sb;
     ::stat(QFile::encodeName(a).constData(), &sa);
@@ -128,8 +128,8 @@ TEST(SafeSave, FailedWriteKeepsOldFile) {
     small.rlim_cur = 4096;
     ::setrlimit(RLIMIT_FSIZE, &small);
     Failure failure1, failure2;
-    const bool ok1 = save(path, QString(10000, 'n'), &failure1);
-    const bool ok2 = save(linked, QString(10000, 'n'), &failure2);
+    const bool ok1 = save(path, QByteArray(10000, 'n'), &failure1);
+    const bool ok2 = save(linked, QByteArray(10000, 'n'), &failure2);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 

@@ -1,13 +1,12 @@
 #include "core/common.h"
-#include "core/linecodec.h"
 #include "core/textfile.h"
 #include "support/testutil.h"
 
 #include <QDir>
-#include <QPlainTextEdit>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace ruvex;
@@ -16,53 +15,91 @@ using ruvex::test::writeBytes;
 
 namespace {
 
-struct ReadCase {
-    const char* name;
-    QByteArray bytes;
-    QString text;
+const QByteArray AwkwardFiles[] = {
+    "one\r\ntwo\r\n",
+    "one\rtwo\r",
+    "a\r\nb\nc\rd\n\re",
+    "no final line end",
+    "\xff\xfe \xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80 \xf0\x9f\x98\n",
+    QByteArray("\0\0mid\0", 6),
+    "",
+    "\n",
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) {
-    *os << c.name;
+// A file's bytes come back as they are, and go out as they are, in either write mode.
+TEST(TextFile, BytesRoundTripUnchanged) {
+    QTemporaryDir dir;
+    for (const QByteArray& bytes : AwkwardFiles) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        const QString in = dir.filePath("in");
+        writeBytes(in, bytes);
+        FileState state = FileState::NoPath;
+        EXPECT_EQ(textFileRead(in, &state), bytes);
+        EXPECT_EQ(state, FileState::Opened);
+        for (WriteMode mode : {WriteMode::InPlace, WriteMode::Safe}) {
+            const QString out = dir.filePath("out");
+            writeBytes(out, "an older and longer content\n");
+            ASSERT_TRUE(textFileWrite(out, bytes, nullptr, mode));
+            EXPECT_EQ(readBytes(out), bytes);
+        }
+    }
 }
 
-class TextFileReadTest : public ::testing::TestWithParam<ReadCase> {};
-
-TEST_P(TextFileReadTest, ReadsWindowForm) {
+// Pieces of any size add up to the file, also where a piece ends inside a character.
+TEST(TextFile, ReadsInPieces) {
     QTemporaryDir dir;
-    const QString path = dir.filePath("f.txt");
-    writeBytes(path, GetParam().bytes);
-    EXPECT_EQ(textFileRead(path), GetParam().text);
+    const QString path = dir.filePath("f");
+    QByteArray bytes;
+    for (int i = 0; i < 5000; ++i)
+        bytes += "日本語 line " + QByteArray::number(i) + (i % 3 ? "\r\n" : "\n");
+    writeBytes(path, bytes);
+    for (qsizetype piece : {1, 7, 4096, 1 << 20}) {
+        TextFileReader reader(path);
+        ASSERT_EQ(reader.state(), FileState::Opened);
+        EXPECT_EQ(reader.size(), bytes.size());
+        QByteArray all, part;
+        while (reader.next(&part, piece)) {
+            EXPECT_LE(part.size(), piece);
+            all += part;
+        }
+        EXPECT_EQ(reader.state(), FileState::Opened) << "the end is no failure";
+        EXPECT_EQ(all, bytes) << piece;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextFileReadTest,
-    ::testing::Values(
-        ReadCase{"TwoCrLfLines", "one\r\ntwo\r\n", "one\r\ntwo"},
-        ReadCase{"LoneCr", "one\rtwo", "one\r\ntwo"},
-        ReadCase{"LfLines", "one\ntwo\n", "one\r\ntwo"},
-        ReadCase{"EndsWithEmptyLine", "one\r\n\r\n", "one\r\n"},
-        ReadCase{"NoFinalLineEnd", "one\ntwo", "one\r\ntwo"}, ReadCase{"Empty", "", "(no data)"},
-        ReadCase{"OnlyLineEnd", "\r\n", "(no data)"}, ReadCase{"OnlyLf", "\n", "(no data)"},
-        ReadCase{"TwoLineEnds", "\n\n", "\r\n"}, ReadCase{"SingleSpace", " \r\n", " "},
-        ReadCase{"Japanese", "日本語\n", QString::fromUtf8("日本語")},
-        ReadCase{"Astral", "\xF0\x9F\x98\x80\n", QString::fromUtf8("\xF0\x9F\x98\x80")}),
-    [](const auto& info) { return info.param.name; });
-
-TEST(TextFileRead, PathsThatNameNoFile) {
+TEST(TextFile, PathsThatNameNoFile) {
     QTemporaryDir dir;
-    EXPECT_EQ(textFileRead(QString()), QString());
-    EXPECT_EQ(textFileRead(dir.filePath("missing")), "(Script language was not found)");
-    EXPECT_EQ(textFileRead(dir.path()), "(Script language was not found)");
+    ASSERT_EQ(mkfifo(dir.filePath("fifo").toLocal8Bit().constData(), 0600), 0);
+    const struct {
+        QString path;
+        FileState state;
+    } cases[] = {
+        {QString(), FileState::NoPath},
+        {dir.filePath("missing"), FileState::NotFound},
+        {dir.path(), FileState::NotFound},
+        {dir.filePath("fifo"), FileState::NotFound}, // must not block
+        {"/dev/null", FileState::NotFound},
+    };
+    for (const auto& c : cases) {
+        FileState state = FileState::Opened;
+        Failure failure;
+        EXPECT_EQ(textFileRead(c.path, &state, &failure), QByteArray()) << c.path;
+        EXPECT_EQ(state, c.state) << c.path;
+        EXPECT_FALSE(failure) << c.path;
+    }
 }
 
 // Root reads every file: run as root, the check runs again as "nobody" on a file of root's.
 const char* const UnreadableVariable = "RUVEX_UNREADABLE_TEXTFILE";
 
 void expectUnreadable(const QString& path) {
+    FileState state = FileState::NoPath;
     Failure failure;
-    EXPECT_EQ(textFileRead(path, &failure), QString());
-    EXPECT_TRUE(failure);
+    EXPECT_EQ(textFileRead(path, &state, &failure), QByteArray());
+    EXPECT_EQ(state, FileState::Failed);
+    EXPECT_EQ(failure.kind, Failure::Kind::Read);
+    EXPECT_EQ(failure.path, path);
+    EXPECT_EQ(failure.reason, test::systemReason(EACCES));
 }
 
 TEST(AsNobodyTextFileRead, UnreadableFileIsAnErrorNotAText) {
@@ -89,71 +126,14 @@ TEST(TextFileRead, UnreadableFileIsAnErrorNotAText) {
     EXPECT_TRUE(inner.output.contains("[  PASSED  ] 1 test.")) << inner.output;
 }
 
-TEST(TextFileWrite, WritesTextAndOneLineEnd) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("out.txt");
-    const struct {
-        QString text;
-        QByteArray bytes;
-    } cases[] = {
-        {"(no data)", "(no data)\n"},
-        {" ", " \n"},
-        {"", "\n"},
-        {"a\r\nb", "a\nb\n"},
-        {"a\rb", "a\rb\n"},
-        {QString::fromUtf8("日本\r\n"), "日本\n\n"},
-    };
-    for (const auto& c : cases) {
-        ASSERT_TRUE(textFileWrite(path, c.text));
-        EXPECT_EQ(readBytes(path), c.bytes) << c.text.toStdString();
-    }
-}
-
-TEST(TextFileWrite, RoundTripKeepsText) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("rt.txt");
-    for (const QString& text : {QString("a\r\nb"), QString("x"), QString("a\r\n\r\nb\r\n")}) {
-        ASSERT_TRUE(textFileWrite(path, text));
-        EXPECT_EQ(textFileRead(path), text);
-    }
-    ASSERT_TRUE(textFileWrite(path, QString()));
-    EXPECT_EQ(textFileRead(path), "(no data)");
-}
-
 TEST(TextFileWrite, MissingFolderFails) {
     QTemporaryDir dir;
-    Failure failure;
-    EXPECT_FALSE(textFileWrite(dir.filePath("gone/x.txt"), "x", &failure));
-    EXPECT_TRUE(failure);
-    EXPECT_FALSE(textFileWrite(dir.filePath("gone/x.txt"), "x", &failure, WriteMode::Safe));
-}
-
-// Bytes that are not valid UTF-8 (and NULs) survive a read, the text widget and a write.
-TEST(TextFileStore, InvalidBytesRoundTripExactly) {
-    QByteArray bytes;
-    for (int i = 0; i < 256; ++i)
-        if (i != '\r' && i != '\n')
-            bytes.append(char(i));
-    bytes += "\xC0\xAF \xE0\x80\x80 \xED\xA0\x80 \xF4\x90\x80\x80 \xF0\x9F\x98 \xE6\x97\xA5\n";
-    bytes += QByteArray("\0\0mid\0", 6) + "\xFF\xFE\n";
-    QTemporaryDir dir;
-    const QString in = dir.filePath("bin.dat");
-    const QString out = dir.filePath("copy.dat");
-    writeBytes(in, bytes);
-
-    const QString text = textFileRead(in);
-    QPlainTextEdit edit;
-    edit.setPlainText(QString(text).replace("\r\n", "\n"));
-    const QString shown = edit.toPlainText().replace("\n", "\r\n");
-    EXPECT_EQ(shown, text);
-    ASSERT_TRUE(textFileWrite(out, shown, nullptr, WriteMode::Safe));
-    EXPECT_EQ(readBytes(out), bytes);
-}
-
-TEST(TextFileStore, WindowsLineEnds) {
-    EXPECT_EQ(decodeText("a\nb\r\nc\rd\r\n", LineEnds::Windows), "a\nb\r\nc\r\nd");
-    EXPECT_EQ(encodeText(u"a\r\nb", LineEnds::Windows), "a\r\nb\r\n");
-    EXPECT_EQ(decodeText("a\r\n", LineEnds::Keep), "a\r\n");
+    for (WriteMode mode : {WriteMode::InPlace, WriteMode::Safe}) {
+        Failure failure;
+        EXPECT_FALSE(textFileWrite(dir.filePath("gone/x.txt"), "x", &failure, mode));
+        EXPECT_EQ(failure.kind, Failure::Kind::Write);
+        EXPECT_EQ(failure.path, dir.filePath("gone/x.txt"));
+    }
 }
 
 TEST(SuffixAdd, Cases) {
@@ -170,42 +150,6 @@ TEST(SuffixAdd, Cases) {
 TEST(AppDirFrom, OneSeparator) {
     EXPECT_EQ(appDirFrom("/opt/ruvex"), "/opt/ruvex/");
     EXPECT_EQ(appDirFrom("/"), "/");
-}
-
-} // namespace
-
-namespace {
-
-// Large texts are converted in pieces; the result must equal a conversion line by line.
-TEST(TextFileStore, LargeTextConvertsLikeItsLines) {
-    QByteArray bytes;
-    QList<QByteArray> lines;
-    quint32 seed = 12345;
-    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
-    const QByteArray pieces[] = {
-        "plain ascii words ", "日本語のテキスト", "\xF0\x9F\x98\x80", "\xFF\xC3", "\r",
-        QByteArray("\0", 1),  "\xE6\x97"};
-    while (bytes.size() < 6 * 1024 * 1024) {
-        QByteArray line;
-        const int n = int(next() % 40);
-        for (int i = 0; i < n; ++i)
-            line += pieces[(next() >> 8) % std::size(pieces)];
-        lines.append(line);
-        bytes += line + '\n';
-    }
-    QString expected;
-    QByteArray expectedBytes;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = decodeText(lines[i] + '\n', LineEnds::Posix);
-        if (i)
-            expected += u"\r\n";
-        expected += line;
-        expectedBytes += encodeText(line, LineEnds::Posix);
-    }
-    const QString text = decodeText(bytes, LineEnds::Posix);
-    ASSERT_EQ(text.size(), expected.size());
-    EXPECT_TRUE(text == expected);
-    EXPECT_TRUE(encodeText(text, LineEnds::Posix) == expectedBytes);
 }
 
 } // namespace

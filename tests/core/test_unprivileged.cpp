@@ -48,29 +48,27 @@ protected:
 
 TEST_F(AsNobody, ReadOnlyFileIsNotReplaced) {
     Failure failure;
-    EXPECT_FALSE(textFileWrite(fixture("readonly.txt"), "new", &failure, WriteMode::Safe));
+    EXPECT_FALSE(textFileWrite(fixture("readonly.txt"), "new\n", &failure, WriteMode::Safe));
     EXPECT_TRUE(failure);
     EXPECT_EQ(readBytes(fixture("readonly.txt")), "old\n");
 }
 
 TEST_F(AsNobody, UnreadableFileGivesAnError) {
     Failure failure;
-    EXPECT_EQ(textFileRead(fixture("secret.txt"), &failure), QString());
+    EXPECT_EQ(textFileRead(fixture("secret.txt"), nullptr, &failure), QByteArray());
     EXPECT_TRUE(failure);
 }
 
 TEST_F(AsNobody, FileOfAnotherOwnerIsRewrittenInPlace) {
     Failure failure;
-    EXPECT_TRUE(textFileWrite(fixture("other.txt"), "new", &failure, WriteMode::Safe))
-        << failure.reason.toStdString();
+    EXPECT_TRUE(textFileWrite(fixture("other.txt"), "new\n", &failure, WriteMode::Safe)) << failure.reason.toStdString();
 }
 
 TEST_F(AsNobody, WritableFileInReadOnlyFolder) {
     Failure failure;
-    EXPECT_TRUE(textFileWrite(fixture("locked/file.txt"), "new", &failure, WriteMode::Safe))
-        << failure.reason.toStdString();
-    EXPECT_FALSE(textFileWrite(fixture("locked/fresh.txt"), "new", &failure, WriteMode::Safe));
-    EXPECT_FALSE(textFileWrite(fixture("locked/fresh.txt"), "new", &failure));
+    EXPECT_TRUE(textFileWrite(fixture("locked/file.txt"), "new\n", &failure, WriteMode::Safe)) << failure.reason.toStdString();
+    EXPECT_FALSE(textFileWrite(fixture("locked/fresh.txt"), "new\n", &failure, WriteMode::Safe));
+    EXPECT_FALSE(textFileWrite(fixture("locked/fresh.txt"), "new\n", &failure));
 }
 
 TEST(PermissionFaults, AsOrdinaryUser) {

@@ -8,8 +8,8 @@ namespace {
 struct ExpandCase {
     const char* what;
     QString templ;
-    QString script;
-    QString line; // work file names single-quoted
+    QByteArray script;
+    QByteArray line; // work file names single-quoted
 };
 
 class CommandLineMakeTest : public ::testing::TestWithParam<ExpandCase> {};
@@ -35,7 +35,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "grep a scr b 'Object.$$$' > 'Result.$$$'"},
         ExpandCase{"first line quotes and $$ verbatim", "grep com obj", "'it''s' $$ \"x\"",
                    "grep 'it''s' $$ \"x\" 'Object.$$$'"},
-        ExpandCase{"only CR LF ends the first line", "echo com", "a\rb\nc\r\nd", "echo a\rb\nc"},
+        ExpandCase{"a lone CR ends the first line", "echo com", "a\rb\nc\r\nd", "echo a"},
+        ExpandCase{"an LF ends the first line", "echo com", "a\nb\r\nc", "echo a"},
+        ExpandCase{"first line bytes verbatim", "grep com obj", "\xff\xfe x\nrest",
+                   "grep \xff\xfe x 'Object.$$$'"},
+        ExpandCase{"template in UTF-8", "echo 日本 com", "語", "echo 日本 語"},
         ExpandCase{"placeholder inside a word", "describe", "", "de'Script.$$$'ibe"},
         ExpandCase{"other cases are no placeholders", "SCR Obj rEs cOm", "x", "SCR Obj rEs cOm"},
         ExpandCase{"every occurrence", "scr obj scrobj resres", "",
@@ -48,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExpandCase{"first line exactly com, twice", "com com", "com", "com com"}));
 
 struct ReplaceCase {
-    QString text, find, repl, expected;
+    QByteArray text, find, repl, expected;
 };
 
 TEST(StrReplace, ReplacesLeftToRightAndSearchesOnAfterTheInsertion) {
@@ -72,18 +76,21 @@ TEST(StrReplace, ReplacesLeftToRightAndSearchesOnAfterTheInsertion) {
 // match would take hours; a single pass ends well within the test's time-out.
 TEST(StrReplace, LargeTextWithSelfContainingReplacement) {
     const qsizetype n = 200000;
-    const QString text = QStringLiteral("com ").repeated(n);
-    const QString out = strReplace(text, u"com"_qs, u"com+com"_qs);
+    const QByteArray text = QByteArray("com ").repeated(n);
+    const QByteArray out = strReplace(text, "com", "com+com");
     EXPECT_EQ(out.size(), n * 8);
-    EXPECT_TRUE(out.startsWith(u"com+com com+com "));
+    EXPECT_TRUE(out.startsWith("com+com com+com "));
 }
 
-TEST(FirstScriptLine, CutsAtTheFirstCrLf) {
-    EXPECT_EQ(firstScriptLine(u"a\r\nb\r\nc"_qs), u"a"_qs);
-    EXPECT_EQ(firstScriptLine(u"whole"_qs), u"whole"_qs);
-    EXPECT_EQ(firstScriptLine(u""_qs), u""_qs);
-    EXPECT_EQ(firstScriptLine(u"\r\nb"_qs), u""_qs);
-    EXPECT_EQ(firstScriptLine(u"a\n\rb"_qs), u"a\n\rb"_qs);
+TEST(FirstScriptLine, CutsAtTheFirstLineEnd) {
+    const struct {
+        QByteArray script, line;
+    } cases[] = {
+        {"a\r\nb\r\nc", "a"}, {"whole", "whole"}, {"", ""},
+        {"\r\nb", ""},         {"a\n\rb", "a"},    {"a\rb\n", "a"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(firstScriptLine(c.script).toByteArray(), c.line) << c.script.toStdString();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <optional>
 
 namespace ruvex {
 namespace {
@@ -21,8 +22,14 @@ protected:
         test::writeBytes(file("Result.$$$"), " \n");
     }
     QString file(const char* name) const { return folder.file(QString::fromLatin1(name)); }
-    RunInput input(const QString& templ, const QString& script, const QString& object) const {
+    RunInput input(const QString& templ, QByteArrayView script, QByteArrayView object) const {
         return RunInput{folder.appDir(), script, object, templ};
+    }
+    // What the batch left in the result file; nullopt when there is none.
+    std::optional<QByteArray> result() const {
+        if (!QFile::exists(file("Result.$$$")))
+            return std::nullopt;
+        return test::readBytes(file("Result.$$$"));
     }
     test::ProgramFolder folder;
 };
@@ -30,29 +37,34 @@ protected:
 struct ToolCase {
     const char* what;
     QString templ;
-    QString script;
-    QString object;
-    QString result;
+    QByteArray script;
+    QByteArray object;
+    std::optional<QByteArray> result;
     int exitStatus;
 };
 
-TEST_F(ScriptRunTest, RunsTheToolsAndShowsTheirResult) {
+// The tool reads the object's bytes as they are and the result is what it wrote.
+TEST_F(ScriptRunTest, RunsTheToolsOnTheBytesAsTheyAre) {
     const ToolCase cases[] = {
-        {"sed substitution", SedTemplate, "s/cat/dog/g\r\ns/1/one/", "a cat\r\n1 cat",
-         "a dog\r\none dog", 0},
-        {"sed on Japanese text", SedTemplate, "s/猫/犬/g", "猫と猫\r\n二行目", "犬と犬\r\n二行目",
+        {"sed substitution", SedTemplate, "s/cat/dog/g\ns/1/one/", "a cat\n1 cat",
+         "a dog\none dog", 0},
+        {"sed sees the CR of a CR LF line", SedTemplate, "s/t$/T/", "cat\r\ncat\n",
+         "cat\r\ncaT\n", 0},
+        {"sed on Japanese text", SedTemplate, "s/猫/犬/g", "猫と猫\n二行目\n", "犬と犬\n二行目\n",
          0},
         {"sed on a text that says (no data)", SedTemplate, "s/no/some/", "(no data)", "(some data)",
          0},
-        {"grep with the first line as pattern", GrepTemplate, "Error\r\nnot a pattern",
-         "ok\r\nError 1\r\nfine\r\nError 2", "Error 1\r\nError 2", 0},
-        {"grep finding nothing", GrepTemplate, "zzz", "abc", "(no data)", 1},
-        {"gawk", GawkTemplate, "{ print NR \": \" $2 }", "a b\r\nc d", "1: b\r\n2: d", 0},
-        {"missing tool", "ruvex-no-such-tool -f scr obj > res", "x", "y", "(no data)", 127},
-        {"tool reading standard input", "cat > res", "x", "y", "(no data)", 0},
-        {"result file removed", "rm -f res", "x", "y", "(Script language was not found)", 0},
+        {"invalid UTF-8 and NUL pass through", "cat obj > res", "",
+         QByteArray("\xff\0\xfe\r", 4), QByteArray("\xff\0\xfe\r", 4), 0},
+        {"grep with the first line as pattern", GrepTemplate, "Error\nnot a pattern",
+         "ok\nError 1\nfine\nError 2\n", "Error 1\nError 2\n", 0},
+        {"grep finding nothing", GrepTemplate, "zzz", "abc", "", 1},
+        {"gawk", GawkTemplate, "{ print NR \": \" $2 }", "a b\nc d", "1: b\n2: d\n", 0},
+        {"missing tool", "ruvex-no-such-tool -f scr obj > res", "x", "y", "", 127},
+        {"tool reading standard input", "cat > res", "x", "y", "", 0},
+        {"result file removed", "rm -f res", "x", "y", std::nullopt, 0},
         // No language selected: nothing runs and the result file keeps what it held.
-        {"empty template", "", "s/a/b/", "a", " ", 0},
+        {"empty template", "", "s/a/b/", "a", " \n", 0},
     };
     const QString cwd = QDir::currentPath();
     for (const auto& c : cases) {
@@ -61,8 +73,7 @@ TEST_F(ScriptRunTest, RunsTheToolsAndShowsTheirResult) {
             PlainBatchWaiter waiter;
             const RunOutcome out = scriptRun(input(c.templ, c.script, c.object), waiter);
             EXPECT_FALSE(out.failure) << c.what << ": " << out.failure.reason.toStdString();
-            EXPECT_TRUE(out.resultRead) << c.what;
-            EXPECT_EQ(out.resultText, c.result) << c.what << ", run " << pass;
+            EXPECT_EQ(result(), c.result) << c.what << ", run " << pass;
             EXPECT_EQ(out.batch.exitStatus, c.exitStatus)
                 << c.what << ": " << out.batch.console.constData();
             EXPECT_EQ(QDir::currentPath(), cwd) << c.what;
@@ -72,15 +83,15 @@ TEST_F(ScriptRunTest, RunsTheToolsAndShowsTheirResult) {
 
 TEST_F(ScriptRunTest, WritesTheWorkFiles) {
     PlainBatchWaiter waiter;
-    const RunOutcome out = scriptRun(input(SedTemplate, u"s/a/b/\r\np"_qs, u"a\r\nc"_qs), waiter);
-    EXPECT_TRUE(out.resultRead);
-    EXPECT_EQ(test::readBytes(file("Script.$$$")), "s/a/b/\np\n");
-    EXPECT_EQ(test::readBytes(file("Object.$$$")), "a\nc\n");
+    const RunOutcome out = scriptRun(input(SedTemplate, "s/a/b/\r\np", "a\r\nc"), waiter);
+    EXPECT_FALSE(out.failure);
+    EXPECT_EQ(test::readBytes(file("Script.$$$")), "s/a/b/\r\np");
+    EXPECT_EQ(test::readBytes(file("Object.$$$")), "a\r\nc");
     EXPECT_EQ(test::readBytes(file("temp.bat")),
               "sed -f 'Script.$$$' 'Object.$$$' > 'Result.$$$'\n");
-    EXPECT_EQ(test::readBytes(file("Result.$$$")), "b\nb\nc\nc\n");
+    EXPECT_EQ(test::readBytes(file("Result.$$$")), "b\r\nb\r\nc\nc");
 
-    scriptRun(input(QString(), u"x"_qs, u"y"_qs), waiter);
+    scriptRun(input(QString(), "x", "y"), waiter);
     EXPECT_EQ(test::readBytes(file("temp.bat")), "\n");
 }
 
@@ -91,8 +102,8 @@ TEST_F(ScriptRunTest, MissingToolMessageIsKept) {
         << out.batch.console.constData();
 }
 
-// A tool that never ends is ended by Stop; the run then reads the result file as usual.
-TEST_F(ScriptRunTest, StoppedRunReadsTheResult) {
+// A tool that never ends is ended by Stop, its whole group with it.
+TEST_F(ScriptRunTest, StoppedRunLeavesWhatTheToolWrote) {
     const QString templates[] = {
         u"sleep 1000 > res"_qs,
         u"sh -c 'trap \"\" TERM; sleep 1000' > res"_qs,
@@ -102,8 +113,8 @@ TEST_F(ScriptRunTest, StoppedRunReadsTheResult) {
         const RunOutcome out = scriptRun(input(templ, {}, {}), waiter);
         EXPECT_TRUE(waiter.reached()) << templ.toStdString();
         EXPECT_TRUE(out.batch.stopped);
-        EXPECT_TRUE(out.resultRead);
-        EXPECT_EQ(out.resultText, u"(no data)"_qs);
+        EXPECT_FALSE(out.failure);
+        EXPECT_EQ(result(), QByteArray());
         EXPECT_TRUE(test::groupGone(out.batch.processId)) << templ.toStdString();
     }
 }
@@ -120,8 +131,7 @@ TEST_F(ScriptRunTest, UnwritableWorkFileRunsNothing) {
         QFile::remove(path);
         ASSERT_TRUE(QDir().mkdir(path));
         PlainBatchWaiter waiter;
-        const RunOutcome out = scriptRun(input(SedTemplate, u"p"_qs, u"x"_qs), waiter);
-        EXPECT_FALSE(out.resultRead);
+        const RunOutcome out = scriptRun(input(SedTemplate, "p", "x"), waiter);
         EXPECT_FALSE(out.batch.started);
         EXPECT_EQ(out.failure.kind, Failure::Kind::Write);
         EXPECT_EQ(out.failure.path, path);
@@ -135,13 +145,12 @@ TEST_F(ScriptRunTest, UnwritableWorkFileRunsNothing) {
 
 TEST_F(ScriptRunTest, MissingProgramFolderIsReported) {
     PlainBatchWaiter waiter;
-    const RunOutcome out =
-        scriptRun(input(SedTemplate, u"p"_qs, u"x"_qs), waiter); // sanity: the folder works
-    ASSERT_TRUE(out.resultRead);
-    RunInput gone = input(SedTemplate, u"p"_qs, u"x"_qs);
+    const RunOutcome out = scriptRun(input(SedTemplate, "p", "x"), waiter); // the folder works
+    ASSERT_FALSE(out.failure);
+    RunInput gone = input(SedTemplate, "p", "x");
     gone.appDir += u"no such folder/"_qs;
     const RunOutcome failed = scriptRun(gone, waiter);
-    EXPECT_FALSE(failed.resultRead);
+    EXPECT_FALSE(failed.batch.started);
     EXPECT_EQ(failed.failure.kind, Failure::Kind::Write);
     EXPECT_EQ(failed.failure.path, gone.appDir + u"Script.$$$"_qs);
 }

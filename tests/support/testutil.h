@@ -17,6 +17,9 @@ inline std::ostream& operator<<(std::ostream& os, const QByteArray& b) {
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << s;
 }
+inline void PrintTo(const QByteArray& b, std::ostream* os) {
+    *os << b;
+}
 
 namespace ruvex::test {
 

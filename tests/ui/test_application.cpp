@@ -6,6 +6,7 @@
 #include "uitest.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -48,7 +49,8 @@ const QStringList FileMenu{"新規作成 (&N)|Ctrl+N",
                            "-",
                            "終了 (&Q)|Ctrl+Q"};
 const QStringList EditMenu{"コピー (&C)|Ctrl+C", "カット (&T)|Ctrl+X", "ペースト (&V)|Ctrl+V",
-                           "消去 (&D)|Del", "全選択 (&A)|Ctrl+A"};
+                           "消去 (&D)|Del",      "全選択 (&A)|Ctrl+A", "-",
+                           "折り返し (&W)|"};
 
 TEST_F(Application_, MenuTreesCaptionsAndShortcuts) {
     start();
@@ -101,9 +103,10 @@ TEST_F(Application_, StartWithoutWorkspace) {
         EXPECT_EQ(w->editor()->font().family(), "ＭＳ Ｐゴシック");
         EXPECT_EQ(w->editor()->font().pointSizeF(), 12);
     }
-    EXPECT_EQ(scriptWindow()->editor()->windowText(), "");
-    EXPECT_EQ(objectWindow()->editor()->windowText(), "");
-    EXPECT_EQ(resultWindow()->editor()->windowText(), "(no data)");
+    EXPECT_EQ(textOf(scriptWindow()), "");
+    EXPECT_EQ(textOf(objectWindow()), "");
+    EXPECT_EQ(textOf(resultWindow()), "");
+    EXPECT_EQ(placeholderOf(resultWindow()), "(no data)");
     EXPECT_TRUE(QTest::qWaitForWindowActive(scriptWindow()));
     EXPECT_EQ(QApplication::activeWindow(), scriptWindow());
 
@@ -141,9 +144,10 @@ TEST_F(Application_, StartWithWorkspace) {
     EXPECT_TRUE(scriptWindow()->saveEnabled());
     EXPECT_FALSE(objectWindow()->saveEnabled());
     EXPECT_TRUE(resultWindow()->saveEnabled());
-    EXPECT_EQ(scriptWindow()->editor()->windowText(), "s/a/b/");
-    EXPECT_EQ(objectWindow()->editor()->windowText(), "");
-    EXPECT_EQ(resultWindow()->editor()->windowText(), "(no data)");
+    EXPECT_EQ(textOf(scriptWindow()), "s/a/b/\n");
+    EXPECT_EQ(textOf(objectWindow()), "");
+    EXPECT_EQ(textOf(resultWindow()), "");
+    EXPECT_EQ(placeholderOf(resultWindow()), "(no data)");
     EXPECT_EQ(scriptWindow()->listIndex(), 2);
     EXPECT_EQ(scriptWindow()->languageBox()->currentText(), "GAWK");
     EXPECT_TRUE(scriptWindow()->fontMenus().fontItem(0)->isChecked());
@@ -257,7 +261,8 @@ TEST_F(Application_, ResultWorkFileFailureIsToldAndStartGoesOn) {
               "Result.$$$ を初期化できませんでした: " + progFile("Result.$$$") + " (" +
                   test::systemReason(EISDIR) + ")");
     EXPECT_TRUE(resultWindow()->isVisible());
-    EXPECT_EQ(resultWindow()->editor()->windowText(), "(no data)");
+    EXPECT_EQ(textOf(resultWindow()), "");
+    EXPECT_EQ(placeholderOf(resultWindow()), "(no data)");
 }
 
 TEST_F(Application_, HelpKeyInEveryWindowAndHelpItem) {
@@ -279,9 +284,9 @@ TEST_F(Application_, HelpKeyInEveryWindowAndHelpItem) {
 
 class Run : public AppFixture {
 protected:
-    void runWith(const QString& script, const QString& object, int language) {
-        scriptWindow()->editor()->setWindowText(script);
-        objectWindow()->editor()->setWindowText(object);
+    void runWith(const QByteArray& script, const QByteArray& object, int language) {
+        scriptWindow()->editor()->setBytes(script);
+        objectWindow()->editor()->setBytes(object);
         scriptWindow()->setListIndex(language);
         activate(scriptWindow());
         QTest::keyClick(scriptWindow()->editor(), Qt::Key_F5);
@@ -291,7 +296,7 @@ protected:
 TEST_F(Run, SedResultGoesToTheResultWindowWhichTakesTheFocus) {
     start();
     runWith("s/cat/dog/g", "a cat\r\ncat, cat", 0);
-    EXPECT_EQ(resultWindow()->editor()->windowText(), "a dog\r\ndog, dog");
+    EXPECT_EQ(textOf(resultWindow()), "a dog\r\ndog, dog");
     EXPECT_TRUE(QTest::qWaitForWindowActive(resultWindow()));
     EXPECT_EQ(resultWindow()->runStatus(), "終了状態 0");
     EXPECT_FALSE(resultWindow()->consoleShown());
@@ -303,10 +308,10 @@ TEST_F(Run, SedResultGoesToTheResultWindowWhichTakesTheFocus) {
 
 TEST_F(Run, RunButtonAndGrepTemplate) {
     start();
-    scriptWindow()->editor()->setWindowText("dog");
-    objectWindow()->editor()->setWindowText("cat\r\nhotdog\r\ndogma");
+    scriptWindow()->editor()->setBytes("dog");
+    objectWindow()->editor()->setBytes("cat\r\nhotdog\r\ndogma");
     QTest::mouseClick(scriptWindow()->runButton(), Qt::LeftButton);
-    EXPECT_EQ(resultWindow()->editor()->windowText(), "hotdog\r\ndogma");
+    EXPECT_EQ(textOf(resultWindow()), "hotdog\r\ndogma\n"); // grep ends its last line
 }
 
 TEST_F(Run, MissingToolIsShownInTheConsolePane) {
@@ -321,7 +326,8 @@ TEST_F(Run, MissingToolIsShownInTheConsolePane) {
         << resultWindow()->consoleText().toStdString();
     EXPECT_TRUE(resultWindow()->consoleShown());
     // The result text is what the redirection left: an empty file.
-    EXPECT_EQ(resultWindow()->editor()->windowText(), "(no data)");
+    EXPECT_EQ(textOf(resultWindow()), "");
+    EXPECT_EQ(placeholderOf(resultWindow()), "(no data)");
 
     // The pane closes and opens again with F8, without a menu.
     activate(resultWindow());
@@ -336,7 +342,8 @@ TEST_F(Run, WorkFileFailureIsToldInTheScriptWindow) {
     ASSERT_TRUE(QDir(prog()).mkdir("Script.$$$"));
     runWith("s/a/b/", "a", 0);
     EXPECT_FALSE(scriptWindow()->reported().isEmpty());
-    EXPECT_EQ(resultWindow()->editor()->windowText(), "(no data)"); // nothing ran, nothing read
+    EXPECT_EQ(textOf(resultWindow()), "");
+    EXPECT_EQ(placeholderOf(resultWindow()), "(no data)"); // nothing ran, nothing read
     EXPECT_TRUE(resultWindow()->runStatus().isEmpty());
 }
 
@@ -346,7 +353,70 @@ TEST_F(Run, NoLanguageSelectedRunsNothing) {
     activate(scriptWindow());
     QTest::keyClick(scriptWindow()->editor(), Qt::Key_F5);
     EXPECT_EQ(readBytes(progFile("temp.bat")), "\n");
-    EXPECT_EQ(resultWindow()->editor()->windowText(), " ");
+    EXPECT_EQ(textOf(resultWindow()), " \n"); // what the start left in the result file
+}
+
+} // namespace
+
+namespace {
+
+// Asks to stop the load of the result as soon as its first piece is in.
+class StopTheLoad : public PlainBatchWaiter {
+public:
+    bool poll() override { return false; }
+};
+
+// A result whose load is stopped shows its beginning, says so, and is never saved as whole.
+TEST_F(Run, StoppedLoadShowsTheBeginningAndIsNotSavedAsWhole) {
+    waiterFactory = [](QWidget*) { return std::unique_ptr<BatchWaiter>(new StopTheLoad); };
+    writeBytes(progFile("Ruvex.cfg"), "SH,sh scr,.sh\n");
+    start();
+    const int Sh = 0;
+    const qint64 size = 4 * 1024 * 1024;
+    runWith("head -c " + QByteArray::number(size) + " /dev/zero | tr '\\0' x > 'Result.$$$'", "",
+            Sh);
+    const qint64 shown = resultWindow()->editor()->byteLength();
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, size);
+    EXPECT_TRUE(resultWindow()->editor()->isPartial());
+    EXPECT_EQ(
+        resultWindow()->reported(),
+        QString("読み込みを中止しました: %1 / %2 バイトを表示しています").arg(shown).arg(size));
+
+    const QString result = file("result.txt");
+    writeBytes(result, "kept\n");
+    dialogOf(resultWindow()).replies = {accepted(result)};
+    resultWindow()->saveFileAs();
+    EXPECT_EQ(resultWindow()->reported(), "読み込みを途中で止めたテキストは保存できません");
+    EXPECT_EQ(readBytes(result), "kept\n");
+    EXPECT_TRUE(dialogOf(resultWindow()).calls.empty()) << "refused before any dialog";
+
+    // A whole result again is saved as usual.
+    waiterFactory = nullptr;
+    runWith("printf 'whole\\n' > 'Result.$$$'", "", Sh);
+    EXPECT_FALSE(resultWindow()->editor()->isPartial());
+}
+
+// A big text is shown unwrapped, the status bar says so, and the Edit menu wraps it on request.
+TEST_F(Run, BigTextsAreShownUnwrappedUntilAsked) {
+    start();
+    const QString big = file("big.txt");
+    writeBytes(big, QByteArray(WrapLimit, 'x') + "\nend\n");
+    dialogOf(objectWindow()).replies = {accepted(big)};
+    objectWindow()->openFile();
+    auto* word = objectWindow()->findChild<QLabel*>("unwrappedLabel");
+    ASSERT_NE(word, nullptr);
+    QAction* wrap = item(objectWindow(), "wrapAction");
+    EXPECT_FALSE(objectWindow()->editor()->isWrapped());
+    EXPECT_FALSE(wrap->isChecked());
+    EXPECT_TRUE(word->isVisibleTo(objectWindow()));
+    wrap->trigger();
+    EXPECT_TRUE(objectWindow()->editor()->isWrapped());
+    EXPECT_FALSE(word->isVisibleTo(objectWindow()));
+
+    objectWindow()->editor()->setBytes("small\n");
+    EXPECT_TRUE(objectWindow()->editor()->isWrapped());
+    EXPECT_TRUE(wrap->isChecked());
 }
 
 } // namespace

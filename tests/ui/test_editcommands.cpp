@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <functional>
 
@@ -42,15 +41,13 @@ Control lineControl(const std::string& name, QWidget* focus, QLineEdit* line) {
 Control areaControl(const std::string& name, TextArea* area) {
     return {name,
             area,
-            [area](const QString& t) { area->setWindowText(t); },
-            [area] { return area->windowText(); },
-            [area](int start, int length) {
-                QTextCursor c = area->textCursor();
-                c.setPosition(start);
-                c.setPosition(start + length, QTextCursor::KeepAnchor);
-                area->setTextCursor(c);
+            [area](const QString& t) { area->setBytes(t.toUtf8()); },
+            [area] { return QString::fromUtf8(area->bytes()); },
+            [area](int start, int length) { // the tests' texts are ASCII: a byte is a character
+                area->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(start),
+                                    static_cast<long>(start + length));
             },
-            [area] { return area->textCursor().selectedText(); }};
+            [area] { return area->selectedText(); }};
 }
 
 enum class Via { Shortcut, Menu };
@@ -138,12 +135,15 @@ TEST_F(EditCommands, OnEveryControlByShortcutAndByMenu) {
 
 TEST_F(EditCommands, SelectAllMeasuresThisWindowsEditor) {
     struct Case {
-        QString editor;
+        QByteArray editor;
         QString control;
         QString selected;
     } cases[] = {
         {"abc", "hello world", "hel"},
-        {"a\r\nb", "hello world", "hell"}, // a line break counts two, as in the window's text
+        {"a\r\nb", "hello world", "hell"}, // a line break counts two, whatever its style
+        {"a\nb", "hello world", "hell"},
+        {"\r\r", "hello world", "hell"},
+        {"日本", "hello world", "he"},
         {"a much longer text than the box", "short", "short"},
         {"", "hello", ""},
     };
@@ -153,7 +153,7 @@ TEST_F(EditCommands, SelectAllMeasuresThisWindowsEditor) {
                 continue;
             for (const Case& k : cases) {
                 SCOPED_TRACE(c.name + " " + k.editor.toStdString());
-                w->editor()->setWindowText(k.editor);
+                w->editor()->setBytes(k.editor);
                 c.setText(k.control);
                 c.select(2, 0);
                 run(w, c, via, Qt::Key_A, "selectAllAction");
@@ -166,29 +166,35 @@ TEST_F(EditCommands, SelectAllMeasuresThisWindowsEditor) {
     for (PanelWindow* w :
          {static_cast<PanelWindow*>(scriptWindow()), static_cast<PanelWindow*>(objectWindow()),
           static_cast<PanelWindow*>(resultWindow())}) {
-        w->editor()->setWindowText("one\r\ntwo\r\nthree");
+        w->editor()->setBytes("one\r\ntwo\r\nthree");
         Control c = areaControl("editor", w->editor());
         run(w, c, Via::Shortcut, Qt::Key_A, "selectAllAction");
-        EXPECT_EQ(c.selected(), QString("one") + QChar::ParagraphSeparator + "two" +
-                                    QChar::ParagraphSeparator + "three");
+        EXPECT_EQ(c.selected(), "one\r\ntwo\r\nthree");
     }
 }
 
-TEST_F(EditCommands, CopyOfLinesGivesLineFeedsAndPasteKeepsThem) {
-    scriptWindow()->editor()->setWindowText("one\r\ntwo");
+// Copy gives the lines as they are; a paste takes the line-end style of the text it goes into.
+TEST_F(EditCommands, CopyKeepsLineEndsAndPasteTakesTheTextsOwn) {
+    scriptWindow()->editor()->setBytes("one\r\ntwo");
     Control c = areaControl("editor", scriptWindow()->editor());
     run(scriptWindow(), c, Via::Shortcut, Qt::Key_A, "selectAllAction");
     run(scriptWindow(), c, Via::Shortcut, Qt::Key_C, "copyAction");
-    EXPECT_EQ(QApplication::clipboard()->text(), "one\ntwo");
-    objectWindow()->editor()->setWindowText("");
-    QApplication::clipboard()->setText("x\r\ny");
-    run(objectWindow(), areaControl("editor", objectWindow()->editor()), Via::Shortcut, Qt::Key_V,
-        "pasteAction");
-    EXPECT_EQ(objectWindow()->editor()->windowText(), "x\r\ny");
+    EXPECT_EQ(QApplication::clipboard()->text(), "one\r\ntwo");
+    const struct {
+        QByteArray before, after;
+    } cases[] = {{"", "x\ny"}, {"a\r\n", "a\r\nx\r\ny"}, {"a\rb", "a\rbx\ry"}};
+    for (const auto& k : cases) {
+        objectWindow()->editor()->setBytes(k.before);
+        objectWindow()->editor()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        QApplication::clipboard()->setText("x\r\ny");
+        run(objectWindow(), areaControl("editor", objectWindow()->editor()), Via::Shortcut,
+            Qt::Key_V, "pasteAction");
+        EXPECT_EQ(textOf(objectWindow()), k.after) << k.before;
+    }
 }
 
 TEST_F(EditCommands, NothingHappensOnAButton) {
-    scriptWindow()->editor()->setWindowText("text");
+    scriptWindow()->editor()->setBytes("text");
     QApplication::clipboard()->setText("clip");
     activate(scriptWindow());
     scriptWindow()->runButton()->setFocus();
@@ -196,13 +202,13 @@ TEST_F(EditCommands, NothingHappensOnAButton) {
          {"copyAction", "cutAction", "pasteAction", "deleteAction", "selectAllAction"})
         scriptWindow()->menuItem(item)->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "clip");
-    EXPECT_EQ(scriptWindow()->editor()->windowText(), "text");
+    EXPECT_EQ(textOf(scriptWindow()), "text");
 }
 
 TEST_F(EditCommands, ConsolePaneIsOnlyCopiedFrom) {
-    auto* console = resultWindow()->findChild<QPlainTextEdit*>("consoleText");
+    auto* console = resultWindow()->findChild<TextArea*>("consoleText");
     ASSERT_NE(console, nullptr);
-    console->setPlainText("sed: not found");
+    console->setBytes("sed: not found");
     activate(resultWindow());
     resultWindow()->consoleToggle()->trigger();
     console->setFocus();
@@ -210,7 +216,7 @@ TEST_F(EditCommands, ConsolePaneIsOnlyCopiedFrom) {
     QApplication::clipboard()->setText("clip");
     for (const char* item : {"cutAction", "pasteAction", "deleteAction"})
         resultWindow()->menuItem(item)->trigger();
-    EXPECT_EQ(console->toPlainText(), "sed: not found");
+    EXPECT_EQ(console->bytes().toByteArray(), "sed: not found");
     EXPECT_EQ(QApplication::clipboard()->text(), "sed: not found"); // the cut copied
 }
 

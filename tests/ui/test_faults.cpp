@@ -66,8 +66,8 @@ protected:
         };
     }
     // Run > Start by its key, with this script and language.
-    void run(const QString& script, int language) {
-        scriptWindow()->editor()->setWindowText(script);
+    void run(const QByteArray& script, int language) {
+        scriptWindow()->editor()->setBytes(script);
         scriptWindow()->setListIndex(language);
         press(scriptWindow(), Qt::Key_F5);
     }
@@ -111,10 +111,10 @@ TEST_F(Faults, SavedLinksStayWhatTheyAre) {
         const QString path = file("files/") + name;
         const Identity before = identityOf(path);
         open(objectWindow(), path);
-        objectWindow()->editor()->setWindowText(QString("through ") + name);
+        objectWindow()->editor()->setBytes(QByteArray("through ") + name);
         press(objectWindow(), Qt::Key_S, Qt::ControlModifier);
         EXPECT_TRUE(objectWindow()->reported().isEmpty()) << objectWindow()->reported();
-        EXPECT_EQ(readBytes(target), QByteArray("through ") + name + "\n");
+        EXPECT_EQ(readBytes(target), QByteArray("through ") + name);
         EXPECT_EQ(identityOf(path), before);
     }
     EXPECT_EQ(entries(file("files")), (QStringList{"link.txt", "second.txt", "target.txt"}));
@@ -218,7 +218,7 @@ TEST_F(Faults, FullDiskKeepsTheOldFilesAndTellsWhy) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        c.window->editor()->setWindowText(big);
+        c.window->editor()->setBytes(big.toUtf8());
         const State state0 = state(c.window);
         const bool saveAs = c.key == Qt::Key_F12;
         if (saveAs)
@@ -298,8 +298,8 @@ TEST_F(Faults, HundredMegabyteObjectThroughARun) {
     open(objectWindow(), path);
     run("$s/$/ END/", Sed);
     EXPECT_EQ(resultWindow()->runStatus(), "終了状態 0");
-    const QString result = resultWindow()->editor()->windowText();
-    EXPECT_TRUE(result.endsWith(QString(98 - 6, QChar(u'a' + (lines - 1) % 26)) + " END"));
+    const QByteArray result = textOf(resultWindow());
+    EXPECT_TRUE(result.endsWith(QByteArray(98 - 6, char('a' + (lines - 1) % 26)) + " END\n"));
 
     dialogOf(resultWindow()).replies = {accepted(file("result.txt"))};
     press(resultWindow(), Qt::Key_F12);
@@ -321,7 +321,7 @@ TEST_F(Faults, LongLineWithoutBreaksThroughARun) {
     open(objectWindow(), file("line.txt"));
     run("", Cat);
     resultWindow()->grab(); // laid out and painted as the user sees it
-    EXPECT_EQ(resultWindow()->editor()->windowText().size(), line.size());
+    EXPECT_EQ(textOf(resultWindow()).size(), bytes.size());
     dialogOf(resultWindow()).replies = {accepted(file("result.txt"))};
     press(resultWindow(), Qt::Key_F12);
     EXPECT_TRUE(resultWindow()->reported().isEmpty()) << resultWindow()->reported();
@@ -344,15 +344,15 @@ TEST_F(AwkwardPaths, RunSaveAndWorkspaceKeepThem) {
     EXPECT_TRUE(scriptWindow()->reported().isEmpty()) << scriptWindow()->reported();
     open(scriptWindow(), script);
     EXPECT_EQ(scriptWindow()->listIndex(), Sed);
-    objectWindow()->editor()->setWindowText("a cat");
+    objectWindow()->editor()->setBytes("a cat");
     press(scriptWindow(), Qt::Key_F5);
-    EXPECT_EQ(resultWindow()->editor()->windowText(), "a dog");
+    EXPECT_EQ(textOf(resultWindow()), "a dog");
     // The folder is the working folder: only the bare, quoted work file names are on the line.
     EXPECT_EQ(readBytes(progFile("temp.bat")), "sed -f 'Script.$$$' 'Object.$$$' > 'Result.$$$'\n");
 
-    scriptWindow()->editor()->setWindowText("s/cat/cow/g");
+    scriptWindow()->editor()->setBytes("s/cat/cow/g");
     press(scriptWindow(), Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(readBytes(script), "s/cat/cow/g\n");
+    EXPECT_EQ(readBytes(script), "s/cat/cow/g");
     scriptWindow()->close();
     EXPECT_EQ(quits, 1);
 
@@ -372,7 +372,8 @@ TEST_F(Faults, MalformedSettingsFilesAreToldAndLeftAlone) {
     start();
     EXPECT_EQ(scriptWindow()->reported(),
               progFile("Ruvex.cfg") + " に完全な言語の記述がないため、組み込みの言語を使います / " +
-                  progFile("Ruvex.cf3") + " に完全な項目がないため、組み込みのリストを使います");
+                  progFile("Ruvex.cf3") + " に完全な項目がないため、組み込みのリストを使います / " +
+                  "ファイルが見つかりません: " + common.scriptPath); // a junk path names no file
     EXPECT_EQ(scriptWindow()->languageBox()->count(), 3);      // the built-in languages
     EXPECT_EQ(scriptWindow()->webMenu()->actions().size(), 6); // and web list
     EXPECT_TRUE(resultWindow()->isVisible());
@@ -384,14 +385,14 @@ TEST_F(Faults, MalformedSettingsFilesAreToldAndLeftAlone) {
 // SIGTERM, and leaves no process of the run's group.
 TEST_F(Faults, StopEndsAHungToolAndItsWholeGroup) {
     start();
-    const QString scripts[] = {
-        "echo $PPID > pgid\r\nsleep 1000",
-        "echo $PPID > pgid\r\nsh -c \"trap '' TERM; sleep 1000\"",
+    const QByteArray scripts[] = {
+        "echo $PPID > pgid\nsleep 1000",
+        "echo $PPID > pgid\nsh -c \"trap '' TERM; sleep 1000\"",
     };
-    for (const QString& script : scripts) {
+    for (const QByteArray& script : scripts) {
         SCOPED_TRACE(script.toStdString());
         QFile::remove(progFile("pgid"));
-        objectWindow()->editor()->setWindowText("object");
+        objectWindow()->editor()->setBytes("object");
         QObject guard;
         QTimer stopper;
         QObject::connect(&stopper, &QTimer::timeout, &guard, [this] {
@@ -410,9 +411,10 @@ TEST_F(Faults, StopEndsAHungToolAndItsWholeGroup) {
         EXPECT_TRUE(groupGone(pgidIn(progFile("pgid"))));
         EXPECT_TRUE(resultWindow()->runStatus().startsWith("中止しました"))
             << resultWindow()->runStatus();
-        EXPECT_EQ(scriptWindow()->editor()->windowText(), script);
-        EXPECT_EQ(objectWindow()->editor()->windowText(), "object");
-        EXPECT_EQ(resultWindow()->editor()->windowText(), "(no data)");
+        EXPECT_EQ(textOf(scriptWindow()), script);
+        EXPECT_EQ(textOf(objectWindow()), "object");
+        EXPECT_EQ(textOf(resultWindow()), "");
+    EXPECT_EQ(placeholderOf(resultWindow()), "(no data)");
     }
 }
 
@@ -433,10 +435,10 @@ TEST_F(Faults, StderrFloodKeepsATailAndThePanelResponsive) {
         QObject::connect(&ticker, &QTimer::timeout, [&] { ticks += running; });
         ticker.start(10);
         running = true;
-        run(QString(flood) + "\r\necho last-line >&2\r\necho done\r\nexit 3", Sh);
+        run(QByteArray(flood) + "\necho last-line >&2\necho done\nexit 3", Sh);
         running = false;
         resultWindow()->grab();
-        EXPECT_EQ(resultWindow()->editor()->windowText(), "done");
+        EXPECT_EQ(textOf(resultWindow()), "done\n");
         EXPECT_EQ(resultWindow()->runStatus(), "終了状態 3・コンソール出力あり (F8)");
         EXPECT_TRUE(resultWindow()->consoleShown());
         const QString console = resultWindow()->consoleText();
@@ -470,17 +472,18 @@ TEST_F(AsNobody, ReadOnlyProgramFolderAtStartRunAndStop) {
     EXPECT_EQ(scriptWindow()->reported(),
               "Result.$$$ を初期化できませんでした: " + fixture("prog/Result.$$$") + denied +
                   " / 保存できませんでした: " + fixture("prog/Ruvex.cf3") + denied);
-    EXPECT_EQ(scriptWindow()->editor()->windowText(), "s/a/b/"); // the start went on
+    EXPECT_EQ(textOf(scriptWindow()), "s/a/b/\n"); // the start went on
     // The remembered object file cannot be read: told there, its path and Save kept.
     EXPECT_EQ(objectWindow()->reported(),
               "オブジェクトファイルを読めませんでした: " + fixture("secret.txt") + denied);
     EXPECT_EQ(state(objectWindow()),
               (State{fixture("secret.txt"), "", fixture("secret.txt"), true}));
-    objectWindow()->editor()->setWindowText("a");
+    objectWindow()->editor()->setBytes("a");
     press(scriptWindow(), Qt::Key_F5);
     EXPECT_EQ(scriptWindow()->reported(),
               "書き込めませんでした: " + fixture("prog/Script.$$$") + denied);
-    EXPECT_EQ(resultWindow()->editor()->windowText(), "(no data)");
+    EXPECT_EQ(textOf(resultWindow()), "");
+    EXPECT_EQ(placeholderOf(resultWindow()), "(no data)");
     EXPECT_TRUE(resultWindow()->runStatus().isEmpty());
 
     testing::internal::CaptureStderr();
@@ -494,7 +497,7 @@ TEST_F(AsNobody, FileOfAnotherUserIsSavedAndStaysTheirs) {
     start();
     dialogOf(objectWindow()).replies = {accepted(fixture("other.txt"))};
     objectWindow()->openFile();
-    objectWindow()->editor()->setWindowText("new");
+    objectWindow()->editor()->setBytes("new");
     press(objectWindow(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(objectWindow()->reported().isEmpty()) << objectWindow()->reported();
 }
@@ -527,7 +530,7 @@ TEST(FaultsAsOrdinaryUser, Run) {
     EXPECT_EQ(entries(d.filePath("prog")), QStringList{"Ruvex.cf2"}); // nothing written there
     EXPECT_EQ(readBytes(d.filePath("prog/Ruvex.cf2")), workspace);
     EXPECT_EQ(readBytes(d.filePath("secret.txt")), "secret\n");
-    EXPECT_EQ(readBytes(d.filePath("other.txt")), "new\n");
+    EXPECT_EQ(readBytes(d.filePath("other.txt")), "new");
     EXPECT_EQ(identityOf(d.filePath("other.txt")), other);
     struct stat st {};
     ::stat(QFile::encodeName(d.filePath("other.txt")).constData(), &st);

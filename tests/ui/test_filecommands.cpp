@@ -39,18 +39,18 @@ TEST_F(FileCommands, OpenSaveAsSaveAndNewInEachWindow) {
 
         d.replies = {accepted(in)};
         press(w, Qt::Key_O, Qt::ControlModifier);
-        EXPECT_EQ(state(w), (State{in, "first\r\nsecond", in, true}));
+        EXPECT_EQ(state(w), (State{in, "first\nsecond\n", in, true}));
 
-        w->editor()->setWindowText("changed");
+        w->editor()->setBytes("changed");
         press(w, Qt::Key_S, Qt::ControlModifier); // no dialog
         EXPECT_EQ(d.calls.size(), 1u);
-        EXPECT_EQ(readBytes(in), "changed\n");
+        EXPECT_EQ(readBytes(in), "changed");
 
         d.replies = {accepted(out)};
         press(w, Qt::Key_F12);
         EXPECT_EQ(d.calls.back().kind, DialogKind::Save);
         EXPECT_EQ(state(w), (State{out, "changed", out, true}));
-        EXPECT_EQ(readBytes(out), "changed\n");
+        EXPECT_EQ(readBytes(out), "changed");
 
         press(w, Qt::Key_N, Qt::ControlModifier);
         EXPECT_EQ(state(w), (State{"", "", "", false}));
@@ -73,17 +73,17 @@ TEST_F(FileCommands, SaveButtonSavesOrAsksForAName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window->objectName().toStdString());
         ScriptedDialog& d = dialogOf(c.window);
-        c.window->editor()->setWindowText("text");
+        c.window->editor()->setBytes("text");
         const QString name = file(c.window->objectName() + ".txt");
         d.replies = {accepted(name)};
         QTest::mouseClick(c.saveButton, Qt::LeftButton); // Save disabled: Save As
         ASSERT_EQ(d.calls.size(), 1u);
         EXPECT_EQ(d.calls[0].kind, DialogKind::Save);
         EXPECT_TRUE(c.window->saveEnabled());
-        c.window->editor()->setWindowText("more");
+        c.window->editor()->setBytes("more");
         QTest::mouseClick(c.saveButton, Qt::LeftButton); // Save enabled: no dialog
         EXPECT_EQ(d.calls.size(), 1u);
-        EXPECT_EQ(readBytes(name), "more\n");
+        EXPECT_EQ(readBytes(name), "more");
     }
 }
 
@@ -118,7 +118,7 @@ TEST_F(FileCommands, CancelAfterAPrintIsAFailureAndChangesNothing) {
          {static_cast<PanelWindow*>(scriptWindow()), static_cast<PanelWindow*>(objectWindow()),
           static_cast<PanelWindow*>(resultWindow())}) {
         SCOPED_TRACE(w->objectName().toStdString());
-        w->editor()->setWindowText("keep");
+        w->editor()->setBytes("keep");
         ScriptedDialog& d = dialogOf(w);
         d.replies = {cancelled()};
         press(w, Qt::Key_P, Qt::ControlModifier);
@@ -138,12 +138,12 @@ TEST_F(FileCommands, CancelAfterAPrintIsAFailureAndChangesNothing) {
 }
 
 TEST_F(FileCommands, PrintTakesTheObjectWindowsFontAndTellsFailures) {
-    objectWindow()->editor()->setWindowText("object");
+    objectWindow()->editor()->setBytes("object");
     scriptWindow()->fontMenus().chooseFontSize(0);
     ScriptedDialog& d = dialogOf(scriptWindow());
     d.pdfPath = file("print.pdf");
     d.replies = {DialogReply{true, {}, 0, 1}};
-    scriptWindow()->editor()->setWindowText("script text");
+    scriptWindow()->editor()->setBytes("script text");
     press(scriptWindow(), Qt::Key_P, Qt::ControlModifier);
     EXPECT_TRUE(scriptWindow()->reported().isEmpty()) << scriptWindow()->reported().toStdString();
     EXPECT_TRUE(QFile::exists(file("print.pdf")));
@@ -226,11 +226,35 @@ TEST_F(FileCommands, LanguageDetectedAfterOpenAndSaveAs) {
     EXPECT_EQ(scriptWindow()->listIndex(), 1);
 }
 
-TEST_F(FileCommands, OpenOfAMissingFileShowsWhatTheReaderGives) {
+TEST_F(FileCommands, OpenOfAMissingFileShowsThePlaceholderAndSaysSo) {
     dialogOf(objectWindow()).replies = {accepted(file("none.txt"))};
     objectWindow()->openFile();
-    EXPECT_EQ(state(objectWindow()),
-              (State{file("none.txt"), "(Script language was not found)", file("none.txt"), true}));
+    EXPECT_EQ(state(objectWindow()), (State{file("none.txt"), "", file("none.txt"), true}));
+    EXPECT_EQ(placeholderOf(objectWindow()), "(Script language was not found)");
+    EXPECT_EQ(objectWindow()->reported(), "ファイルが見つかりません: " + file("none.txt"));
+}
+
+// A placeholder is shown, never kept: Save writes nothing of it and a run sends none of it.
+TEST_F(FileCommands, PlaceholderIsNeitherSavedNorRun) {
+    writeBytes(file("empty.txt"), "");
+    dialogOf(objectWindow()).replies = {accepted(file("empty.txt"))};
+    objectWindow()->openFile();
+    EXPECT_EQ(placeholderOf(objectWindow()), "(no data)");
+    scriptWindow()->editor()->setBytes("s/^/>/");
+    scriptWindow()->setListIndex(0);
+    press(scriptWindow(), Qt::Key_F5);
+    EXPECT_EQ(readBytes(progFile("Object.$$$")), "");
+    EXPECT_EQ(textOf(resultWindow()), "");
+    EXPECT_EQ(placeholderOf(resultWindow()), "(no data)");
+
+    const QString result = file("result.txt");
+    writeBytes(result, "the user's result\n");
+    dialogOf(resultWindow()).replies = {accepted(result)};
+    resultWindow()->saveFileAs();
+    EXPECT_EQ(readBytes(result), "");
+
+    press(objectWindow(), Qt::Key_X); // the first key replaces the placeholder
+    EXPECT_EQ(textOf(objectWindow()), "x");
 }
 
 TEST_F(FileCommands, FailedSaveKeepsStateAndTellsWhy) {
@@ -241,7 +265,7 @@ TEST_F(FileCommands, FailedSaveKeepsStateAndTellsWhy) {
     dialogOf(scriptWindow()).replies = {accepted(gone)};
     scriptWindow()->openFile();
     ASSERT_TRUE(QDir(file("gone")).removeRecursively());
-    scriptWindow()->editor()->setWindowText("new text");
+    scriptWindow()->editor()->setBytes("new text");
     const State before = state(scriptWindow());
     press(scriptWindow(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(state(scriptWindow()), before);
@@ -249,7 +273,7 @@ TEST_F(FileCommands, FailedSaveKeepsStateAndTellsWhy) {
               "保存できませんでした: " + gone + " (" + test::systemReason(ENOENT) + ")");
 
     dialogOf(objectWindow()).replies = {accepted(dir.path())};
-    objectWindow()->editor()->setWindowText("x");
+    objectWindow()->editor()->setBytes("x");
     const State objBefore = state(objectWindow());
     objectWindow()->saveFileAs();
     EXPECT_EQ(state(objectWindow()), objBefore);
@@ -277,7 +301,7 @@ protected:
 
 TEST_F(AsNobody, ReadOnlyFileAndUnreadableFile) {
     dialogOf(resultWindow()).replies = {accepted(fixture("readonly.txt"))};
-    resultWindow()->editor()->setWindowText("new");
+    resultWindow()->editor()->setBytes("new");
     const State before = state(resultWindow());
     resultWindow()->saveFileAs();
     EXPECT_EQ(state(resultWindow()), before);
@@ -286,7 +310,7 @@ TEST_F(AsNobody, ReadOnlyFileAndUnreadableFile) {
     EXPECT_EQ(readBytes(fixture("readonly.txt")), "old\n");
 
     dialogOf(objectWindow()).replies = {accepted(fixture("secret.txt"))};
-    objectWindow()->editor()->setWindowText("mine");
+    objectWindow()->editor()->setBytes("mine");
     const State objBefore = state(objectWindow());
     objectWindow()->openFile();
     EXPECT_EQ(state(objectWindow()), objBefore);

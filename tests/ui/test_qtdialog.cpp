@@ -174,7 +174,7 @@ TEST_F(RealDialogInAWindow, CtrlOInTheObjectWindowOpensTheTypedFile) {
         typeAndAccept(dialog, "in.txt");
     });
     QTest::keyClick(objectWindow()->editor(), Qt::Key_O, Qt::ControlModifier);
-    EXPECT_EQ(objectWindow()->editor()->windowText(), "line 1\r\nline 2");
+    EXPECT_EQ(textOf(objectWindow()), "line 1\nline 2\n");
     EXPECT_EQ(common.objectPath, file("in.txt"));
     EXPECT_TRUE(objectWindow()->saveEnabled());
     EXPECT_EQ(objectWindow()->dialog().filterIndex, 1);

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -131,6 +132,7 @@ TEST_F(RunWaitIndicatorTest, AppearsAfterHalfASecondAndItsStopButtonEndsTheRun) 
     poll.start(10);
     sinceWait.start();
     indicator.wait(process);
+    indicator.finish();
 
     ASSERT_GE(shownAfter, 0) << "the indicator never showed";
     // A coarse timer may fire up to 5% early.
@@ -190,6 +192,7 @@ TEST_F(RunWaitIndicatorTest, InputToOtherWindowsIsDroppedNotDeferred) {
     });
     poll.start(10);
     indicator.wait(process);
+    indicator.finish();
     poll.stop();
     EXPECT_FALSE(shownAtFirstPoke) << "the first input came after the indicator showed";
     EXPECT_EQ(step, Stopped) << "the run ended by the test's guard";
@@ -209,6 +212,26 @@ TEST_F(RunWaitIndicatorTest, InputToOtherWindowsIsDroppedNotDeferred) {
     EXPECT_EQ(other.triggers, 1);
     EXPECT_EQ(other.edit->text(), u"x"_qs);
     EXPECT_FALSE(other.window.isVisible());
+}
+
+// After the batch the indicator stays for the load of its result: it shows once the whole run
+// has taken long enough, and its Stop then stops the load.
+TEST_F(RunWaitIndicatorTest, StopDuringTheLoadStopsTheLoad) {
+    RunWaitIndicator indicator(&owner);
+    start("exit 0\n");
+    indicator.wait(process);
+    EXPECT_FALSE(process.isRunning());
+    bool going = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(going = indicator.poll()) ||
+                                             indicator.dialog()->isVisible(); },
+                                5000));
+    ASSERT_TRUE(going) << "stopped before anybody asked";
+    EXPECT_EQ(indicator.dialog()->findChild<QLabel*>()->text(), u"結果を読み込んでいます…"_qs);
+    click(indicator.stopButton());
+    EXPECT_FALSE(indicator.poll());
+    EXPECT_FALSE(indicator.poll()) << "a stop stays asked for";
+    indicator.finish();
+    EXPECT_FALSE(indicator.dialog()->isVisible());
 }
 
 } // namespace

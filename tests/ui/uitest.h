@@ -178,14 +178,24 @@ protected:
         QTest::keyClick(w->editor(), Qt::Key(key), mods);
     }
 
+    // The bytes of the window's text area.
+    static QByteArray textOf(PanelWindow* w) { return w->editor()->bytes().toByteArray(); }
+    // What the text area shows while it is empty.
+    static QString placeholderOf(PanelWindow* w) { return w->editor()->placeholder(); }
+
     // What a failed command must leave as it was.
     struct State {
-        QString path, text, pathBox;
+        QString path;
+        QByteArray text;
+        QString pathBox;
         bool save;
         bool operator==(const State&) const = default;
     };
+    friend void PrintTo(const State& s, std::ostream* os) {
+        *os << "{" << s.path << ", " << s.text << ", " << s.pathBox << ", " << s.save << "}";
+    }
     static State state(PanelWindow* w) {
-        return {w->path(), w->editor()->windowText(), w->pathBox()->text(), w->saveEnabled()};
+        return {w->path(), textOf(w), w->pathBox()->text(), w->saveEnabled()};
     }
 };
 
