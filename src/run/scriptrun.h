@@ -10,8 +10,8 @@ namespace ruvex {
 
 struct RunInput {
     QString appDir;
-    QByteArrayView script; // the script window's bytes
-    QByteArrayView object; // the object window's bytes
+    QByteArrayView script;   // the script window's bytes
+    QByteArrayView object;   // the object window's bytes
     QString commandTemplate; // the selected language's template; empty without a selection
 };
 

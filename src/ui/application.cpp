@@ -115,8 +115,8 @@ void Application::start() {
         messages << notFoundMessage(common_.scriptPath);
     const LoadOutcome object = objectWindow_->loadFile(common_.objectPath);
     if (object.failure)
-        objectWindow_->report(
-            failureMessage(QStringLiteral("オブジェクトファイルを読めませんでした"), object.failure));
+        objectWindow_->report(failureMessage(
+            QStringLiteral("オブジェクトファイルを読めませんでした"), object.failure));
     else if (object.state == FileState::NotFound)
         objectWindow_->report(notFoundMessage(common_.objectPath));
     resultWindow_->editor()->setPlaceholder(QString::fromLatin1(NoDataText));

@@ -1,9 +1,9 @@
 #include "ui/fontmenus.h"
 
+#include "ui/textarea.h"
 #include <QAction>
 #include <QFont>
 #include <QMenu>
-#include "ui/textarea.h"
 #include <QRegularExpression>
 
 namespace ruvex {

@@ -67,7 +67,8 @@ PanelWindow::PanelWindow(Common& common, QString Common::*path,
     statusBar()->setSizeGripEnabled(true);
     unwrapped_ = new QLabel(QStringLiteral("折り返しなし"), this);
     unwrapped_->setObjectName(QStringLiteral("unwrappedLabel"));
-    unwrapped_->setToolTip(QStringLiteral("大きなテキストは折り返さずに表示します (編集 > 折り返し)"));
+    unwrapped_->setToolTip(
+        QStringLiteral("大きなテキストは折り返さずに表示します (編集 > 折り返し)"));
     statusBar()->addPermanentWidget(unwrapped_);
     unwrapped_->hide();
     connect(editor_, &TextArea::wrappedChanged, this, &PanelWindow::showWrapState);

@@ -61,12 +61,14 @@ TEST_F(AsNobody, UnreadableFileGivesAnError) {
 
 TEST_F(AsNobody, FileOfAnotherOwnerIsRewrittenInPlace) {
     Failure failure;
-    EXPECT_TRUE(textFileWrite(fixture("other.txt"), "new\n", &failure, WriteMode::Safe)) << failure.reason.toStdString();
+    EXPECT_TRUE(textFileWrite(fixture("other.txt"), "new\n", &failure, WriteMode::Safe))
+        << failure.reason.toStdString();
 }
 
 TEST_F(AsNobody, WritableFileInReadOnlyFolder) {
     Failure failure;
-    EXPECT_TRUE(textFileWrite(fixture("locked/file.txt"), "new\n", &failure, WriteMode::Safe)) << failure.reason.toStdString();
+    EXPECT_TRUE(textFileWrite(fixture("locked/file.txt"), "new\n", &failure, WriteMode::Safe))
+        << failure.reason.toStdString();
     EXPECT_FALSE(textFileWrite(fixture("locked/fresh.txt"), "new\n", &failure, WriteMode::Safe));
     EXPECT_FALSE(textFileWrite(fixture("locked/fresh.txt"), "new\n", &failure));
 }

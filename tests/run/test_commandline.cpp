@@ -87,7 +87,7 @@ TEST(FirstScriptLine, CutsAtTheFirstLineEnd) {
         QByteArray script, line;
     } cases[] = {
         {"a\r\nb\r\nc", "a"}, {"whole", "whole"}, {"", ""},
-        {"\r\nb", ""},         {"a\n\rb", "a"},    {"a\rb\n", "a"},
+        {"\r\nb", ""},        {"a\n\rb", "a"},    {"a\rb\n", "a"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(firstScriptLine(c.script).toByteArray(), c.line) << c.script.toStdString();

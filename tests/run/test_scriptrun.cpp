@@ -46,16 +46,16 @@ struct ToolCase {
 // The tool reads the object's bytes as they are and the result is what it wrote.
 TEST_F(ScriptRunTest, RunsTheToolsOnTheBytesAsTheyAre) {
     const ToolCase cases[] = {
-        {"sed substitution", SedTemplate, "s/cat/dog/g\ns/1/one/", "a cat\n1 cat",
-         "a dog\none dog", 0},
-        {"sed sees the CR of a CR LF line", SedTemplate, "s/t$/T/", "cat\r\ncat\n",
-         "cat\r\ncaT\n", 0},
+        {"sed substitution", SedTemplate, "s/cat/dog/g\ns/1/one/", "a cat\n1 cat", "a dog\none dog",
+         0},
+        {"sed sees the CR of a CR LF line", SedTemplate, "s/t$/T/", "cat\r\ncat\n", "cat\r\ncaT\n",
+         0},
         {"sed on Japanese text", SedTemplate, "s/猫/犬/g", "猫と猫\n二行目\n", "犬と犬\n二行目\n",
          0},
         {"sed on a text that says (no data)", SedTemplate, "s/no/some/", "(no data)", "(some data)",
          0},
-        {"invalid UTF-8 and NUL pass through", "cat obj > res", "",
-         QByteArray("\xff\0\xfe\r", 4), QByteArray("\xff\0\xfe\r", 4), 0},
+        {"invalid UTF-8 and NUL pass through", "cat obj > res", "", QByteArray("\xff\0\xfe\r", 4),
+         QByteArray("\xff\0\xfe\r", 4), 0},
         {"grep with the first line as pattern", GrepTemplate, "Error\nnot a pattern",
          "ok\nError 1\nfine\nError 2\n", "Error 1\nError 2\n", 0},
         {"grep finding nothing", GrepTemplate, "zzz", "abc", "", 1},

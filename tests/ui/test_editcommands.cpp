@@ -44,7 +44,8 @@ Control areaControl(const std::string& name, TextArea* area) {
             [area](const QString& t) { area->setBytes(t.toUtf8()); },
             [area] { return QString::fromUtf8(area->bytes()); },
             [area](int start, int length) { // the tests' texts are ASCII: a byte is a character
-                area->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(start),
+                area->SendScintilla(QsciScintillaBase::SCI_SETSEL,
+                                    static_cast<unsigned long>(start),
                                     static_cast<long>(start + length));
             },
             [area] { return area->selectedText(); }};

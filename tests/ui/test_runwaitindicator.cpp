@@ -7,8 +7,8 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -222,9 +222,8 @@ TEST_F(RunWaitIndicatorTest, StopDuringTheLoadStopsTheLoad) {
     indicator.wait(process);
     EXPECT_FALSE(process.isRunning());
     bool going = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !(going = indicator.poll()) ||
-                                             indicator.dialog()->isVisible(); },
-                                5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !(going = indicator.poll()) || indicator.dialog()->isVisible(); }, 5000));
     ASSERT_TRUE(going) << "stopped before anybody asked";
     EXPECT_EQ(indicator.dialog()->findChild<QLabel*>()->text(), u"結果を読み込んでいます…"_qs);
     click(indicator.stopButton());

@@ -34,7 +34,8 @@ TEST(TextArea, KeepsEveryByte) {
         for (qsizetype piece : {1, 2, 3, 7}) {
             area.beginLoad(t.bytes.size());
             for (qsizetype at = 0; at < t.bytes.size(); at += piece)
-                area.appendPiece(QByteArrayView(t.bytes).sliced(at, std::min(piece, t.bytes.size() - at)));
+                area.appendPiece(
+                    QByteArrayView(t.bytes).sliced(at, std::min(piece, t.bytes.size() - at)));
             area.endLoad();
             EXPECT_EQ(area.bytes().toByteArray(), t.bytes) << piece;
         }
@@ -83,9 +84,9 @@ TEST(TextArea, CountedLength) {
         {"a\nb", 4},
         {"a\rb", 4},
         {"\r\n\n\r", 6},
-        {"\xe3\x81\x82", 1},       // one character of three bytes
-        {"\xf0\x9f\x98\x80", 2},   // outside the BMP: two UTF-16 units, as a line edit counts
-        {"\xff\xe3\x81", 3},       // stray and cut-off bytes count one each
+        {"\xe3\x81\x82", 1},     // one character of three bytes
+        {"\xf0\x9f\x98\x80", 2}, // outside the BMP: two UTF-16 units, as a line edit counts
+        {"\xff\xe3\x81", 3},     // stray and cut-off bytes count one each
         {QByteArray("\0x", 2), 2},
     };
     for (const auto& c : cases)
@@ -102,10 +103,12 @@ TEST(TextArea, WrapsSmallTextsOnly) {
     TextArea area;
     area.setBytes(QByteArray(WrapLimit + 1, '\n'));
     EXPECT_FALSE(area.isWrapped());
-    EXPECT_EQ(area.SendScintilla(QsciScintillaBase::SCI_GETWRAPMODE), QsciScintillaBase::SC_WRAP_NONE);
+    EXPECT_EQ(area.SendScintilla(QsciScintillaBase::SCI_GETWRAPMODE),
+              QsciScintillaBase::SC_WRAP_NONE);
     area.setBytes("small");
     EXPECT_TRUE(area.isWrapped());
-    EXPECT_EQ(area.SendScintilla(QsciScintillaBase::SCI_GETWRAPMODE), QsciScintillaBase::SC_WRAP_WORD);
+    EXPECT_EQ(area.SendScintilla(QsciScintillaBase::SCI_GETWRAPMODE),
+              QsciScintillaBase::SC_WRAP_WORD);
 }
 
 // The placeholder is shown while the text is empty and is never part of it.
