@@ -5,6 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-12}
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+# ASan keeps every allocation's stack for good; the fast unwinder misreads Qt's frames as ever
+# new stacks, so a long run grows without bound. Two frames keep it flat (the error's own stack
+# is still whole).
+export ASAN_OPTIONS="malloc_context_size=2${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DRUVEX_FUZZ=ON -DBUILD_TESTING=OFF -DRUVEX_BENCH=OFF -DRUVEX_WERROR=ON >/dev/null
 cmake --build build-fuzz
