@@ -281,8 +281,8 @@ LoadOutcome PanelWindow::loadFile(const QString& name, const std::function<bool(
         return out;
     }
     out.loaded = true;
-    out.coding =
-        chosen ? chosenCoding(chosen->encoding, chosen->bom, piece) : detectCoding(piece, !more);
+    out.coding = chosen ? chosenCoding(chosen->encoding, chosen->bom, piece)
+                        : detectCoding(piece, reader.size() <= piece.size());
     if (out.coding.encoding == Encoding::Bytes)
         out.fallback = CodingFallback::Undetected;
     bool stopped = false;
@@ -454,9 +454,10 @@ void PanelWindow::chooseCoding(Encoding encoding, bool bom) {
     }
     const QString name = source_;
     const LoadOutcome load = loadFile(name, {}, TextCoding{encoding, bom});
-    if (!load.loaded)
+    if (!load.loaded) {
+        showCoding(); // the item checked is again the text's encoding
         report(failureMessage(QStringLiteral("開けませんでした"), load.failure));
-    else if (load.failure)
+    } else if (load.failure)
         report(failureMessage(QStringLiteral("途中までしか読めませんでした"), load.failure));
     else if (load.fallback != CodingFallback::None)
         report(codingFallbackMessage(name, load.fallback, load.tried));

@@ -191,6 +191,16 @@ TEST_F(Encodings, ChoiceKeepsAnEditedTextAndSetsSavesEncoding) {
     EXPECT_EQ(hex(readBytes(path)), hex("a\n" + QByteArray::fromHex("8e9a")));
     EXPECT_EQ(textOf(w), "a\n" + Added + "한");
 
+    // A file gone since leaves its text as it is.
+    const QString gone = file("gone.txt");
+    writeBytes(gone, "b\n");
+    open(w, gone);
+    ASSERT_TRUE(QFile::remove(gone));
+    item(w, "eucJpAction")->trigger();
+    EXPECT_EQ(w->reported(), notFoundMessage(gone));
+    EXPECT_EQ(textOf(w), "b\n");
+    EXPECT_EQ(checkedCoding(w), "EUC-JP");
+
     // A new text takes the encoding chosen for it.
     press(w, Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(codingLabel(w), "UTF-8 · LF");
