@@ -113,12 +113,17 @@ void Application::start() {
                                    script.failure);
     else if (script.state == FileState::NotFound)
         messages << notFoundMessage(common_.scriptPath);
+    else if (script.fallback != CodingFallback::None)
+        messages << codingFallbackMessage(common_.scriptPath, script.fallback, script.tried);
     const LoadOutcome object = objectWindow_->loadFile(common_.objectPath);
     if (object.failure)
         objectWindow_->report(failureMessage(
             QStringLiteral("オブジェクトファイルを読めませんでした"), object.failure));
     else if (object.state == FileState::NotFound)
         objectWindow_->report(notFoundMessage(common_.objectPath));
+    else if (object.fallback != CodingFallback::None)
+        objectWindow_->report(
+            codingFallbackMessage(common_.objectPath, object.fallback, object.tried));
     resultWindow_->editor()->setPlaceholder(QString::fromLatin1(NoDataText));
 
     if (!messages.isEmpty())
@@ -192,8 +197,9 @@ void Application::scriptRun() {
     resultWindow_->raise();
     resultWindow_->activateWindow();
     const QString resultFile = common_.appFile(ResultWorkName);
-    const LoadOutcome load =
-        resultWindow_->loadFile(resultFile, [&] { return !stopped_ && waiter->poll(); });
+    // The tools write UTF-8.
+    const LoadOutcome load = resultWindow_->loadFile(
+        resultFile, [&] { return !stopped_ && waiter->poll(); }, TextCoding{Encoding::Utf8, false});
     waiter->finish();
     if (stopped_)
         return;

@@ -13,6 +13,23 @@ QString notFoundMessage(const QString& path) {
     return QStringLiteral("ファイルが見つかりません: %1").arg(path);
 }
 
+QString codingFallbackMessage(const QString& path, CodingFallback fallback, TextCoding tried) {
+    if (fallback == CodingFallback::NotExact)
+        return QStringLiteral("%1 では元のバイトに戻らないため、バイト列のまま開きました: %2")
+            .arg(codingName(tried), path);
+    return QStringLiteral("文字コードを判別できないため、バイト列のまま開きました: %1").arg(path);
+}
+
+QString unencodableMessage(const QString& path, const QString& encoding) {
+    return failureMessage(QStringLiteral("保存できませんでした"),
+                          Failure{Failure::Kind::Write, path,
+                                  QStringLiteral("%1 で表せない文字があります").arg(encoding), 0});
+}
+
+QString codingKeptTextMessage(const QString& encoding) {
+    return QStringLiteral("編集中のテキストは読み直さず、%1 で保存します").arg(encoding);
+}
+
 QString partialResultMessage(qint64 shown, qint64 whole) {
     return QStringLiteral("読み込みを中止しました: %1 / %2 バイトを表示しています")
         .arg(shown)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/encoding.h"
 #include "core/failure.h"
 
 #include <QString>
@@ -11,6 +12,16 @@ QString failureMessage(const QString& what, const Failure& failure);
 
 // A window's file that is not there (or is no regular file).
 QString notFoundMessage(const QString& path);
+
+// A file opened as its bytes: no encoding was found, or the one found (tried) did not give the
+// same bytes back.
+QString codingFallbackMessage(const QString& path, CodingFallback fallback, TextCoding tried);
+
+// A text that Save cannot write in its encoding (named).
+QString unencodableMessage(const QString& path, const QString& encoding);
+
+// An edited text that a choice of encoding leaves as it is.
+QString codingKeptTextMessage(const QString& encoding);
 
 // A result whose load was stopped: how much of it is shown.
 QString partialResultMessage(qint64 shown, qint64 whole);

@@ -9,8 +9,10 @@
 #include "ui/textarea.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -21,6 +23,31 @@
 #include <QTimer>
 
 namespace ruvex {
+
+namespace {
+
+// File > 文字コード, in the menu's order. UTF-16 written anew gets its byte order mark.
+struct CodingItem {
+    const char* name;
+    const char* caption;
+    Encoding encoding;
+    bool bom;
+};
+constexpr CodingItem CodingItems[] = {
+    {"utf8Action", "UTF-8", Encoding::Utf8, false},
+    {"utf8BomAction", "UTF-8 (BOM)", Encoding::Utf8, true},
+    {"utf16LeAction", "UTF-16LE", Encoding::Utf16Le, true},
+    {"utf16BeAction", "UTF-16BE", Encoding::Utf16Be, true},
+    {"shiftJisAction", "Shift_JIS", Encoding::ShiftJis, false},
+    {"eucJpAction", "EUC-JP", Encoding::EucJp, false},
+};
+
+bool itemShows(const CodingItem& item, TextCoding coding) {
+    return item.encoding == coding.encoding &&
+           (item.encoding != Encoding::Utf8 || item.bom == coding.bom);
+}
+
+} // namespace
 
 PanelWindow::PanelWindow(Common& common, QString Common::*path,
                          std::unique_ptr<DialogObject> dialog, const PanelDesign& design,
@@ -71,6 +98,11 @@ PanelWindow::PanelWindow(Common& common, QString Common::*path,
         QStringLiteral("大きなテキストは折り返さずに表示します (編集 > 折り返し)"));
     statusBar()->addPermanentWidget(unwrapped_);
     unwrapped_->hide();
+    codingLabel_ = new QLabel(this);
+    codingLabel_->setObjectName(QStringLiteral("codingLabel"));
+    codingLabel_->setToolTip(QStringLiteral("保存する文字コードと改行 (ファイル > 文字コード)"));
+    statusBar()->addPermanentWidget(codingLabel_);
+    showCoding();
     connect(editor_, &TextArea::wrappedChanged, this, &PanelWindow::showWrapState);
 
     move(scale.pixelsX(design.place.x()), scale.pixelsY(design.place.y()));
@@ -102,6 +134,17 @@ void PanelWindow::buildMenus() {
             &QAction::triggered, this, &PanelWindow::saveFile);
     connect(addItem(file, "saveAsAction", "別名保存 (&A)", QKeySequence(Qt::Key_F12)),
             &QAction::triggered, this, &PanelWindow::saveFileAs);
+    QMenu* codings = file->addMenu(QStringLiteral("文字コード (&C)"));
+    codings->setObjectName(QStringLiteral("codingMenu"));
+    codingItems_ = new QActionGroup(this);
+    codingItems_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (const CodingItem& c : CodingItems) {
+        QAction* action =
+            addItem(codings, QString::fromLatin1(c.name), QString::fromLatin1(c.caption));
+        action->setCheckable(true);
+        codingItems_->addAction(action);
+        connect(action, &QAction::triggered, this, [this, c] { chooseCoding(c.encoding, c.bom); });
+    }
     file->addSeparator()->setObjectName(QStringLiteral("printSeparator"));
     connect(addItem(file, "printAction", "印刷 (&P)", QKeySequence(Qt::CTRL | Qt::Key_P)),
             &QAction::triggered, this, &PanelWindow::printFile);
@@ -222,11 +265,13 @@ void PanelWindow::showWrapState(bool wrapped) {
     wrap->setChecked(wrapped);
 }
 
-LoadOutcome PanelWindow::loadFile(const QString& name, const std::function<bool()>& keepGoing) {
+LoadOutcome PanelWindow::loadFile(const QString& name, const std::function<bool()>& keepGoing,
+                                  std::optional<TextCoding> chosen) {
     LoadOutcome out;
     TextFileReader reader(name);
-    // The first piece is small, so that a big text shows its beginning at once.
-    constexpr qsizetype FirstPiece = 256 * 1024;
+    // The first piece is small, so that a big text shows its beginning at once; it is also
+    // all that the encoding is told from.
+    constexpr qsizetype FirstPiece = DetectPrefix;
     constexpr qsizetype Piece = 8 * 1024 * 1024;
     QByteArray piece;
     const bool more = reader.next(&piece, FirstPiece);
@@ -236,19 +281,49 @@ LoadOutcome PanelWindow::loadFile(const QString& name, const std::function<bool(
         return out;
     }
     out.loaded = true;
-    editor_->beginLoad(reader.size());
-    editor_->appendPiece(piece);
+    out.coding = chosen ? chosenCoding(chosen->encoding, chosen->bom, piece)
+                        : detectCoding(piece, reader.size() <= piece.size());
+    if (out.coding.encoding == Encoding::Bytes)
+        out.fallback = CodingFallback::Undetected;
     bool stopped = false;
-    while (more) {
+    qint64 got = piece.size();
+    // The next piece into `piece`, unless the load is stopped or the file has ended.
+    const auto nextPiece = [&] {
         if (keepGoing && !keepGoing()) {
             stopped = true;
-            break;
+            return false;
         }
         if (!reader.next(&piece, Piece))
-            break;
-        editor_->appendPiece(piece);
+            return false;
+        got += piece.size();
+        return true;
+    };
+    if (needsConversion(out.coding.encoding)) {
+        // Only the whole file tells whether it converts both ways without loss.
+        QByteArray file = std::move(piece);
+        while (more && nextPiece())
+            file += piece;
+        std::optional<QByteArray> text;
+        if (!stopped && reader.state() != FileState::Failed) {
+            text = decodeExact(file, out.coding);
+            if (!text) {
+                out.fallback = CodingFallback::NotExact;
+                out.tried = out.coding;
+            }
+        }
+        if (!text)
+            out.coding = TextCoding{Encoding::Bytes, false};
+        const QByteArray& shown = text ? *text : file;
+        editor_->beginLoad(shown.size());
+        editor_->appendPiece(shown);
+    } else {
+        // UTF-8 and bytes go to the text area as they are, piece by piece.
+        editor_->beginLoad(reader.size());
+        editor_->appendPiece(QByteArrayView(piece).sliced(bomLength(out.coding, piece)));
+        while (more && nextPiece())
+            editor_->appendPiece(piece);
     }
-    out.stopped = stopped && editor_->byteLength() < reader.size();
+    out.stopped = stopped && got < reader.size();
     if (reader.state() == FileState::Failed)
         out.failure = reader.failure();
     editor_->endLoad();
@@ -264,6 +339,9 @@ LoadOutcome PanelWindow::loadFile(const QString& name, const std::function<bool(
         editor_->setPlaceholder(QString::fromLatin1(NoDataText));
         break;
     }
+    coding_ = out.coding;
+    source_ = reader.state() == FileState::Opened ? name : QString();
+    showCoding();
     return out;
 }
 
@@ -274,6 +352,9 @@ void PanelWindow::newFile() {
     path().clear();
     showPath();
     setSaveEnabled(false);
+    coding_ = TextCoding();
+    source_.clear();
+    showCoding();
 }
 
 bool PanelWindow::refusePartial() {
@@ -306,6 +387,8 @@ void PanelWindow::openFile() {
         report(failureMessage(QStringLiteral("途中までしか読めませんでした"), load.failure));
     else if (load.state == FileState::NotFound)
         report(notFoundMessage(name));
+    else if (load.fallback != CodingFallback::None)
+        report(codingFallbackMessage(name, load.fallback, load.tried));
     path() = name;
     showPath();
     setSaveEnabled(true);
@@ -316,11 +399,8 @@ void PanelWindow::saveFileAs() {
     if (refusePartial() || !chooseFile(true))
         return;
     const QString name = dialog_->fileName;
-    Failure failure;
-    if (!textFileWrite(name, editor_->bytes(), &failure, WriteMode::Safe)) {
-        report(failureMessage(QStringLiteral("保存できませんでした"), failure));
+    if (!writeText(name))
         return;
-    }
     clearReport();
     path() = name;
     showPath();
@@ -331,12 +411,63 @@ void PanelWindow::saveFileAs() {
 void PanelWindow::saveFile() {
     if (!saveEnabled() || refusePartial())
         return;
+    if (!writeText(path()))
+        return;
+    clearReport();
+}
+
+bool PanelWindow::writeText(const QString& name) {
+    const QByteArrayView text = editor_->bytes();
+    std::optional<QByteArray> encoded;
+    if (needsConversion(coding_.encoding) || coding_.bom) {
+        encoded = encodeText(text, coding_);
+        if (!encoded) {
+            report(unencodableMessage(name, codingName(coding_)));
+            return false;
+        }
+    }
     Failure failure;
-    if (!textFileWrite(path(), editor_->bytes(), &failure, WriteMode::Safe)) {
+    if (!textFileWrite(name, encoded ? QByteArrayView(*encoded) : text, &failure,
+                       WriteMode::Safe)) {
         report(failureMessage(QStringLiteral("保存できませんでした"), failure));
+        return false;
+    }
+    // The text is the file's again: a later choice of encoding may read it anew.
+    editor_->setModified(false);
+    source_ = name;
+    return true;
+}
+
+void PanelWindow::chooseCoding(Encoding encoding, bool bom) {
+    clearReport();
+    if (source_.isEmpty() || editor_->isModified() || !QFileInfo(source_).isFile()) {
+        // Reading the file again would lose the text: Save's encoding changes, nothing else.
+        // UTF-16 chosen again keeps the byte order mark the file had, or had not.
+        if (coding_.encoding != encoding || encoding == Encoding::Utf8)
+            coding_ = chosenCoding(encoding, bom, {});
+        showCoding();
+        if (editor_->isModified() && !source_.isEmpty())
+            report(codingKeptTextMessage(codingName(coding_)));
+        else if (!source_.isEmpty())
+            report(notFoundMessage(source_));
         return;
     }
-    clearReport();
+    const QString name = source_;
+    const LoadOutcome load = loadFile(name, {}, TextCoding{encoding, bom});
+    if (!load.loaded) {
+        showCoding(); // the item checked is again the text's encoding
+        report(failureMessage(QStringLiteral("開けませんでした"), load.failure));
+    } else if (load.failure)
+        report(failureMessage(QStringLiteral("途中までしか読めませんでした"), load.failure));
+    else if (load.fallback != CodingFallback::None)
+        report(codingFallbackMessage(name, load.fallback, load.tried));
+}
+
+void PanelWindow::showCoding() {
+    codingLabel_->setText(codingStatus(coding_, editor_->bytes()));
+    const QList<QAction*> items = codingItems_->actions();
+    for (qsizetype i = 0; i < items.size(); ++i)
+        items[i]->setChecked(itemShows(CodingItems[i], coding_));
 }
 
 void PanelWindow::saveOrSaveAs() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common.h"
+#include "core/encoding.h"
 #include "core/failure.h"
 #include "core/textfile.h"
 #include "settings/workspace.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QActionGroup;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -29,6 +31,9 @@ struct LoadOutcome {
     bool loaded = false;  // the text area holds the file's bytes (all of them unless stopped)
     bool stopped = false; // stopped between pieces: the text area holds the beginning only
     Failure failure;      // the file could not be read; the text area is as it was
+    TextCoding coding;    // the text's encoding, the one Save writes
+    CodingFallback fallback = CodingFallback::None; // why the text shows the file's bytes
+    TextCoding tried; // for NotExact: the encoding that did not give the bytes back
 };
 
 // What tells the three windows apart. Places are in twips; the window's place is its
@@ -72,8 +77,9 @@ public:
     // Puts the file's bytes into the text area, in pieces; keepGoing, when given, runs after
     // the first piece and between the others (it lets the windows paint) and may stop the load.
     // A missing file shows the placeholder "(Script language was not found)", an empty one
-    // "(no data)"; no path gives an empty text.
-    LoadOutcome loadFile(const QString& path, const std::function<bool()>& keepGoing = {});
+    // "(no data)"; no path gives an empty text. The encoding is detected unless chosen.
+    LoadOutcome loadFile(const QString& path, const std::function<bool()>& keepGoing = {},
+                         std::optional<TextCoding> chosen = std::nullopt);
     bool saveEnabled() const;
     void setSaveEnabled(bool enabled);
 
@@ -84,6 +90,10 @@ public:
     void printFile();
     // The "保存" button: Save while File > Save is enabled, else Save As.
     void saveOrSaveAs();
+    // File > 文字コード: reads the text's file again in the encoding, which Save then writes.
+    // An edited text (or one from no file) is kept as it is; only Save's encoding changes.
+    void chooseCoding(Encoding encoding, bool bom);
+    TextCoding coding() const { return coding_; }
 
     void editCopy();
     void editCut();
@@ -128,6 +138,9 @@ protected:
 private:
     void buildMenus();
     void showWrapState(bool wrapped);
+    void showCoding();
+    // Writes the text in its encoding; false (and told) when it could not.
+    bool writeText(const QString& name);
     bool chooseFile(bool save);
     // A text whose load was stopped is not saved over a whole file: told, and true.
     bool refusePartial();
@@ -141,6 +154,10 @@ private:
     TextArea* editor_ = nullptr;
     QLineEdit* pathBox_ = nullptr;
     QLabel* unwrapped_ = nullptr;
+    QLabel* codingLabel_ = nullptr;
+    QActionGroup* codingItems_ = nullptr;
+    TextCoding coding_;
+    QString source_; // the file the text was last read from or written to
     ShortcutClaim* claim_ = nullptr;
     std::function<QFont()> printFont_;
     std::optional<QRect> pendingOuter_;

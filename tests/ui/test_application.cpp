@@ -40,13 +40,10 @@ QStringList menuTitles(const QMainWindow* window) {
     return out;
 }
 
-const QStringList FileMenu{"新規作成 (&N)|Ctrl+N",
-                           "開く (&O)|Ctrl+O",
-                           "上書き保存 (&S)|Ctrl+S",
-                           "別名保存 (&A)|F12",
-                           "-",
-                           "印刷 (&P)|Ctrl+P",
-                           "-",
+const QStringList FileMenu{"新規作成 (&N)|Ctrl+N",   "開く (&O)|Ctrl+O",
+                           "上書き保存 (&S)|Ctrl+S", "別名保存 (&A)|F12",
+                           "文字コード (&C)|",       "-",
+                           "印刷 (&P)|Ctrl+P",       "-",
                            "終了 (&Q)|Ctrl+Q"};
 const QStringList EditMenu{"コピー (&C)|Ctrl+C", "カット (&T)|Ctrl+X", "ペースト (&V)|Ctrl+V",
                            "消去 (&D)|Del",      "全選択 (&A)|Ctrl+A", "-",
@@ -69,6 +66,9 @@ TEST_F(Application_, MenuTreesCaptionsAndShortcuts) {
             << w->objectName().toStdString();
         EXPECT_EQ(menuItems(w->menuBar()->actions()[1]->menu()), EditMenu)
             << w->objectName().toStdString();
+        EXPECT_EQ(menuItems(w->findChild<QMenu*>("codingMenu")),
+                  (QStringList{"UTF-8|", "UTF-8 (BOM)|", "UTF-16LE|", "UTF-16BE|", "Shift_JIS|",
+                               "EUC-JP|"}));
         EXPECT_FALSE(w->windowIcon().isNull());
         EXPECT_EQ(w->windowIcon().pixmap(32).toImage(),
                   scriptWindow()->windowIcon().pixmap(32).toImage());

@@ -4,6 +4,7 @@
 // Faults that the modules' own tests cover completely are not repeated here.
 #include "core/textfile.h"
 #include "support/testutil.h"
+#include "ui/messages.h"
 #include "ui/runwaitindicator.h"
 #include "uitest.h"
 
@@ -270,7 +271,11 @@ TEST_F(Faults, AwkwardBytesSurviveOpenSaveAndRun) {
     const QByteArray bytes = awkwardBytes();
     const QString path = file("bytes.txt");
     writeBytes(path, bytes);
-    open(objectWindow(), path);
+    dialogOf(objectWindow()).replies = {accepted(path)};
+    objectWindow()->openFile();
+    // Neither UTF-8 nor an encoding offered: shown as its bytes, and told.
+    EXPECT_EQ(objectWindow()->reported(),
+              codingFallbackMessage(path, CodingFallback::Undetected, {}));
     press(objectWindow(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(objectWindow()->reported().isEmpty()) << objectWindow()->reported();
     EXPECT_EQ(hex(readBytes(path)), hex(bytes)) << "open and save";
