@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -72,6 +73,14 @@ PanelWindow::PanelWindow(Common& common, QString Common::*path,
     statusBar()->addPermanentWidget(unwrapped_);
     unwrapped_->hide();
     connect(editor_, &TextArea::wrappedChanged, this, &PanelWindow::showWrapState);
+    connect(editor_, &TextArea::differsChanged, this, [this] {
+        showTitle();
+        emit textStateChanged();
+    });
+    connect(editor_, &QsciScintilla::textChanged, this, [this] {
+        if (!editor_->isLoading())
+            emit textStateChanged();
+    });
 
     move(scale.pixelsX(design.place.x()), scale.pixelsY(design.place.y()));
     printFont_ = [this] { return editor_->font(); };
@@ -126,6 +135,13 @@ void PanelWindow::buildMenus() {
     wrap->setCheckable(true);
     wrap->setChecked(true);
     connect(wrap, &QAction::toggled, this, [this](bool on) { editor_->setWrapped(on); });
+    edit->addSeparator()->setObjectName(QStringLiteral("undoSeparator"));
+    connect(addItem(edit, "undoAction", "元に戻す (&U)", QKeySequence(Qt::CTRL | Qt::Key_Z)),
+            &QAction::triggered, this, &PanelWindow::editUndo);
+    QAction* redo = addItem(edit, "redoAction", "やり直し (&R)");
+    redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    connect(redo, &QAction::triggered, this, &PanelWindow::editRedo);
 
     // F1 belongs to no menu: the platform's help key.
     auto* help = new QAction(this);
@@ -205,6 +221,25 @@ void PanelWindow::clearReport() {
 
 void PanelWindow::showPath() {
     pathBox_->setText(path());
+    showTitle();
+    emit textStateChanged();
+}
+
+QString PanelWindow::titleFor(const QString& caption, const QString& path, bool differs) {
+    QString title = caption;
+    if (!path.isEmpty())
+        title += QStringLiteral(" - ") + QFileInfo(path).fileName();
+    if (differs)
+        title += QStringLiteral(" *");
+    return title;
+}
+
+bool PanelWindow::differs() const {
+    return editor_->differs();
+}
+
+void PanelWindow::showTitle() {
+    setWindowTitle(titleFor(design_.caption, path(), differs()));
 }
 
 bool PanelWindow::saveEnabled() const {
@@ -222,7 +257,8 @@ void PanelWindow::showWrapState(bool wrapped) {
     wrap->setChecked(wrapped);
 }
 
-LoadOutcome PanelWindow::loadFile(const QString& name, const std::function<bool()>& keepGoing) {
+LoadOutcome PanelWindow::loadFile(const QString& name, const std::function<bool()>& keepGoing,
+                                  TextArea::LoadHistory history) {
     LoadOutcome out;
     TextFileReader reader(name);
     // The first piece is small, so that a big text shows its beginning at once.
@@ -236,7 +272,7 @@ LoadOutcome PanelWindow::loadFile(const QString& name, const std::function<bool(
         return out;
     }
     out.loaded = true;
-    editor_->beginLoad(reader.size());
+    editor_->beginLoad(reader.size(), history);
     editor_->appendPiece(piece);
     bool stopped = false;
     while (more) {
@@ -269,7 +305,9 @@ LoadOutcome PanelWindow::loadFile(const QString& name, const std::function<bool(
 
 void PanelWindow::newFile() {
     clearReport();
-    editor_->setBytes({});
+    // Undo brings back the text New replaced.
+    editor_->replaceText({});
+    editor_->markSaved();
     editor_->setPlaceholder(QString());
     path().clear();
     showPath();
@@ -297,7 +335,8 @@ void PanelWindow::openFile() {
         return;
     const QString name = dialog_->fileName;
     clearReport();
-    const LoadOutcome load = loadFile(name);
+    // Undo brings back the text Open replaced.
+    const LoadOutcome load = loadFile(name, {}, TextArea::LoadHistory::Undoable);
     if (!load.loaded) {
         report(failureMessage(QStringLiteral("開けませんでした"), load.failure));
         return;
@@ -322,6 +361,7 @@ void PanelWindow::saveFileAs() {
         return;
     }
     clearReport();
+    editor_->markSaved();
     path() = name;
     showPath();
     setSaveEnabled(true);
@@ -337,6 +377,7 @@ void PanelWindow::saveFile() {
         return;
     }
     clearReport();
+    editor_->markSaved();
 }
 
 void PanelWindow::saveOrSaveAs() {
@@ -386,6 +427,14 @@ void PanelWindow::editDelete() {
 
 void PanelWindow::editSelectAll() {
     ruvex::editSelectAll(editTargetOf(focusedIn(this)), countedLength(editor_->bytes()));
+}
+
+void PanelWindow::editUndo() {
+    ruvex::editUndo(editTargetOf(focusedIn(this)));
+}
+
+void PanelWindow::editRedo() {
+    ruvex::editRedo(editTargetOf(focusedIn(this)));
 }
 
 void PanelWindow::layoutEditor() {
