@@ -306,8 +306,7 @@ LoadOutcome PanelWindow::loadFile(const QString& name, const std::function<bool(
 void PanelWindow::newFile() {
     clearReport();
     // Undo brings back the text New replaced.
-    editor_->replaceText({});
-    editor_->markSaved();
+    editor_->replaceText({}, true);
     editor_->setPlaceholder(QString());
     path().clear();
     showPath();

@@ -120,10 +120,10 @@ void TextArea::endLoad() {
     finishLoad(true);
 }
 
-void TextArea::replaceText(QByteArrayView bytes) {
+void TextArea::replaceText(QByteArrayView bytes, bool saved) {
     beginLoad(bytes.size(), LoadHistory::Undoable);
     appendPiece(bytes);
-    finishLoad(false);
+    finishLoad(saved);
 }
 
 void TextArea::finishLoad(bool savePoint) {

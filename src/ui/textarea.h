@@ -43,9 +43,9 @@ public:
     void beginLoad(qsizetype expectedSize = 0, LoadHistory history = LoadHistory::Fresh);
     void appendPiece(QByteArrayView piece);
     void endLoad();
-    // Replaces the text as one edit: Undo brings back the old text, and the save point stays
-    // where it was.
-    void replaceText(QByteArrayView bytes);
+    // Replaces the text as one edit: Undo brings back the old text. The save point stays where
+    // it was, unless the new text is the saved one.
+    void replaceText(QByteArrayView bytes, bool saved = false);
     bool isLoading() const { return loading_; }
 
     // Whether the text differs from the saved one: edited since the save point, or marked
