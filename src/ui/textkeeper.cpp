@@ -11,8 +11,7 @@
 
 namespace ruvex {
 
-TextKeeper::TextKeeper(const QString& folder, QObject* parent)
-    : QObject(parent), folder_(folder) {}
+TextKeeper::TextKeeper(const QString& folder, QObject* parent) : QObject(parent), folder_(folder) {}
 
 TextKeeper::~TextKeeper() = default;
 

@@ -43,10 +43,8 @@ TEST(KeptText, EveryPathAndTextComesBack) {
                              "/tmp/%41%.txt",
                              "/tmp/tab\tdel\x7f.txt",
                              "/tmp/path: with colon"};
-    const QByteArray texts[] = {"",
-                                "one\r\ntwo\rthree\n",
-                                QByteArray("\0\xff\xfe\n\n\nRuvex recovery 1\n", 24),
-                                "\n\n",
+    const QByteArray texts[] = {"", "one\r\ntwo\rthree\n",
+                                QByteArray("\0\xff\xfe\n\n\nRuvex recovery 1\n", 24), "\n\n",
                                 QByteArray(100000, 'x')};
     QTemporaryDir dir;
     const QString file = dir.filePath("recovery/object.rcv");
@@ -90,7 +88,8 @@ TEST(KeptText, AnythingButAWholeKeptTextIsRefused) {
     for (const auto& c : cases)
         EXPECT_FALSE(keptTextDecode(c.bytes)) << c.what;
     // A key a later version may add is passed over.
-    const auto later = keptTextDecode(QByteArray(good).replace("bytes:", "encoding: UTF-8\nbytes:"));
+    const auto later =
+        keptTextDecode(QByteArray(good).replace("bytes:", "encoding: UTF-8\nbytes:"));
     ASSERT_TRUE(later);
     EXPECT_EQ(later->text, "hello\n");
 }

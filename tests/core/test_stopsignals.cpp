@@ -64,7 +64,8 @@ TEST(StopSignals, EarlierHandlersComeBackAndIgnoredSignalsStayIgnored) {
     struct sigaction earlier {};
     earlier.sa_handler = earlierHandler;
     sigemptyset(&earlier.sa_mask);
-    struct sigaction savedTerm {}, savedHup {};
+    struct sigaction savedTerm {
+    }, savedHup{};
     ::sigaction(SIGTERM, &earlier, &savedTerm);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;

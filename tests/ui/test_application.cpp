@@ -52,16 +52,11 @@ const QStringList FileMenu{"新規作成 (&N)|Ctrl+N",
                            "印刷 (&P)|Ctrl+P",
                            "-",
                            "終了 (&Q)|Ctrl+Q"};
-const QStringList EditMenu{"コピー (&C)|Ctrl+C",
-                           "カット (&T)|Ctrl+X",
-                           "ペースト (&V)|Ctrl+V",
-                           "消去 (&D)|Del",
-                           "全選択 (&A)|Ctrl+A",
-                           "-",
-                           "折り返し (&W)|",
-                           "-",
-                           "元に戻す (&U)|Ctrl+Z",
-                           "やり直し (&R)|Ctrl+Y, Ctrl+Shift+Z"};
+const QStringList EditMenu{"コピー (&C)|Ctrl+C",   "カット (&T)|Ctrl+X",
+                           "ペースト (&V)|Ctrl+V", "消去 (&D)|Del",
+                           "全選択 (&A)|Ctrl+A",   "-",
+                           "折り返し (&W)|",       "-",
+                           "元に戻す (&U)|Ctrl+Z", "やり直し (&R)|Ctrl+Y, Ctrl+Shift+Z"};
 
 TEST_F(Application_, MenuTreesCaptionsAndShortcuts) {
     start();

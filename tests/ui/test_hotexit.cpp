@@ -46,9 +46,7 @@ protected:
     QString kept(const char* window) const {
         return progFile(QStringLiteral("recovery/%1.rcv").arg(QLatin1String(window)));
     }
-    std::optional<KeptText> keptOf(const char* window) const {
-        return keptTextRead(kept(window));
-    }
+    std::optional<KeptText> keptOf(const char* window) const { return keptTextRead(kept(window)); }
 
     // Types at the end of the window's text.
     static void type(PanelWindow* w, const QString& text) {
@@ -232,13 +230,13 @@ TEST_F(HotExit, RestoreTakesTheKeptPathAndRefusesDamagedFiles) {
         QString message;
         bool keptAfter;
     } cases[] = {
-        {"kept for in.txt", keptTextEncode({file("in.txt"), false, "mine"}), file("in.txt"),
-         "mine", "one\n", true, restored, true},
+        {"kept for in.txt", keptTextEncode({file("in.txt"), false, "mine"}), file("in.txt"), "mine",
+         "one\n", true, restored, true},
         // Kept after the workspace was last written (a crash after an Open): the kept path wins.
         {"kept for another file", keptTextEncode({file("b.txt"), false, "mine"}), file("b.txt"),
          "mine", "bee\n", true, restored, true},
-        {"kept without a file", keptTextEncode({"", false, "mine"}), "", "mine", "", true,
-         restored, true},
+        {"kept without a file", keptTextEncode({"", false, "mine"}), "", "mine", "", true, restored,
+         true},
         {"kept for a file now gone", keptTextEncode({file("gone.txt"), false, "mine"}),
          file("gone.txt"), "mine", "", true, restored, true},
         {"the same as the file", keptTextEncode({file("in.txt"), false, "one\n"}), file("in.txt"),
@@ -400,7 +398,8 @@ TEST_F(HotExit, StopSignalDuringARunEndsTheBatchGroupFirst) {
             ::kill(-group, SIGKILL); // only what this test started
         EXPECT_TRUE(QFile::exists(progFile("Ruvex.cf2")));
         EXPECT_EQ(keptOf("object")->text, "one\ntyped");
-        EXPECT_TRUE(resultWindow()->runStatus().startsWith("中止しました")) << resultWindow()->runStatus();
+        EXPECT_TRUE(resultWindow()->runStatus().startsWith("中止しました"))
+            << resultWindow()->runStatus();
     }
 }
 
