@@ -1,5 +1,7 @@
 #include "ui/application.h"
 
+#include "core/recovery.h"
+#include "core/stopsignals.h"
 #include "core/textfile.h"
 #include "run/scriptrun.h"
 #include "settings/langtable.h"
@@ -15,6 +17,7 @@
 #include "ui/runwaitindicator.h"
 #include "ui/scriptwindow.h"
 #include "ui/textarea.h"
+#include "ui/textkeeper.h"
 #include "ui/webcommands.h"
 
 #include <QComboBox>
@@ -24,6 +27,34 @@
 #include <iostream>
 
 namespace ruvex {
+
+// The waiter of the run in progress, through which the stop sequence ends the batch first.
+class Application::RunningBatch : public BatchWaiter {
+public:
+    explicit RunningBatch(BatchWaiter& inner) : inner_(inner) {}
+
+    void wait(BatchProcess& process) override {
+        process_ = &process;
+        if (stopAsked_)
+            process.stop();
+        inner_.wait(process);
+        process_ = nullptr;
+    }
+    bool poll() override { return !stopAsked_ && inner_.poll(); }
+    void finish() override { inner_.finish(); }
+
+    // Ends the batch's whole process group, or the load of its result.
+    void stopRun() {
+        stopAsked_ = true;
+        if (process_)
+            process_->stop();
+    }
+
+private:
+    BatchWaiter& inner_;
+    BatchProcess* process_ = nullptr;
+    bool stopAsked_ = false;
+};
 
 Application::Application(Common& common, ApplicationOptions options)
     : common_(common), options_(std::move(options)) {
@@ -51,6 +82,9 @@ void Application::connectWindow(PanelWindow* window) {
 }
 
 void Application::start() {
+    if (options_.stopOnSignals) {
+        stopSignals_ = std::make_unique<StopSignals>([this](int) { stop(); });
+    }
     fontSubstitutesRegister();
     QStringList messages; // for the script window's status bar, once it can show them
 
@@ -128,6 +162,13 @@ void Application::start() {
 
     if (!messages.isEmpty())
         scriptWindow_->report(messages.join(QStringLiteral(" / ")));
+
+    keeper_ = std::make_unique<TextKeeper>(common_.appFile(RecoveryFolderName));
+    keeper_->watch(scriptWindow_.get(), QStringLiteral("script.rcv"), true);
+    keeper_->watch(objectWindow_.get(), QStringLiteral("object.rcv"), true);
+    keeper_->watch(resultWindow_.get(), QStringLiteral("result.rcv"), false);
+    keeper_->restore();
+
     scriptWindow_->show();
     scriptWindow_->raise();
     scriptWindow_->activateWindow();
@@ -172,6 +213,18 @@ void Application::help(PanelWindow* window) {
 }
 
 void Application::scriptRun() {
+    if (running_ || stopped_)
+        return;
+    const std::unique_ptr<BatchWaiter> waiter = options_.waiterFactory(scriptWindow_.get());
+    RunningBatch running(*waiter);
+    running_ = &running;
+    runAndShow(running);
+    running_ = nullptr;
+    if (stopAfterRun_)
+        stop();
+}
+
+void Application::runAndShow(RunningBatch& waiter) {
     const int entry = scriptWindow_->listIndex() + 1;
     RunInput input;
     input.appDir = common_.appDir;
@@ -181,8 +234,7 @@ void Application::scriptRun() {
         input.commandTemplate = common_.langs(entry).command;
 
     scriptWindow_->clearReport();
-    const std::unique_ptr<BatchWaiter> waiter = options_.waiterFactory(scriptWindow_.get());
-    const RunOutcome run = ruvex::scriptRun(input, *waiter);
+    const RunOutcome run = ruvex::scriptRun(input, waiter);
     if (stopped_)
         return; // the program ended while the batch ran
     if (run.failure)
@@ -199,10 +251,13 @@ void Application::scriptRun() {
     const QString resultFile = common_.appFile(ResultWorkName);
     // The tools write UTF-8.
     const LoadOutcome load = resultWindow_->loadFile(
-        resultFile, [&] { return !stopped_ && waiter->poll(); }, TextCoding{Encoding::Utf8, false});
-    waiter->finish();
+        resultFile, [&] { return !stopped_ && waiter.poll(); }, TextCoding{Encoding::Utf8, false});
+    waiter.finish();
     if (stopped_)
         return;
+    // A result is saved to no file until the user saves it.
+    if (load.loaded)
+        resultWindow_->editor()->markUnsaved();
     if (load.failure)
         scriptWindow_->report(runMessage(load.failure));
     else if (load.stopped)
@@ -213,6 +268,12 @@ void Application::scriptRun() {
 void Application::stop() {
     if (stopped_)
         return;
+    if (running_) {
+        // The batch's whole group ends first; the stop goes on once the run is over.
+        stopAfterRun_ = true;
+        running_->stopRun();
+        return;
+    }
     stopped_ = true;
 
     Workspace ws;
@@ -237,6 +298,10 @@ void Application::stop() {
         std::cerr << "ruvex: "
                   << settingsMessage(SettingsFile::Workspace, failure).toLocal8Bit().constData()
                   << std::endl;
+    }
+    if (keeper_) {
+        for (const QString& message : keeper_->keepAll())
+            std::cerr << "ruvex: " << message.toLocal8Bit().constData() << std::endl;
     }
     for (PanelWindow* window : windows) {
         if (window)

@@ -16,6 +16,8 @@ class ObjectWindow;
 class PanelWindow;
 class ResultWindow;
 class ScriptWindow;
+class StopSignals;
+class TextKeeper;
 
 // What the application takes from its surroundings; tests replace the parts that would show
 // dialogs, open viewers or end the process.
@@ -30,6 +32,8 @@ struct ApplicationOptions {
     std::function<void()> quit;
     // The program's folder as the platform reports it. Default: the executable's folder.
     QString programFolder;
+    // SIGTERM, SIGHUP and SIGINT run the stop sequence.
+    bool stopOnSignals = true;
 };
 
 // The three windows and the start and stop sequences around the program-wide state.
@@ -41,7 +45,8 @@ public:
 
     // The start sequence; the script window is shown last and is the active window.
     void start();
-    // The stop sequence: writes the workspace file and ends the program. Runs once.
+    // The stop sequence: writes the workspace file, keeps the unsaved texts and ends the
+    // program. Runs once; during a run it first ends the batch, and runs when the run is over.
     void stop();
     // Run > Start in the script window.
     void scriptRun();
@@ -50,10 +55,14 @@ public:
     ScriptWindow* scriptWindow() const { return scriptWindow_.get(); }
     ObjectWindow* objectWindow() const { return objectWindow_.get(); }
     ResultWindow* resultWindow() const { return resultWindow_.get(); }
+    TextKeeper* textKeeper() const { return keeper_.get(); }
     bool stopped() const { return stopped_; }
 
 private:
+    class RunningBatch;
+
     void connectWindow(PanelWindow* window);
+    void runAndShow(RunningBatch& waiter);
     void help(PanelWindow* window);
     void applyWorkspace(QStringList& messages);
 
@@ -62,6 +71,10 @@ private:
     std::unique_ptr<ScriptWindow> scriptWindow_;
     std::unique_ptr<ObjectWindow> objectWindow_;
     std::unique_ptr<ResultWindow> resultWindow_;
+    std::unique_ptr<TextKeeper> keeper_;
+    std::unique_ptr<StopSignals> stopSignals_;
+    RunningBatch* running_ = nullptr;
+    bool stopAfterRun_ = false;
     bool stopped_ = false;
 };
 

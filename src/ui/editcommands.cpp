@@ -103,6 +103,20 @@ void editSelectAll(EditTarget target, qsizetype length) {
     }
 }
 
+void editUndo(EditTarget target) {
+    if (target.line && !target.line->isReadOnly())
+        target.line->undo();
+    else if (target.area && !target.area->isReadOnly())
+        target.area->undo();
+}
+
+void editRedo(EditTarget target) {
+    if (target.line && !target.line->isReadOnly())
+        target.line->redo();
+    else if (target.area && !target.area->isReadOnly())
+        target.area->redo();
+}
+
 ShortcutClaim::ShortcutClaim(QWidget* window) : QObject(window), window_(window) {}
 
 void ShortcutClaim::watch(QWidget* control) {

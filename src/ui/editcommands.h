@@ -25,6 +25,9 @@ void editPaste(EditTarget target);
 void editDelete(EditTarget target);
 // Selects from 0 as many characters as `length`, no further than the control's own text.
 void editSelectAll(EditTarget target, qsizetype length);
+// The control's own undo history; a read-only control is never changed.
+void editUndo(EditTarget target);
+void editRedo(EditTarget target);
 
 // Text boxes take Ctrl+C, Del and the like for themselves before the window's shortcuts see
 // them. This filter, installed on a window's text controls, refuses the override for every

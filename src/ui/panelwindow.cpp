@@ -104,6 +104,14 @@ PanelWindow::PanelWindow(Common& common, QString Common::*path,
     statusBar()->addPermanentWidget(codingLabel_);
     showCoding();
     connect(editor_, &TextArea::wrappedChanged, this, &PanelWindow::showWrapState);
+    connect(editor_, &TextArea::differsChanged, this, [this] {
+        showTitle();
+        emit textStateChanged();
+    });
+    connect(editor_, &QsciScintilla::textChanged, this, [this] {
+        if (!editor_->isLoading())
+            emit textStateChanged();
+    });
 
     move(scale.pixelsX(design.place.x()), scale.pixelsY(design.place.y()));
     printFont_ = [this] { return editor_->font(); };
@@ -169,6 +177,13 @@ void PanelWindow::buildMenus() {
     wrap->setCheckable(true);
     wrap->setChecked(true);
     connect(wrap, &QAction::toggled, this, [this](bool on) { editor_->setWrapped(on); });
+    edit->addSeparator()->setObjectName(QStringLiteral("undoSeparator"));
+    connect(addItem(edit, "undoAction", "元に戻す (&U)", QKeySequence(Qt::CTRL | Qt::Key_Z)),
+            &QAction::triggered, this, &PanelWindow::editUndo);
+    QAction* redo = addItem(edit, "redoAction", "やり直し (&R)");
+    redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    connect(redo, &QAction::triggered, this, &PanelWindow::editRedo);
 
     // F1 belongs to no menu: the platform's help key.
     auto* help = new QAction(this);
@@ -248,6 +263,25 @@ void PanelWindow::clearReport() {
 
 void PanelWindow::showPath() {
     pathBox_->setText(path());
+    showTitle();
+    emit textStateChanged();
+}
+
+QString PanelWindow::titleFor(const QString& caption, const QString& path, bool differs) {
+    QString title = caption;
+    if (!path.isEmpty())
+        title += QStringLiteral(" - ") + QFileInfo(path).fileName();
+    if (differs)
+        title += QStringLiteral(" *");
+    return title;
+}
+
+bool PanelWindow::differs() const {
+    return editor_->differs();
+}
+
+void PanelWindow::showTitle() {
+    setWindowTitle(titleFor(design_.caption, path(), differs()));
 }
 
 bool PanelWindow::saveEnabled() const {
@@ -266,7 +300,7 @@ void PanelWindow::showWrapState(bool wrapped) {
 }
 
 LoadOutcome PanelWindow::loadFile(const QString& name, const std::function<bool()>& keepGoing,
-                                  std::optional<TextCoding> chosen) {
+                                  std::optional<TextCoding> chosen, TextArea::LoadHistory history) {
     LoadOutcome out;
     TextFileReader reader(name);
     // The first piece is small, so that a big text shows its beginning at once; it is also
@@ -314,11 +348,11 @@ LoadOutcome PanelWindow::loadFile(const QString& name, const std::function<bool(
         if (!text)
             out.coding = TextCoding{Encoding::Bytes, false};
         const QByteArray& shown = text ? *text : file;
-        editor_->beginLoad(shown.size());
+        editor_->beginLoad(shown.size(), history);
         editor_->appendPiece(shown);
     } else {
         // UTF-8 and bytes go to the text area as they are, piece by piece.
-        editor_->beginLoad(reader.size());
+        editor_->beginLoad(reader.size(), history);
         editor_->appendPiece(QByteArrayView(piece).sliced(bomLength(out.coding, piece)));
         while (more && nextPiece())
             editor_->appendPiece(piece);
@@ -347,7 +381,8 @@ LoadOutcome PanelWindow::loadFile(const QString& name, const std::function<bool(
 
 void PanelWindow::newFile() {
     clearReport();
-    editor_->setBytes({});
+    // Undo brings back the text New replaced.
+    editor_->replaceText({}, true);
     editor_->setPlaceholder(QString());
     path().clear();
     showPath();
@@ -378,7 +413,15 @@ void PanelWindow::openFile() {
         return;
     const QString name = dialog_->fileName;
     clearReport();
-    const LoadOutcome load = loadFile(name);
+    // Undo brings back the text Open replaced. Undo keeps a second copy of the new text too,
+    // so a big file over a text that its own file still holds is loaded without it: nothing
+    // of the user's is lost that way.
+    constexpr qint64 UndoableLoadLimit = 16 * 1024 * 1024;
+    const bool undoable =
+        editor_->differs() || editor_->byteLength() + QFileInfo(name).size() <= UndoableLoadLimit;
+    const LoadOutcome load =
+        loadFile(name, {}, std::nullopt,
+                 undoable ? TextArea::LoadHistory::Undoable : TextArea::LoadHistory::Fresh);
     if (!load.loaded) {
         report(failureMessage(QStringLiteral("開けませんでした"), load.failure));
         return;
@@ -402,6 +445,7 @@ void PanelWindow::saveFileAs() {
     if (!writeText(name))
         return;
     clearReport();
+    editor_->markSaved();
     path() = name;
     showPath();
     setSaveEnabled(true);
@@ -414,6 +458,7 @@ void PanelWindow::saveFile() {
     if (!writeText(path()))
         return;
     clearReport();
+    editor_->markSaved();
 }
 
 bool PanelWindow::writeText(const QString& name) {
@@ -517,6 +562,14 @@ void PanelWindow::editDelete() {
 
 void PanelWindow::editSelectAll() {
     ruvex::editSelectAll(editTargetOf(focusedIn(this)), countedLength(editor_->bytes()));
+}
+
+void PanelWindow::editUndo() {
+    ruvex::editUndo(editTargetOf(focusedIn(this)));
+}
+
+void PanelWindow::editRedo() {
+    ruvex::editRedo(editTargetOf(focusedIn(this)));
 }
 
 void PanelWindow::layoutEditor() {

@@ -6,6 +6,7 @@
 #include "core/textfile.h"
 #include "settings/workspace.h"
 #include "ui/dialogobject.h"
+#include "ui/textarea.h"
 
 #include <QColor>
 #include <QMainWindow>
@@ -23,7 +24,6 @@ class QPushButton;
 namespace ruvex {
 
 class ShortcutClaim;
-class TextArea;
 
 // What became of loading a file into a window.
 struct LoadOutcome {
@@ -72,14 +72,20 @@ public:
     QString reported() const;
     void clearReport();
 
-    // The path box shows the current path.
+    // The path box and the title show the current path.
     void showPath();
+    // The title: the caption, then " - " and the file's name when the window has a file, then
+    // " *" while the text differs from the file.
+    static QString titleFor(const QString& caption, const QString& path, bool differs);
+    // Whether the text differs from the window's file (or was never saved).
+    bool differs() const;
     // Puts the file's bytes into the text area, in pieces; keepGoing, when given, runs after
     // the first piece and between the others (it lets the windows paint) and may stop the load.
     // A missing file shows the placeholder "(Script language was not found)", an empty one
     // "(no data)"; no path gives an empty text. The encoding is detected unless chosen.
     LoadOutcome loadFile(const QString& path, const std::function<bool()>& keepGoing = {},
-                         std::optional<TextCoding> chosen = std::nullopt);
+                         std::optional<TextCoding> chosen = std::nullopt,
+                         TextArea::LoadHistory history = TextArea::LoadHistory::Fresh);
     bool saveEnabled() const;
     void setSaveEnabled(bool enabled);
 
@@ -100,6 +106,8 @@ public:
     void editPaste();
     void editDelete();
     void editSelectAll();
+    void editUndo();
+    void editRedo();
 
     // Where the print command takes its font from (the object window's text area).
     void setPrintFont(std::function<QFont()> font) { printFont_ = std::move(font); }
@@ -114,6 +122,9 @@ signals:
     void closeRequested();
     // F1 (and the script window's help item).
     void helpRequested();
+    // The text, its path or whether it differs has changed (not told piece by piece while a
+    // file loads).
+    void textStateChanged();
 
 protected:
     virtual QString fileFilter() const = 0;
@@ -141,6 +152,7 @@ private:
     void showCoding();
     // Writes the text in its encoding; false (and told) when it could not.
     bool writeText(const QString& name);
+    void showTitle();
     bool chooseFile(bool save);
     // A text whose load was stopped is not saved over a whole file: told, and true.
     bool refusePartial();

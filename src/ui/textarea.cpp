@@ -81,6 +81,7 @@ TextArea::TextArea(QWidget* parent) : QsciScintilla(parent) {
     placeholder_->setPalette(pal);
     placeholder_->hide();
     connect(this, &QsciScintilla::textChanged, this, &TextArea::showPlaceholder);
+    connect(this, &QsciScintilla::modificationChanged, this, &TextArea::tellDiffers);
 }
 
 TextArea::~TextArea() = default;
@@ -91,15 +92,19 @@ void TextArea::setBytes(QByteArrayView bytes) {
     endLoad();
 }
 
-void TextArea::beginLoad(qsizetype expectedSize) {
+void TextArea::beginLoad(qsizetype expectedSize, LoadHistory history) {
     loading_ = true;
+    history_ = history;
     // A read-only document refuses every change, the program's own too.
     readOnlyAfterLoad_ = isReadOnly();
     setReadOnly(false);
     partial_ = false;
     // A wrapped editor given a big text lays out every line first: wrapping is decided after.
     SendScintilla(SCI_SETWRAPMODE, SC_WRAP_NONE);
-    SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
+    if (history == LoadHistory::Fresh)
+        SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
+    else
+        SendScintilla(SCI_BEGINUNDOACTION);
     SendScintilla(SCI_CLEARALL);
     if (expectedSize > 0)
         SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(expectedSize));
@@ -112,16 +117,60 @@ void TextArea::appendPiece(QByteArrayView piece) {
 }
 
 void TextArea::endLoad() {
+    finishLoad(true);
+}
+
+void TextArea::replaceText(QByteArrayView bytes, bool saved) {
+    beginLoad(bytes.size(), LoadHistory::Undoable);
+    appendPiece(bytes);
+    finishLoad(saved);
+}
+
+void TextArea::finishLoad(bool savePoint) {
     loading_ = false;
     setReadOnly(readOnlyAfterLoad_);
-    SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
-    SendScintilla(SCI_EMPTYUNDOBUFFER);
-    SendScintilla(SCI_SETSAVEPOINT);
+    if (history_ == LoadHistory::Fresh) {
+        SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
+        SendScintilla(SCI_EMPTYUNDOBUFFER);
+    } else {
+        SendScintilla(SCI_ENDUNDOACTION);
+    }
+    if (savePoint) {
+        SendScintilla(SCI_SETSAVEPOINT);
+        unsaved_ = false;
+    }
     const QByteArrayView text = bytes();
     setEolMode(eolModeOf(text));
     setCursorPosition(0, 0);
     setWrapped(wrapsByDefault(text));
-    showPlaceholder();
+    tellDiffers();
+    // What came in while loading was not told piece by piece.
+    emit textChanged();
+}
+
+bool TextArea::differs() const {
+    return unsaved_ || isModified();
+}
+
+void TextArea::markSaved() {
+    unsaved_ = false;
+    SendScintilla(SCI_SETSAVEPOINT);
+    tellDiffers();
+}
+
+void TextArea::markUnsaved() {
+    unsaved_ = true;
+    tellDiffers();
+}
+
+void TextArea::tellDiffers() {
+    if (loading_)
+        return;
+    const bool now = differs();
+    if (now == differsTold_)
+        return;
+    differsTold_ = now;
+    emit differsChanged(now);
 }
 
 QByteArrayView TextArea::bytes() const {

@@ -30,12 +30,31 @@ public:
     explicit TextArea(QWidget* parent = nullptr);
     ~TextArea() override;
 
+    // What a load does with the undo history.
+    enum class LoadHistory {
+        Fresh,    // starts afresh: nothing to undo (and no copy of a big text kept for it)
+        Undoable, // one more step: Undo brings back the text the load replaced
+    };
+
     // Replaces the text; undo history starts afresh and the wrap rule decides again.
     void setBytes(QByteArrayView bytes);
     // The same, in pieces: begin, append each piece, end. Between pieces the area can paint.
-    void beginLoad(qsizetype expectedSize = 0);
+    // The loaded text is the saved one (the save point).
+    void beginLoad(qsizetype expectedSize = 0, LoadHistory history = LoadHistory::Fresh);
     void appendPiece(QByteArrayView piece);
     void endLoad();
+    // Replaces the text as one edit: Undo brings back the old text. The save point stays where
+    // it was, unless the new text is the saved one.
+    void replaceText(QByteArrayView bytes, bool saved = false);
+    bool isLoading() const { return loading_; }
+
+    // Whether the text differs from the saved one: edited since the save point, or marked
+    // unsaved (a run's result, never saved to any file).
+    bool differs() const;
+    // The text as it is now is the saved one.
+    void markSaved();
+    // The text differs until the next save or load, whatever Undo does.
+    void markUnsaved();
 
     // The editor's own buffer, valid until the text next changes.
     QByteArrayView bytes() const;
@@ -57,18 +76,24 @@ public:
 
 signals:
     void wrappedChanged(bool wrapped);
+    void differsChanged(bool differs);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showPlaceholder();
+    void finishLoad(bool savePoint);
+    void tellDiffers();
 
     QLabel* placeholder_ = nullptr;
     bool partial_ = false;
     bool loading_ = false;
     bool readOnlyAfterLoad_ = false;
     bool wrapped_ = true;
+    LoadHistory history_ = LoadHistory::Fresh;
+    bool unsaved_ = false;
+    bool differsTold_ = false;
 };
 
 } // namespace ruvex

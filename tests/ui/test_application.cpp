@@ -21,14 +21,18 @@ namespace {
 
 using Application_ = AppFixture;
 
-// Items of a menu as "caption|shortcut", separators as "-", submenus by their caption.
+// Items of a menu as "caption|shortcuts", separators as "-", submenus by their caption.
 QStringList menuItems(const QMenu* menu) {
     QStringList out;
     for (const QAction* a : menu->actions()) {
-        if (a->isSeparator())
+        if (a->isSeparator()) {
             out << "-";
-        else
-            out << a->text() + "|" + a->shortcut().toString();
+            continue;
+        }
+        QStringList keys;
+        for (const QKeySequence& key : a->shortcuts())
+            keys << key.toString();
+        out << a->text() + "|" + keys.join(", ");
     }
     return out;
 }
@@ -45,9 +49,11 @@ const QStringList FileMenu{"新規作成 (&N)|Ctrl+N",   "開く (&O)|Ctrl+O",
                            "文字コード (&C)|",       "-",
                            "印刷 (&P)|Ctrl+P",       "-",
                            "終了 (&Q)|Ctrl+Q"};
-const QStringList EditMenu{"コピー (&C)|Ctrl+C", "カット (&T)|Ctrl+X", "ペースト (&V)|Ctrl+V",
-                           "消去 (&D)|Del",      "全選択 (&A)|Ctrl+A", "-",
-                           "折り返し (&W)|"};
+const QStringList EditMenu{"コピー (&C)|Ctrl+C",   "カット (&T)|Ctrl+X",
+                           "ペースト (&V)|Ctrl+V", "消去 (&D)|Del",
+                           "全選択 (&A)|Ctrl+A",   "-",
+                           "折り返し (&W)|",       "-",
+                           "元に戻す (&U)|Ctrl+Z", "やり直し (&R)|Ctrl+Y, Ctrl+Shift+Z"};
 
 TEST_F(Application_, MenuTreesCaptionsAndShortcuts) {
     start();

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <functional>
 
 using namespace ruvex;
@@ -194,28 +195,74 @@ TEST_F(EditCommands, CopyKeepsLineEndsAndPasteTakesTheTextsOwn) {
     }
 }
 
+// Undo and Redo take back and bring again what was typed, in the focused control only.
+TEST_F(EditCommands, UndoAndRedoOnEveryControlByEveryKeyAndByMenu) {
+    const struct Keys {
+        const char* what;
+        QKeyCombination undo, redo; // none: through the menu items
+    } ways[] = {
+        {"Ctrl+Z, Ctrl+Y", Qt::CTRL | Qt::Key_Z, Qt::CTRL | Qt::Key_Y},
+        {"Ctrl+Z, Ctrl+Shift+Z", Qt::CTRL | Qt::Key_Z, Qt::CTRL | Qt::SHIFT | Qt::Key_Z},
+        {"menu", {}, {}},
+    };
+    for (const Keys& way : ways) {
+        for (auto& [w, c] : controls()) {
+            SCOPED_TRACE(c.name + " " + way.what);
+            // Another window's text, with an edit of its own to undo.
+            PanelWindow* other = w == scriptWindow() ? static_cast<PanelWindow*>(objectWindow())
+                                                     : static_cast<PanelWindow*>(scriptWindow());
+            other->editor()->setBytes("other window");
+            other->editor()->replaceText("edited");
+            c.setText("hello");
+            activate(w);
+            c.focus->setFocus();
+            c.select(5, 0);
+            QTest::keyClicks(QApplication::focusWidget(), "!");
+            ASSERT_EQ(c.text(), "hello!");
+            auto press = [&](QKeyCombination key, const char* item) {
+                QAction* action = w->menuItem(QString::fromLatin1(item));
+                QSignalSpy ran(action, &QAction::triggered);
+                if (key.key() == Qt::Key_unknown)
+                    action->trigger();
+                else
+                    QTest::keyClick(QApplication::focusWidget(), key.key(),
+                                    key.keyboardModifiers());
+                // The window's command, not the control's own key handling.
+                EXPECT_EQ(ran.size(), 1) << item;
+            };
+            press(way.undo, "undoAction");
+            EXPECT_EQ(c.text(), "hello");
+            press(way.redo, "redoAction");
+            EXPECT_EQ(c.text(), "hello!");
+            EXPECT_EQ(textOf(other), "edited");
+        }
+    }
+}
+
 TEST_F(EditCommands, NothingHappensOnAButton) {
     scriptWindow()->editor()->setBytes("text");
     QApplication::clipboard()->setText("clip");
     activate(scriptWindow());
     scriptWindow()->runButton()->setFocus();
-    for (const char* item :
-         {"copyAction", "cutAction", "pasteAction", "deleteAction", "selectAllAction"})
+    scriptWindow()->editor()->replaceText("edited"); // something to undo
+    for (const char* item : {"copyAction", "cutAction", "pasteAction", "deleteAction",
+                             "selectAllAction", "undoAction", "redoAction"})
         scriptWindow()->menuItem(item)->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "clip");
-    EXPECT_EQ(textOf(scriptWindow()), "text");
+    EXPECT_EQ(textOf(scriptWindow()), "edited");
 }
 
 TEST_F(EditCommands, ConsolePaneIsOnlyCopiedFrom) {
     auto* console = resultWindow()->findChild<TextArea*>("consoleText");
     ASSERT_NE(console, nullptr);
-    console->setBytes("sed: not found");
+    console->setBytes("earlier");
+    console->replaceText("sed: not found"); // something Undo could take back
     activate(resultWindow());
     resultWindow()->consoleToggle()->trigger();
     console->setFocus();
     console->selectAll();
     QApplication::clipboard()->setText("clip");
-    for (const char* item : {"cutAction", "pasteAction", "deleteAction"})
+    for (const char* item : {"cutAction", "pasteAction", "deleteAction", "undoAction"})
         resultWindow()->menuItem(item)->trigger();
     EXPECT_EQ(console->bytes().toByteArray(), "sed: not found");
     EXPECT_EQ(QApplication::clipboard()->text(), "sed: not found"); // the cut copied

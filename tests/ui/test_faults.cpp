@@ -244,6 +244,8 @@ TEST_F(Faults, FullDiskKeepsTheOldFilesAndTellsWhy) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(quits, 1);
         EXPECT_NE(err.find("Ruvex.cf2"), std::string::npos) << err;
+        // Nor can the result, which has no file, be kept for the next start.
+        EXPECT_NE(err.find("recovery/result.rcv"), std::string::npos) << err;
         EXPECT_EQ(readBytes(progFile("Ruvex.cf2")), workspace);
         EXPECT_EQ(entries(prog()), programFiles);
     }

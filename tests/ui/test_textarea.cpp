@@ -2,7 +2,9 @@
 #include "ui/textarea.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace ruvex {
@@ -128,6 +130,70 @@ TEST(TextArea, PlaceholderIsNoContent) {
     EXPECT_TRUE(label->isVisible());
     area.setPlaceholder(QString());
     EXPECT_FALSE(label->isVisible());
+}
+
+// Whether the text differs from the saved one follows the save point through edits, Undo and
+// Redo, loads and replacements, and is told once per change.
+TEST(TextArea, DiffersFollowsTheSavePoint) {
+    using Act = std::function<void(TextArea&)>;
+    auto type = [](const char* text) { return [text](TextArea& a) { a.insert(text); }; };
+    const Act undo = [](TextArea& a) { a.undo(); };
+    const Act redo = [](TextArea& a) { a.redo(); };
+    auto undoableLoad = [](const QByteArray& first, const QByteArray& second) {
+        return [first, second](TextArea& a) {
+            a.beginLoad(first.size() + second.size(), TextArea::LoadHistory::Undoable);
+            a.appendPiece(first);
+            a.appendPiece(second);
+            a.endLoad();
+        };
+    };
+    const struct Step {
+        const char* what;
+        Act act;
+        QByteArray bytes;
+        bool differs;
+    } steps[] = {
+        {"a load is the saved text", [](TextArea& a) { a.setBytes("file\n"); }, "file\n", false},
+        {"an edit", type("x"), "xfile\n", true},
+        {"undone to the save point", undo, "file\n", false},
+        {"redone", redo, "xfile\n", true},
+        {"saved", [](TextArea& a) { a.markSaved(); }, "xfile\n", false},
+        {"undone past the save point", undo, "file\n", true},
+        {"marked unsaved", [](TextArea& a) { a.markUnsaved(); }, "file\n", true},
+        {"redone to the save point, still unsaved", redo, "xfile\n", true},
+        {"a fresh load", [](TextArea& a) { a.setBytes("other"); }, "other", false},
+        {"replaced", [](TextArea& a) { a.replaceText("kept\r\n"); }, "kept\r\n", true},
+        {"replacement undone", undo, "other", false},
+        {"replacement redone", redo, "kept\r\n", true},
+        {"an undoable load", undoableLoad("new ", "file"), "new file", false},
+        {"load undone", undo, "kept\r\n", true},
+        {"load redone", redo, "new file", false},
+        {"replaced by nothing, as saved", [](TextArea& a) { a.replaceText({}, true); }, "", false},
+        {"nothing undone", undo, "new file", true},
+    };
+    TextArea area;
+    QSignalSpy told(&area, &TextArea::differsChanged);
+    bool last = false;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act(area);
+        EXPECT_EQ(area.bytes().toByteArray(), s.bytes);
+        EXPECT_EQ(area.differs(), s.differs);
+        // Told on each change, and only then.
+        EXPECT_EQ(told.size(), s.differs != last ? 1 : 0);
+        if (!told.isEmpty()) {
+            EXPECT_EQ(told.takeFirst().at(0).toBool(), s.differs);
+        }
+        told.clear();
+        last = s.differs;
+    }
+    // A fresh load leaves nothing to undo; the program's own replacement reaches a read-only area.
+    area.setBytes("fresh");
+    EXPECT_FALSE(area.isUndoAvailable());
+    area.setReadOnly(true);
+    area.replaceText("console");
+    EXPECT_EQ(area.bytes().toByteArray(), "console");
+    EXPECT_TRUE(area.isReadOnly());
 }
 
 } // namespace

@@ -112,6 +112,7 @@ protected:
     Common common;
     std::unique_ptr<Application> app;
     int quits = 0;
+    std::function<void()> onQuit; // runs where the program would end
     QStringList helpCalls;
     bool helpWorks = true;
     bool realDialogs = false; // the Qt dialogs instead of scripted ones
@@ -147,7 +148,11 @@ protected:
                 *error = "no help here";
             return helpWorks;
         };
-        options.quit = [this] { ++quits; };
+        options.quit = [this] {
+            ++quits;
+            if (onQuit)
+                onQuit();
+        };
         options.programFolder = prog();
         app = std::make_unique<Application>(common, options);
         app->start();
