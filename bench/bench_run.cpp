@@ -1,119 +1,119 @@
-// The panel's run path beside the bare shell on the same work files, and the text file store
-// beside iconv on the same bytes. Prints medians and ratios.
+// F5 to the result shown: the real Application on the offscreen platform runs sed "s/a/A/g" over
+// objects of 1 KB, 10 MB and 50 MB, from Run > Start until the result window's text area has
+// painted the new result's first screen; beside it the bare "sh temp.bat" on the same work
+// files. Turns alternate; medians, and the median of each pair's ratio. First the peak resident
+// memory of a 50 MB run, in a process of its own that starts the program, loads the object from
+// its file and runs once.
 //   bench_run [--reps N]
 
+#include "benchutil.h"
+
 #include "core/common.h"
-#include "core/textfile.h"
-#include "run/scriptrun.h"
+#include "ui/application.h"
+#include "ui/objectwindow.h"
+#include "ui/resultwindow.h"
+#include "ui/scriptwindow.h"
+#include "ui/textarea.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
+#include <memory>
 
-extern char** environ;
+using namespace ruvex;
+using bench::medianOf;
 
 namespace {
 
-using namespace ruvex;
+const QByteArray Script = "s/a/A/g\n";
 
-double medianOf(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-// Starts argv in folder with standard input from the null device and standard output to
-// outFile (or inherited), and returns the seconds until it has ended; the least a caller can do.
-double spawnSeconds(const QByteArray& folder, const std::vector<const char*>& argv,
-                    const QByteArray& outFile = {}) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (!outFile.isEmpty())
-        posix_spawn_file_actions_addopen(&actions, 1, outFile.constData(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> args;
-    for (const char* a : argv)
-        args.push_back(const_cast<char*>(a));
-    args.push_back(nullptr);
-    QElapsedTimer timer;
-    timer.start();
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0 ||
-        waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed\n", args[0]);
-        std::exit(1);
-    }
-    const double s = timer.nsecsElapsed() / 1e9;
-    posix_spawn_file_actions_destroy(&actions);
-    return s;
-}
-
-// Waits until the work files are on disk. Closing a file that the shell's "> res" cut to nothing
-// makes ext4 start writing it back, and the next cut waits for that: a run that starts right
-// after another pays for the one before. Each side starts from settled files, as a user's runs,
-// seconds apart, do.
-void settle(const QString& appDir) {
-    for (const char* name : {ObjectWorkName, ResultWorkName}) {
-        const int fd = ::open(QFile::encodeName(appDir + QString::fromLatin1(name)).constData(),
-                              O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            ::fdatasync(fd);
-            ::close(fd);
-        }
-    }
-}
-
-// Window-form text (lines joined by CR LF) of about the given size, ASCII with some Japanese.
-QString ObjectText(qsizetype bytes) {
-    const QString lines[] = {
-        u"the cat sat on the mat, and the cat slept"_qs,
-        u"吾輩は猫である。名前はまだ無い。cat"_qs,
-        u"0123456789 abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ"_qs,
+// Lines of about the given total size, ASCII with some Japanese, each with an "a" to replace.
+QByteArray objectBytes(qsizetype size) {
+    const QByteArray lines[] = {
+        "the cat sat on the mat, and a cat slept\n",
+        "吾輩は猫である。名前はまだ無い。a cat\n",
+        "0123456789 abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ\n",
     };
-    QString text;
-    qsizetype size = 0;
-    for (int i = 0; size < bytes; ++i) {
-        const QString& line = lines[i % 3];
-        if (i)
-            text += u"\r\n";
-        text += line;
-        size += line.toUtf8().size() + 1;
-    }
-    return text;
+    QByteArray out;
+    out.reserve(size + 128);
+    for (int i = 0; out.size() < size; ++i)
+        out += lines[i % 3];
+    return out;
 }
 
-void runPath(const QString& appDir, qsizetype bytes, int reps) {
-    const RunInput input{appDir, u"s/cat/dog/g"_qs, ObjectText(bytes), u"sed -f scr obj > res"_qs};
+QByteArray label(qsizetype bytes) {
+    return bytes >= 1 << 20 ? QByteArray::number(bytes >> 20) + " MB"
+                            : QByteArray::number(bytes >> 10) + " KB";
+}
+
+// The program started in its own program folder, the sed script in its script window and SED
+// chosen, as a user has it before pressing F5.
+struct Panel {
+    Common common;
+    std::unique_ptr<Application> app;
+
+    explicit Panel(const QString& programFolder) {
+        ApplicationOptions options;
+        options.programFolder = programFolder;
+        options.quit = [] {};
+        app = std::make_unique<Application>(common, options);
+        app->start();
+        app->scriptWindow()->editor()->setBytes(Script);
+        app->scriptWindow()->setListIndex(0); // SED, the first of the built-in languages
+    }
+    void run() const {
+        app->scriptWindow()->menuItem(QStringLiteral("runAction"))->trigger(); // F5
+    }
+};
+
+void fail(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::exit(1);
+}
+
+struct Target {
+    double plusMs = 0; // at most the reference plus this
+    double ratio = 0;  // or at most this ratio
+};
+
+void runTurns(Panel& panel, const QString& appDir, qsizetype bytes, int reps, Target target) {
+    const QByteArray object = objectBytes(bytes);
+    panel.app->objectWindow()->editor()->setBytes(object);
+    TextArea* result = panel.app->resultWindow()->editor();
+    bench::PaintProbe probe(
+        result, [&] { return result->byteLength() > 0 && panel.app->resultWindow()->isVisible(); });
+    QStringList work;
+    for (const char* name : {ScriptWorkName, ObjectWorkName, ResultWorkName, BatchName})
+        work << appDir + QString::fromLatin1(name);
     const QByteArray folder = QFile::encodeName(appDir);
-    PlainBatchWaiter waiter;
-    std::vector<double> panel, bare, write, read, rest, diff;
+
+    std::vector<double> shown, whole, bare, diff, ratio;
     for (int i = 0; i < reps + 1; ++i) {
-        double p = 0, b = 0;
+        double s = 0, w = 0, b = 0;
         auto panelSide = [&] {
-            settle(appDir);
-            QElapsedTimer timer;
-            timer.start();
-            const RunOutcome out = scriptRun(input, waiter);
-            p = timer.nsecsElapsed() / 1e9;
-            if (!out.resultRead || out.batch.exitStatus != 0) {
-                std::fprintf(stderr, "run failed: %s\n",
-                             qPrintable(out.failure.path + u' ' + out.failure.reason));
-                std::exit(1);
-            }
+            // The last turn's result goes first, so that the paint that counts is the new
+            // one's; the old text's memory would go at the start of the load just as fast.
+            result->setBytes({});
+            QCoreApplication::processEvents();
+            bench::settle(work);
+            probe.arm();
+            panel.run();
+            if (!probe.waitPainted())
+                fail("the result was not painted");
+            QCoreApplication::processEvents();
+            w = probe.elapsed();
+            s = probe.seconds();
+            // s/a/A/g keeps the length: the whole result is in the window.
+            if (result->byteLength() != object.size() || result->isPartial() ||
+                QFileInfo(work[2]).size() != object.size())
+                fail("the run did not give the whole result");
         };
         auto bareSide = [&] {
-            settle(appDir);
-            b = spawnSeconds(folder, {"/bin/sh", "temp.bat"});
+            bench::settle(work);
+            b = bench::spawnSeconds(folder, {"/bin/sh", "temp.bat"});
         };
         // Each side goes first every other time, so that what one leaves behind for the next
         // (the result's writeback, caches) falls on both alike.
@@ -124,89 +124,107 @@ void runPath(const QString& appDir, qsizetype bytes, int reps) {
             bareSide();
             panelSide();
         }
-        // Where the difference goes: the object text to its file, the result file to text.
-        settle(appDir);
-        QElapsedTimer timer;
-        timer.start();
-        textFileWrite(appDir + QString::fromLatin1(ObjectWorkName), input.objectText);
-        const double w = timer.nsecsElapsed() / 1e9;
-        timer.restart();
-        textFileRead(appDir + QString::fromLatin1(ResultWorkName));
-        const double r = timer.nsecsElapsed() / 1e9;
         if (i == 0)
-            continue; // warm-up
-        panel.push_back(p);
+            continue; // warm-up; it also wrote the temp.bat the bare side runs
+        shown.push_back(s);
+        whole.push_back(w);
         bare.push_back(b);
-        write.push_back(w);
-        read.push_back(r);
-        rest.push_back(p - b - w - r);
-        diff.push_back(p - b);
+        diff.push_back(s - b);
+        ratio.push_back(s / b);
     }
-    const double mp = medianOf(panel), mb = medianOf(bare);
-    const QByteArray label = bytes >= 1 << 20 ? QByteArray::number(bytes >> 20) + " MB"
-                                              : QByteArray::number(bytes >> 10) + " KB";
-    // The tool's own time drifts with the machine's load; the difference of each pair of runs
-    // is the steadier figure of what the panel adds.
-    std::printf("run %-6s  panel %9.3f ms   sh temp.bat %9.3f ms   ratio %.3f   panel - sh %.3f ms"
-                "   (of the panel's: object write %.3f ms, result read %.3f ms, rest %.3f ms)\n",
-                label.constData(), mp * 1e3, mb * 1e3, mp / mb, medianOf(diff) * 1e3,
-                medianOf(write) * 1e3, medianOf(read) * 1e3, medianOf(rest) * 1e3);
+    const double ms = medianOf(shown), mb = medianOf(bare), md = medianOf(diff);
+    const double mr = medianOf(ratio);
+    const bool met = target.plusMs > 0 ? md * 1e3 <= target.plusMs : mr <= target.ratio;
+    const QByteArray aim = target.plusMs > 0 ? "sh + " + QByteArray::number(target.plusMs) + " ms"
+                                             : QByteArray::number(target.ratio) + "x";
+    // The tool's own time drifts with the machine's load: the difference and the ratio of each
+    // pair of turns are the steadier figures of what the panel adds.
+    std::printf("  %-6s  shown %9.3f ms   sh temp.bat %9.3f ms   ratio %.3f   shown - sh %8.3f ms"
+                "   (whole result in %9.3f ms)   target %s: %s\n",
+                label(bytes).constData(), ms * 1e3, mb * 1e3, mr, md * 1e3, medianOf(whole) * 1e3,
+                aim.constData(), met ? "met" : "MISSED");
 }
 
-void fileStore(const QString& dir, qsizetype bytes, int reps) {
-    const QString in = dir + u"big.txt"_qs;
-    const QString out = dir + u"big.out"_qs;
-    {
-        const QByteArray line =
-            "吾輩は猫である。名前はまだ無い。the cat sat on the mat 0123456789\n";
-        QByteArray data;
-        data.reserve(bytes + line.size());
-        while (data.size() < bytes)
-            data += line;
-        QFile f(in);
-        if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
-            std::exit(1);
-    }
-    const QByteArray folder = QFile::encodeName(dir);
-    std::vector<double> store, reads, iconv;
-    for (int i = 0; i < reps + 1; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        const QString text = textFileRead(in);
-        const double r = timer.nsecsElapsed() / 1e9;
-        if (!textFileWrite(out, text))
-            std::exit(1);
-        const double s = timer.nsecsElapsed() / 1e9;
-        const double c = spawnSeconds(
-            folder, {"/usr/bin/iconv", "-f", "UTF-8", "-t", "UTF-16LE", "big.txt"}, "big.utf16");
-        if (i == 0)
-            continue;
-        store.push_back(s);
-        reads.push_back(r);
-        iconv.push_back(c);
-    }
-    const double ms = medianOf(store), mc = medianOf(iconv);
-    std::printf("text file store %lld MB  read+write %9.3f ms   iconv %9.3f ms   ratio %.3f"
-                "   (of which read %.3f ms)\n",
-                static_cast<long long>(bytes >> 20), ms * 1e3, mc * 1e3, ms / mc,
-                medianOf(reads) * 1e3);
+// The child's side of the memory figure: start, load the object from its file, run once, then
+// print the process's peak with the object loaded and after the run, in MB.
+int peakChild(const QString& programFolder, const QString& objectFile) {
+    Panel panel(programFolder);
+    const LoadOutcome load = panel.app->objectWindow()->loadFile(objectFile);
+    if (!load.loaded || load.failure)
+        fail("the object did not load");
+    QCoreApplication::processEvents();
+    const double afterLoad = bench::peakResidentMb();
+    TextArea* result = panel.app->resultWindow()->editor();
+    panel.run();
+    QCoreApplication::processEvents();
+    if (result->byteLength() != panel.app->objectWindow()->editor()->byteLength())
+        fail("the run did not give the whole result");
+    std::printf("%.0f %.0f\n", afterLoad, bench::peakResidentMb());
+    return 0;
+}
+
+// In a process of its own, so that nothing of the other figures' turns counts. Its own VmHWM is
+// the figure: the ru_maxrss of a process started by posix_spawn also holds the peak of the
+// process that started it.
+void peakOf50(const QString& dir) {
+    const QString prog = dir + QStringLiteral("peak");
+    const QString objectFile = dir + QStringLiteral("object50.txt");
+    const QString report = dir + QStringLiteral("peak.txt");
+    QDir().mkpath(prog);
+    const qsizetype size = [&] {
+        const QByteArray object = objectBytes(50 << 20);
+        QFile f(objectFile);
+        if (!f.open(QIODevice::WriteOnly) || f.write(object) != object.size())
+            fail("cannot write the object file");
+        return object.size();
+    }();
+    bench::spawnTimed(QFile::encodeName(dir),
+                      {QFile::encodeName(QCoreApplication::applicationFilePath()), "--peak-child",
+                       QFile::encodeName(prog), QFile::encodeName(objectFile)},
+                      QFile::encodeName(report));
+    QFile f(report);
+    if (!f.open(QIODevice::ReadOnly))
+        fail("no figure from the child");
+    const QList<QByteArray> figures = f.readAll().simplified().split(' ');
+    if (figures.size() != 2)
+        fail("no figure from the child");
+    const double afterLoad = figures[0].toDouble(), peak = figures[1].toDouble();
+    std::printf("peak resident memory of a 50 MB run (start, object loaded from its file, F5, "
+                "result loaded), a process of its own\n");
+    std::printf("  VmHWM %.0f MB (with the object loaded %.0f MB) for %.0f MB of object and as "
+                "much result   target 500 MB: %s\n\n",
+                peak, afterLoad, size / 1048576.0, peak <= 500 ? "met" : "MISSED");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::quietenPlatform();
+    QApplication qapp(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (argc == 4 && QByteArray(argv[1]) == "--peak-child")
+        return peakChild(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]));
     int reps = 9;
     for (int i = 1; i + 1 < argc; ++i)
         if (QByteArray(argv[i]) == "--reps")
             reps = std::max(1, atoi(argv[i + 1]));
-    QTemporaryDir tmp(QDir::tempPath() + u"/ruvex bench XXXXXX"_qs);
+
+    QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/ruvex bench XXXXXX"));
     if (!tmp.isValid())
         return 1;
-    const QString appDir = tmp.path() + u'/';
-    std::printf("median of %d runs each\n", reps);
-    runPath(appDir, 1 << 10, reps * 5);
-    runPath(appDir, 10 << 20, reps);
-    fileStore(appDir, 100 << 20, std::max(3, reps / 2));
+    const QString prog = tmp.path() + QStringLiteral("/prog");
+    const QString appDir = prog + u'/';
+    QDir().mkpath(prog);
+    peakOf50(tmp.path() + u'/');
+    {
+        Panel panel(prog);
+        QCoreApplication::processEvents();
+        std::printf("F5 to the result shown and painted, sed s/a/A/g; median of the turns\n");
+        runTurns(panel, appDir, 1 << 10, reps * 5, Target{15, 0});
+        runTurns(panel, appDir, 10 << 20, reps * 2, Target{0, 1.5});
+        runTurns(panel, appDir, 50 << 20, reps, Target{0, 2});
+    }
     return 0;
 }

@@ -1,67 +1,269 @@
-// Display figures of the windows: a 10 MB result shown in the result window (text set, laid
-// out, painted once) beside a bare QPlainTextEdit, and the start sequence up to the three
-// windows shown. Runs on the offscreen platform unless another one is chosen.
+// Figures of the windows, on the offscreen platform unless another one is chosen:
+//  - the start with a remembered 100 MB object (the workspace names it) until the object
+//    window has painted it, beside a bare QsciScintilla given the same bytes and painted;
+//  - Open and Save of a 100 MB file through a window beside cp of it;
+//  - the start in a fresh program folder up to the three windows shown, beside one bare window.
+// Turns alternate; medians.
+//   bench_ui [--reps N]
+#include "benchutil.h"
+
 #include "core/common.h"
-#include "run/batchrun.h"
+#include "settings/workspace.h"
 #include "ui/application.h"
+#include "ui/dialogobject.h"
 #include "ui/objectwindow.h"
-#include "ui/qtdialogobject.h"
 #include "ui/resultwindow.h"
 #include "ui/scriptwindow.h"
 #include "ui/textarea.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <algorithm>
+#include <Qsci/qsciscintilla.h>
 #include <cstdio>
-#include <functional>
-#include <vector>
+#include <memory>
 
 using namespace ruvex;
+using bench::medianOf;
 
 namespace {
 
-// About 10 MB (as UTF-8) of result lines in the window form, mixed ASCII and Japanese, some
-// long enough to wrap.
-QString resultText() {
-    QString text;
-    const QString words[] = {"cat", "dog", "日本語の行", "sed", "grep", "awk", "テキスト", "0123"};
-    qsizetype bytes = 0;
-    for (int line = 0; bytes < 10 * 1024 * 1024; ++line) {
-        QString l = QString::number(line) + ":";
-        const int n = 6 + line % 23;
-        for (int w = 0; w < n; ++w)
-            l += ' ' + words[(line + w) % 8];
-        bytes += l.toUtf8().size() + 2;
-        text += l;
-        text += "\r\n";
+void fail(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::exit(1);
+}
+
+// Lines of about the given size, ASCII with some Japanese, some long enough to wrap.
+QByteArray textBytes(qsizetype size) {
+    const QByteArray words[] = {"cat",  "dog", "日本語の行", "sed",
+                                "grep", "awk", "テキスト",   "0123"};
+    QByteArray out;
+    out.reserve(size + 512);
+    for (int line = 0; out.size() < size; ++line) {
+        out += QByteArray::number(line) + ':';
+        for (int w = 0, n = 6 + line % 23; w < n; ++w)
+            out += ' ' + words[(line + w) % 8];
+        out += '\n';
     }
-    text.chop(2);
-    return text;
+    return out;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        fail("cannot write a bench file");
 }
 
-double timeIt(int runs, const std::function<void()>& prepare, const std::function<void()>& body) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        prepare();
+// Answers every file dialog with OK and the name it is given, as a user who picks that file.
+class ChosenFile : public DialogObject {
+public:
+    QString answer;
+    QPrinter* printer() override { return nullptr; }
+
+protected:
+    bool execOpen(QWidget*) override { return choose(); }
+    bool execSave(QWidget*) override { return choose(); }
+    bool execPrint(QWidget*) override { return false; }
+
+private:
+    bool choose() {
+        fileName = answer;
+        return true;
+    }
+};
+
+void rememberedObject(const QString& dir, int reps) {
+    const QString objectFile = dir + QStringLiteral("object100.txt");
+    const QString prog = dir + QStringLiteral("remembered");
+    QDir().mkpath(prog);
+    const qsizetype size = [&] {
+        const QByteArray bytes = textBytes(100 << 20);
+        writeFile(objectFile, bytes);
+        return bytes.size();
+    }();
+    Workspace ws;
+    ws.objectPath = objectFile;
+    ws.langIndex = 0;
+    if (!workspaceWrite(prog + QStringLiteral("/Ruvex.cf2"), ws))
+        fail("cannot write the workspace");
+
+    QSize editorSize(700, 400);
+    std::vector<double> panel, bare;
+    for (int i = 0; i < reps + 1; ++i) {
+        double p = 0, b = 0;
+        auto panelSide = [&] {
+            QElapsedTimer t;
+            t.start();
+            Common common;
+            ApplicationOptions options;
+            options.programFolder = prog;
+            options.quit = [] {};
+            auto app = std::make_unique<Application>(common, options);
+            app->start();
+            TextArea* editor = app->objectWindow()->editor();
+            bench::PaintProbe probe(editor, [&] {
+                return editor->byteLength() == size && app->objectWindow()->isVisible();
+            });
+            probe.arm(t);
+            if (!probe.waitPainted())
+                fail("the object window did not paint the object");
+            p = probe.seconds();
+            editorSize = editor->size();
+            app.reset();
+            QCoreApplication::processEvents();
+        };
+        auto bareSide = [&] {
+            QElapsedTimer t;
+            t.start();
+            QFile f(objectFile);
+            if (!f.open(QIODevice::ReadOnly))
+                fail("cannot read the object file");
+            const QByteArray bytes = f.readAll();
+            auto sci = std::make_unique<QsciScintilla>();
+            sci->setUtf8(true);
+            sci->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT,
+                               static_cast<unsigned long>(bytes.size()), bytes.constData());
+            sci->resize(editorSize);
+            sci->show();
+            bench::PaintProbe probe(sci.get(), [&] { return sci->length() == size; });
+            probe.arm(t);
+            if (!probe.waitPainted())
+                fail("the bare editor did not paint");
+            b = probe.seconds();
+            sci.reset();
+            QCoreApplication::processEvents();
+        };
+        // The program's side first at the warm-up: the bare editor takes its size.
+        if (i % 2 == 0) {
+            panelSide();
+            bareSide();
+        } else {
+            bareSide();
+            panelSide();
+        }
+        if (i == 0)
+            continue;
+        panel.push_back(p);
+        bare.push_back(b);
+    }
+    const double mp = medianOf(panel), mb = medianOf(bare);
+    std::printf("start with a remembered %.0f MB object until the object window has painted it, "
+                "median of %d\n",
+                size / 1048576.0, reps);
+    std::printf("  Application start to painted %9.1f ms   bare QsciScintilla (read, "
+                "SCI_APPENDTEXT, show, painted) %9.1f ms   ratio %.2f   target 1.2x: %s\n",
+                mp * 1e3, mb * 1e3, mp / mb, mp / mb <= 1.2 ? "met" : "MISSED");
+}
+
+void openAndSave(const QString& dir, int reps) {
+    const QString file = dir + QStringLiteral("open100.txt");
+    const QString copy = dir + QStringLiteral("copy100.txt");
+    const QByteArray bytes = textBytes(100 << 20);
+    writeFile(file, bytes);
+
+    Common common;
+    auto dialog = std::make_unique<ChosenFile>();
+    ChosenFile& chosen = *dialog;
+    ObjectWindow window(common, std::move(dialog));
+    window.show();
+    QCoreApplication::processEvents();
+    const QByteArray folder = QFile::encodeName(dir);
+
+    std::vector<double> open, save, total, cp, cpSync;
+    for (int i = 0; i < reps + 1; ++i) {
+        double o = 0, s = 0, c = 0, cs = 0;
+        auto windowSide = [&] {
+            bench::settle({file, copy});
+            window.editor()->setBytes({}); // as a fresh window has it
+            QCoreApplication::processEvents();
+            QElapsedTimer t;
+            t.start();
+            chosen.answer = file;
+            window.openFile();
+            o = t.nsecsElapsed() / 1e9;
+            window.saveFile();
+            s = t.nsecsElapsed() / 1e9 - o;
+            if (window.editor()->byteLength() != bytes.size() || !window.reported().isEmpty() ||
+                QFileInfo(file).size() != bytes.size())
+                fail("Open and Save did not keep the file");
+        };
+        auto cpSide = [&] {
+            bench::settle({file, copy});
+            QElapsedTimer t;
+            t.start();
+            bench::spawnSeconds(folder,
+                                {"/bin/cp", QFile::encodeName(file), QFile::encodeName(copy)});
+            c = t.nsecsElapsed() / 1e9;
+            // Save puts the file on disk before it reports success; cp does not wait for that.
+            bench::settle({copy});
+            cs = t.nsecsElapsed() / 1e9;
+        };
+        if (i % 2 == 0) {
+            windowSide();
+            cpSide();
+        } else {
+            cpSide();
+            windowSide();
+        }
+        if (i == 0) {
+            QFile back(file);
+            if (!back.open(QIODevice::ReadOnly) || back.readAll() != bytes)
+                fail("the saved file differs from the opened one");
+            continue;
+        }
+        open.push_back(o);
+        save.push_back(s);
+        total.push_back(o + s);
+        cp.push_back(c);
+        cpSync.push_back(cs);
+    }
+    const double mt = medianOf(total), mc = medianOf(cp), mcs = medianOf(cpSync);
+    std::printf("\nOpen + Save of a %.0f MB file through the object window, median of %d\n",
+                bytes.size() / 1048576.0, reps);
+    std::printf("  Open + Save %9.1f ms (Open %.1f ms, Save %.1f ms)   cp %9.1f ms   ratio %.2f"
+                "   cp + fdatasync %9.1f ms   ratio %.2f\n",
+                mt * 1e3, medianOf(open) * 1e3, medianOf(save) * 1e3, mc * 1e3, mt / mc, mcs * 1e3,
+                mt / mcs);
+}
+
+void startSequence(int reps) {
+    std::vector<double> starts, bares;
+    for (int i = 0; i < reps + 1; ++i) {
+        QTemporaryDir dir;
         QElapsedTimer t;
         t.start();
-        body();
-        ms.push_back(t.nsecsElapsed() / 1e6);
+        {
+            Common c;
+            ApplicationOptions options;
+            options.programFolder = dir.path();
+            options.quit = [] {};
+            Application a(c, options);
+            a.start();
+            QCoreApplication::processEvents();
+            if (!a.scriptWindow()->isVisible() || !a.objectWindow()->isVisible() ||
+                !a.resultWindow()->isVisible())
+                fail("the windows were not shown");
+            if (i)
+                starts.push_back(t.nsecsElapsed() / 1e6);
+        }
+        t.restart();
+        {
+            QMainWindow w;
+            w.setCentralWidget(new QPlainTextEdit);
+            w.show();
+            QCoreApplication::processEvents();
+            if (i)
+                bares.push_back(t.nsecsElapsed() / 1e6);
+        }
     }
-    return median(ms);
-}
-
-void settle() {
-    QCoreApplication::processEvents();
+    std::printf("\nstart in a fresh program folder to the three windows shown, median of %d\n",
+                reps);
+    std::printf(
+        "  Application::start %8.1f ms   one bare QMainWindow shown %8.1f ms   ratio %.1f\n",
+        medianOf(starts), medianOf(bares), medianOf(starts) / medianOf(bares));
 }
 
 } // namespace
@@ -69,114 +271,19 @@ void settle() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::quietenPlatform();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    const int runs = 5;
-
-    const QString text = resultText();
-    const QString lf = widgetTextFromWindow(text);
-    std::printf("result text: %.1f MB UTF-8, %lld lines\n", text.toUtf8().size() / 1048576.0,
-                static_cast<long long>(text.count(QStringLiteral("\r\n")) + 1));
-
-    Common common;
-    ResultWindow res(common, std::make_unique<QtDialogObject>());
-    res.show();
-    QMainWindow bareWindow;
-    auto* bare = new QPlainTextEdit(&bareWindow);
-    bare->setFont(res.editor()->font()); // the same editor font: only the window's work differs
-    bareWindow.setCentralWidget(bare);
-    bareWindow.resize(res.size());
-    bareWindow.show();
-    QMainWindow areaWindow;
-    auto* area = new TextArea(&areaWindow);
-    area->setFont(res.editor()->font());
-    areaWindow.setCentralWidget(area);
-    areaWindow.resize(res.size());
-    areaWindow.show();
-    settle();
-
-    // The window and the bare editor take turns, so that both see the same machine.
-    auto windowRun = [&] {
-        res.editor()->setWindowText(text);
-        res.grab();
-    };
-    auto bareRun = [&](const QString& content, QPlainTextEdit::LineWrapMode wrap) {
-        bare->setLineWrapMode(wrap);
-        bare->setPlainText(content);
-        bareWindow.grab();
-    };
-    std::vector<double> window, bareLf, bareCrLf, bareNoWrap, areaAlone;
-    auto clearAll = [&] {
-        res.editor()->setWindowText(QString());
-        area->setWindowText(QString());
-        bare->setPlainText(QString());
-        settle();
-    };
-    for (int i = 0; i < runs; ++i) {
-        window.push_back(timeIt(1, clearAll, windowRun));
-        bareLf.push_back(timeIt(1, clearAll, [&] { bareRun(lf, QPlainTextEdit::WidgetWidth); }));
-        bareCrLf.push_back(
-            timeIt(1, clearAll, [&] { bareRun(text, QPlainTextEdit::WidgetWidth); }));
-        bareNoWrap.push_back(timeIt(1, clearAll, [&] { bareRun(lf, QPlainTextEdit::NoWrap); }));
-        areaAlone.push_back(timeIt(1, clearAll, [&] {
-            area->setWindowText(text);
-            areaWindow.grab();
-        }));
-    }
-    res.editor()->setWindowText(text);
-    const double readBack = timeIt(
-        runs, [] {},
-        [&] {
-            volatile qsizetype n = res.editor()->windowText().size();
-            (void)n;
-        });
-    const double convert = timeIt(
-        runs, [] {},
-        [&] {
-            volatile qsizetype n = widgetTextFromWindow(text).size();
-            (void)n;
-        });
-
-    std::printf("\n10 MB result, median of %d (set text, lay out, paint once)\n", runs);
-    std::printf("  result window (CR LF text, wrap)      %8.1f ms\n", median(window));
-    std::printf("  its text area alone in a bare window  %8.1f ms\n", median(areaAlone));
-    std::printf("  bare QPlainTextEdit, LF text, wrap    %8.1f ms  (window / bare = %.2f)\n",
-                median(bareLf), median(window) / median(bareLf));
-    std::printf("  bare QPlainTextEdit, CR LF text, wrap %8.1f ms\n", median(bareCrLf));
-    std::printf("  bare QPlainTextEdit, LF text, no wrap %8.1f ms\n", median(bareNoWrap));
-    std::printf("  CR LF -> LF conversion alone          %8.1f ms\n", convert);
-    std::printf("  window text read back (LF -> CR LF)   %8.1f ms\n", readBack);
-
-    // The start sequence in a fresh program folder, up to the three windows shown.
-    std::vector<double> starts;
-    for (int i = 0; i < runs; ++i) {
-        QTemporaryDir dir;
-        Common c;
-        ApplicationOptions options;
-        options.programFolder = dir.path();
-        options.quit = [] {};
-        QElapsedTimer t;
-        t.start();
-        Application a(c, options);
-        a.start();
-        settle();
-        const bool shown = a.scriptWindow()->isVisible() && a.objectWindow()->isVisible() &&
-                           a.resultWindow()->isVisible();
-        starts.push_back(t.nsecsElapsed() / 1e6);
-        if (!shown)
-            std::printf("  (windows not shown)\n");
-    }
-    const double bareStart = timeIt(
-        runs, [] {},
-        [] {
-            QMainWindow w;
-            w.setCentralWidget(new QPlainTextEdit);
-            w.show();
-            settle();
-        });
-    std::printf("\nstart sequence to three windows shown, median of %d\n", runs);
-    std::printf("  Application::start                    %8.1f ms\n", median(starts));
-    std::printf("  one bare QMainWindow shown            %8.1f ms  (start / bare = %.1f)\n",
-                bareStart, median(starts) / bareStart);
+    int reps = 5;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QByteArray(argv[i]) == "--reps")
+            reps = std::max(1, atoi(argv[i + 1]));
+    QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/ruvex bench XXXXXX"));
+    if (!tmp.isValid())
+        return 1;
+    const QString dir = tmp.path() + u'/';
+    rememberedObject(dir, reps);
+    openAndSave(dir, reps);
+    startSequence(reps);
     return 0;
 }

@@ -1,11 +1,13 @@
-// A file's text through a window's text area: the area gives back exactly the text it was given,
-// so that Open then Save, and a run's result saved, keep every byte of the file.
-#include "core/textfile.h"
+// Any bytes through a window's text area: the area gives back exactly the bytes it was given,
+// at once or in pieces cut anywhere (inside a CR LF, inside a UTF-8 sequence), so that Open then
+// Save, and a run's result saved, keep every byte of the file. Now and then the input is repeated
+// past the wrap limit, to sizes at which the windows load in pieces.
 #include "ui/textarea.h"
 
 #include "fuzzfile.h"
 
 #include <QApplication>
+#include <QLabel>
 
 using namespace ruvex;
 
@@ -14,6 +16,52 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }
 
+namespace {
+
+// Piece sizes, positions and switches drawn from the input itself, so that a run is repeatable.
+class Dice {
+public:
+    explicit Dice(QByteArrayView input) {
+        for (char c : input)
+            state_ = (state_ ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    }
+    quint64 next() {
+        state_ ^= state_ >> 33;
+        state_ *= 0xff51afd7ed558ccdULL;
+        state_ ^= state_ >> 29;
+        return state_;
+    }
+    qsizetype below(qsizetype n) { return n > 0 ? static_cast<qsizetype>(next() % quint64(n)) : 0; }
+
+private:
+    quint64 state_ = 0xcbf29ce484222325ULL;
+};
+
+// The input, or now and then the input repeated past the wrap limit (up to 1 MB more): each such
+// run costs about a thousand small ones.
+QByteArray textOf(QByteArrayView input, Dice& dice) {
+    if (input.isEmpty() || dice.below(512) != 0)
+        return input.toByteArray();
+    const qsizetype target = WrapLimit + dice.below(1024 * 1024);
+    QByteArray text;
+    text.reserve(target + input.size());
+    while (text.size() < target)
+        text += input;
+    return text;
+}
+
+void checkHolds(const TextArea& area, const QByteArray& text) {
+    FUZZ_CHECK(area.byteLength() == text.size());
+    FUZZ_CHECK(area.bytes() == QByteArrayView(text));
+    FUZZ_CHECK(!area.isUndoAvailable()); // a load is not an edit to undo
+    FUZZ_CHECK(area.isWrapped() == wrapsByDefault(text));
+    FUZZ_CHECK(area.eolMode() == eolModeOf(text));
+    const auto* placeholder = area.viewport()->findChild<QLabel*>();
+    FUZZ_CHECK(placeholder && placeholder->isHidden() == !text.isEmpty());
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static TextArea* const area = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -21,11 +69,56 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         static char name[] = "fuzz_textarea";
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv); // lives as long as the process
-        return new TextArea;
+        auto* a = new TextArea;
+        a->setPlaceholder(QStringLiteral("(no data)"));
+        return a;
     }();
-    const QString text = textFromBytes(QByteArrayView(data, static_cast<qsizetype>(size)));
-    area->setWindowText(text);
-    FUZZ_CHECK(area->windowText() == text);
-    FUZZ_CHECK(area->windowTextLength() == text.size());
+    const QByteArrayView input(data, static_cast<qsizetype>(size));
+    Dice dice(input);
+    const QByteArray text = textOf(input, dice);
+
+    // The result window is read-only; its loads must get through all the same.
+    const bool readOnly = dice.below(4) == 0;
+    area->setReadOnly(readOnly);
+
+    area->setBytes(text);
+    checkHolds(*area, text);
+    FUZZ_CHECK(area->isReadOnly() == readOnly);
+
+    // In pieces, the expected size right, short or missing, as a file that changes under the
+    // reader gives it.
+    const qsizetype expected = dice.below(3) == 0 ? 0 : text.size() - dice.below(text.size() + 1);
+    const qsizetype maxPiece = text.size() > 1024 * 1024
+                                   ? 1024 * 1024
+                                   : 1 + dice.below(std::max<qsizetype>(text.size(), 1));
+    area->beginLoad(expected);
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype n = std::min(1 + dice.below(maxPiece), text.size() - at);
+        area->appendPiece(QByteArrayView(text).sliced(at, n));
+        at += n;
+    }
+    area->endLoad();
+    checkHolds(*area, text);
+    FUZZ_CHECK(area->isReadOnly() == readOnly);
+
+    const qsizetype counted = countedLength(text);
+    FUZZ_CHECK(counted >= 0 && counted <= 2 * text.size());
+    FUZZ_CHECK(3 * counted >= text.size()); // no character takes more than three bytes per count
+
+    // A line break typed anywhere takes the text's line end and nothing else changes; undo
+    // brings back the loaded bytes.
+    if (!readOnly && text.size() <= 64 * 1024) {
+        area->SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
+                            static_cast<unsigned long>(dice.below(text.size() + 1)));
+        const qsizetype at = area->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+        FUZZ_CHECK(at >= 0 && at <= text.size());
+        area->SendScintilla(QsciScintillaBase::SCI_NEWLINE);
+        const QByteArray eol = area->eolMode() == QsciScintilla::EolWindows ? "\r\n"
+                               : area->eolMode() == QsciScintilla::EolMac   ? "\r"
+                                                                            : "\n";
+        FUZZ_CHECK(area->bytes() == QByteArrayView(text.left(at) + eol + text.mid(at)));
+        area->SendScintilla(QsciScintillaBase::SCI_UNDO);
+        FUZZ_CHECK(area->bytes() == QByteArrayView(text));
+    }
     return 0;
 }

@@ -105,9 +105,13 @@ void TextArea::beginLoad(qsizetype expectedSize, LoadHistory history) {
         SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
     else
         SendScintilla(SCI_BEGINUNDOACTION);
+    // Each change notice makes QScintilla count the characters up to the change, so appending
+    // piece after piece would grow quadratic: the load is told once, at its end.
+    SendScintilla(SCI_SETMODEVENTMASK, 0L);
     SendScintilla(SCI_CLEARALL);
+    // One byte beyond the text: an exact fit would be grown, and held twice, by the last piece.
     if (expectedSize > 0)
-        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(expectedSize));
+        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(expectedSize + 1));
 }
 
 void TextArea::appendPiece(QByteArrayView piece) {
@@ -128,6 +132,7 @@ void TextArea::replaceText(QByteArrayView bytes, bool saved) {
 
 void TextArea::finishLoad(bool savePoint) {
     loading_ = false;
+    SendScintilla(SCI_SETMODEVENTMASK, static_cast<long>(SC_MODEVENTMASKALL));
     setReadOnly(readOnlyAfterLoad_);
     if (history_ == LoadHistory::Fresh) {
         SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
@@ -141,7 +146,11 @@ void TextArea::finishLoad(bool savePoint) {
     }
     const QByteArrayView text = bytes();
     setEolMode(eolModeOf(text));
-    setCursorPosition(0, 0);
+    // To the start without placing a caret by line and column, which lays out the whole first
+    // line (seconds for a long one).
+    SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
+    SendScintilla(SCI_SETXOFFSET, 0UL);
     setWrapped(wrapsByDefault(text));
     tellDiffers();
     // What came in while loading was not told piece by piece.

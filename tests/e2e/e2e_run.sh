@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Copies the built executable into a fresh program folder with a workspace naming a script, an
-# object and a result file, starts it under Xvfb, runs the script (F5), saves the result window
-# (Ctrl+S there) and quits (Ctrl+Q). Checks the work files, the saved result against sed's own
-# output, the rewritten workspace, and that the program ended.
+# The built executable in a fresh program folder under Xvfb, driven through the X server.
+# First start: a workspace naming a script, an object and a result file; runs the script (F5),
+# saves the result window (Ctrl+S there) and quits (Ctrl+Q). Checks the work files, the saved
+# result against sed's own output, the rewritten workspace, and that the program ended.
+# Second start: Ruvex.cfg offers only "cat obj > res". Each awkward file (CR LF, lone CR, mixed
+# line ends, no final line end, invalid UTF-8, NUL bytes, empty) is opened in the object window
+# through the file dialog and saved (Ctrl+S) over itself: the file must come back byte for byte.
+# Then a run of cat over the mixed file, whose saved result must be that file byte for byte.
 set -uo pipefail
 exe=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -24,79 +28,159 @@ mkdir -p "$prog" "$files"
 cp "$exe" "$prog/ruvex"
 [ -d "$(dirname "$exe")/help" ] && cp -r "$(dirname "$exe")/help" "$prog/"
 
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+    local tenths=$1
+    shift
+    for _ in $(seq "$tenths"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+
+# Xvfb picks a free display and writes its number to the descriptor.
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1600x1000x24 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+find_window() {
+    timeout 20 xdotool search --sync --all --pid "$app_pid" --name "$1" | head -n 1
+}
+focused_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+focused_name_is() { [ "$(xdotool getwindowname "$(xdotool getwindowfocus)" 2>/dev/null)" = "$1" ]; }
+dialog_gone() { ! xdotool search --onlyvisible --pid "$app_pid" --name "" | grep -qx "$dialog_win"; }
+app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+
+start_app() {
+    (cd "$prog" && exec ./ruvex) &
+    app_pid=$!
+    script_win=$(find_window "スクリプトパネル") || true
+    [ -n "$script_win" ] || fail "script window not found"
+    object_win=$(find_window "オブジェクトファイル") || true
+    [ -n "$object_win" ] || fail "object window not found"
+    result_win=$(find_window "リザルトファイル") || true
+    [ -n "$result_win" ] || fail "result window not found"
+}
+
+quit_app() {
+    xdotool windowfocus --sync "$script_win"
+    xdotool key ctrl+q
+    wait_for 100 app_ended || fail "the program did not end after Ctrl+Q"
+    wait "$app_pid" || fail "the program ended with status $?"
+    app_pid=""
+}
+
+# The result window comes up once a run is over; input during the run is dropped.
+wait_result_window() {
+    wait_for 100 focused_is "$result_win" || fail "the result window did not come up after the run"
+}
+
+rects='6060,1245,10320,6600\n165,2445,15240,7335\n3060,5445,10440,7335\n'
+
+# --- First start: sed over a small object.
 printf 's/cat/dog/g\n' >"$files/edit.sed"
 printf 'a cat\nno\ncat, cat\n日本語 cat\n' >"$files/in.txt"
 result="$files/out.txt"
 {
     printf '%s\n%s\n%s\n' "$files/edit.sed" "$files/in.txt" "$result"
-    printf '6060,1245,10320,6600\n165,2445,15240,7335\n3060,5445,10440,7335\n3,4,0\n'
+    printf "$rects"'3,4,0\n'
 } >"$prog/Ruvex.cf2"
 
-# Xvfb picks a free display and writes its number to the descriptor.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1600x1000x24 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
-
-(cd "$prog" && exec ./ruvex) &
-app_pid=$!
-
-find_window() {
-    timeout 20 xdotool search --sync --all --pid "$app_pid" --name "$1" | head -n 1
-}
-script_win=$(find_window "スクリプトパネル") || true
-[ -n "$script_win" ] || fail "script window not found"
-result_win=$(find_window "リザルトファイル") || true
-[ -n "$result_win" ] || fail "result window not found"
-
+start_app
 grep -qx ' ' "$prog/Result.\$\$\$" || fail "Result.\$\$\$ not reset at start"
 
 xdotool windowfocus --sync "$script_win"
 xdotool key F5
 expected=$(sed -f "$files/edit.sed" "$files/in.txt")
-for _ in $(seq 100); do
-    [ "$(cat "$prog/Result.\$\$\$" 2>/dev/null)" = "$expected" ] && break
-    sleep 0.1
-done
-[ "$(cat "$prog/Result.\$\$\$")" = "$expected" ] || fail "Result.\$\$\$ does not hold sed's output"
+result_holds_expected() { [ "$(cat "$prog/Result.\$\$\$" 2>/dev/null)" = "$expected" ]; }
+wait_for 100 result_holds_expected || fail "Result.\$\$\$ does not hold sed's output"
 [ "$(cat "$prog/temp.bat")" = "sed -f 'Script.\$\$\$' 'Object.\$\$\$' > 'Result.\$\$\$'" ] ||
     fail "temp.bat: $(cat "$prog/temp.bat")"
 cmp -s "$prog/Script.\$\$\$" "$files/edit.sed" || fail "Script.\$\$\$ differs from the script"
 cmp -s "$prog/Object.\$\$\$" "$files/in.txt" || fail "Object.\$\$\$ differs from the object text"
 
-# Input during the run is dropped; the panel brings the result window up once the run is over.
-for _ in $(seq 100); do
-    [ "$(xdotool getwindowfocus)" = "$result_win" ] && break
-    sleep 0.1
-done
-[ "$(xdotool getwindowfocus)" = "$result_win" ] || fail "the result window did not come up after the run"
+wait_result_window
 xdotool windowfocus --sync "$result_win"
 xdotool key ctrl+s
-for _ in $(seq 50); do
-    [ -f "$result" ] && break
-    sleep 0.1
-done
-[ "$(cat "$result" 2>/dev/null)" = "$expected" ] || fail "saved result differs from sed's output"
+wait_for 50 test -f "$result" || fail "the result was not saved"
 sed -f "$files/edit.sed" "$files/in.txt" | cmp -s - "$result" || fail "saved result not byte-exact"
 
-xdotool windowfocus --sync "$script_win"
-xdotool key ctrl+q
-for _ in $(seq 100); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after Ctrl+Q"
-wait "$app_pid" || fail "the program ended with status $?"
-app_pid=""
-
+quit_app
 mapfile -t ws <"$prog/Ruvex.cf2"
 [ "${#ws[@]}" -eq 7 ] || fail "workspace has ${#ws[@]} lines"
 [ "${ws[0]}" = "$files/edit.sed" ] || fail "workspace line 1: ${ws[0]}"
 [ "${ws[1]}" = "$files/in.txt" ] || fail "workspace line 2: ${ws[1]}"
 [ "${ws[2]}" = "$result" ] || fail "workspace line 3: ${ws[2]}"
 [[ "${ws[6]}" =~ ^3,4,0$ ]] || fail "workspace line 7: ${ws[6]}"
+echo "sed run: ok"
+
+# --- Second start: awkward files through Open and Save, and cat over one of them.
+awkward="$files/awkward"
+kept="$work/kept" # the files as they were made, for comparison
+mkdir -p "$awkward" "$kept"
+printf 'one\r\ntwo\r\n' >"$kept/crlf.txt"
+printf 'one\rtwo\r' >"$kept/lonecr.txt"
+printf 'CR LF\r\nLF\nCR\rLF CR\n\r日本語\r\nend' >"$kept/mixed.txt"
+printf 'first\nlast line without end' >"$kept/nofinal.txt"
+printf '\xff\xfe ok \xe3\x81 \xed\xa0\x80 \xc0\x80\n' >"$kept/invalid.txt"
+printf 'a\0b\0\n\0' >"$kept/nul.txt"
+: >"$kept/empty.txt"
+cp "$kept"/* "$awkward/"
+
+printf 'CAT,cat obj > res,txt\n' >"$prog/Ruvex.cfg"
+catResult="$files/cat result.txt"
+{
+    printf '%s\n%s\n%s\n' "$files/edit.sed" "$files/in.txt" "$catResult"
+    printf "$rects"'3,4,0\n'
+} >"$prog/Ruvex.cf2"
+start_app
+
+inode() { stat -c %i "$1"; }
+replaced() { [ "$(inode "$file")" != "$before" ]; }
+# Opens the file in the object window through the file dialog, typing its path there.
+open_object() {
+    xdotool windowfocus --sync "$object_win"
+    xdotool key ctrl+o
+    wait_for 100 focused_name_is "Open" || fail "no open dialog for $1"
+    dialog_win=$(xdotool getwindowfocus)
+    # The name box may hold the last file's name: typing replaces it.
+    xdotool key ctrl+a
+    xdotool type --delay 5 "$1"
+    xdotool key Return
+    # Without a window manager the focus goes to the root window once the dialog is gone.
+    wait_for 100 dialog_gone || fail "the open dialog did not close for $1"
+}
+
+for name in crlf lonecr mixed nofinal invalid nul empty; do
+    file="$awkward/$name.txt"
+    open_object "$file"
+    before=$(inode "$file")
+    # Save replaces the file by a new one (its inode changes) once the new one is complete.
+    xdotool windowfocus --sync "$object_win"
+    xdotool key ctrl+s
+    wait_for 100 replaced || fail "$name.txt was not saved"
+    cmp "$kept/$name.txt" "$file" || fail "$name.txt changed through Open and Save"
+done
+echo "Open and Save of the awkward files: ok"
+
+open_object "$awkward/mixed.txt"
+xdotool windowfocus --sync "$script_win"
+xdotool key F5
+wait_result_window
+[ "$(cat "$prog/temp.bat")" = "cat 'Object.\$\$\$' > 'Result.\$\$\$'" ] ||
+    fail "temp.bat: $(cat "$prog/temp.bat")"
+cmp "$prog/Object.\$\$\$" "$kept/mixed.txt" || fail "Object.\$\$\$ differs from the object"
+cmp "$prog/Result.\$\$\$" "$kept/mixed.txt" || fail "Result.\$\$\$ differs from the object"
+xdotool windowfocus --sync "$result_win"
+xdotool key ctrl+s
+wait_for 50 test -f "$catResult" || fail "the cat result was not saved"
+cmp "$catResult" "$kept/mixed.txt" || fail "the saved cat result differs from the object"
+
+quit_app
+mapfile -t ws <"$prog/Ruvex.cf2"
+[ "${ws[1]}" = "$awkward/mixed.txt" ] || fail "workspace line 2: ${ws[1]}"
+[ "${ws[2]}" = "$catResult" ] || fail "workspace line 3: ${ws[2]}"
+echo "cat run: ok"
 echo "end-to-end run: ok"
