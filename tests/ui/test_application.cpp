@@ -353,7 +353,22 @@ TEST_F(Run, NoLanguageSelectedRunsNothing) {
     activate(scriptWindow());
     QTest::keyClick(scriptWindow()->editor(), Qt::Key_F5);
     EXPECT_EQ(readBytes(progFile("temp.bat")), "\n");
-    EXPECT_EQ(textOf(resultWindow()), " \n"); // what the start left in the result file
+    EXPECT_EQ(textOf(resultWindow()), ""); // the result file is emptied before every run
+    EXPECT_EQ(placeholderOf(resultWindow()), "(no data)");
+}
+
+// A template that does not write the result shows an empty one, not the last run's.
+TEST_F(Run, TemplateWithoutTheResultShowsAnEmptyResult) {
+    writeBytes(progFile("Ruvex.cfg"), "SED,sed -f scr obj > res,sed\nSH,sh scr,sh\n");
+    start();
+    runWith("s/cat/dog/", "cat", 0);
+    ASSERT_EQ(textOf(resultWindow()), "dog");
+    runWith("echo to the console", "cat", 1);
+    EXPECT_EQ(readBytes(progFile("Result.$$$")), "");
+    EXPECT_EQ(textOf(resultWindow()), "");
+    EXPECT_EQ(placeholderOf(resultWindow()), "(no data)");
+    EXPECT_EQ(resultWindow()->runStatus(), "終了状態 0・コンソール出力あり (F8)");
+    EXPECT_EQ(resultWindow()->consoleText(), "to the console\n");
 }
 
 } // namespace
