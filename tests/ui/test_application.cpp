@@ -265,6 +265,21 @@ TEST_F(Application_, ResultWorkFileFailureIsToldAndStartGoesOn) {
     EXPECT_EQ(placeholderOf(resultWindow()), "(no data)");
 }
 
+// A language line with the wrong number of fields is told among the start's other messages; the
+// table is read as it stands.
+TEST_F(Application_, LanguageLineWithWrongFieldCountIsTold) {
+    ASSERT_TRUE(QDir(prog()).mkdir("Result.$$$"));
+    writeBytes(progFile("Ruvex.cfg"),
+               "SED,sed -f scr obj > res,sed\nGREP,grep com obj > res\ngrep\n");
+    start();
+    EXPECT_EQ(scriptWindow()->reported(),
+              "Result.$$$ を初期化できませんでした: " + progFile("Result.$$$") + " (" +
+                  test::systemReason(EISDIR) +
+                  ") / Ruvex.cfg の 2 行目はフィールドの数が正しくありません");
+    EXPECT_EQ(scriptWindow()->languageBox()->count(), 2);
+    EXPECT_EQ(common.langs(2), (LangEntry{"GREP", "grep com obj > res", ".grep"}));
+}
+
 TEST_F(Application_, HelpKeyInEveryWindowAndHelpItem) {
     start();
     for (PanelWindow* w :
