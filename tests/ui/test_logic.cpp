@@ -80,11 +80,12 @@ TEST(NameFilters, ConvertedFromDescriptionPatternPairs) {
     } cases[] = {
         {TextFileFilter,
          {"テキストファイル (*.txt)", "HTMLファイル (*.htm *.html)", "CSVファイル (*.csv)",
-          "すべてのファイル (*.*)"}},
+          "すべてのファイル (*)"}},
         {"スクリプトファイル|*|すべてのファイル|*.*|",
-         {"スクリプトファイル (*)", "すべてのファイル (*.*)"}},
-        {"A|*.a", {"A (*.a)"}},   // no final "|"
-        {"A|*.a|B", {"A (*.a)"}}, // a description without a pattern
+         {"スクリプトファイル (*)", "すべてのファイル (*)"}},
+        {"A|*.a; *.* |B|*.*x", {"A (*.a *)", "B (*.*x)"}}, // "*.*" alone is every file
+        {"A|*.a", {"A (*.a)"}},                            // no final "|"
+        {"A|*.a|B", {"A (*.a)"}},                          // a description without a pattern
         {"", {}},
     };
     for (const Case& c : cases)
