@@ -29,6 +29,8 @@ public:
 
 protected:
     void browse() override { saveFileAs(); }
+    // The result has no file to open: a typed path is where it is saved, at once.
+    void pathEntered(const QString& name) override { saveAs(name); }
 
 private:
     QLabel* runStatus_ = nullptr;
