@@ -14,12 +14,14 @@ struct Failure {
         Truncated,  // a settings file too long: only its first `limit` bytes were used
         NotRegular, // a settings file's name is taken by a folder, device or pipe
         NoEntries,  // a settings file without one whole entry
+        FieldCount, // a settings file's line (`line`) with the wrong number of fields
     };
 
     Kind kind = Kind::None;
     QString path;
     QString reason; // the system's own words, when it gave any
     qint64 limit = 0;
+    int line = 0; // from 1
 
     explicit operator bool() const { return kind != Kind::None; }
 };

@@ -24,10 +24,16 @@ private:
     bool ok_;
 };
 
-// Replaces the file only once the new content is completely on disk. A symlink stays a
+// What a safe write waits for before it returns: the new content on disk, or only the new file
+// in the old one's place (the system writes it out in its own time; after a crash of the
+// machine the file may be old, new or, on some file systems, empty).
+enum class Durability { OnDisk, Replaced };
+
+// Replaces the file only once the new content is completely written. A symlink stays a
 // symlink (its target gets the content); permissions are kept; where a rename would change what
 // the file is (hard links, another owner), the old content is kept aside while the file is
 // rewritten in place and put back if the rewrite fails. On failure the old file is as it was.
-bool writeFileSafe(const QString& path, QByteArrayView bytes, Failure* failure);
+bool writeFileSafe(const QString& path, QByteArrayView bytes, Failure* failure,
+                   Durability durability = Durability::OnDisk);
 
 } // namespace ruvex

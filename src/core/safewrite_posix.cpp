@@ -108,7 +108,7 @@ void fail(Failure* failure, const QString& path, int err) {
 // Temporary file beside the target, renamed over it once complete.
 // Returns 0 on success, else errno; *tried is false when no temporary file could be made.
 int replaceByRename(const QByteArray& target, const struct stat* old, QByteArrayView bytes,
-                    bool* tried) {
+                    bool onDisk, bool* tried) {
     const QByteArray dir = dirOf(target);
     const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
     QByteArray tmp = dir + "/." + base + ".ruvex-XXXXXX";
@@ -125,13 +125,14 @@ int replaceByRename(const QByteArray& target, const struct stat* old, QByteArray
         (void)::fchown(fd.fd, static_cast<uid_t>(-1), old->st_gid);
     if (::fchmod(fd.fd, mode) != 0)
         return fail(errno);
-    if (!writeAll(fd.fd, bytes.data(), bytes.size()) || ::fsync(fd.fd) != 0)
+    if (!writeAll(fd.fd, bytes.data(), bytes.size()) || (onDisk && ::fsync(fd.fd) != 0))
         return fail(errno);
     if (!closeChecked(fd))
         return fail(errno);
     if (::rename(tmp.constData(), target.constData()) != 0)
         return fail(errno);
-    syncDir(dir);
+    if (onDisk)
+        syncDir(dir);
     return 0;
 }
 
@@ -176,7 +177,8 @@ int replaceInPlace(const QByteArray& target, QByteArrayView bytes) {
 
 } // namespace
 
-bool writeFileSafe(const QString& path, QByteArrayView bytes, Failure* failure) {
+bool writeFileSafe(const QString& path, QByteArrayView bytes, Failure* failure,
+                   Durability durability) {
     const QByteArray target = resolveTarget(QFile::encodeName(path));
     struct stat st;
     const bool exists = ::stat(target.constData(), &st) == 0;
@@ -199,7 +201,8 @@ bool writeFileSafe(const QString& path, QByteArrayView bytes, Failure* failure) 
         err = replaceInPlace(target, bytes);
     } else {
         bool tried = false;
-        err = replaceByRename(target, exists ? &st : nullptr, bytes, &tried);
+        err = replaceByRename(target, exists ? &st : nullptr, bytes,
+                              durability == Durability::OnDisk, &tried);
         // A folder we cannot write to may still hold a file we can: rewrite that one in place.
         if (err != 0 && !tried && exists)
             err = replaceInPlace(target, bytes);

@@ -23,6 +23,8 @@ public:
     virtual void setCurrentX(double x) = 0;
     virtual double currentY() const = 0;
     virtual void setCurrentY(double y) = 0;
+    // The width printLine draws the text at (of its widest line), so that what is placed by it
+    // ends where it was meant to.
     virtual double textWidth(const QString& text) const = 0;
     virtual double textHeight(const QString& text) const = 0;
     // Draws the text with its top-left corner at the current position, then moves the

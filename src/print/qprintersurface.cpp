@@ -3,7 +3,6 @@
 #include "print/paginator.h"
 
 #include <QGlyphRun>
-#include <QPageLayout>
 #include <QPrinter>
 #include <QStringList>
 #include <cmath>
@@ -89,18 +88,14 @@ void QPrinterSurface::setPrintQuality(int code) {
     fontChanged();
 }
 
+// The area the printer draws in, as it draws it: the page layout's millimetres are rounded to
+// a hundredth and its points to whole ones, which puts the right edge up to 0.1 mm off.
 double QPrinterSurface::areaWidth() const {
-    const QPageLayout layout = printer_.pageLayout();
-    return (printer_.fullPage() ? layout.fullRect(QPageLayout::Millimeter)
-                                : layout.paintRect(QPageLayout::Millimeter))
-        .width();
+    return printer_.width() * MmPerInch / printer_.logicalDpiX();
 }
 
 double QPrinterSurface::areaHeight() const {
-    const QPageLayout layout = printer_.pageLayout();
-    return (printer_.fullPage() ? layout.fullRect(QPageLayout::Millimeter)
-                                : layout.paintRect(QPageLayout::Millimeter))
-        .height();
+    return printer_.height() * MmPerInch / printer_.logicalDpiY();
 }
 
 double QPrinterSurface::currentX() const {
@@ -132,7 +127,7 @@ double QPrinterSurface::textWidth(const QString& text) const {
     }
     double widest = 0;
     for (const QString& line : OutputLines(text))
-        widest = std::max(widest, m.fm.horizontalAdvance(line));
+        widest = std::max(widest, lineAdvance(line));
     const double mm = widest / pixelsPerMm();
     if (cached)
         m.widths.insert(text, mm);
@@ -260,26 +255,44 @@ bool isPlain(char16_t c) {
 
 } // namespace
 
-// Most lines are plain text in the primary font: its glyphs are placed at the measured
-// widths, which is also how the lines were broken, and the costly shaping is skipped.
-bool QPrinterSurface::paintPlain(const QPointF& at, const QString& text) {
-    Metrics& m = metrics();
+bool QPrinterSurface::plainGlyphs(const QString& text, QList<quint32>& glyphs) const {
+    const Metrics& m = metrics();
     if (!m.raw.isValid())
         return false;
     const qsizetype n = text.size();
     for (QChar c : text)
         if (!isPlain(c.unicode()))
             return false;
-    glyphs_.resize(n);
+    glyphs.resize(n);
     int count = static_cast<int>(n);
-    if (!m.raw.glyphIndexesForChars(text.constData(), count, glyphs_.data(), &count) || count != n)
+    if (!m.raw.glyphIndexesForChars(text.constData(), count, glyphs.data(), &count) || count != n)
         return false;
+    return !glyphs.contains(0u);
+}
+
+// A line is measured as it will be drawn: a plain one glyph by glyph at the characters' own
+// widths (no kerning between them), any other one shaped whole.
+double QPrinterSurface::lineAdvance(const QString& line) const {
+    QList<quint32> glyphs;
+    if (!plainGlyphs(line, glyphs))
+        return metrics().fm.horizontalAdvance(line);
+    double x = 0;
+    for (QChar c : line)
+        x += textWidth(QString(c));
+    return x * pixelsPerMm();
+}
+
+// Most lines are plain text in the primary font: its glyphs are placed at the measured
+// widths, which is also how the lines were broken, and the costly shaping is skipped.
+bool QPrinterSurface::paintPlain(const QPointF& at, const QString& text) {
+    Metrics& m = metrics();
+    if (!plainGlyphs(text, glyphs_))
+        return false;
+    const qsizetype n = text.size();
     positions_.resize(n);
     const double scale = pixelsPerMm();
     double x = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        if (glyphs_[i] == 0)
-            return false;
         positions_[i] = QPointF(x, 0);
         x += textWidth(QString(text.at(i))) * scale;
     }

@@ -76,6 +76,11 @@ private:
     void draw(const QPointF& at, const QString& text);
     void paint(const QPointF& at, const QString& text);
     bool paintPlain(const QPointF& at, const QString& text);
+    // The glyphs of a line drawn plain (one glyph a character, at its own width); false when
+    // the line goes through Qt's shaping.
+    bool plainGlyphs(const QString& text, QList<quint32>& glyphs) const;
+    // The width a line is drawn at, in device pixels.
+    double lineAdvance(const QString& line) const;
 
     QPrinter& printer_;
     QPainter painter_;

@@ -20,7 +20,7 @@ struct RunOutcome {
     Failure failure; // a work file that could not be written, or a batch not started
 };
 
-// Writes "Script.$$$", "Object.$$$" and "temp.bat" and runs
+// Writes "Script.$$$", "Object.$$$" and "temp.bat", empties "Result.$$$" and runs
 // "temp.bat"; the result is then in "Result.$$$". When a work file cannot be written, or the
 // batch cannot be started, nothing runs; failure says why.
 RunOutcome scriptRun(const RunInput& input, BatchWaiter& waiter);

@@ -33,12 +33,22 @@ void FieldReader::skipLineEnd() {
         ++pos_;
 }
 
+// A CR LF is one line end: the reads never stop between its two characters.
+void FieldReader::countLines(qsizetype from) {
+    for (qsizetype i = from; i < pos_; ++i) {
+        if (text_[i] == u'\n' ||
+            (text_[i] == u'\r' && (i + 1 >= text_.size() || text_[i + 1] != u'\n')))
+            ++line_;
+    }
+}
+
 // Every step moves pos_ forward and each character is looked at a bounded number of times, so
 // a read costs time linear in the text whatever it holds.
 std::optional<QString> FieldReader::next() {
     if (atEnd())
         return std::nullopt;
     const qsizetype size = text_.size();
+    const qsizetype from = pos_;
     while (pos_ < size && isBlank(text_[pos_]))
         ++pos_;
 
@@ -50,6 +60,8 @@ std::optional<QString> FieldReader::next() {
             // An unclosed quote runs to the end of the text.
             value = text_.mid(start);
             pos_ = size;
+            countLines(from);
+            lineEnded_ = true;
             return value;
         }
         value = text_.mid(start, close - start);
@@ -67,12 +79,14 @@ std::optional<QString> FieldReader::next() {
         value = text_.mid(start, end - start);
     }
 
+    lineEnded_ = pos_ >= size || text_[pos_] != u',';
     if (pos_ < size) {
         if (text_[pos_] == u',')
             ++pos_;
         else
             skipLineEnd();
     }
+    countLines(from);
     return value;
 }
 
@@ -84,6 +98,8 @@ std::optional<QString> FieldReader::nextLine() {
         ++pos_;
     QString line = text_.mid(start, pos_ - start);
     skipLineEnd();
+    countLines(start);
+    lineEnded_ = true;
     return line;
 }
 

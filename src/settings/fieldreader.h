@@ -26,11 +26,19 @@ public:
     // The rest of the current line, whole, without its line end (nullopt when nothing is left).
     std::optional<QString> nextLine();
 
+    // The line (from 1) the next read begins on; a line end inside a quoted field counts.
+    int line() const { return line_; }
+    // Whether the last field read ended its line, by a line end or the end of the text.
+    bool lineEnded() const { return lineEnded_; }
+
 private:
     void skipLineEnd();
+    void countLines(qsizetype from);
 
     QString text_;
     qsizetype pos_ = 0;
+    int line_ = 1;
+    bool lineEnded_ = false;
 };
 
 // Settings files are tiny; of a larger file only the whole lines of its first

@@ -14,6 +14,38 @@ LangTable builtinLangTable() {
     return t;
 }
 
+namespace {
+
+// The first line (from 1) that does not hold the three fields of one language, 0 when all do.
+// Blank lines at the end of the text change no language and are not counted.
+int wrongFieldCountLine(const QString& text) {
+    FieldReader reader(text);
+    int fields = 0;
+    int start = 1;
+    int blank = 0; // the first of the blank lines since the last line with fields
+    auto lineDone = [&](bool isBlank) {
+        if (isBlank) {
+            if (blank == 0)
+                blank = start;
+            return 0;
+        }
+        return blank ? blank : fields != 3 ? start : 0;
+    };
+    while (std::optional<QString> field = reader.next()) {
+        ++fields;
+        if (!reader.lineEnded())
+            continue;
+        if (const int wrong = lineDone(fields == 1 && field->isEmpty()))
+            return wrong;
+        fields = 0;
+        start = reader.line();
+    }
+    // A comma at the very end leaves a line that no line end closed.
+    return fields > 0 ? lineDone(false) : 0;
+}
+
+} // namespace
+
 LangTable langListRead(const QString& path, Failure* failure) {
     const std::optional<QString> text = settingsFileText(path, failure);
     if (!text)
@@ -37,6 +69,13 @@ LangTable langListRead(const QString& path, Failure* failure) {
         return builtinLangTable();
     }
     t.langCount = static_cast<qint16>(n);
+    // The table stays as read; the line that shifted its fields is told.
+    if (failure && !*failure) {
+        if (const int line = wrongFieldCountLine(*text)) {
+            setFailure(failure, Failure::Kind::FieldCount, path);
+            failure->line = line;
+        }
+    }
     return t;
 }
 

@@ -37,7 +37,8 @@ Workspace workspaceRead(const QString& path, Failure* failure = nullptr);
 
 // Seven lines: three paths, three rectangles, font/size/language indexes. A window without a
 // rectangle is written as "0,0,0,0", which reads back as none; a path that holds a line end
-// cannot stand on one line and is written as an empty line.
+// cannot stand on one line and is written as an empty line. The file is replaced whole, without
+// waiting for the disk.
 bool workspaceWrite(const QString& path, const Workspace& ws, Failure* failure = nullptr);
 
 // A single-precision number as written in the file: no blanks, a point, at most seven

@@ -121,6 +121,8 @@ void Application::start() {
     scriptWindow_->setLanguages(common_.langs);
 
     applyWorkspace(messages);
+    resultWindow_->addConsoleKey(scriptWindow_.get());
+    resultWindow_->addConsoleKey(objectWindow_.get());
 
     failure = Failure();
     common_.webs = webListRead(common_.appFile(WebFileName), &failure);
@@ -210,6 +212,8 @@ void Application::help(PanelWindow* window) {
     QString error;
     if (!options_.helpOpen(common_.appDir, &error))
         window->report(error.isEmpty() ? QStringLiteral("ヘルプを開けませんでした") : error);
+    else
+        window->clearReport();
 }
 
 void Application::scriptRun() {

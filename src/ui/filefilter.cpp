@@ -1,5 +1,7 @@
 #include "ui/filefilter.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace ruvex {
@@ -26,6 +28,15 @@ std::optional<int> langDetect(const LangTable& langs, const QString& path) {
             return i - 1;
     }
     return std::nullopt;
+}
+
+QString typedPath(const QString& typed, const QString& current) {
+    if (typed.trimmed().isEmpty())
+        return QString();
+    if (QDir::isAbsolutePath(typed))
+        return QDir::cleanPath(typed);
+    const QDir base = current.isEmpty() ? QDir::current() : QFileInfo(current).absoluteDir();
+    return QDir::cleanPath(base.absoluteFilePath(typed));
 }
 
 } // namespace ruvex

@@ -19,4 +19,8 @@ QString scriptFilter(const LangTable& langs, int listIndex);
 // path, case-insensitively, after its first character; nullopt when none does.
 std::optional<int> langDetect(const LangTable& langs, const QString& path);
 
+// The path typed into a window's file-name box: a relative one is taken in the folder of the
+// window's current file (the current folder when it has none); blanks alone give nothing.
+QString typedPath(const QString& typed, const QString& current);
+
 } // namespace ruvex

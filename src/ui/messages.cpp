@@ -1,5 +1,7 @@
 #include "ui/messages.h"
 
+#include <QFileInfo>
+
 namespace ruvex {
 
 QString failureMessage(const QString& what, const Failure& failure) {
@@ -64,6 +66,10 @@ QString settingsMessage(SettingsFile file, const Failure& failure) {
                          .arg(failure.path)
                    : QStringLiteral("%1 に完全な項目がないため、組み込みのリストを使います")
                          .arg(failure.path);
+    case Failure::Kind::FieldCount:
+        return QStringLiteral("%1 の %2 行目はフィールドの数が正しくありません")
+            .arg(QFileInfo(failure.path).fileName())
+            .arg(failure.line);
     case Failure::Kind::Write:
         return failureMessage(file == SettingsFile::Workspace
                                   ? QStringLiteral("ワークスペースを保存できませんでした")

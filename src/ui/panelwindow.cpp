@@ -2,6 +2,7 @@
 
 #include "core/textfile.h"
 #include "ui/editcommands.h"
+#include "ui/filefilter.h"
 #include "ui/geometry.h"
 #include "ui/icon.h"
 #include "ui/messages.h"
@@ -78,6 +79,14 @@ PanelWindow::PanelWindow(Common& common, QString Common::*path,
     palette.setColor(QPalette::Text, design.ink);
     pathBox_->setPalette(palette);
     claimShortcuts(pathBox_);
+    // Enter takes the typed path; the box never keeps showing a path that is not the window's.
+    connect(pathBox_, &QLineEdit::returnPressed, this, [this] {
+        const QString typed = typedPath(pathBox_->text(), this->path());
+        if (!typed.isEmpty())
+            pathEntered(typed);
+        showPath();
+    });
+    connect(pathBox_, &QLineEdit::editingFinished, this, &PanelWindow::showPath);
 
     editor_ = new TextArea(client_);
     editor_->setObjectName(QStringLiteral("editor"));
@@ -409,9 +418,12 @@ bool PanelWindow::chooseFile(bool save) {
 }
 
 void PanelWindow::openFile() {
-    if (!chooseFile(false))
-        return;
-    const QString name = dialog_->fileName;
+    if (chooseFile(false))
+        openPath(dialog_->fileName);
+}
+
+void PanelWindow::openPath(const QString& name) {
+    dialog_->fileName = name; // the next dialog starts there
     clearReport();
     // Undo brings back the text Open replaced. Undo keeps a second copy of the new text too,
     // so a big file over a text that its own file still holds is loaded without it: nothing
@@ -439,9 +451,14 @@ void PanelWindow::openFile() {
 }
 
 void PanelWindow::saveFileAs() {
-    if (refusePartial() || !chooseFile(true))
+    if (!refusePartial() && chooseFile(true))
+        saveAs(dialog_->fileName);
+}
+
+void PanelWindow::saveAs(const QString& name) {
+    if (refusePartial())
         return;
-    const QString name = dialog_->fileName;
+    dialog_->fileName = name;
     if (!writeText(name))
         return;
     clearReport();

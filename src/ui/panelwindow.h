@@ -91,8 +91,12 @@ public:
 
     void newFile();
     void openFile();
+    // Open without the dialog: the file at the path.
+    void openPath(const QString& name);
     void saveFile();
     void saveFileAs();
+    // Save As without the dialog: the path becomes the window's and the text is saved to it.
+    void saveAs(const QString& name);
     void printFile();
     // The "保存" button: Save while File > Save is enabled, else Save As.
     void saveOrSaveAs();
@@ -130,6 +134,8 @@ protected:
     virtual QString fileFilter() const = 0;
     // After a successful Open or Save As.
     virtual void fileChosen() {}
+    // Enter in the path box, with the path typed there: Open, or Save As in the result window.
+    virtual void pathEntered(const QString& name) { openPath(name); }
 
     QLabel* addLabel(const QString& name, const QString& caption, const QRectF& twips);
     QPushButton* addButton(const QString& name, const QString& caption, const QRectF& twips);

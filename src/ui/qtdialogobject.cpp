@@ -14,8 +14,12 @@ QStringList nameFiltersFrom(const QString& filter) {
         if (desc.isEmpty() && parts[i + 1].isEmpty())
             continue; // the empty field after the final "|"
         QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        for (QString& p : patterns)
+        for (QString& p : patterns) {
             p = p.trimmed();
+            // "All files" is "*.*" where every name has a dot; here many have none.
+            if (p == QLatin1String("*.*"))
+                p = QStringLiteral("*");
+        }
         out << QStringLiteral("%1 (%2)").arg(desc, patterns.join(QLatin1Char(' ')));
     }
     return out;

@@ -6,6 +6,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 
 namespace ruvex {
@@ -49,6 +50,8 @@ ResultWindow::ResultWindow(Common& common, std::unique_ptr<DialogObject> dialog,
             consoleSized_ = true;
             resizeDocks({console_}, {std::max(80, client()->height() / 4)}, Qt::Vertical);
         }
+        if (visible)
+            consoleToEnd();
     });
 
     QAction* toggle = console_->toggleViewAction();
@@ -78,6 +81,8 @@ void ResultWindow::showRun(const RunOutcome& run) {
     if (batch.consoleTruncated)
         console.prepend(QStringLiteral("(先頭を省略)\n").toUtf8());
     consoleText_->setBytes(console);
+    if (consoleShown())
+        consoleToEnd();
 
     QString status = batch.stopped
                          ? QStringLiteral("中止しました (終了状態 %1)").arg(batch.exitStatus)
@@ -89,6 +94,25 @@ void ResultWindow::showRun(const RunOutcome& run) {
     // A failed run that said why shows it at once.
     if (batch.exitStatus != 0 && !batch.console.isEmpty())
         console_->show();
+}
+
+void ResultWindow::consoleToEnd() {
+    // Once the pane has its size from the layout: only then is its end known.
+    QTimer::singleShot(0, consoleText_,
+                       [this] { consoleText_->SendScintilla(QsciScintilla::SCI_DOCUMENTEND); });
+}
+
+void ResultWindow::addConsoleKey(QWidget* window) {
+    auto* key = new QAction(window);
+    key->setObjectName(QStringLiteral("consoleKey"));
+    key->setShortcut(QKeySequence(Qt::Key_F8));
+    window->addAction(key);
+    connect(key, &QAction::triggered, this, [this] {
+        const bool open = !consoleShown();
+        console_->setVisible(open);
+        if (open)
+            raise(); // the pane is seen, the focus stays where the user is
+    });
 }
 
 QString ResultWindow::runStatus() const {

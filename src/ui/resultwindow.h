@@ -11,8 +11,8 @@ namespace ruvex {
 
 // The result window "resultWindow": the output of the last run. Beside the result text it shows the
 // run's exit status in its status bar and keeps what the batch printed outside its
-// redirection in a console pane, hidden until asked for (F8 or the status bar's button) or
-// until a run fails with something to say.
+// redirection in a console pane, hidden until asked for (F8 in any window or the status bar's
+// button) or until a run fails with something to say. The pane opens at its end.
 class ResultWindow : public TextWindow {
     Q_OBJECT
 public:
@@ -26,11 +26,18 @@ public:
     QString consoleText() const;
     bool consoleShown() const;
     QAction* consoleToggle() const;
+    // F8 in another window opens and closes this window's console as well.
+    void addConsoleKey(QWidget* window);
 
 protected:
     void browse() override { saveFileAs(); }
+    // The result has no file to open: a typed path is where it is saved, at once.
+    void pathEntered(const QString& name) override { saveAs(name); }
 
 private:
+    // The console's last lines are the ones that tell why a run failed.
+    void consoleToEnd();
+
     QLabel* runStatus_ = nullptr;
     QDockWidget* console_ = nullptr;
     TextArea* consoleText_ = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/runwaitindicator.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <functional>
 
 namespace ruvex {
 namespace {
@@ -17,11 +19,21 @@ const QString RunningText = QStringLiteral("スクリプトを実行していま
 const QString StoppingText = QStringLiteral("停止しています…");
 const QString LoadingText = QStringLiteral("結果を読み込んでいます…");
 
-// Closing the indicator would leave no way to stop the run: Esc and the close button do nothing.
+// Esc and the close button press Stop: closing the indicator would leave no way to stop the run.
 class IndicatorDialog : public QDialog {
 public:
-    using QDialog::QDialog;
-    void reject() override {}
+    IndicatorDialog(QWidget* parent, Qt::WindowFlags flags, std::function<void()> stop)
+        : QDialog(parent, flags), stop_(std::move(stop)) {}
+    void reject() override { stop_(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        stop_();
+    }
+
+private:
+    std::function<void()> stop_;
 };
 
 bool isUserInput(QEvent::Type type) {
@@ -61,8 +73,10 @@ bool isUserInput(QEvent::Type type) {
 } // namespace
 
 RunWaitIndicator::RunWaitIndicator(QWidget* parent) : QObject(parent) {
-    dialog_ =
-        new IndicatorDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    dialog_ = new IndicatorDialog(parent,
+                                  Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                      Qt::WindowCloseButtonHint,
+                                  [this] { stop_->click(); });
     dialog_->setWindowTitle(QStringLiteral("実行中"));
     dialog_->setModal(true);
     label_ = new QLabel(RunningText, dialog_);

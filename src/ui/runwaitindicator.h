@@ -16,7 +16,8 @@ namespace ruvex {
 // Waits for a batch run and the load of its result, until finish(). Meanwhile every window keeps
 // painting but takes no input: user input for anything but the indicator is dropped, not kept
 // for later. A run that lasts longer than ShowDelayMs shows a small modal window "実行中" whose
-// Stop button ends the batch, or stops the load once the batch is over.
+// Stop button ends the batch, or stops the load once the batch is over; Esc and the window's
+// close button press Stop.
 class RunWaitIndicator : public QObject, public BatchWaiter {
     Q_OBJECT
 public:

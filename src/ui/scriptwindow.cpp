@@ -135,6 +135,8 @@ void ScriptWindow::navigate(const QString& url) {
     QString error;
     if (!openWebPage(url, &error))
         report(error.isEmpty() ? QStringLiteral("ページを開けませんでした: %1").arg(url) : error);
+    else
+        clearReport();
 }
 
 void ScriptWindow::openWebReference(int index) {
@@ -151,6 +153,8 @@ void ScriptWindow::openPrompt() {
     QString error;
     if (!ruvex::openPrompt(QDir::currentPath(), &error))
         report(error.isEmpty() ? QStringLiteral("プロンプト画面を開けませんでした") : error);
+    else
+        clearReport();
 }
 
 } // namespace ruvex

@@ -1,3 +1,4 @@
+#include "core/safewrite.h"
 #include "core/textfile.h"
 #include "support/testutil.h"
 
@@ -24,18 +25,26 @@ bool save(const QString& path, const QByteArray& bytes, Failure* failure = nullp
     return textFileWrite(path, bytes, failure, WriteMode::Safe);
 }
 
+// Whether it waits for the disk or not, the file is replaced whole, by a new file.
 TEST(SafeSave, ReplacesContentAndKeepsPermissions) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("a.txt");
-    writeBytes(path, "old\n");
-    ::chmod(QFile::encodeName(path).constData(), 0640);
-    ASSERT_TRUE(save(path, "new\n"));
-    EXPECT_EQ(readBytes(path), "new\n");
-    struct stat st;
-    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{"a.txt"}); // no temporary or backup file left behind
+    for (const Durability durability : {Durability::OnDisk, Durability::Replaced}) {
+        SCOPED_TRACE(durability == Durability::OnDisk ? "on disk" : "replaced");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.txt");
+        writeBytes(path, "old\n");
+        ::chmod(QFile::encodeName(path).constData(), 0640);
+        struct stat before;
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+        ASSERT_TRUE(writeFileSafe(path, "new\n", nullptr, durability));
+        EXPECT_EQ(readBytes(path), "new\n");
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_NE(st.st_ino, before.st_ino) << "a reader sees the old file or the new one";
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"a.txt"}); // no temporary or backup file left behind
+    }
 }
 
 TEST(SafeSave, NewFileFollowsUmask) {

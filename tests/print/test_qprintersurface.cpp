@@ -43,11 +43,14 @@ TEST(QualityResolution, Mapping) {
         EXPECT_EQ(QPrinterSurface::resolutionForQuality(code), dpi) << code;
 }
 
+// The rectangle of the page the printer draws in: the PDF's page is in whole points.
 TEST_F(SurfaceTest, AreaIsThePrintableRectangleInMillimetres) {
     QPrinterSurface s(*printer);
-    const QRectF paint = printer->pageLayout().paintRect(QPageLayout::Millimeter);
-    EXPECT_DOUBLE_EQ(s.areaWidth(), paint.width());
-    EXPECT_DOUBLE_EQ(s.areaHeight(), paint.height());
+    s.setPrintQuality(-3);
+    const QRectF paint = printer->pageLayout().paintRect(QPageLayout::Point);
+    const double pixel = 25.4 / printer->resolution();
+    EXPECT_NEAR(s.areaWidth(), paint.width() * 25.4 / 72, pixel);
+    EXPECT_NEAR(s.areaHeight(), paint.height() * 25.4 / 72, pixel);
     EXPECT_GT(s.areaWidth(), 190);
     EXPECT_LT(s.areaWidth(), 211);
 }
@@ -266,6 +269,27 @@ TEST_F(SurfaceTest, PositionsAreMillimetresFromThePrintableArea) {
     EXPECT_LT(header[0].bottom(), body[0].top());
     EXPECT_NEAR(header[0].top(), paint.top() + 10 * mm, 3);
     EXPECT_NEAR(body[0].top(), paint.top() + 20 * mm, 3);
+}
+
+// The header ends 15 mm left of the printable area's right edge however its letters pair up:
+// it is placed with the widths it is drawn at.
+TEST_F(SurfaceTest, HeaderEndsAtItsMarginWithKerning) {
+    const QString titles[] = {"AVAVAVAV To Ty Wa LT", "/home/user/メモ/sample.txt",
+                              "x\u0301 AVAV"}; // a combining mark: a shaped line
+    for (const QString& font : {QString("DejaVu Sans"), JapaneseFont}) {
+        for (const QString& title : titles) {
+            SCOPED_TRACE((font + " " + title).toStdString());
+            {
+                QPrinterSurface s(*printer);
+                textPrint(s, title, "BODY", 1, font, 10);
+            }
+            const QRectF paint = printer->pageLayout().paintRect(QPageLayout::Point);
+            const auto header = wordBoxes(pdf, "(1)");
+            ASSERT_EQ(header.size(), 1);
+            const double mm = 72 / 25.4;
+            EXPECT_NEAR(header[0].right(), paint.right() - 15 * mm, 0.05 * mm);
+        }
+    }
 }
 
 // Plain lines skip Qt's shaping; they must come out as a shaped line would.

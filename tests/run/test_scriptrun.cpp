@@ -63,8 +63,9 @@ TEST_F(ScriptRunTest, RunsTheToolsOnTheBytesAsTheyAre) {
         {"missing tool", "ruvex-no-such-tool -f scr obj > res", "x", "y", "", 127},
         {"tool reading standard input", "cat > res", "x", "y", "", 0},
         {"result file removed", "rm -f res", "x", "y", std::nullopt, 0},
-        // No language selected: nothing runs and the result file keeps what it held.
-        {"empty template", "", "s/a/b/", "a", " \n", 0},
+        // A template that does not write the result leaves it empty, never the last run's.
+        {"template without the result", "cat obj", "x", "y", "", 0},
+        {"empty template", "", "s/a/b/", "a", "", 0},
     };
     const QString cwd = QDir::currentPath();
     for (const auto& c : cases) {
@@ -124,7 +125,7 @@ TEST_F(ScriptRunTest, StoppedRunLeavesWhatTheToolWrote) {
 TEST_F(ScriptRunTest, UnwritableWorkFileRunsNothing) {
     const QByteArray oldBatch = "echo ran > marker\n";
     test::writeBytes(file("temp.bat"), oldBatch);
-    for (const char* blocked : {"Script.$$$", "Object.$$$", "temp.bat"}) {
+    for (const char* blocked : {"Script.$$$", "Object.$$$", "temp.bat", "Result.$$$"}) {
         SCOPED_TRACE(blocked);
         const QString path = file(blocked);
         const QByteArray before = QFile::exists(path) ? test::readBytes(path) : QByteArray();
@@ -140,6 +141,7 @@ TEST_F(ScriptRunTest, UnwritableWorkFileRunsNothing) {
         if (!before.isEmpty())
             test::writeBytes(path, before);
     }
+    // The result is emptied only once the files before it are written.
     EXPECT_EQ(test::readBytes(file("Result.$$$")), " \n");
 }
 

@@ -67,6 +67,46 @@ TEST(FieldReader, SplitsByTheFieldRule) {
         EXPECT_EQ(allFields(c.text), c.fields) << c.name;
 }
 
+// After each field: the line the next read begins on and whether the field ended its line.
+TEST(FieldReader, CountsLinesAsTheFieldsAreRead) {
+    struct Step {
+        QString field;
+        int line;
+        bool ended;
+    };
+    const struct {
+        const char* name;
+        QString text;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"line ends of every kind",
+         "a,b\r\nc\rd\ne",
+         {{"a", 1, false}, {"b", 2, true}, {"c", 3, true}, {"d", 4, true}, {"e", 4, true}}},
+        {"blank lines", "\n\r\n\r", {{"", 2, true}, {"", 3, true}, {"", 4, true}}},
+        {"line end inside quotes",
+         "\"x\r\ny\",z\nw",
+         {{"x\r\ny", 2, false}, {"z", 3, true}, {"w", 3, true}}},
+        {"dropped text after a quote", "\"x\" junk\r\ny", {{"x", 2, true}, {"y", 2, true}}},
+        {"unclosed quote", "a,\"b\nc\n", {{"a", 1, false}, {"b\nc\n", 3, true}}},
+        {"comma at the end", "a,", {{"a", 1, false}}},
+    };
+    for (const auto& c : cases) {
+        FieldReader r(c.text);
+        EXPECT_EQ(r.line(), 1) << c.name;
+        for (const Step& step : c.steps) {
+            EXPECT_EQ(r.next(), step.field) << c.name;
+            EXPECT_EQ(r.line(), step.line) << c.name << " after " << step.field;
+            EXPECT_EQ(r.lineEnded(), step.ended) << c.name << " after " << step.field;
+        }
+        EXPECT_TRUE(r.atEnd()) << c.name;
+    }
+    FieldReader lines("x\r\ny\rz");
+    lines.nextLine();
+    EXPECT_EQ(lines.line(), 2);
+    lines.nextLine();
+    EXPECT_EQ(lines.line(), 3);
+}
+
 TEST(FieldReader, NextLineReadsWholeLinesAndMixesWithFields) {
     FieldReader r("C:\\a, b \"q\"\r\n\nx\ry,z\n");
     EXPECT_EQ(r.nextLine(), "C:\\a, b \"q\"");

@@ -52,6 +52,7 @@ struct LangCase {
     const char* name;
     QByteArray file;
     std::vector<LangEntry> langs; // entries 1..langCount; empty: the built-ins
+    int wrongLine = 0;            // the line told for its number of fields
 };
 
 QByteArray manyLangs(int count) {
@@ -89,10 +90,12 @@ TEST_F(LangListReadTest, ReadsRecordsByTheFieldRule) {
          {{"AWK", "gawk -F, -f scr obj > res", ".awk"}}},
         {"unquoted comma shifts",
          "AWK,gawk -F, -f scr obj > res,awk\r\nX,y,z\r\n",
-         {{"AWK", "gawk -F", ".-f scr obj > res"}, {"awk", "X", ".y"}}},
+         {{"AWK", "gawk -F", ".-f scr obj > res"}, {"awk", "X", ".y"}},
+         1},
         {"record over two lines",
          "SED,sed -f scr obj > res\r\nsed\r\n",
-         {{"SED", "sed -f scr obj > res", ".sed"}}},
+         {{"SED", "sed -f scr obj > res", ".sed"}},
+         1},
         {"blanks around fields",
          "  SED , sed -f scr obj > res ,  sed  \r\n",
          {{"SED", "sed -f scr obj > res", ".sed"}}},
@@ -100,11 +103,20 @@ TEST_F(LangListReadTest, ReadsRecordsByTheFieldRule) {
         {"non-ASCII names",
          "日本語,sed -f scr obj > res,sed\n",
          {{"日本語", "sed -f scr obj > res", ".sed"}}},
-        {"ends inside a record keeps the whole ones", "A,a,x\r\nB,b\r\n", {{"A", "a", ".x"}}},
-        {"blank line after the last record", "A,a,x\r\n\r\n", {{"A", "a", ".x"}}},
+        {"ends inside a record keeps the whole ones", "A,a,x\r\nB,b\r\n", {{"A", "a", ".x"}}, 2},
+        {"blank lines after the last record", "A,a,x\r\n\r\n\r\n", {{"A", "a", ".x"}}},
+        {"blank line between records", "A,a,x\n\nB,b,y\n", {{"A", "a", ".x"}, {"", "B", ".b"}}, 2},
+        {"four fields", "A,a,x,extra\nB,b,y\n", {{"A", "a", ".x"}, {"extra", "B", ".b"}}, 1},
+        {"lines counted across a quoted line end", "A,\"a\nb\",x\nB,b\n", {{"A", "a\nb", ".x"}}, 3},
+        {"the first wrong line is told",
+         "A,a,x\nB\nC,c,x,y\n",
+         {{"A", "a", ".x"}, {"B", "C", ".c"}},
+         2},
+        {"comma at the end", "A,a,x\nB,b,", {{"A", "a", ".x"}}, 2},
         {"unterminated quote swallows the rest",
          "A,a,x\r\nB,\"b,y\r\nC,c,z\r\n",
-         {{"A", "a", ".x"}}},
+         {{"A", "a", ".x"}},
+         2},
         {"empty file", "", {}},
         {"only a line end", "\r\n", {}},
         {"two fields only", "A,a", {}},
@@ -127,7 +139,10 @@ TEST_F(LangListReadTest, ReadsRecordsByTheFieldRule) {
                 i <= t.langCount ? c.langs[static_cast<std::size_t>(i - 1)] : LangEntry{};
             EXPECT_EQ(t(i), expected) << c.name << " entry " << i;
         }
-        EXPECT_FALSE(failure) << c.name;
+        EXPECT_EQ(failure.kind, c.wrongLine ? Failure::Kind::FieldCount : Failure::Kind::None)
+            << c.name;
+        EXPECT_EQ(failure.line, c.wrongLine) << c.name;
+        EXPECT_EQ(failure.path, c.wrongLine ? path : QString()) << c.name;
         EXPECT_EQ(test::readBytes(path), c.file) << c.name << ": the file is never written";
     }
 }

@@ -6,12 +6,15 @@
 #include "uitest.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QTextBrowser>
 #include <cerrno>
 
 using namespace ruvex;
@@ -271,6 +274,21 @@ TEST_F(Application_, ResultWorkFileFailureIsToldAndStartGoesOn) {
     EXPECT_EQ(placeholderOf(resultWindow()), "(no data)");
 }
 
+// A language line with the wrong number of fields is told among the start's other messages; the
+// table is read as it stands.
+TEST_F(Application_, LanguageLineWithWrongFieldCountIsTold) {
+    ASSERT_TRUE(QDir(prog()).mkdir("Result.$$$"));
+    writeBytes(progFile("Ruvex.cfg"),
+               "SED,sed -f scr obj > res,sed\nGREP,grep com obj > res\ngrep\n");
+    start();
+    EXPECT_EQ(scriptWindow()->reported(),
+              "Result.$$$ を初期化できませんでした: " + progFile("Result.$$$") + " (" +
+                  test::systemReason(EISDIR) +
+                  ") / Ruvex.cfg の 2 行目はフィールドの数が正しくありません");
+    EXPECT_EQ(scriptWindow()->languageBox()->count(), 2);
+    EXPECT_EQ(common.langs(2), (LangEntry{"GREP", "grep com obj > res", ".grep"}));
+}
+
 TEST_F(Application_, HelpKeyInEveryWindowAndHelpItem) {
     start();
     for (PanelWindow* w :
@@ -286,6 +304,78 @@ TEST_F(Application_, HelpKeyInEveryWindowAndHelpItem) {
     item(scriptWindow(), "helpAction")->trigger();
     EXPECT_EQ(helpCalls.size(), 1);
     EXPECT_EQ(scriptWindow()->reported(), "no help here");
+}
+
+// Every command that tells a failure in its window takes the old one away when it succeeds.
+TEST_F(Application_, EverySuccessClearsItsWindowsOldFailure) {
+    // The desktop's browser: a text browser's anchorClicked, called by name, takes the pages.
+    QTextBrowser browser;
+    int pages = 0;
+    QObject::connect(&browser, &QTextBrowser::anchorClicked, [&] { ++pages; });
+    QDesktopServices::setUrlHandler("https", &browser, "anchorClicked");
+    // A terminal on the PATH that leaves a mark and ends.
+    QTemporaryDir bin;
+    writeBytes(bin.filePath("x-terminal-emulator"),
+               "#!/bin/sh\n: > '" + file("terminal-ran").toUtf8() + "'\n");
+    QFile::setPermissions(bin.filePath("x-terminal-emulator"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+    start();
+    writeBytes(file("a.sed"), "s/a/b/\n");
+
+    auto print = [](PanelWindow* w) {
+        dialogOf(w).pdfPath = QDir(QDir::tempPath()).filePath("ruvex-clear.pdf");
+        dialogOf(w).replies = {DialogReply{true, {}, 0, 1}};
+        w->printFile();
+    };
+    auto open = [this](PanelWindow* w) {
+        dialogOf(w).replies = {accepted(file("a.sed"))};
+        w->openFile();
+    };
+    auto saveAs = [this](PanelWindow* w) {
+        dialogOf(w).replies = {accepted(file(w->objectName() + ".txt"))};
+        w->saveFileAs();
+    };
+    auto save = [](PanelWindow* w) { w->saveFile(); };
+    auto help = [](PanelWindow* w) { press(w, Qt::Key_F1); };
+    auto run = [this](PanelWindow*) { press(scriptWindow(), Qt::Key_F5); };
+    ScriptWindow* script = scriptWindow();
+    const struct {
+        const char* name;
+        PanelWindow* window;
+        std::function<void(PanelWindow*)> command;
+    } cases[] = {
+        {"Open", script, open},
+        {"Save", script, save},
+        {"Save As", script, saveAs},
+        {"Print", script, print},
+        {"Run", script, run},
+        {"Web reference", script, [script](PanelWindow*) { script->openWebReference(0); }},
+        {"Home page", script, [script](PanelWindow*) { script->openHomePage(); }},
+        {"Help", script, [](PanelWindow* w) { item(w, "helpAction")->trigger(); }},
+        {"Prompt", script, [](PanelWindow* w) { item(w, "promptAction")->trigger(); }},
+        {"Open", objectWindow(), open},
+        {"Save", objectWindow(), save},
+        {"Save As", objectWindow(), saveAs},
+        {"Print", objectWindow(), print},
+        {"F1", objectWindow(), help},
+        {"Save As", resultWindow(), saveAs},
+        {"Save", resultWindow(), save},
+        {"Print", resultWindow(), print},
+        {"F1", resultWindow(), help},
+        {"Run", resultWindow(), run},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window->objectName().toStdString() + " " + c.name);
+        c.window->report("an old failure");
+        c.command(c.window);
+        EXPECT_TRUE(c.window->reported().isEmpty()) << c.window->reported().toStdString();
+    }
+    EXPECT_EQ(pages, 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file("terminal-ran")); }));
+    qputenv("PATH", path);
+    QDesktopServices::unsetUrlHandler("https");
 }
 
 class Run : public AppFixture {
@@ -343,6 +433,29 @@ TEST_F(Run, MissingToolIsShownInTheConsolePane) {
     EXPECT_TRUE(resultWindow()->consoleShown());
 }
 
+// The console pane shows its end when it opens; F8 opens and closes it from every window.
+TEST_F(Run, ConsoleOpensAtItsEndAndF8TogglesItInEveryWindow) {
+    writeBytes(progFile("Ruvex.cfg"), "SH,sh scr,sh\n");
+    start();
+    runWith("seq 1 300; exit 1", "", 0);
+    ASSERT_TRUE(resultWindow()->consoleShown()) << "a failed run that said why shows it";
+    QScrollBar* bar = resultWindow()->findChild<TextArea*>("consoleText")->verticalScrollBar();
+    auto atEnd = [bar] { return bar->maximum() > 0 && bar->value() == bar->maximum(); };
+    EXPECT_TRUE(QTest::qWaitFor(atEnd));
+
+    PanelWindow* windows[] = {scriptWindow(), objectWindow(), resultWindow()};
+    for (PanelWindow* w : windows) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        press(w, Qt::Key_F8);
+        EXPECT_FALSE(resultWindow()->consoleShown());
+        bar->setValue(0);
+        press(w, Qt::Key_F8);
+        EXPECT_TRUE(resultWindow()->consoleShown());
+        EXPECT_TRUE(QTest::qWaitFor(atEnd));
+        EXPECT_EQ(QApplication::activeWindow(), w) << "the focus stays in the window";
+    }
+}
+
 TEST_F(Run, WorkFileFailureIsToldInTheScriptWindow) {
     start();
     ASSERT_TRUE(QDir(prog()).mkdir("Script.$$$"));
@@ -359,7 +472,22 @@ TEST_F(Run, NoLanguageSelectedRunsNothing) {
     activate(scriptWindow());
     QTest::keyClick(scriptWindow()->editor(), Qt::Key_F5);
     EXPECT_EQ(readBytes(progFile("temp.bat")), "\n");
-    EXPECT_EQ(textOf(resultWindow()), " \n"); // what the start left in the result file
+    EXPECT_EQ(textOf(resultWindow()), ""); // the result file is emptied before every run
+    EXPECT_EQ(placeholderOf(resultWindow()), "(no data)");
+}
+
+// A template that does not write the result shows an empty one, not the last run's.
+TEST_F(Run, TemplateWithoutTheResultShowsAnEmptyResult) {
+    writeBytes(progFile("Ruvex.cfg"), "SED,sed -f scr obj > res,sed\nSH,sh scr,sh\n");
+    start();
+    runWith("s/cat/dog/", "cat", 0);
+    ASSERT_EQ(textOf(resultWindow()), "dog");
+    runWith("echo to the console", "cat", 1);
+    EXPECT_EQ(readBytes(progFile("Result.$$$")), "");
+    EXPECT_EQ(textOf(resultWindow()), "");
+    EXPECT_EQ(placeholderOf(resultWindow()), "(no data)");
+    EXPECT_EQ(resultWindow()->runStatus(), "終了状態 0・コンソール出力あり (F8)");
+    EXPECT_EQ(resultWindow()->consoleText(), "to the console\n");
 }
 
 } // namespace

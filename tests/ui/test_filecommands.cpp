@@ -25,6 +25,13 @@ protected:
         AppFixture::SetUp();
         start();
     }
+    // Types into the window's file-name box, with the focus there.
+    static void typeIntoPathBox(PanelWindow* w, const QString& text) {
+        activate(w);
+        w->pathBox()->setFocus();
+        w->pathBox()->selectAll();
+        QTest::keyClicks(w->pathBox(), text);
+    }
 };
 
 TEST_F(FileCommands, OpenSaveAsSaveAndNewInEachWindow) {
@@ -61,6 +68,73 @@ TEST_F(FileCommands, OpenSaveAsSaveAndNewInEachWindow) {
         EXPECT_EQ(state(w), (State{"", "", "", false}));
     }
     EXPECT_EQ(common.scriptPath, "");
+}
+
+// Enter in a file-name box opens the typed file (the result window saves to it), without a
+// dialog; the box shows the window's path again whatever became of it.
+TEST_F(FileCommands, EnterInThePathBoxOpensOrSavesTheTypedPath) {
+    writeBytes(file("edit.awk"), "{ print }\n");
+    writeBytes(file("in.txt"), "object\n");
+    resultWindow()->editor()->setBytes("result\n");
+    struct Case {
+        PanelWindow* window;
+        QString typed;
+        State after;
+        QByteArray fileBytes; // what the typed file holds afterwards
+    } cases[] = {
+        {scriptWindow(),
+         file("edit.awk"),
+         {file("edit.awk"), "{ print }\n", file("edit.awk"), true},
+         "{ print }\n"},
+        {objectWindow(), "in.txt", {}, {}}, // filled in below: relative to no file yet
+        {resultWindow(),
+         file("out.txt"),
+         {file("out.txt"), "result\n", file("out.txt"), true},
+         "result\n"},
+    };
+    // A relative path is taken in the folder of the window's file.
+    objectWindow()->openPath(file("other.txt"));
+    cases[1].after = {file("in.txt"), "object\n", file("in.txt"), true};
+    cases[1].fileBytes = "object\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window->objectName().toStdString());
+        c.window->report("an old failure");
+        typeIntoPathBox(c.window, c.typed);
+        QTest::keyClick(c.window->pathBox(), Qt::Key_Return);
+        EXPECT_EQ(state(c.window), c.after);
+        EXPECT_EQ(readBytes(c.after.path), c.fileBytes);
+        EXPECT_TRUE(c.window->reported().isEmpty()) << c.window->reported().toStdString();
+        EXPECT_TRUE(dialogOf(c.window).calls.empty());
+    }
+    EXPECT_EQ(scriptWindow()->listIndex(), 2); // the language of the opened script: GAWK
+    EXPECT_EQ(common.resultPath, file("out.txt"));
+
+    // A failed save keeps the window's path, and the box shows it.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    const State before = state(resultWindow());
+    typeIntoPathBox(resultWindow(), file("folder"));
+    QTest::keyClick(resultWindow()->pathBox(), Qt::Key_Return);
+    EXPECT_EQ(state(resultWindow()), before);
+    EXPECT_TRUE(resultWindow()->reported().startsWith("保存できませんでした: " + file("folder")))
+        << resultWindow()->reported().toStdString();
+}
+
+// Editing that ends without Enter leaves the window as it was and its path in the box.
+TEST_F(FileCommands, PathBoxLeftWithoutEnterShowsTheWindowsPathAgain) {
+    writeBytes(file("a.txt"), "a\n");
+    objectWindow()->openPath(file("a.txt"));
+    writeBytes(file("b.txt"), "b\n");
+    for (PanelWindow* w :
+         {static_cast<PanelWindow*>(scriptWindow()), static_cast<PanelWindow*>(objectWindow()),
+          static_cast<PanelWindow*>(resultWindow())}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        const State before = state(w);
+        typeIntoPathBox(w, file("b.txt"));
+        ASSERT_EQ(w->pathBox()->text(), file("b.txt"));
+        w->editor()->setFocus();
+        EXPECT_EQ(state(w), before);
+        EXPECT_EQ(readBytes(file("b.txt")), "b\n") << "nothing saved to the typed path";
+    }
 }
 
 TEST_F(FileCommands, SaveButtonSavesOrAsksForAName) {

@@ -6,6 +6,7 @@
 #include "ui/qtdialogobject.h"
 #include "uitest.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace ruvex;
@@ -73,6 +74,25 @@ TEST(LangDetect, FirstLanguageWhoseExtensionOccursAfterTheFirstCharacter) {
         EXPECT_EQ(langDetect(*c.table, c.path), c.position) << c.path;
 }
 
+TEST(TypedPath, RelativeToTheWindowsFile) {
+    const struct {
+        QString typed;
+        QString current;
+        QString path;
+    } cases[] = {
+        {"/a/b.txt", "/home/u/x.sed", "/a/b.txt"},
+        {"/a/./b//c.txt", "", "/a/b/c.txt"},
+        {"b.txt", "/home/u/x.sed", "/home/u/b.txt"},
+        {"../c.txt", "/home/u/x.sed", "/home/c.txt"},
+        {"d.txt", "", QDir::current().absoluteFilePath("d.txt")},
+        {" e.txt", "/home/u/x.sed", "/home/u/ e.txt"}, // a blank may begin a name
+        {"  ", "/home/u/x.sed", ""},
+        {"", "/home/u/x.sed", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(typedPath(c.typed, c.current), c.path) << c.typed.toStdString();
+}
+
 TEST(NameFilters, ConvertedFromDescriptionPatternPairs) {
     struct Case {
         QString filter;
@@ -80,11 +100,12 @@ TEST(NameFilters, ConvertedFromDescriptionPatternPairs) {
     } cases[] = {
         {TextFileFilter,
          {"テキストファイル (*.txt)", "HTMLファイル (*.htm *.html)", "CSVファイル (*.csv)",
-          "すべてのファイル (*.*)"}},
+          "すべてのファイル (*)"}},
         {"スクリプトファイル|*|すべてのファイル|*.*|",
-         {"スクリプトファイル (*)", "すべてのファイル (*.*)"}},
-        {"A|*.a", {"A (*.a)"}},   // no final "|"
-        {"A|*.a|B", {"A (*.a)"}}, // a description without a pattern
+         {"スクリプトファイル (*)", "すべてのファイル (*)"}},
+        {"A|*.a; *.* |B|*.*x", {"A (*.a *)", "B (*.*x)"}}, // "*.*" alone is every file
+        {"A|*.a", {"A (*.a)"}},                            // no final "|"
+        {"A|*.a|B", {"A (*.a)"}},                          // a description without a pattern
         {"", {}},
     };
     for (const Case& c : cases)

@@ -54,6 +54,9 @@ TEST(Messages, SettingsFilesToldWithWhatIsUsedInstead) {
         {SettingsFile::Languages,
          {Kind::Read, "/p/Ruvex.cfg", "Input/output error", 0},
          "読み込めませんでした: /p/Ruvex.cfg (Input/output error)"},
+        {SettingsFile::Languages,
+         {Kind::FieldCount, "/p/Ruvex.cfg", "", 0, 3},
+         "Ruvex.cfg の 3 行目はフィールドの数が正しくありません"},
         {SettingsFile::Languages, {}, ""},
     };
     for (const Case& c : cases)

@@ -137,10 +137,52 @@ TEST(QtDialogObject, OpenTakesANameThatDoesNotExistAndStartsAtTheLastFile) {
     ASSERT_EQ(d.showOpen(nullptr), DialogOutcome::Ok);
     EXPECT_EQ(seen.mode, QFileDialog::AcceptOpen);
     EXPECT_EQ(seen.folder, dir.path());
-    EXPECT_EQ(seen.filters,
-              (QStringList{"SEDスクリプトファイル (*.sed)", "すべてのファイル (*.*)"}));
+    EXPECT_EQ(seen.filters, (QStringList{"SEDスクリプトファイル (*.sed)", "すべてのファイル (*)"}));
     EXPECT_EQ(d.fileName, dir.filePath("missing.sed"));
     EXPECT_EQ(d.filterIndex, 1);
+}
+
+// Names of the files the dialog lists in its folder, once it has read them.
+QStringList listedFiles(QFileDialog* dialog, int expected) {
+    QStringList names;
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    if (!model)
+        return names;
+    const QModelIndex folder = model->index(dialog->directory().path());
+    (void)QTest::qWaitFor(
+        [&] { return !model->canFetchMore(folder) && model->rowCount(folder) >= expected; }, 5000);
+    for (int row = 0; row < model->rowCount(folder); ++row)
+        names << model->index(row, 0, folder).data().toString();
+    names.sort();
+    return names;
+}
+
+// The filters offered to the user list what they say; "all files" takes names without a dot.
+TEST(QtDialogObject, FiltersListTheFilesTheyName) {
+    QTemporaryDir dir;
+    for (const char* name : {"a.txt", "b.csv", "README", "Makefile"})
+        ruvex::test::writeBytes(dir.filePath(name), "x\n");
+    const struct {
+        int filterIndex;
+        QStringList files;
+    } cases[] = {
+        {1, {"a.txt"}},
+        {3, {"b.csv"}},
+        {4, {"Makefile", "README", "a.txt", "b.csv"}},
+    };
+    for (const auto& c : cases) {
+        QtDialogObject d;
+        d.filter = QString::fromUtf8(TextFileFilter);
+        d.filterIndex = c.filterIndex;
+        d.initDir = dir.path();
+        QStringList listed;
+        whenShown([&](QFileDialog* dialog) {
+            listed = listedFiles(dialog, static_cast<int>(c.files.size()));
+            dialog->reject();
+        });
+        EXPECT_EQ(d.showOpen(nullptr), DialogOutcome::cancelled);
+        EXPECT_EQ(listed, c.files) << c.filterIndex;
+    }
 }
 
 TEST(QtDialogObject, EscapeCancelsAndIsAFailureWhileCancelErrorIsOn) {

@@ -18,6 +18,7 @@
 #include <QtTest/qtestspontaneevent.h>
 #include <cerrno>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 
 // The entry points through which QtTest hands input to the window system layer; events sent
@@ -104,47 +105,64 @@ protected:
         owner.resize(400, 300);
         owner.show();
     }
-    void start(const QByteArray& batch) {
+    void start(const QByteArray& batch) { start(process, batch); }
+    void start(BatchProcess& p, const QByteArray& batch) {
         test::writeBytes(dir.filePath(u"temp.bat"_qs), batch);
-        ASSERT_TRUE(process.start(dir.path() + u'/', u"temp.bat"_qs));
+        ASSERT_TRUE(p.start(dir.path() + u'/', u"temp.bat"_qs));
         // Whatever a failing test leaves, the process does not outlive it.
-        QTimer::singleShot(20000, &process, &BatchProcess::stop);
+        QTimer::singleShot(20000, &p, &BatchProcess::stop);
     }
     QTemporaryDir dir;
     QWidget owner;
     BatchProcess process;
 };
 
-TEST_F(RunWaitIndicatorTest, AppearsAfterHalfASecondAndItsStopButtonEndsTheRun) {
-    RunWaitIndicator indicator(&owner);
-    start("sleep 1000\n");
-    QElapsedTimer sinceWait;
-    qint64 shownAfter = -1;
-    int stopClicks = 0;
-    QObject::connect(indicator.stopButton(), &QPushButton::clicked, [&] { ++stopClicks; });
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (shownAfter < 0 && indicator.dialog()->isVisible()) {
-            shownAfter = sinceWait.elapsed();
-            click(indicator.stopButton());
-        }
-    });
-    poll.start(10);
-    sinceWait.start();
-    indicator.wait(process);
-    indicator.finish();
+// The ways to press Stop: its button, Esc and the indicator's close button.
+struct StopWay {
+    const char* name;
+    std::function<void(RunWaitIndicator&)> press;
+};
+const StopWay StopWays[] = {
+    {"Stop button", [](RunWaitIndicator& i) { click(i.stopButton()); }},
+    {"Esc", [](RunWaitIndicator& i) { pressKey(i.dialog(), Qt::Key_Escape, {}, QString()); }},
+    {"close button", [](RunWaitIndicator& i) { requestClose(i.dialog()); }},
+};
 
-    ASSERT_GE(shownAfter, 0) << "the indicator never showed";
-    // A coarse timer may fire up to 5% early.
-    EXPECT_GE(shownAfter, RunWaitIndicator::ShowDelayMs * 95 / 100);
-    EXPECT_EQ(stopClicks, 1) << "the run ended by the Stop button, not by the test's guard";
-    EXPECT_EQ(indicator.dialog()->windowTitle(), u"実行中"_qs);
-    EXPECT_EQ(indicator.stopButton()->text(), u"停止"_qs);
-    EXPECT_FALSE(process.isRunning());
-    const BatchOutcome out = process.outcome();
-    EXPECT_TRUE(out.stopped);
-    EXPECT_TRUE(::kill(-pid_t(out.processId), 0) == -1 && errno == ESRCH);
-    EXPECT_FALSE(indicator.dialog()->isVisible());
+TEST_F(RunWaitIndicatorTest, AppearsAfterHalfASecondAndStopEndsTheRun) {
+    for (const StopWay& way : StopWays) {
+        SCOPED_TRACE(way.name);
+        BatchProcess process;
+        RunWaitIndicator indicator(&owner);
+        start(process, "sleep 1000\n");
+        QElapsedTimer sinceWait;
+        qint64 shownAfter = -1;
+        int stopClicks = 0;
+        QObject::connect(indicator.stopButton(), &QPushButton::clicked, [&] { ++stopClicks; });
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (shownAfter < 0 && indicator.dialog()->isVisible()) {
+                shownAfter = sinceWait.elapsed();
+                way.press(indicator);
+            }
+        });
+        poll.start(10);
+        sinceWait.start();
+        indicator.wait(process);
+        EXPECT_TRUE(indicator.dialog()->isVisible()) << "the indicator stays for the load";
+        indicator.finish();
+
+        ASSERT_GE(shownAfter, 0) << "the indicator never showed";
+        // A coarse timer may fire up to 5% early.
+        EXPECT_GE(shownAfter, RunWaitIndicator::ShowDelayMs * 95 / 100);
+        EXPECT_EQ(stopClicks, 1) << "the run ended by Stop, not by the test's guard";
+        EXPECT_EQ(indicator.dialog()->windowTitle(), u"実行中"_qs);
+        EXPECT_EQ(indicator.stopButton()->text(), u"停止"_qs);
+        EXPECT_FALSE(process.isRunning());
+        const BatchOutcome out = process.outcome();
+        EXPECT_TRUE(out.stopped);
+        EXPECT_TRUE(::kill(-pid_t(out.processId), 0) == -1 && errno == ESRCH);
+        EXPECT_FALSE(indicator.dialog()->isVisible());
+    }
 }
 
 TEST_F(RunWaitIndicatorTest, QuickRunShowsNothing) {
@@ -217,20 +235,25 @@ TEST_F(RunWaitIndicatorTest, InputToOtherWindowsIsDroppedNotDeferred) {
 // After the batch the indicator stays for the load of its result: it shows once the whole run
 // has taken long enough, and its Stop then stops the load.
 TEST_F(RunWaitIndicatorTest, StopDuringTheLoadStopsTheLoad) {
-    RunWaitIndicator indicator(&owner);
-    start("exit 0\n");
-    indicator.wait(process);
-    EXPECT_FALSE(process.isRunning());
-    bool going = true;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !(going = indicator.poll()) || indicator.dialog()->isVisible(); }, 5000));
-    ASSERT_TRUE(going) << "stopped before anybody asked";
-    EXPECT_EQ(indicator.dialog()->findChild<QLabel*>()->text(), u"結果を読み込んでいます…"_qs);
-    click(indicator.stopButton());
-    EXPECT_FALSE(indicator.poll());
-    EXPECT_FALSE(indicator.poll()) << "a stop stays asked for";
-    indicator.finish();
-    EXPECT_FALSE(indicator.dialog()->isVisible());
+    for (const StopWay& way : StopWays) {
+        SCOPED_TRACE(way.name);
+        BatchProcess process;
+        RunWaitIndicator indicator(&owner);
+        start(process, "exit 0\n");
+        indicator.wait(process);
+        EXPECT_FALSE(process.isRunning());
+        bool going = true;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !(going = indicator.poll()) || indicator.dialog()->isVisible(); }, 5000));
+        ASSERT_TRUE(going) << "stopped before anybody asked";
+        EXPECT_EQ(indicator.dialog()->findChild<QLabel*>()->text(), u"結果を読み込んでいます…"_qs);
+        way.press(indicator);
+        EXPECT_FALSE(indicator.poll());
+        EXPECT_FALSE(indicator.poll()) << "a stop stays asked for";
+        EXPECT_TRUE(indicator.dialog()->isVisible()) << "the indicator stays until the end";
+        indicator.finish();
+        EXPECT_FALSE(indicator.dialog()->isVisible());
+    }
 }
 
 } // namespace
