@@ -158,10 +158,15 @@ for name in crlf lonecr mixed nofinal invalid nul empty; do
     open_object "$file"
     before=$(inode "$file")
     # Save replaces the file by a new one (its inode changes) once the new one is complete.
-    xdotool windowfocus --sync "$object_win"
-    wait_for 100 focused_is "$object_win" || fail "the object window did not take the focus"
-    xdotool key ctrl+s
-    wait_for 100 replaced || fail "$name.txt was not saved (object window: $(xdotool getwindowname "$object_win"))"
+    # Without a window manager the panel may take the focus only after a key that came with it
+    # (a window shortcut needs an active window): Save is pressed again until it has been done.
+    for _ in 1 2 3; do
+        xdotool windowfocus --sync "$object_win"
+        wait_for 100 focused_is "$object_win" || fail "the object window did not take the focus"
+        xdotool key ctrl+s
+        wait_for 30 replaced && break
+    done
+    replaced || fail "$name.txt was not saved (object window: $(xdotool getwindowname "$object_win"))"
     cmp "$kept/$name.txt" "$file" || fail "$name.txt changed through Open and Save"
 done
 echo "Open and Save of the awkward files: ok"
