@@ -172,8 +172,13 @@ done
 echo "Open and Save of the awkward files: ok"
 
 open_object "$awkward/mixed.txt"
-xdotool windowfocus --sync "$script_win"
-xdotool key F5
+# As with Save above: F5 again while the key came before the panel took the focus.
+for _ in 1 2 3; do
+    xdotool windowfocus --sync "$script_win"
+    wait_for 100 focused_is "$script_win" || fail "the script window did not take the focus"
+    xdotool key F5
+    wait_for 30 focused_is "$result_win" && break
+done
 wait_result_window
 [ "$(cat "$prog/temp.bat")" = "cat 'Object.\$\$\$' > 'Result.\$\$\$'" ] ||
     fail "temp.bat: $(cat "$prog/temp.bat")"
