@@ -122,6 +122,7 @@ void ScriptLexer::styleText(int start, int end) {
         }
         if (next > to)
             setStyling(int(next - to), int(ScriptStyle::Default));
+        ++linesStyled_;
         const int before = int(area->SendScintilla(QsciScintilla::SCI_GETLINESTATE, line));
         area->SendScintilla(QsciScintilla::SCI_SETLINESTATE, line, long(state));
         // Past the asked range only while the change runs on into the next lines.

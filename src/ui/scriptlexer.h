@@ -58,10 +58,15 @@ public:
     int braceStyle() const override { return int(ScriptStyle::Bracket); }
     void styleText(int start, int end) override;
 
+    LineScanner scanner() const { return scan_; }
+    // Lines styled so far: how far an edit's restyling reached.
+    long linesStyled() const { return linesStyled_; }
+
 private:
     LineScanner scan_;
     const char* language_;
     std::vector<ScriptStyle> line_;
+    long linesStyled_ = 0;
 };
 
 } // namespace ruvex

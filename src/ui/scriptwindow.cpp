@@ -1,5 +1,6 @@
 #include "ui/scriptwindow.h"
 
+#include "ui/bracketmarks.h"
 #include "ui/filefilter.h"
 #include "ui/fontmenus.h"
 #include "ui/geometry.h"
@@ -64,6 +65,8 @@ ScriptWindow::ScriptWindow(Common& common, std::unique_ptr<DialogObject> dialog,
     connect(browseButton_, &QPushButton::clicked, this, &PanelWindow::openFile);
     connect(saveButton_, &QPushButton::clicked, this, &PanelWindow::saveOrSaveAs);
 
+    brackets_ = new BracketMarks(editor());
+    editor()->setBraceMatching(QsciScintilla::SloppyBraceMatch);
     // ListIndex follows the list only while the field shows a list item.
     connect(languageBox_->lineEdit(), &QLineEdit::textEdited, this, [this] {
         listIndex_ = -1;
@@ -151,6 +154,8 @@ void ScriptWindow::chooseLexer() {
     // The lexer's styles take the text area's font and background; the font menus set both.
     editor()->setFont(font);
     delete old;
+    if (brackets_)
+        brackets_->setScanner(lexer_ ? lexer_->scanner() : nullptr);
 }
 
 QString ScriptWindow::fileFilter() const {

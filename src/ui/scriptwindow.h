@@ -8,6 +8,7 @@ class QPushButton;
 
 namespace ruvex {
 
+class BracketMarks;
 class FontMenus;
 class ScriptLexer;
 
@@ -34,6 +35,7 @@ public:
     void setListIndex(int index);
     // The lexer the script is coloured by; null when the language has none.
     ScriptLexer* lexer() const { return lexer_; }
+    BracketMarks& bracketMarks() const { return *brackets_; }
 
     // The web reference items and the home page, in the desktop's browser.
     void openWebReference(int index);
@@ -62,6 +64,7 @@ private:
     int listIndex_ = -1;
     ScriptLexer* lexer_ = nullptr;
     int lexerLanguage_ = 0;
+    BracketMarks* brackets_ = nullptr;
 };
 
 } // namespace ruvex
