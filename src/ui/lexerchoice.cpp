@@ -5,6 +5,7 @@
 #include "ui/sedlexer.h"
 
 #include <QStringList>
+#include <initializer_list>
 
 namespace ruvex {
 
@@ -13,26 +14,33 @@ ScriptLanguage languageOf(const QString& commandTemplate) {
     if (words.isEmpty())
         return ScriptLanguage::None;
     const QString first = words.first().section(u'/', -1);
+    const auto hasWord = [&](std::initializer_list<const char*> options) {
+        for (const QString& w : words)
+            for (const char* o : options)
+                if (w == QLatin1String(o))
+                    return true;
+        return false;
+    };
     if (first == QLatin1String("sed"))
-        return ScriptLanguage::Sed;
+        return hasWord({"-E", "-r", "--regexp-extended"}) ? ScriptLanguage::ExtendedSed
+                                                          : ScriptLanguage::Sed;
     if (first == QLatin1String("gawk") || first == QLatin1String("awk"))
         return ScriptLanguage::Awk;
     if (first == QLatin1String("egrep"))
         return ScriptLanguage::ExtendedGrep;
-    if (first == QLatin1String("grep")) {
-        for (const QString& w : words)
-            if (w == QLatin1String("-E") || w == QLatin1String("-P") ||
-                w == QLatin1String("--extended-regexp") || w == QLatin1String("--perl-regexp"))
-                return ScriptLanguage::ExtendedGrep;
-        return ScriptLanguage::Grep;
-    }
+    if (first == QLatin1String("grep"))
+        return hasWord({"-E", "-P", "--extended-regexp", "--perl-regexp"})
+                   ? ScriptLanguage::ExtendedGrep
+                   : ScriptLanguage::Grep;
     return ScriptLanguage::None;
 }
 
 ScriptLexer* makeLexer(ScriptLanguage language, QObject* parent) {
     switch (language) {
     case ScriptLanguage::Sed:
-        return new SedLexer(parent);
+        return new SedLexer(false, parent);
+    case ScriptLanguage::ExtendedSed:
+        return new SedLexer(true, parent);
     case ScriptLanguage::Awk:
         return new AwkLexer(parent);
     case ScriptLanguage::Grep:

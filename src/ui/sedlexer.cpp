@@ -25,7 +25,8 @@ bool endsEscaped(QByteArrayView line) {
 
 class SedScan {
 public:
-    SedScan(QByteArrayView line, ScriptStyle* styles) : l_(line), s_(styles), n_(line.size()) {}
+    SedScan(QByteArrayView line, ScriptStyle* styles, bool extended)
+        : l_(line), s_(styles), n_(line.size()), extended_(extended) {}
 
     int run(int state) {
         if ((state & 0xff) == TextGoesOn)
@@ -62,7 +63,7 @@ private:
     // A regular expression from p_ to the delimiter, which it passes; false when unclosed.
     bool regex(char delim) {
         const qsizetype end = delimited(delim);
-        styleRegex(l_.sliced(p_, end - p_), s_ + p_, false);
+        styleRegex(l_.sliced(p_, end - p_), s_ + p_, extended_);
         p_ = end;
         if (p_ >= n_)
             return false;
@@ -258,12 +259,17 @@ private:
     ScriptStyle* s_;
     qsizetype n_;
     qsizetype p_ = 0;
+    bool extended_;
 };
 
 } // namespace
 
 int sedScanLine(QByteArrayView line, int state, ScriptStyle* styles) {
-    return SedScan(line, styles).run(state);
+    return SedScan(line, styles, false).run(state);
+}
+
+int sedExtendedScanLine(QByteArrayView line, int state, ScriptStyle* styles) {
+    return SedScan(line, styles, true).run(state);
 }
 
 } // namespace ruvex

@@ -58,6 +58,8 @@ const Case SedCases[] = {
     {"ReadFile", sedScanLine, "r in.txt", "k.ssssss"},
     {"CommentLine", sedScanLine, "#n\np", "##.k"},
     {"CrLfLineEnds", sedScanLine, "p\r\n=\r\n", "k..k.."},
+    {"ExtendedGroups", sedExtendedScanLine, "s/(a|b)+/\\1/", "k/brorbo/ee/"},
+    {"ExtendedEscapedParenthesis", sedExtendedScanLine, "/\\(/p", "/ee/k"},
 };
 
 const Case AwkCases[] = {
@@ -105,7 +107,8 @@ TEST(LexerChoice, ByTheTemplatesFirstWord) {
         ScriptLanguage language;
     } cases[] = {
         {"sed -f scr obj > res", ScriptLanguage::Sed},
-        {"/usr/bin/sed -E -f scr obj", ScriptLanguage::Sed},
+        {"/usr/bin/sed -E -f scr obj", ScriptLanguage::ExtendedSed},
+        {"sed -r -f scr obj", ScriptLanguage::ExtendedSed},
         {"gawk -f scr obj > res", ScriptLanguage::Awk},
         {"awk -f scr obj", ScriptLanguage::Awk},
         {"grep com obj > res", ScriptLanguage::Grep},
