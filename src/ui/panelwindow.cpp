@@ -169,6 +169,8 @@ void PanelWindow::buildMenus() {
     file->addSeparator()->setObjectName(QStringLiteral("printSeparator"));
     connect(addItem(file, "printAction", "印刷 (&P)", QKeySequence(Qt::CTRL | Qt::Key_P)),
             &QAction::triggered, this, &PanelWindow::printFile);
+    connect(addItem(file, "previewAction", "印刷プレビュー (&V)"), &QAction::triggered, this,
+            &PanelWindow::previewFile);
     file->addSeparator()->setObjectName(QStringLiteral("quitSeparator"));
     connect(addItem(file, "quitAction", "終了 (&Q)", QKeySequence(Qt::CTRL | Qt::Key_Q)),
             &QAction::triggered, this, &QWidget::close);
@@ -547,6 +549,16 @@ void PanelWindow::printFile() {
     const QFont font = printFont_();
     const QString message = printCommand(*dialog_, this, path(), printableText(editor_->bytes()),
                                          font.family(), font.pointSizeF());
+    if (message.isEmpty())
+        clearReport();
+    else
+        report(message);
+}
+
+void PanelWindow::previewFile() {
+    const QFont font = printFont_();
+    const QString message = previewCommand(*dialog_, this, path(), printableText(editor_->bytes()),
+                                           font.family(), font.pointSizeF());
     if (message.isEmpty())
         clearReport();
     else

@@ -98,6 +98,7 @@ public:
     // Save As without the dialog: the path becomes the window's and the text is saved to it.
     void saveAs(const QString& name);
     void printFile();
+    void previewFile();
     // The "保存" button: Save while File > Save is enabled, else Save As.
     void saveOrSaveAs();
     // File > 文字コード: reads the text's file again in the encoding, which Save then writes.

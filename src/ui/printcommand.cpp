@@ -4,6 +4,8 @@
 #include "print/qprintersurface.h"
 #include "ui/dialogobject.h"
 
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <exception>
 
 namespace ruvex {
@@ -52,6 +54,31 @@ QString printCommand(DialogObject& dialog, QWidget* parent, const QString& title
         return failureMessage(e.what());
     }
     return {};
+}
+
+QString previewCommand(DialogObject& dialog, QWidget* parent, const QString& title,
+                       const QString& text, const QString& fontName, double fontSize) {
+    QPrinter* printer = dialog.printer();
+    if (!printer)
+        return failureMessage("プリンターがありません");
+    QPrintPreviewDialog preview(printer, parent);
+    preview.setObjectName(QStringLiteral("printPreview"));
+    QString message;
+    // Called for the preview and again for Print: the very pages printCommand would print.
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&](QPrinter* target) {
+                         try {
+                             QPrinterSurface surface(*target);
+                             textPrint(surface, title, text,
+                                       static_cast<qint16>(qBound(1, target->copyCount(), 9999)),
+                                       fontName, fontSize);
+                             message.clear();
+                         } catch (const std::exception& e) {
+                             message = failureMessage(e.what());
+                         }
+                     });
+    preview.exec();
+    return message;
 }
 
 } // namespace ruvex

@@ -19,4 +19,10 @@ QString printableText(QByteArrayView bytes);
 QString printCommand(DialogObject& dialog, QWidget* parent, const QString& title,
                      const QString& text, const QString& fontName, double fontSize);
 
+// Runs File > 印刷プレビュー: the pages textPrint lays out on the window's printer, in a preview
+// dialog whose Print prints them through the same path. Returns an empty string when all went
+// well, else a short status message for the status bar.
+QString previewCommand(DialogObject& dialog, QWidget* parent, const QString& title,
+                       const QString& text, const QString& fontName, double fontSize);
+
 } // namespace ruvex

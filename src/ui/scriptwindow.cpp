@@ -1,8 +1,11 @@
 #include "ui/scriptwindow.h"
 
+#include "ui/bracketmarks.h"
 #include "ui/filefilter.h"
 #include "ui/fontmenus.h"
 #include "ui/geometry.h"
+#include "ui/lexerchoice.h"
+#include "ui/scriptlexer.h"
 #include "ui/webcommands.h"
 
 #include <QAction>
@@ -62,11 +65,21 @@ ScriptWindow::ScriptWindow(Common& common, std::unique_ptr<DialogObject> dialog,
     connect(browseButton_, &QPushButton::clicked, this, &PanelWindow::openFile);
     connect(saveButton_, &QPushButton::clicked, this, &PanelWindow::saveOrSaveAs);
 
+    brackets_ = new BracketMarks(editor());
+    editor()->setBraceMatching(QsciScintilla::SloppyBraceMatch);
     // ListIndex follows the list only while the field shows a list item.
-    connect(languageBox_->lineEdit(), &QLineEdit::textEdited, this, [this] { listIndex_ = -1; });
-    connect(languageBox_, &QComboBox::activated, this, [this](int index) { listIndex_ = index; });
-    connect(languageBox_, &QComboBox::currentIndexChanged, this,
-            [this](int index) { listIndex_ = index; });
+    connect(languageBox_->lineEdit(), &QLineEdit::textEdited, this, [this] {
+        listIndex_ = -1;
+        chooseLexer();
+    });
+    connect(languageBox_, &QComboBox::activated, this, [this](int index) {
+        listIndex_ = index;
+        chooseLexer();
+    });
+    connect(languageBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        listIndex_ = index;
+        chooseLexer();
+    });
     claimShortcuts(languageBox_);
     claimShortcuts(languageBox_->lineEdit());
 
@@ -120,6 +133,29 @@ void ScriptWindow::setListIndex(int index) {
         index = -1;
     languageBox_->setCurrentIndex(index);
     listIndex_ = index;
+    chooseLexer();
+}
+
+void ScriptWindow::chooseLexer() {
+    const int entry = listIndex_ + 1;
+    const ScriptLanguage language = entry >= 0 && entry < LangTable::Size
+                                        ? languageOf(common().langs(entry).command)
+                                        : ScriptLanguage::None;
+    if (lexer_ ? lexerLanguage_ == int(language) : language == ScriptLanguage::None)
+        return;
+    ScriptLexer* old = lexer_;
+    lexer_ = makeLexer(language, this);
+    lexerLanguage_ = int(language);
+    const QFont font = editor()->font();
+    editor()->setLexer(lexer_);
+    // Only brackets in the lexer's bracket style pair up (not those in strings or comments).
+    editor()->setBraceMatching(lexer_ ? QsciScintilla::StrictBraceMatch
+                                      : QsciScintilla::SloppyBraceMatch);
+    // The lexer's styles take the text area's font and background; the font menus set both.
+    editor()->setFont(font);
+    delete old;
+    if (brackets_)
+        brackets_->setScanner(lexer_ ? lexer_->scanner() : nullptr);
 }
 
 QString ScriptWindow::fileFilter() const {

@@ -8,7 +8,9 @@ class QPushButton;
 
 namespace ruvex {
 
+class BracketMarks;
 class FontMenus;
+class ScriptLexer;
 
 // The script window "scriptWindow": the script text, the language box and the Run button,
 // and the full menu bar (File, Edit, Run, Options, Help).
@@ -31,6 +33,9 @@ public:
     // until a list item is chosen again.
     int listIndex() const { return listIndex_; }
     void setListIndex(int index);
+    // The lexer the script is coloured by; null when the language has none.
+    ScriptLexer* lexer() const { return lexer_; }
+    BracketMarks& bracketMarks() const { return *brackets_; }
 
     // The web reference items and the home page, in the desktop's browser.
     void openWebReference(int index);
@@ -47,6 +52,8 @@ protected:
 private:
     void buildMenus();
     void navigate(const QString& url);
+    // The text area's colours follow the selected language.
+    void chooseLexer();
 
     QComboBox* languageBox_ = nullptr;
     QPushButton* runButton_ = nullptr;
@@ -55,6 +62,9 @@ private:
     QMenu* webMenu_ = nullptr;
     FontMenus* fontMenus_ = nullptr;
     int listIndex_ = -1;
+    ScriptLexer* lexer_ = nullptr;
+    int lexerLanguage_ = 0;
+    BracketMarks* brackets_ = nullptr;
 };
 
 } // namespace ruvex

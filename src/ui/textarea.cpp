@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPalette>
+#include <Qsci/qscilexer.h>
 #include <cstring>
 
 namespace ruvex {
@@ -219,6 +220,15 @@ void TextArea::setWrapped(bool wrapped) {
 
 void TextArea::setFont(const QFont& font) {
     QsciScintilla::setFont(font);
+    // With a lexer the styles keep the lexer's fonts: each takes the family and size.
+    if (QsciLexer* styles = lexer())
+        for (int style = 0; style < QsciScintillaBase::STYLE_DEFAULT; ++style)
+            if (!styles->description(style).isEmpty()) {
+                QFont own = styles->defaultFont(style);
+                own.setFamily(font.family());
+                own.setPointSizeF(font.pointSizeF());
+                styles->setFont(own, style);
+            }
     QWidget::setFont(font);
     placeholder_->setFont(font);
     placeholder_->adjustSize();

@@ -47,10 +47,9 @@ QStringList menuTitles(const QMainWindow* window) {
     return out;
 }
 
-const QStringList FileMenu{"新規作成 (&N)|Ctrl+N",   "開く (&O)|Ctrl+O",
-                           "上書き保存 (&S)|Ctrl+S", "別名保存 (&A)|F12",
-                           "文字コード (&C)|",       "-",
-                           "印刷 (&P)|Ctrl+P",       "-",
+const QStringList FileMenu{"新規作成 (&N)|Ctrl+N", "開く (&O)|Ctrl+O",     "上書き保存 (&S)|Ctrl+S",
+                           "別名保存 (&A)|F12",    "文字コード (&C)|",     "-",
+                           "印刷 (&P)|Ctrl+P",     "印刷プレビュー (&V)|", "-",
                            "終了 (&Q)|Ctrl+Q"};
 const QStringList EditMenu{"コピー (&C)|Ctrl+C",   "カット (&T)|Ctrl+X",
                            "ペースト (&V)|Ctrl+V", "消去 (&D)|Del",
