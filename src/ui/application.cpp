@@ -1,5 +1,7 @@
 #include "ui/application.h"
 
+#include "ui/diffview.h"
+
 #include "core/recovery.h"
 #include "core/stopsignals.h"
 #include "core/textfile.h"
@@ -7,6 +9,7 @@
 #include "settings/langtable.h"
 #include "settings/weblist.h"
 #include "settings/workspace.h"
+#include "ui/diffview.h"
 #include "ui/fontmenus.h"
 #include "ui/messages.h"
 #include "ui/objectwindow.h"
@@ -190,6 +193,9 @@ void Application::applyWorkspace(QStringList& messages) {
     connectWindow(objectWindow_.get());
     resultWindow_ = std::make_unique<ResultWindow>(common_, options_.dialogFactory());
     connectWindow(resultWindow_.get());
+    resultWindow_->diffView()->setObjectSource([this] { return objectWindow_->editor()->bytes(); });
+    connect(objectWindow_->editor(), &QsciScintilla::textChanged, resultWindow_->diffView(),
+            &DiffView::textsChanged);
 
     PanelWindow* windows[3] = {scriptWindow_.get(), objectWindow_.get(), resultWindow_.get()};
     for (int slot = 0; slot < 3; ++slot) {
@@ -259,6 +265,7 @@ void Application::runAndShow(RunningBatch& waiter) {
     waiter.finish();
     if (stopped_)
         return;
+    resultWindow_->diffView()->refresh();
     // A result is saved to no file until the user saves it.
     if (load.loaded)
         resultWindow_->editor()->markUnsaved();
