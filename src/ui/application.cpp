@@ -5,12 +5,14 @@
 #include "core/recovery.h"
 #include "core/stopsignals.h"
 #include "core/textfile.h"
+#include "run/grepmatches.h"
 #include "run/scriptrun.h"
 #include "settings/langtable.h"
 #include "settings/weblist.h"
 #include "settings/workspace.h"
 #include "ui/diffview.h"
 #include "ui/fontmenus.h"
+#include "ui/matchview.h"
 #include "ui/messages.h"
 #include "ui/objectwindow.h"
 #include "ui/qtdialogobject.h"
@@ -266,6 +268,7 @@ void Application::runAndShow(RunningBatch& waiter) {
     if (stopped_)
         return;
     resultWindow_->diffView()->refresh();
+    showMatches(input);
     // A result is saved to no file until the user saves it.
     if (load.loaded)
         resultWindow_->editor()->markUnsaved();
@@ -274,6 +277,24 @@ void Application::runAndShow(RunningBatch& waiter) {
     else if (load.stopped)
         resultWindow_->report(partialResultMessage(resultWindow_->editor()->byteLength(),
                                                    QFileInfo(resultFile).size()));
+}
+
+void Application::showMatches(const RunInput& input) {
+    MatchView* view = objectWindow_->matchView();
+    view->clear();
+    if (!isGrepTemplate(input.commandTemplate))
+        return;
+    // grep reads the object work file the run has just written, as the run's own grep did.
+    PlainBatchWaiter waiter;
+    Failure failure;
+    const GrepMatches found = grepMatchRun(common_.appDir, input.commandTemplate, input.script,
+                                           objectWindow_->editor()->byteLength(), waiter, &failure);
+    if (failure)
+        objectWindow_->report(runMessage(failure));
+    else if (!found.ok)
+        objectWindow_->report(grepRejectedMessage(found.console));
+    else
+        view->show(found);
 }
 
 void Application::stop() {

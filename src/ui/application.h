@@ -12,6 +12,8 @@ class QWidget;
 
 namespace ruvex {
 
+struct RunInput;
+
 class ObjectWindow;
 class PanelWindow;
 class ResultWindow;
@@ -63,6 +65,8 @@ private:
 
     void connectWindow(PanelWindow* window);
     void runAndShow(RunningBatch& waiter);
+    // After a run of a grep language: what the pattern matched, in the object window.
+    void showMatches(const RunInput& input);
     void help(PanelWindow* window);
     void applyWorkspace(QStringList& messages);
 
