@@ -9,6 +9,7 @@ class QPushButton;
 namespace ruvex {
 
 class FontMenus;
+class TracePane;
 
 // The script window "scriptWindow": the script text, the language box and the Run button,
 // and the full menu bar (File, Edit, Run, Options, Help).
@@ -24,6 +25,8 @@ public:
     QPushButton* saveButton() const { return saveButton_; }
     FontMenus& fontMenus() const { return *fontMenus_; }
     QMenu* webMenu() const { return webMenu_; }
+    // The sed step trace, hidden until a trace is shown.
+    TracePane* tracePane() const { return tracePane_; }
 
     // Lists the languages 1..langCount in table order and selects the first.
     void setLanguages(const LangTable& langs);
@@ -39,6 +42,8 @@ public:
 
 signals:
     void runRequested();
+    // 実行 > ステップ実行.
+    void traceRequested();
 
 protected:
     QString fileFilter() const override;
@@ -48,6 +53,7 @@ private:
     void buildMenus();
     void navigate(const QString& url);
 
+    TracePane* tracePane_ = nullptr;
     QComboBox* languageBox_ = nullptr;
     QPushButton* runButton_ = nullptr;
     QPushButton* browseButton_ = nullptr;
