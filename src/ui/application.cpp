@@ -1,13 +1,19 @@
 #include "ui/application.h"
 
+#include "ui/diffview.h"
+
 #include "core/recovery.h"
 #include "core/stopsignals.h"
 #include "core/textfile.h"
+#include "run/grepmatches.h"
 #include "run/scriptrun.h"
+#include "run/sedtrace.h"
 #include "settings/langtable.h"
 #include "settings/weblist.h"
 #include "settings/workspace.h"
+#include "ui/diffview.h"
 #include "ui/fontmenus.h"
+#include "ui/matchview.h"
 #include "ui/messages.h"
 #include "ui/objectwindow.h"
 #include "ui/qtdialogobject.h"
@@ -18,6 +24,7 @@
 #include "ui/scriptwindow.h"
 #include "ui/textarea.h"
 #include "ui/textkeeper.h"
+#include "ui/tracepane.h"
 #include "ui/webcommands.h"
 
 #include <QComboBox>
@@ -91,6 +98,7 @@ void Application::start() {
     scriptWindow_ = std::make_unique<ScriptWindow>(common_, options_.dialogFactory());
     connectWindow(scriptWindow_.get());
     connect(scriptWindow_.get(), &ScriptWindow::runRequested, this, &Application::scriptRun);
+    connect(scriptWindow_.get(), &ScriptWindow::traceRequested, this, &Application::stepTrace);
     scriptWindow_->fontMenus().setTargets([this] {
         QList<TextArea*> targets{scriptWindow_->editor()};
         if (objectWindow_)
@@ -190,6 +198,10 @@ void Application::applyWorkspace(QStringList& messages) {
     connectWindow(objectWindow_.get());
     resultWindow_ = std::make_unique<ResultWindow>(common_, options_.dialogFactory());
     connectWindow(resultWindow_.get());
+    resultWindow_->diffView()->setObjectSource([this] { return objectWindow_->editor()->bytes(); });
+    scriptWindow_->tracePane()->setObjectArea(objectWindow_->editor());
+    connect(objectWindow_->editor(), &QsciScintilla::textChanged, resultWindow_->diffView(),
+            &DiffView::textsChanged);
 
     PanelWindow* windows[3] = {scriptWindow_.get(), objectWindow_.get(), resultWindow_.get()};
     for (int slot = 0; slot < 3; ++slot) {
@@ -259,6 +271,8 @@ void Application::runAndShow(RunningBatch& waiter) {
     waiter.finish();
     if (stopped_)
         return;
+    resultWindow_->diffView()->refresh();
+    showMatches(input);
     // A result is saved to no file until the user saves it.
     if (load.loaded)
         resultWindow_->editor()->markUnsaved();
@@ -267,6 +281,68 @@ void Application::runAndShow(RunningBatch& waiter) {
     else if (load.stopped)
         resultWindow_->report(partialResultMessage(resultWindow_->editor()->byteLength(),
                                                    QFileInfo(resultFile).size()));
+}
+
+void Application::showMatches(const RunInput& input) {
+    MatchView* view = objectWindow_->matchView();
+    view->clear();
+    if (!isGrepTemplate(input.commandTemplate))
+        return;
+    // grep reads the object work file the run has just written, as the run's own grep did.
+    PlainBatchWaiter waiter;
+    Failure failure;
+    const GrepMatches found = grepMatchRun(common_.appDir, input.commandTemplate, input.script,
+                                           objectWindow_->editor()->byteLength(), waiter, &failure);
+    if (failure)
+        objectWindow_->report(runMessage(failure));
+    else if (!found.ok)
+        objectWindow_->report(grepRejectedMessage(found.console));
+    else
+        view->show(found);
+}
+
+void Application::stepTrace() {
+    if (running_ || stopped_)
+        return;
+    const int entry = scriptWindow_->listIndex() + 1;
+    const QString command =
+        entry >= 0 && entry < LangTable::Size ? common_.langs(entry).command : QString();
+    scriptWindow_->clearReport();
+    if (!isSedTemplate(command)) {
+        scriptWindow_->report(QStringLiteral("ステップ実行は sed で始まる言語でのみ使えます"));
+        return;
+    }
+    // A script that never ends is stopped as a run is: the same waiter, with its Stop.
+    const std::unique_ptr<BatchWaiter> waiter = options_.waiterFactory(scriptWindow_.get());
+    RunningBatch running(*waiter);
+    running_ = &running;
+    Failure failure;
+    const SedTraceRun run = sedTraceRun(common_.appDir, command, scriptWindow_->editor()->bytes(),
+                                        objectWindow_->editor()->bytes(), running, &failure);
+    running.finish();
+    running_ = nullptr;
+    if (stopAfterRun_) {
+        stop();
+        return;
+    }
+    TracePane* pane = scriptWindow_->tracePane();
+    if (failure) {
+        scriptWindow_->report(runMessage(failure));
+        pane->clearTrace();
+    } else if (run.fault == TraceFault::NoDebug) {
+        scriptWindow_->report(
+            QStringLiteral("この sed は --debug に対応していないため、ステップ実行できません"));
+        pane->clearTrace();
+    } else if (run.fault != TraceFault::None) {
+        scriptWindow_->report(sedRejectedMessage(run.console));
+        pane->clearTrace();
+    } else {
+        pane->showTrace(run.trace, scriptWindow_->editor()->bytes(), run.cut);
+        if (run.cut)
+            scriptWindow_->report(
+                QStringLiteral("オブジェクトの先頭 %1 行だけをステップ実行しました")
+                    .arg(TraceLineLimit));
+    }
 }
 
 void Application::stop() {

@@ -12,6 +12,8 @@ class QWidget;
 
 namespace ruvex {
 
+struct RunInput;
+
 class ObjectWindow;
 class PanelWindow;
 class ResultWindow;
@@ -63,6 +65,10 @@ private:
 
     void connectWindow(PanelWindow* window);
     void runAndShow(RunningBatch& waiter);
+    // After a run of a grep language: what the pattern matched, in the object window.
+    void showMatches(const RunInput& input);
+    // 実行 > ステップ実行: sed --debug over the object's first lines, into the trace pane.
+    void stepTrace();
     void help(PanelWindow* window);
     void applyWorkspace(QStringList& messages);
 

@@ -38,6 +38,20 @@ QString partialResultMessage(qint64 shown, qint64 whole) {
         .arg(whole);
 }
 
+QString grepRejectedMessage(const QByteArray& console) {
+    const qsizetype end = console.indexOf('\n');
+    const QString why = QString::fromUtf8(end < 0 ? console : console.first(end)).trimmed();
+    return why.isEmpty() ? QStringLiteral("grep がパターンを受け付けませんでした")
+                         : QStringLiteral("grep がパターンを受け付けませんでした: ") + why;
+}
+
+QString sedRejectedMessage(const QByteArray& console) {
+    const qsizetype end = console.indexOf('\n');
+    const QString why = QString::fromUtf8(end < 0 ? console : console.first(end)).trimmed();
+    return why.isEmpty() ? QStringLiteral("sed がスクリプトを受け付けませんでした")
+                         : QStringLiteral("sed がスクリプトを受け付けませんでした: ") + why;
+}
+
 QString runMessage(const Failure& failure) {
     switch (failure.kind) {
     case Failure::Kind::Write:

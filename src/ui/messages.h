@@ -26,6 +26,12 @@ QString codingKeptTextMessage(const QString& encoding);
 // A result whose load was stopped: how much of it is shown.
 QString partialResultMessage(qint64 shown, qint64 whole);
 
+// grep did not take the pattern: its own first line says why.
+QString grepRejectedMessage(const QByteArray& console);
+
+// sed did not take the script for the step trace: its own first line says why.
+QString sedRejectedMessage(const QByteArray& console);
+
 // A run's failure: a work file not written or read, or a batch not started.
 QString runMessage(const Failure& failure);
 

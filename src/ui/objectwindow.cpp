@@ -1,5 +1,10 @@
 #include "ui/objectwindow.h"
 
+#include "ui/matchview.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
 namespace ruvex {
 
 namespace {
@@ -23,6 +28,8 @@ TextWindowDesign objectDesign() {
 ObjectWindow::ObjectWindow(Common& common, std::unique_ptr<DialogObject> dialog, QWidget* parent)
     : TextWindow(common, &Common::objectPath, std::move(dialog), objectDesign(), parent) {
     setObjectName(QStringLiteral("objectWindow"));
+    matchView_ = new MatchView(editor());
+    statusBar()->addPermanentWidget(matchView_->label());
     fitClientToDesign();
 }
 

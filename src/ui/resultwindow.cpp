@@ -1,5 +1,6 @@
 #include "ui/resultwindow.h"
 
+#include "ui/diffview.h"
 #include "ui/textarea.h"
 
 #include <QAction>
@@ -67,6 +68,13 @@ ResultWindow::ResultWindow(Common& common, std::unique_ptr<DialogObject> dialog,
     consoleButton_->setObjectName(QStringLiteral("consoleButton"));
     consoleButton_->setDefaultAction(toggle);
     consoleButton_->setAutoRaise(true);
+    diffView_ = new DiffView(editor());
+    auto* diffButton = new QToolButton(this);
+    diffButton->setObjectName(QStringLiteral("diffButton"));
+    diffButton->setDefaultAction(diffView_->toggle());
+    diffButton->setAutoRaise(true);
+    statusBar()->addPermanentWidget(diffView_->label());
+    statusBar()->addPermanentWidget(diffButton);
     statusBar()->addPermanentWidget(runStatus_);
     statusBar()->addPermanentWidget(consoleButton_);
     fitClientToDesign();

@@ -9,6 +9,8 @@ class QToolButton;
 
 namespace ruvex {
 
+class DiffView;
+
 // The result window "resultWindow": the output of the last run. Beside the result text it shows the
 // run's exit status in its status bar and keeps what the batch printed outside its
 // redirection in a console pane, hidden until asked for (F8 in any window or the status bar's
@@ -28,6 +30,8 @@ public:
     QAction* consoleToggle() const;
     // F8 in another window opens and closes this window's console as well.
     void addConsoleKey(QWidget* window);
+    // The "差分" toggle's view of the object-to-result differences.
+    DiffView* diffView() const { return diffView_; }
 
 protected:
     void browse() override { saveFileAs(); }
@@ -39,6 +43,7 @@ private:
     void consoleToEnd();
 
     QLabel* runStatus_ = nullptr;
+    DiffView* diffView_ = nullptr;
     QDockWidget* console_ = nullptr;
     TextArea* consoleText_ = nullptr;
     QToolButton* consoleButton_ = nullptr;

@@ -6,6 +6,7 @@
 #include "ui/geometry.h"
 #include "ui/lexerchoice.h"
 #include "ui/scriptlexer.h"
+#include "ui/tracepane.h"
 #include "ui/webcommands.h"
 
 #include <QAction>
@@ -83,6 +84,9 @@ ScriptWindow::ScriptWindow(Common& common, std::unique_ptr<DialogObject> dialog,
     claimShortcuts(languageBox_);
     claimShortcuts(languageBox_->lineEdit());
 
+    tracePane_ = new TracePane(editor(), this);
+    addDockWidget(Qt::BottomDockWidgetArea, tracePane_);
+    tracePane_->hide();
     buildMenus();
     fitClientToDesign();
 }
@@ -95,6 +99,8 @@ void ScriptWindow::buildMenus() {
     connect(addItem(run, QStringLiteral("runAction"), QStringLiteral("開始 (&S)"),
                     QKeySequence(Qt::Key_F5)),
             &QAction::triggered, this, &ScriptWindow::runRequested);
+    connect(addItem(run, QStringLiteral("traceAction"), QStringLiteral("ステップ実行 (&T)")),
+            &QAction::triggered, this, &ScriptWindow::traceRequested);
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("オプション (&O)"));
     options->setObjectName(QStringLiteral("optionsMenu"));

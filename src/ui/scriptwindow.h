@@ -11,6 +11,7 @@ namespace ruvex {
 class BracketMarks;
 class FontMenus;
 class ScriptLexer;
+class TracePane;
 
 // The script window "scriptWindow": the script text, the language box and the Run button,
 // and the full menu bar (File, Edit, Run, Options, Help).
@@ -26,6 +27,8 @@ public:
     QPushButton* saveButton() const { return saveButton_; }
     FontMenus& fontMenus() const { return *fontMenus_; }
     QMenu* webMenu() const { return webMenu_; }
+    // The sed step trace, hidden until a trace is shown.
+    TracePane* tracePane() const { return tracePane_; }
 
     // Lists the languages 1..langCount in table order and selects the first.
     void setLanguages(const LangTable& langs);
@@ -44,6 +47,8 @@ public:
 
 signals:
     void runRequested();
+    // 実行 > ステップ実行.
+    void traceRequested();
 
 protected:
     QString fileFilter() const override;
@@ -55,6 +60,7 @@ private:
     // The text area's colours follow the selected language.
     void chooseLexer();
 
+    TracePane* tracePane_ = nullptr;
     QComboBox* languageBox_ = nullptr;
     QPushButton* runButton_ = nullptr;
     QPushButton* browseButton_ = nullptr;

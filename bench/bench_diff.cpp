@@ -1,0 +1,119 @@
+// Figures of the "差分" toggle on a 10 MB object whose every line the result changes:
+//  - the differences alone (textDiff) beside GNU diff on the same two files;
+//  - the toggle turned on in a shown text area until the marked text has painted, beside the
+//    same area painting after a scroll with nothing marked.
+// Turns alternate; medians.
+//   bench_diff [--reps N] [--mb M]
+#include "benchutil.h"
+
+#include "core/textdiff.h"
+#include "ui/diffview.h"
+#include "ui/textarea.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstring>
+
+using namespace ruvex;
+using bench::medianOf;
+
+namespace {
+
+QByteArray objectBytes(qsizetype size) {
+    const QByteArray lines[] = {
+        "the cat sat on the mat, and a cat slept\n",
+        "吾輩は猫である。名前はまだ無い。a cat\n",
+        "0123456789 abcdefghijklmnopqrstuvwxyz cat ABCDEFGHIJKLMNOPQRSTUVWXYZ\n",
+    };
+    QByteArray out;
+    out.reserve(size + 128);
+    for (int i = 0; out.size() < size; ++i)
+        out += lines[i % 3];
+    return out;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int reps = 5;
+    qsizetype mb = 10;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (!std::strcmp(argv[i], "--reps"))
+            reps = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--mb"))
+            mb = std::atoi(argv[++i]);
+    }
+    const QByteArray object = objectBytes(mb * 1024 * 1024);
+    QByteArray result = object;
+    result.replace("cat", "dog"); // every line changed, within the line
+    const qsizetype lines = object.count('\n');
+
+    QTemporaryDir dir;
+    const QString objectFile = dir.filePath("object.txt");
+    const QString resultFile = dir.filePath("result.txt");
+    writeFile(objectFile, object);
+    writeFile(resultFile, result);
+    bench::settle({objectFile, resultFile});
+
+    TextArea area;
+    area.resize(900, 700);
+    area.setBytes(result);
+    area.show();
+    DiffView view(&area);
+    view.setObjectSource([&] { return QByteArrayView(object); });
+    bench::PaintProbe probe(&area, [] { return true; });
+    probe.arm();
+    probe.waitPainted();
+
+    std::vector<double> model, gnuDiff, toggle, plainPaint;
+    qsizetype changed = 0;
+    for (int r = 0; r < reps; ++r) {
+        QElapsedTimer t;
+        t.start();
+        const TextDiff d = textDiff(object, result);
+        model.push_back(t.nsecsElapsed() / 1e9);
+        changed = d.changed;
+
+        // diff exits 1 when the files differ; sh makes that a success for the timer.
+        gnuDiff.push_back(bench::spawnSeconds(
+            QFile::encodeName(dir.path()),
+            {"/bin/sh", "-c", "diff object.txt result.txt > /dev/null; [ $? -eq 1 ]"}));
+
+        probe.arm();
+        view.toggle()->setChecked(true);
+        if (!probe.waitPainted())
+            return 1;
+        toggle.push_back(probe.seconds());
+        view.toggle()->setChecked(false);
+
+        probe.arm();
+        area.SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
+        area.SendScintilla(QsciScintilla::SCI_DOCUMENTSTART);
+        area.viewport()->update();
+        if (!probe.waitPainted())
+            return 1;
+        plainPaint.push_back(probe.seconds());
+    }
+    std::printf("object %lld MB, %lld lines, %lld changed; medians of %d turns\n",
+                static_cast<long long>(mb), static_cast<long long>(lines),
+                static_cast<long long>(changed), reps);
+    const double m = medianOf(model), g = medianOf(gnuDiff);
+    const double on = medianOf(toggle), p = medianOf(plainPaint);
+    std::printf("textDiff          %8.3f s   GNU diff        %8.3f s   ratio %.2f\n", m, g, m / g);
+    std::printf("toggle to painted %8.3f s   unmarked paint  %8.3f s   ratio %.2f\n", on, p,
+                on / p);
+    std::printf("bound 1 s: %s\n", on <= 1.0 ? "met" : "NOT met");
+    return 0;
+}

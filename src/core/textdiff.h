@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QtGlobal>
+#include <vector>
+
+namespace ruvex {
+
+// A run of bytes within one line, from the line's start.
+struct ByteSpan {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    bool operator==(const ByteSpan&) const = default;
+};
+
+enum class LineChange { Added, Removed, Changed };
+
+// One line that differs between the object (before) and the result (after). Lines are split
+// at LF, CR LF and a lone CR, as the text areas split them, and compared with their line ends.
+struct LineDiff {
+    LineChange change = LineChange::Changed;
+    qsizetype objectLine = -1; // -1 for an added line
+    // For a removed line: the result line it would stand before (the result's line count at
+    // its end).
+    qsizetype resultLine = -1;
+    // For a changed line: the bytes that differ, whole characters (an invalid byte is one).
+    std::vector<ByteSpan> objectSpans;
+    std::vector<ByteSpan> resultSpans;
+};
+
+struct TextDiff {
+    std::vector<LineDiff> lines; // in the order of the texts
+    qsizetype added = 0;
+    qsizetype removed = 0;
+    qsizetype changed = 0;
+};
+
+// Where each line starts, with one entry more: the text's end.
+std::vector<qsizetype> lineStarts(QByteArrayView text);
+
+// The object-to-result differences. Texts with as many lines as each other are aligned line by
+// line; otherwise the lines are matched by dtl's shortest edit script, and a run of removed
+// lines followed by added ones pairs up as changed lines.
+TextDiff textDiff(QByteArrayView object, QByteArrayView result);
+
+// The characters that differ between two lines: common start and end are set aside, the middle
+// goes through dtl unless it is too long to be worth it (then all of it differs).
+void charDiff(QByteArrayView before, QByteArrayView after, std::vector<ByteSpan>& beforeSpans,
+              std::vector<ByteSpan>& afterSpans);
+
+} // namespace ruvex

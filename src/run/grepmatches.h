@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/failure.h"
+#include "run/batchrun.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <vector>
+
+namespace ruvex {
+
+inline constexpr auto MatchBatchName = "match.bat";
+inline constexpr auto MatchWorkName = "Matches.$$$";
+inline constexpr auto MatchCountWorkName = "Count.$$$";
+
+// One match in the object's bytes.
+struct GrepMatch {
+    qsizetype offset = 0;
+    qsizetype length = 0;
+    bool operator==(const GrepMatch&) const = default;
+};
+
+struct GrepMatches {
+    std::vector<GrepMatch> matches; // in the order of the text
+    qsizetype lines = 0;            // matching lines, as grep -c counts them
+    bool ok = false;                // grep took the pattern (exit status 0 or 1)
+    QByteArray console;             // what grep said when it did not
+};
+
+// Whether a language's template runs grep.
+bool isGrepTemplate(const QString& commandTemplate);
+
+// The batch line that asks the real grep, with the template's own options and the script's
+// first line, for the byte offset and bytes of each match, and then for the count of matching
+// lines. Empty unless the template starts with grep.
+QByteArray grepMatchCommand(const QString& commandTemplate, QByteArrayView script);
+
+// Reads grep -o -b output: "offset:bytes" per line. A line that does not start with an offset
+// is passed over; a match is never longer than the text after its offset.
+std::vector<GrepMatch> parseGrepMatches(QByteArrayView output, qsizetype textSize);
+
+// Runs grepMatchCommand over the object work file already written in the program folder and
+// reads what it found. failure tells a work file that could not be written or read.
+GrepMatches grepMatchRun(const QString& appDir, const QString& commandTemplate,
+                         QByteArrayView script, qsizetype objectSize, BatchWaiter& waiter,
+                         Failure* failure);
+
+} // namespace ruvex

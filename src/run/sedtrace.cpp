@@ -1,0 +1,179 @@
+#include "run/sedtrace.h"
+
+#include "core/common.h"
+#include "core/textfile.h"
+#include "run/commandline.h"
+
+namespace ruvex {
+
+namespace {
+
+QByteArray quoted(const char* name) {
+    return '\'' + QByteArray(name) + '\'';
+}
+
+QByteArray withoutSpaces(QByteArrayView s) {
+    QByteArray out;
+    for (const char c : s)
+        if (c != ' ' && c != '\t')
+            out += c;
+    return out;
+}
+
+// The value after a "KEY:" and the spaces that align it.
+QByteArray valueAfter(QByteArrayView line, qsizetype keyLength) {
+    QByteArrayView v = line.sliced(keyLength);
+    while (!v.isEmpty() && v.front() == ' ')
+        v = v.sliced(1);
+    return v.toByteArray();
+}
+
+} // namespace
+
+SedTrace parseSedTrace(QByteArrayView output) {
+    SedTrace out;
+    enum class Part { Start, Program, Run } part = Part::Start;
+    qsizetype cycle = 0, inputLine = 0;
+    QByteArray pattern, hold;
+    bool afterCommand = false;
+    qsizetype at = 0;
+    while (at < output.size()) {
+        qsizetype end = output.indexOf('\n', at);
+        if (end < 0)
+            end = output.size();
+        const QByteArrayView line = output.sliced(at, end - at);
+        at = end + 1;
+        if (part == Part::Start) {
+            if (line == "SED PROGRAM:")
+                part = Part::Program;
+            continue;
+        }
+        if (part == Part::Program) {
+            if (line.startsWith("  ")) {
+                out.program.push_back(line.sliced(2).trimmed().toByteArray());
+                continue;
+            }
+            part = Part::Run;
+        }
+        if (line.startsWith("INPUT:")) {
+            const qsizetype word = line.lastIndexOf(" line ");
+            if (word >= 0)
+                inputLine = line.sliced(word + 6).toLongLong();
+            afterCommand = false;
+        } else if (line.startsWith("PATTERN:")) {
+            pattern = valueAfter(line, 8);
+            if (afterCommand)
+                out.steps.back().pattern = pattern;
+        } else if (line.startsWith("HOLD:")) {
+            hold = valueAfter(line, 5);
+            if (afterCommand)
+                out.steps.back().hold = hold;
+        } else if (line.startsWith("COMMAND:")) {
+            SedStep step;
+            step.cycle = cycle;
+            step.inputLine = inputLine;
+            step.command = line.sliced(8).trimmed().toByteArray();
+            step.pattern = pattern;
+            step.hold = hold;
+            for (std::size_t k = 0; k < out.program.size(); ++k)
+                if (out.program[k] == step.command) {
+                    step.programIndex = static_cast<qsizetype>(k);
+                    break;
+                }
+            out.steps.push_back(std::move(step));
+            afterCommand = true;
+        } else if (line.startsWith("END-OF-CYCLE:")) {
+            ++cycle;
+            afterCommand = false;
+        }
+        // Anything else is what the script printed, or the registers of a match.
+    }
+    return out;
+}
+
+std::vector<int> mapProgramToScript(const std::vector<QByteArray>& program, QByteArrayView script) {
+    std::vector<QByteArray> lines;
+    for (qsizetype at = 0; at <= script.size();) {
+        qsizetype end = at;
+        while (end < script.size() && script[end] != '\n' && script[end] != '\r')
+            ++end;
+        lines.push_back(withoutSpaces(script.sliced(at, end - at)));
+        if (end < script.size() && script[end] == '\r' && end + 1 < script.size() &&
+            script[end + 1] == '\n')
+            ++end;
+        at = end + 1;
+    }
+    std::vector<int> out;
+    std::size_t line = 0;
+    qsizetype column = 0; // several commands may share a line
+    for (const QByteArray& entry : program) {
+        const QByteArray want = withoutSpaces(entry);
+        int found = -1;
+        for (std::size_t l = line; l < lines.size() && found < 0; ++l) {
+            const qsizetype hit = lines[l].indexOf(want, l == line ? column : 0);
+            if (hit >= 0) {
+                found = static_cast<int>(l);
+                line = l;
+                column = hit + want.size();
+            }
+        }
+        out.push_back(found);
+    }
+    return out;
+}
+
+QByteArrayView firstLines(QByteArrayView text, qsizetype lines, bool* cut) {
+    qsizetype at = 0;
+    for (qsizetype n = 0; n < lines; ++n) {
+        const qsizetype end = text.indexOf('\n', at);
+        if (end < 0) {
+            *cut = false;
+            return text;
+        }
+        at = end + 1;
+    }
+    *cut = at < text.size();
+    return text.first(at);
+}
+
+bool isSedTemplate(const QString& commandTemplate) {
+    const QString t = commandTemplate.trimmed();
+    return t == QLatin1String("sed") || t.startsWith(QLatin1String("sed "));
+}
+
+QByteArray sedTraceCommand(const QString& commandTemplate, QByteArrayView script) {
+    if (!isSedTemplate(commandTemplate))
+        return {};
+    QByteArray line =
+        commandLineMake(QStringLiteral("sed --debug") + commandTemplate.trimmed().mid(3), script);
+    line = strReplace(line, quoted(ObjectWorkName), quoted(TraceObjectWorkName));
+    return strReplace(line, quoted(ResultWorkName), quoted(TraceWorkName)) + '\n';
+}
+
+SedTraceRun sedTraceRun(const QString& appDir, const QString& commandTemplate,
+                        QByteArrayView script, QByteArrayView object, BatchWaiter& waiter,
+                        Failure* failure) {
+    SedTraceRun out;
+    const QByteArray command = sedTraceCommand(commandTemplate, script);
+    const QByteArrayView cutObject = firstLines(object, TraceLineLimit, &out.cut);
+    const auto work = [&](const char* name) { return appDir + QString::fromLatin1(name); };
+    out.fault = TraceFault::NotRun;
+    if (command.isEmpty() || !textFileWrite(work(ScriptWorkName), script, failure) ||
+        !textFileWrite(work(TraceObjectWorkName), cutObject, failure) ||
+        !textFileWrite(work(TraceWorkName), "", failure) ||
+        !textFileWrite(work(TraceBatchName), command, failure))
+        return out;
+    const BatchOutcome run = batchRun(appDir, QString::fromLatin1(TraceBatchName), waiter);
+    out.console = run.console;
+    if (!run.started || run.stopped)
+        return out;
+    const QByteArray text = textFileRead(work(TraceWorkName), nullptr, failure);
+    out.trace = parseSedTrace(text);
+    if (!text.startsWith("SED PROGRAM:"))
+        out.fault = run.console.contains("debug") ? TraceFault::NoDebug : TraceFault::Rejected;
+    else
+        out.fault = TraceFault::None;
+    return out;
+}
+
+} // namespace ruvex

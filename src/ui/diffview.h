@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/textdiff.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QTimer;
+class QsciStyle;
+
+namespace ruvex {
+
+class TextArea;
+
+// Shows object-to-result differences in place in the result's text area: changed and added
+// lines take a background, the changed characters a box, and removed lines stand in an
+// annotation under the line before them. None of it is part of the text.
+class DiffView : public QObject {
+    Q_OBJECT
+public:
+    explicit DiffView(TextArea* area);
+    ~DiffView() override;
+
+    // The "差分" toggle, checkable; while it is on, the view follows edits of either text.
+    QAction* toggle() const { return toggle_; }
+    // The counts while shown, for the status bar.
+    QLabel* label() const { return label_; }
+    // Where the object's bytes come from.
+    void setObjectSource(std::function<QByteArrayView()> object) { object_ = std::move(object); }
+    // Either text has changed: shown again soon, once, however many changes come.
+    void textsChanged();
+    // Shown again now from both texts, when the toggle is on.
+    void refresh();
+
+    // The diff of object against the area's text.
+    void show(const TextDiff& diff, QByteArrayView object);
+    void clear();
+    bool shown() const { return shown_; }
+    // "変更 2・追加 1・削除 0 行" for the status bar.
+    static QString summary(const TextDiff& diff);
+
+    int changedMarker() const { return changedMarker_; }
+    int addedMarker() const { return addedMarker_; }
+    int charIndicator() const { return charIndicator_; }
+
+private:
+    TextArea* area_;
+    QAction* toggle_ = nullptr;
+    QLabel* label_ = nullptr;
+    QTimer* later_ = nullptr;
+    std::function<QByteArrayView()> object_;
+    QsciStyle* removedStyle_ = nullptr;
+    int changedMarker_ = -1;
+    int addedMarker_ = -1;
+    int charIndicator_ = -1;
+    bool shown_ = false;
+};
+
+} // namespace ruvex
