@@ -12,9 +12,19 @@ Diagnostic::Severity severityOf(QStringView text) {
                                                     : Diagnostic::Severity::Error;
 }
 
+// The script's line (1-based) without its line end; empty past the end.
+QString scriptLine(const QList<QByteArrayView>& lines, int line) {
+    if (line < 1 || line > lines.size())
+        return {};
+    QByteArrayView text = lines[line - 1];
+    if (text.endsWith('\r'))
+        text.chop(1);
+    return QString::fromUtf8(text);
+}
+
 } // namespace
 
-QVector<Diagnostic> diagnosticsParse(QByteArrayView console) {
+QVector<Diagnostic> diagnosticsParse(QByteArrayView console, QByteArrayView script) {
     // sed -f: "sed: file Script.$$$ line 2: ..."; sed -e (a template's "com"): "sed: -e
     // expression #1, char 5: ...".
     static const QRegularExpression sedFile(
@@ -25,6 +35,15 @@ QVector<Diagnostic> diagnosticsParse(QByteArrayView console) {
     static const QRegularExpression fileLine(
         QStringLiteral(R"(^(.*?)(Script\.\$\$\$|cmd\. line):(\d+):(.*)$)"));
     static const QRegularExpression grepLine(QStringLiteral(R"(^grep: (.*)$)"));
+
+    QList<QByteArrayView> source;
+    for (qsizetype from = 0; from < script.size();) {
+        qsizetype end = script.indexOf('\n', from);
+        if (end < 0)
+            end = script.size();
+        source << script.sliced(from, end - from);
+        from = end + 1;
+    }
 
     QVector<Diagnostic> out;
     const QStringList lines = QString::fromUtf8(console).split(QLatin1Char('\n'));
@@ -56,6 +75,10 @@ QVector<Diagnostic> diagnosticsParse(QByteArrayView console) {
                         what.chop(1);
                     d.message = prefix + QLatin1Char(' ') + what;
                     d.consoleLines = 2;
+                    const QString echo = m.captured(4).mid(1);
+                    if (!source.isEmpty() && scriptLine(source, d.line) != echo &&
+                        scriptLine(source, d.line - 1) == echo)
+                        --d.line;
                     ++i;
                 }
             }

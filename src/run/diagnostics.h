@@ -22,8 +22,10 @@ struct Diagnostic {
 };
 
 // The messages of sed, gawk and grep, and any "Script.$$$:LINE:" message, in console order.
-// grep takes its pattern from the script's first line, so its messages go there.
-QVector<Diagnostic> diagnosticsParse(QByteArrayView console);
+// grep takes its pattern from the script's first line, so its messages go there. With the
+// script, a gawk message whose echoed source is the line before the one it names (gawk counts
+// the line end it stopped at) goes to that line.
+QVector<Diagnostic> diagnosticsParse(QByteArrayView console, QByteArrayView script = {});
 
 // The message as the user reads it: the work file's name replaced by the script's.
 QString diagnosticText(const QString& message, const QString& scriptName);

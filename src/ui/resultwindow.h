@@ -29,10 +29,15 @@ public:
     // F8 in another window opens and closes this window's console as well.
     void addConsoleKey(QWidget* window);
 
+signals:
+    // A click on a line of the console pane (0-based).
+    void consoleLineClicked(int line);
+
 protected:
     void browse() override { saveFileAs(); }
     // The result has no file to open: a typed path is where it is saved, at once.
     void pathEntered(const QString& name) override { saveAs(name); }
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The console's last lines are the ones that tell why a run failed.

@@ -3,6 +3,7 @@
 #include "ui/filefilter.h"
 #include "ui/fontmenus.h"
 #include "ui/geometry.h"
+#include "ui/scriptmarks.h"
 #include "ui/webcommands.h"
 
 #include <QAction>
@@ -70,6 +71,7 @@ ScriptWindow::ScriptWindow(Common& common, std::unique_ptr<DialogObject> dialog,
     claimShortcuts(languageBox_);
     claimShortcuts(languageBox_->lineEdit());
 
+    marks_ = new ScriptMarks(editor());
     buildMenus();
     fitClientToDesign();
 }
@@ -82,6 +84,16 @@ void ScriptWindow::buildMenus() {
     connect(addItem(run, QStringLiteral("runAction"), QStringLiteral("開始 (&S)"),
                     QKeySequence(Qt::Key_F5)),
             &QAction::triggered, this, &ScriptWindow::runRequested);
+    autoRunAction_ = addItem(run, QStringLiteral("autoRunAction"), QStringLiteral("自動実行 (&A)"));
+    autoRunAction_->setCheckable(true);
+    connect(autoRunAction_, &QAction::toggled, this, &ScriptWindow::autoRunToggled);
+    run->addSeparator()->setObjectName(QStringLiteral("marksSeparator"));
+    connect(addItem(run, QStringLiteral("nextMarkAction"), QStringLiteral("次のメッセージ行 (&N)"),
+                    QKeySequence(Qt::Key_F4)),
+            &QAction::triggered, this, [this] { marks_->next(); });
+    connect(addItem(run, QStringLiteral("previousMarkAction"),
+                    QStringLiteral("前のメッセージ行 (&P)"), QKeySequence(Qt::SHIFT | Qt::Key_F4)),
+            &QAction::triggered, this, [this] { marks_->previous(); });
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("オプション (&O)"));
     options->setObjectName(QStringLiteral("optionsMenu"));

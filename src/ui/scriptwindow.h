@@ -9,6 +9,7 @@ class QPushButton;
 namespace ruvex {
 
 class FontMenus;
+class ScriptMarks;
 
 // The script window "scriptWindow": the script text, the language box and the Run button,
 // and the full menu bar (File, Edit, Run, Options, Help).
@@ -24,6 +25,10 @@ public:
     QPushButton* saveButton() const { return saveButton_; }
     FontMenus& fontMenus() const { return *fontMenus_; }
     QMenu* webMenu() const { return webMenu_; }
+    // 実行 > 自動実行: checkable, off until the setting says otherwise.
+    QAction* autoRunAction() const { return autoRunAction_; }
+    // The tools' messages on the script's lines; F4 and Shift+F4 move between them.
+    ScriptMarks& marks() const { return *marks_; }
 
     // Lists the languages 1..langCount in table order and selects the first.
     void setLanguages(const LangTable& langs);
@@ -39,6 +44,8 @@ public:
 
 signals:
     void runRequested();
+    // 自動実行 was checked or unchecked.
+    void autoRunToggled(bool on);
 
 protected:
     QString fileFilter() const override;
@@ -54,6 +61,8 @@ private:
     QPushButton* saveButton_ = nullptr;
     QMenu* webMenu_ = nullptr;
     FontMenus* fontMenus_ = nullptr;
+    QAction* autoRunAction_ = nullptr;
+    ScriptMarks* marks_ = nullptr;
     int listIndex_ = -1;
 };
 

@@ -36,7 +36,7 @@ const ToolCase ToolCases[] = {
      Severity::Error, "unterminated `s'"},
     {"GawkSyntaxCaret", "gawk -f 'Script.$$$' 'Object.$$$'", "{ print $1 }\n  if ( }\n", 2, 2,
      Severity::Error, "syntax error"},
-    {"GawkUnexpectedNewline", "gawk -f 'Script.$$$' 'Object.$$$'", "BEGIN {\n  x = (1\n}\n", 3, 8,
+    {"GawkUnexpectedNewline", "gawk -f 'Script.$$$' 'Object.$$$'", "BEGIN {\n  x = (1\n}\n", 2, 8,
      Severity::Error, "unexpected newline"},
     {"GawkUnterminatedRegexp", "gawk -f 'Script.$$$' 'Object.$$$'", "{ if ($0 ~ /[a/) print }\n", 1,
      12, Severity::Error, "unterminated regexp"},
@@ -79,7 +79,7 @@ TEST_P(ToolMessages, PointAtTheScriptLine) {
     ASSERT_TRUE(tool.waitForFinished(10000));
     const QByteArray console = tool.readAll();
 
-    const QVector<Diagnostic> found = diagnosticsParse(console);
+    const QVector<Diagnostic> found = diagnosticsParse(console, c.script);
     ASSERT_FALSE(found.isEmpty()) << console.constData();
     EXPECT_EQ(found[0].line, c.line) << console.constData();
     EXPECT_EQ(found[0].column, c.column) << console.constData();
