@@ -76,6 +76,7 @@ Application::Application(Common& common, ApplicationOptions options)
         options_.quit = [] { QCoreApplication::exit(0); };
     autoTimer_.setSingleShot(true);
     autoTimer_.setInterval(AutoRunDelayMs);
+    autoTimer_.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
     connect(&autoTimer_, &QTimer::timeout, this, &Application::autoRun);
 }
 
