@@ -5,12 +5,15 @@
 #include "core/recovery.h"
 #include "core/stopsignals.h"
 #include "core/textfile.h"
+#include "run/diagnostics.h"
 #include "run/grepmatches.h"
 #include "run/scriptrun.h"
 #include "run/sedtrace.h"
+#include "settings/autorunsetting.h"
 #include "settings/langtable.h"
 #include "settings/weblist.h"
 #include "settings/workspace.h"
+#include "ui/autorun.h"
 #include "ui/diffview.h"
 #include "ui/fontmenus.h"
 #include "ui/matchview.h"
@@ -21,6 +24,7 @@
 #include <QDialog> // before runwaitindicator.h, whose QPointer<QDialog> needs the class
 
 #include "ui/runwaitindicator.h"
+#include "ui/scriptmarks.h"
 #include "ui/scriptwindow.h"
 #include "ui/textarea.h"
 #include "ui/textkeeper.h"
@@ -77,6 +81,10 @@ Application::Application(Common& common, ApplicationOptions options)
         };
     if (!options_.quit)
         options_.quit = [] { QCoreApplication::exit(0); };
+    autoTimer_.setSingleShot(true);
+    autoTimer_.setInterval(AutoRunDelayMs);
+    autoTimer_.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
+    connect(&autoTimer_, &QTimer::timeout, this, &Application::autoRun);
 }
 
 Application::~Application() = default;
@@ -86,6 +94,16 @@ void Application::connectWindow(PanelWindow* window) {
     connect(window, &PanelWindow::helpRequested, this, [this, window] { help(window); });
     // Every window prints in the editor font of the object window's text area.
     window->setPrintFont([this] { return objectWindow_->editor()->font(); });
+    addRunKey(window);
+}
+
+void Application::addRunKey(PanelWindow* window) {
+    auto* key = new QAction(window);
+    key->setObjectName(QStringLiteral("runKey"));
+    key->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    window->addAction(key);
+    connect(key, &QAction::triggered, this, &Application::scriptRun);
 }
 
 void Application::start() {
@@ -131,6 +149,8 @@ void Application::start() {
     applyWorkspace(messages);
     resultWindow_->addConsoleKey(scriptWindow_.get());
     resultWindow_->addConsoleKey(objectWindow_.get());
+    connect(resultWindow_.get(), &ResultWindow::consoleLineClicked, this,
+            &Application::consoleClicked);
 
     failure = Failure();
     common_.webs = webListRead(common_.appFile(WebFileName), &failure);
@@ -178,6 +198,24 @@ void Application::start() {
     keeper_->watch(objectWindow_.get(), QStringLiteral("object.rcv"), true);
     keeper_->watch(resultWindow_.get(), QStringLiteral("result.rcv"), false);
     keeper_->restore();
+
+    failure = Failure();
+    scriptWindow_->autoRunAction()->setChecked(
+        autoRunRead(common_.appFile(AutoRunFileName), &failure));
+    if (failure)
+        scriptWindow_->report(failureMessage(
+            QStringLiteral("%1 を読めませんでした").arg(QString::fromLatin1(AutoRunFileName)),
+            failure));
+    connect(scriptWindow_.get(), &ScriptWindow::autoRunToggled, this,
+            &Application::autoRunSwitched);
+    connect(scriptWindow_->editor(), &QsciScintilla::textChanged, this,
+            &Application::autoRunChanged);
+    connect(objectWindow_->editor(), &QsciScintilla::textChanged, this,
+            &Application::autoRunChanged);
+    connect(scriptWindow_->languageBox(), &QComboBox::currentIndexChanged, this,
+            &Application::autoRunChanged);
+    connect(scriptWindow_->languageBox()->lineEdit(), &QLineEdit::textEdited, this,
+            &Application::autoRunChanged);
 
     scriptWindow_->show();
     scriptWindow_->raise();
@@ -229,6 +267,13 @@ void Application::help(PanelWindow* window) {
 }
 
 void Application::scriptRun() {
+    if (running_ && autoRunning_) {
+        // F5 wins: the auto-run's group ends and the modal run follows.
+        modalPending_ = true;
+        autoChanged_ = true;
+        running_->stopRun();
+        return;
+    }
     if (running_ || stopped_)
         return;
     const std::unique_ptr<BatchWaiter> waiter = options_.waiterFactory(scriptWindow_.get());
@@ -238,9 +283,117 @@ void Application::scriptRun() {
     running_ = nullptr;
     if (stopAfterRun_)
         stop();
+    else if (autoPending_) {
+        autoPending_ = false;
+        autoTimer_.start();
+    }
 }
 
-void Application::runAndShow(RunningBatch& waiter) {
+void Application::autoRunSwitched(bool on) {
+    Failure failure;
+    if (!autoRunWrite(common_.appFile(AutoRunFileName), on, &failure))
+        scriptWindow_->report(failureMessage(
+            QStringLiteral("%1 に書けませんでした").arg(QString::fromLatin1(AutoRunFileName)),
+            failure));
+    if (on) {
+        autoRunChanged();
+        return;
+    }
+    autoTimer_.stop();
+    autoPending_ = false;
+    if (running_ && autoRunning_) {
+        autoChanged_ = true;
+        running_->stopRun();
+    }
+}
+
+void Application::autoRunChanged() {
+    if (stopped_ || !scriptWindow_ || !scriptWindow_->autoRunAction()->isChecked())
+        return;
+    if (running_ && autoRunning_) {
+        // The run's input is out of date: its whole group ends, and the pause starts again.
+        autoChanged_ = true;
+        running_->stopRun();
+    }
+    autoTimer_.start();
+}
+
+void Application::autoRun() {
+    if (stopped_ || !scriptWindow_->autoRunAction()->isChecked())
+        return;
+    if (running_) {
+        autoPending_ = true;
+        return;
+    }
+    if (objectWindow_->editor()->byteLength() > AutoRunObjectLimit) {
+        if (!bigObjectTold_)
+            scriptWindow_->report(
+                QStringLiteral("オブジェクトが 10 MB を超えるため、自動実行しません (F5 で実行)"));
+        bigObjectTold_ = true;
+        return;
+    }
+    bigObjectTold_ = false;
+    AutoRunWaiter waiter;
+    RunningBatch running(waiter);
+    running_ = &running;
+    autoRunning_ = true;
+    autoChanged_ = false;
+    runAndShow(running, true);
+    running_ = nullptr;
+    autoRunning_ = false;
+    if (stopped_)
+        return;
+    if (stopAfterRun_) {
+        stop();
+        return;
+    }
+    if (waiter.timedOut() && !autoChanged_)
+        scriptWindow_->report(QStringLiteral("自動実行を %1 秒で中止しました (次の変更を待ちます)")
+                                  .arg(AutoRunWaiter::TimeLimitMs / 1000));
+    if (modalPending_) {
+        modalPending_ = false;
+        autoPending_ = false;
+        QTimer::singleShot(0, this, &Application::scriptRun);
+    } else if (autoPending_) {
+        autoPending_ = false;
+        autoTimer_.start();
+    }
+}
+
+void Application::showDiagnostics(const RunOutcome& run, QByteArrayView script) {
+    if (run.batch.stopped)
+        return;
+    const QVector<Diagnostic> found = diagnosticsParse(run.batch.console, script);
+    ScriptMarks& marks = scriptWindow_->marks();
+    if (found.isEmpty()) {
+        consoleMarks_ = -1;
+        if (run.batch.exitStatus == 0)
+            marks.clear(); // the marks go with a successful run
+        return;
+    }
+    marks.set(found);
+    consoleMarks_ = run.batch.consoleTruncated ? 1 : 0; // the pane's "(先頭を省略)" line
+    scriptWindow_->report(
+        diagnosticText(found[0].message, QFileInfo(common_.scriptPath).fileName()));
+}
+
+void Application::consoleClicked(int line) {
+    if (consoleMarks_ < 0)
+        return;
+    const QVector<Diagnostic>& shown = scriptWindow_->marks().diagnostics();
+    for (int i = 0; i < shown.size(); ++i) {
+        const int first = shown[i].consoleLine + consoleMarks_;
+        if (line >= first && line < first + shown[i].consoleLines) {
+            scriptWindow_->show();
+            scriptWindow_->raise();
+            scriptWindow_->activateWindow();
+            scriptWindow_->marks().goTo(i);
+            return;
+        }
+    }
+}
+
+void Application::runAndShow(RunningBatch& waiter, bool autoRun) {
     const int entry = scriptWindow_->listIndex() + 1;
     RunInput input;
     input.appDir = common_.appDir;
@@ -253,17 +406,25 @@ void Application::runAndShow(RunningBatch& waiter) {
     const RunOutcome run = ruvex::scriptRun(input, waiter);
     if (stopped_)
         return; // the program ended while the batch ran
+    if (autoRun && autoChanged_)
+        return; // out of date: the next run follows the pause
     if (run.failure)
         scriptWindow_->report(runMessage(run.failure));
     resultWindow_->showRun(run);
+    showDiagnostics(run, input.script);
     if (!run.batch.started)
         return;
     // The window shows the result's beginning while the rest comes in, the indicator's Stop
-    // still live.
+    // still live. An auto-run updates it in place: the focus stays where the user types.
     resultWindow_->clearReport();
-    resultWindow_->show();
-    resultWindow_->raise();
-    resultWindow_->activateWindow();
+    TextArea* result = resultWindow_->editor();
+    int firstLine = result->firstVisibleLine(), cursorLine = 0, cursorIndex = 0;
+    result->getCursorPosition(&cursorLine, &cursorIndex);
+    if (!autoRun) {
+        resultWindow_->show();
+        resultWindow_->raise();
+        resultWindow_->activateWindow();
+    }
     const QString resultFile = common_.appFile(ResultWorkName);
     // The tools write UTF-8.
     const LoadOutcome load = resultWindow_->loadFile(
@@ -271,6 +432,12 @@ void Application::runAndShow(RunningBatch& waiter) {
     waiter.finish();
     if (stopped_)
         return;
+    if (autoRun && result->lines() > 0) {
+        if (cursorLine < result->lines())
+            result->setCursorPosition(cursorLine,
+                                      std::min(cursorIndex, result->lineLength(cursorLine)));
+        result->setFirstVisibleLine(std::min(firstLine, result->lines() - 1));
+    }
     resultWindow_->diffView()->refresh();
     showMatches(input);
     // A result is saved to no file until the user saves it.

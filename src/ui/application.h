@@ -5,6 +5,7 @@
 #include "ui/dialogobject.h"
 
 #include <QObject>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -18,6 +19,7 @@ class ObjectWindow;
 class PanelWindow;
 class ResultWindow;
 class ScriptWindow;
+struct RunOutcome;
 class StopSignals;
 class TextKeeper;
 
@@ -52,6 +54,11 @@ public:
     void stop();
     // Run > Start in the script window.
     void scriptRun();
+    // 自動実行: a change of the script, the object or the language; a run follows the pause.
+    void autoRunChanged();
+    bool autoRunning() const { return autoRunning_; }
+    // A change waits out its pause.
+    bool autoRunScheduled() const { return autoTimer_.isActive(); }
 
     Common& common() const { return common_; }
     ScriptWindow* scriptWindow() const { return scriptWindow_.get(); }
@@ -64,7 +71,12 @@ private:
     class RunningBatch;
 
     void connectWindow(PanelWindow* window);
-    void runAndShow(RunningBatch& waiter);
+    void runAndShow(RunningBatch& waiter, bool autoRun = false);
+    void autoRun();
+    void autoRunSwitched(bool on);
+    void showDiagnostics(const RunOutcome& run, QByteArrayView script);
+    void consoleClicked(int line);
+    void addRunKey(PanelWindow* window);
     // After a run of a grep language: what the pattern matched, in the object window.
     void showMatches(const RunInput& input);
     // 実行 > ステップ実行: sed --debug over the object's first lines, into the trace pane.
@@ -81,6 +93,13 @@ private:
     std::unique_ptr<StopSignals> stopSignals_;
     RunningBatch* running_ = nullptr;
     bool stopAfterRun_ = false;
+    QTimer autoTimer_;
+    bool autoRunning_ = false;  // the run in progress is an auto-run
+    bool autoChanged_ = false;  // a change came during it: its outcome is not shown
+    bool autoPending_ = false;  // the pause ended during another run
+    bool modalPending_ = false; // F5 during an auto-run
+    bool bigObjectTold_ = false;
+    int consoleMarks_ = -1; // the console's line offset when the marks come from it
     bool stopped_ = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QEvent>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
@@ -43,6 +44,7 @@ ResultWindow::ResultWindow(Common& common, std::unique_ptr<DialogObject> dialog,
     console_->setFeatures(QDockWidget::DockWidgetClosable);
     console_->setAllowedAreas(Qt::BottomDockWidgetArea);
     console_->setWidget(consoleText_);
+    consoleText_->viewport()->installEventFilter(this);
     addDockWidget(Qt::BottomDockWidgetArea, console_);
     console_->hide();
     // Opened the first time, the pane takes a few lines and leaves the result its room.
@@ -121,6 +123,17 @@ void ResultWindow::addConsoleKey(QWidget* window) {
         if (open)
             raise(); // the pane is seen, the focus stays where the user is
     });
+}
+
+bool ResultWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The click has placed the cursor by the time the button is released.
+    if (watched == consoleText_->viewport() && event->type() == QEvent::MouseButtonRelease &&
+        !consoleText_->hasSelectedText()) {
+        int line = 0, index = 0;
+        consoleText_->getCursorPosition(&line, &index);
+        emit consoleLineClicked(line);
+    }
+    return TextWindow::eventFilter(watched, event);
 }
 
 QString ResultWindow::runStatus() const {

@@ -33,10 +33,15 @@ public:
     // The "差分" toggle's view of the object-to-result differences.
     DiffView* diffView() const { return diffView_; }
 
+signals:
+    // A click on a line of the console pane (0-based).
+    void consoleLineClicked(int line);
+
 protected:
     void browse() override { saveFileAs(); }
     // The result has no file to open: a typed path is where it is saved, at once.
     void pathEntered(const QString& name) override { saveAs(name); }
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The console's last lines are the ones that tell why a run failed.

@@ -6,6 +6,7 @@
 #include "ui/geometry.h"
 #include "ui/lexerchoice.h"
 #include "ui/scriptlexer.h"
+#include "ui/scriptmarks.h"
 #include "ui/tracepane.h"
 #include "ui/webcommands.h"
 
@@ -87,6 +88,7 @@ ScriptWindow::ScriptWindow(Common& common, std::unique_ptr<DialogObject> dialog,
     tracePane_ = new TracePane(editor(), this);
     addDockWidget(Qt::BottomDockWidgetArea, tracePane_);
     tracePane_->hide();
+    marks_ = new ScriptMarks(editor());
     buildMenus();
     fitClientToDesign();
 }
@@ -101,6 +103,16 @@ void ScriptWindow::buildMenus() {
             &QAction::triggered, this, &ScriptWindow::runRequested);
     connect(addItem(run, QStringLiteral("traceAction"), QStringLiteral("ステップ実行 (&T)")),
             &QAction::triggered, this, &ScriptWindow::traceRequested);
+    autoRunAction_ = addItem(run, QStringLiteral("autoRunAction"), QStringLiteral("自動実行 (&A)"));
+    autoRunAction_->setCheckable(true);
+    connect(autoRunAction_, &QAction::toggled, this, &ScriptWindow::autoRunToggled);
+    run->addSeparator()->setObjectName(QStringLiteral("marksSeparator"));
+    connect(addItem(run, QStringLiteral("nextMarkAction"), QStringLiteral("次のメッセージ行 (&N)"),
+                    QKeySequence(Qt::Key_F4)),
+            &QAction::triggered, this, [this] { marks_->next(); });
+    connect(addItem(run, QStringLiteral("previousMarkAction"),
+                    QStringLiteral("前のメッセージ行 (&P)"), QKeySequence(Qt::SHIFT | Qt::Key_F4)),
+            &QAction::triggered, this, [this] { marks_->previous(); });
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("オプション (&O)"));
     options->setObjectName(QStringLiteral("optionsMenu"));

@@ -12,6 +12,7 @@ class BracketMarks;
 class FontMenus;
 class ScriptLexer;
 class TracePane;
+class ScriptMarks;
 
 // The script window "scriptWindow": the script text, the language box and the Run button,
 // and the full menu bar (File, Edit, Run, Options, Help).
@@ -29,6 +30,10 @@ public:
     QMenu* webMenu() const { return webMenu_; }
     // The sed step trace, hidden until a trace is shown.
     TracePane* tracePane() const { return tracePane_; }
+    // 実行 > 自動実行: checkable, off until the setting says otherwise.
+    QAction* autoRunAction() const { return autoRunAction_; }
+    // The tools' messages on the script's lines; F4 and Shift+F4 move between them.
+    ScriptMarks& marks() const { return *marks_; }
 
     // Lists the languages 1..langCount in table order and selects the first.
     void setLanguages(const LangTable& langs);
@@ -49,6 +54,8 @@ signals:
     void runRequested();
     // 実行 > ステップ実行.
     void traceRequested();
+    // 自動実行 was checked or unchecked.
+    void autoRunToggled(bool on);
 
 protected:
     QString fileFilter() const override;
@@ -67,6 +74,8 @@ private:
     QPushButton* saveButton_ = nullptr;
     QMenu* webMenu_ = nullptr;
     FontMenus* fontMenus_ = nullptr;
+    QAction* autoRunAction_ = nullptr;
+    ScriptMarks* marks_ = nullptr;
     int listIndex_ = -1;
     ScriptLexer* lexer_ = nullptr;
     int lexerLanguage_ = 0;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "run/diagnostics.h"
+
+#include <QObject>
+#include <QVector>
+
+namespace ruvex {
+
+class TextArea;
+
+// The tools' messages shown on the script: a marker in the margin and a wavy underline on each
+// line they name, errors and warnings told apart. The marks move with the text as it is edited.
+class ScriptMarks : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int ErrorMarker = 20;
+    static constexpr int WarningMarker = 21;
+    static constexpr int ErrorIndicator = 20;
+    static constexpr int WarningIndicator = 21;
+
+    explicit ScriptMarks(TextArea* area);
+
+    void set(const QVector<Diagnostic>& diagnostics);
+    void clear();
+    const QVector<Diagnostic>& diagnostics() const { return diagnostics_; }
+    // Lines (0-based, as they are now) that carry a marker.
+    QVector<int> markedLines() const;
+
+    // F4 and Shift+F4: the next or previous marked line after the cursor's, round the end.
+    // False when no line is marked.
+    bool next();
+    bool previous();
+    // The cursor to the diagnostic's line, at its column where it gives one.
+    void goTo(int index);
+
+private:
+    void goToLine(int line);
+
+    TextArea* area_;
+    QVector<Diagnostic> diagnostics_;
+    QVector<int> handles_; // marker handles, one per diagnostic
+};
+
+} // namespace ruvex
