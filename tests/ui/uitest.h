@@ -118,7 +118,8 @@ protected:
     bool realDialogs = false; // the Qt dialogs instead of scripted ones
     // The run's wait; empty: one without a user interface.
     std::function<std::unique_ptr<BatchWaiter>(QWidget*)> waiterFactory;
-    QString progName = "prog"; // the program folder, in the fixture's folder unless absolute
+    QString progName = "prog";    // the program folder, in the fixture's folder unless absolute
+    QString objectArg, scriptArg; // the files named on the command line
 
     QString prog() const { return QDir(dir.path()).filePath(progName); }
     QString progFile(const QString& name) const { return QDir(prog()).filePath(name); }
@@ -154,6 +155,8 @@ protected:
                 onQuit();
         };
         options.programFolder = prog();
+        options.objectFile = objectArg;
+        options.scriptFile = scriptArg;
         app = std::make_unique<Application>(common, options);
         app->start();
     }
