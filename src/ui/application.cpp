@@ -303,13 +303,18 @@ void Application::stop() {
     ws.objectPath = common_.objectPath;
     ws.resultPath = common_.resultPath;
     PanelWindow* windows[3] = {scriptWindow_.get(), objectWindow_.get(), resultWindow_.get()};
-    // A Wayland client neither places its windows nor learns where they are.
+    // A Wayland client neither places its windows nor learns where they are: each keeps the
+    // place it had (none stays none), with the size it has now.
     const bool placed = !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
     for (int slot = 0; slot < 3; ++slot) {
-        if (!placed)
-            ws.rects[slot] = startRects_[slot];
-        else if (windows[slot])
-            ws.rects[slot] = windows[slot]->outerRect();
+        if (!windows[slot] || (!placed && !startRects_[slot]))
+            continue;
+        WindowRect rect = windows[slot]->outerRect();
+        if (!placed) {
+            rect.left = startRects_[slot]->left;
+            rect.top = startRects_[slot]->top;
+        }
+        ws.rects[slot] = rect;
     }
     if (scriptWindow_) {
         const int font = scriptWindow_->fontMenus().checkedFont();

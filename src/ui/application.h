@@ -82,7 +82,7 @@ private:
     std::unique_ptr<StopSignals> stopSignals_;
     QString shareDir_;
     // Where the platform does not let a program place its windows (Wayland), the stop writes
-    // back the rectangles the workspace had.
+    // back the places the workspace had.
     std::array<std::optional<WindowRect>, 3> startRects_{};
     RunningBatch* running_ = nullptr;
     bool stopAfterRun_ = false;
