@@ -36,6 +36,10 @@ export XDG_RUNTIME_DIR="$runtime"
 export WAYLAND_DISPLAY=ruvex-e2e
 export QT_QPA_PLATFORM=wayland
 unset DISPLAY
+# In a sanitizer build: libwayland-client and the graphics driver keep allocations until the
+# end, the driver already unloaded then, so no suppression can name it. The same code is
+# leak-checked on the offscreen platform by every other test.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 setsid weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --idle-time=0 \
     --no-config --log="$work/weston.log" &
 weston_pid=$!

@@ -120,6 +120,7 @@ protected:
     std::function<std::unique_ptr<BatchWaiter>(QWidget*)> waiterFactory;
     QString progName = "prog";    // the program folder, in the fixture's folder unless absolute
     QString objectArg, scriptArg; // the files named on the command line
+    QString shareFolder;          // the folder that holds help/; empty: the program folder
 
     QString prog() const { return QDir(dir.path()).filePath(progName); }
     QString progFile(const QString& name) const { return QDir(prog()).filePath(name); }
@@ -157,6 +158,7 @@ protected:
         options.programFolder = prog();
         options.objectFile = objectArg;
         options.scriptFile = scriptArg;
+        options.shareFolder = shareFolder;
         app = std::make_unique<Application>(common, options);
         app->start();
     }
