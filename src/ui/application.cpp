@@ -1,7 +1,6 @@
 #include "ui/application.h"
 
-#include "ui/diffview.h"
-
+#include "core/programfolder.h"
 #include "core/recovery.h"
 #include "core/stopsignals.h"
 #include "core/textfile.h"
@@ -34,6 +33,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <iostream>
 
@@ -126,13 +126,24 @@ void Application::start() {
         return targets;
     });
 
-    // Program folder and the script dialog's initial folder, as the platform reports it.
-    const QString folder = options_.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
-                                                            : options_.programFolder;
+    // Program folder and the script dialog's initial folder.
+    QString folder = options_.programFolder;
+    QString share = options_.shareFolder;
+    if (folder.isEmpty()) {
+        const ProgramFolders folders = programFoldersChoose(programPlaceProbe(
+            QCoreApplication::applicationDirPath(), QStringLiteral(RUVEX_SHARE_FROM_BIN)));
+        folder = folders.program;
+        if (share.isEmpty())
+            share = folders.share;
+    }
     common_.appDir = appDirFrom(folder);
+    shareDir_ = appDirFrom(share.isEmpty() ? folder : share);
     scriptWindow_->dialog().initDir = folder;
 
     Failure failure;
+    if (!programFolderMake(folder, &failure))
+        messages << failureMessage(QStringLiteral("プログラムフォルダを作れませんでした"), failure);
+    failure = Failure();
     if (!textFileWrite(common_.appFile(ResultWorkName), " \n", &failure))
         messages << failureMessage(
             QStringLiteral("%1 を初期化できませんでした").arg(QString::fromLatin1(ResultWorkName)),
@@ -230,6 +241,11 @@ void Application::applyWorkspace(QStringList& messages) {
     common_.scriptPath = ws.scriptPath;
     common_.objectPath = ws.objectPath;
     common_.resultPath = ws.resultPath;
+    if (!options_.scriptFile.isEmpty())
+        common_.scriptPath = QFileInfo(options_.scriptFile).absoluteFilePath();
+    if (!options_.objectFile.isEmpty())
+        common_.objectPath = QFileInfo(options_.objectFile).absoluteFilePath();
+    startRects_ = ws.rects;
 
     // The other two windows come into being only now that the paths are set.
     objectWindow_ = std::make_unique<ObjectWindow>(common_, options_.dialogFactory());
@@ -260,7 +276,7 @@ void Application::applyWorkspace(QStringList& messages) {
 
 void Application::help(PanelWindow* window) {
     QString error;
-    if (!options_.helpOpen(common_.appDir, &error))
+    if (!options_.helpOpen(shareDir_, &error))
         window->report(error.isEmpty() ? QStringLiteral("ヘルプを開けませんでした") : error);
     else
         window->clearReport();
@@ -528,9 +544,18 @@ void Application::stop() {
     ws.objectPath = common_.objectPath;
     ws.resultPath = common_.resultPath;
     PanelWindow* windows[3] = {scriptWindow_.get(), objectWindow_.get(), resultWindow_.get()};
+    // A Wayland client neither places its windows nor learns where they are: each keeps the
+    // place it had (none stays none), with the size it has now.
+    const bool placed = !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
     for (int slot = 0; slot < 3; ++slot) {
-        if (windows[slot])
-            ws.rects[slot] = windows[slot]->outerRect();
+        if (!windows[slot] || (!placed && !startRects_[slot]))
+            continue;
+        WindowRect rect = windows[slot]->outerRect();
+        if (!placed) {
+            rect.left = startRects_[slot]->left;
+            rect.top = startRects_[slot]->top;
+        }
+        ws.rects[slot] = rect;
     }
     if (scriptWindow_) {
         const int font = scriptWindow_->fontMenus().checkedFont();

@@ -2,6 +2,7 @@
 
 #include "core/common.h"
 #include "run/batchrun.h"
+#include "settings/workspace.h"
 #include "ui/dialogobject.h"
 
 #include <QObject>
@@ -30,12 +31,18 @@ struct ApplicationOptions {
     std::function<std::unique_ptr<DialogObject>()> dialogFactory;
     // The wait for a run's batch process. Default: the run wait indicator.
     std::function<std::unique_ptr<BatchWaiter>(QWidget* parent)> waiterFactory;
-    // The help command and F1. Default: openHelp.
-    std::function<bool(const QString& appDir, QString* error)> helpOpen;
+    // The help command and F1, with the folder that holds help/. Default: openHelp.
+    std::function<bool(const QString& shareDir, QString* error)> helpOpen;
     // The end of the program after the stop sequence. Default: QCoreApplication::exit(0).
     std::function<void()> quit;
-    // The program's folder as the platform reports it. Default: the executable's folder.
+    // The program's folder. Default: programFoldersChoose for this executable.
     QString programFolder;
+    // The folder that holds help/. Default: the installation's share folder, or else the
+    // program folder.
+    QString shareFolder;
+    // The files named on the command line, in place of the remembered ones.
+    QString objectFile;
+    QString scriptFile;
     // SIGTERM, SIGHUP and SIGINT run the stop sequence.
     bool stopOnSignals = true;
 };
@@ -91,6 +98,10 @@ private:
     std::unique_ptr<ResultWindow> resultWindow_;
     std::unique_ptr<TextKeeper> keeper_;
     std::unique_ptr<StopSignals> stopSignals_;
+    QString shareDir_;
+    // Where the platform does not let a program place its windows (Wayland), the stop writes
+    // back the places the workspace had.
+    std::array<std::optional<WindowRect>, 3> startRects_{};
     RunningBatch* running_ = nullptr;
     bool stopAfterRun_ = false;
     QTimer autoTimer_;

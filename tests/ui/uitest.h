@@ -118,7 +118,9 @@ protected:
     bool realDialogs = false; // the Qt dialogs instead of scripted ones
     // The run's wait; empty: one without a user interface.
     std::function<std::unique_ptr<BatchWaiter>(QWidget*)> waiterFactory;
-    QString progName = "prog"; // the program folder, in the fixture's folder unless absolute
+    QString progName = "prog";    // the program folder, in the fixture's folder unless absolute
+    QString objectArg, scriptArg; // the files named on the command line
+    QString shareFolder;          // the folder that holds help/; empty: the program folder
 
     QString prog() const { return QDir(dir.path()).filePath(progName); }
     QString progFile(const QString& name) const { return QDir(prog()).filePath(name); }
@@ -154,6 +156,9 @@ protected:
                 onQuit();
         };
         options.programFolder = prog();
+        options.objectFile = objectArg;
+        options.scriptFile = scriptArg;
+        options.shareFolder = shareFolder;
         app = std::make_unique<Application>(common, options);
         app->start();
     }
