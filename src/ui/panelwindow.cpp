@@ -126,7 +126,10 @@ PanelWindow::PanelWindow(Common& common, QString Common::*path,
     printFont_ = [this] { return editor_->font(); };
 }
 
-PanelWindow::~PanelWindow() = default;
+PanelWindow::~PanelWindow() {
+    // The path box loses the focus while the window is taken down, after this part is gone.
+    pathBox_->disconnect(this);
+}
 
 void PanelWindow::fitClientToDesign() {
     // The designed client area is the central widget: the menu bar and the status bar (with
