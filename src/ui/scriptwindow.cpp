@@ -169,7 +169,7 @@ void ScriptWindow::chooseLexer() {
     // Only brackets in the lexer's bracket style pair up (not those in strings or comments).
     editor()->setBraceMatching(lexer_ ? QsciScintilla::StrictBraceMatch
                                       : QsciScintilla::SloppyBraceMatch);
-    // The lexer's styles take the text area's font and background; the font menus set both.
+    // The lexer's styles take the text area's font, as the font menus set it.
     editor()->setFont(font);
     delete old;
     if (brackets_)
