@@ -33,7 +33,7 @@ void ScriptMarks::clear() {
         area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, indicator);
         area_->SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0, area_->byteLength());
     }
-    area_->setMarginWidth(MarkMargin, 0);
+    // The margin stays once shown: the text does not shift sideways as the user types.
     diagnostics_.clear();
     handles_.clear();
 }

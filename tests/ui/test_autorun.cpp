@@ -113,6 +113,30 @@ TEST_F(AutoRun, ChangeDuringARunEndsItsGroupAndRunsAgain) {
     EXPECT_TRUE(scriptWindow()->reported().isEmpty()) << scriptWindow()->reported().toStdString();
 }
 
+// F5 during an auto-run ends the auto-run's group and runs modally.
+TEST_F(AutoRun, F5DuringAnAutoRunEndsItAndRunsModally) {
+    startWithShell();
+    scriptWindow()->setListIndex(1);
+    autoRunOn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->autoRunScheduled() && !app->autoRunning(); }));
+    qint64 group = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QFile file(progFile("pgid"));
+        if (!file.open(QIODevice::ReadOnly) || (group = file.readAll().trimmed().toLongLong()) <= 0)
+            return;
+        user.stop();
+        scriptWindow()->menuItem("runAction")->trigger();
+    });
+    user.start(10);
+    scriptWindow()->editor()->setBytes("[ -f second ] && { echo modal; exit 0; }; : > second\n"
+                                       "cut -d' ' -f5 /proc/$$/stat > pgid; sleep 60 & wait\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return textOf(resultWindow()) == "modal\n"; }, 10000));
+    EXPECT_EQ(modalWaits, 1);
+    ASSERT_GT(group, 0);
+    EXPECT_TRUE(groupGone(group));
+}
+
 TEST_F(AutoRun, LongRunIsStoppedAfterTheLimitAndTold) {
     startWithShell();
     scriptWindow()->setListIndex(1);
