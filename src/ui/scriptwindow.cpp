@@ -3,6 +3,7 @@
 #include "ui/filefilter.h"
 #include "ui/fontmenus.h"
 #include "ui/geometry.h"
+#include "ui/profilemargin.h"
 #include "ui/tracepane.h"
 #include "ui/webcommands.h"
 
@@ -74,6 +75,7 @@ ScriptWindow::ScriptWindow(Common& common, std::unique_ptr<DialogObject> dialog,
     tracePane_ = new TracePane(editor(), this);
     addDockWidget(Qt::BottomDockWidgetArea, tracePane_);
     tracePane_->hide();
+    profileMargin_ = new ProfileMargin(editor());
     buildMenus();
     fitClientToDesign();
 }
@@ -88,6 +90,8 @@ void ScriptWindow::buildMenus() {
             &QAction::triggered, this, &ScriptWindow::runRequested);
     connect(addItem(run, QStringLiteral("traceAction"), QStringLiteral("ステップ実行 (&T)")),
             &QAction::triggered, this, &ScriptWindow::traceRequested);
+    connect(addItem(run, QStringLiteral("profileAction"), QStringLiteral("プロファイル (&P)")),
+            &QAction::triggered, this, &ScriptWindow::profileRequested);
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("オプション (&O)"));
     options->setObjectName(QStringLiteral("optionsMenu"));

@@ -9,6 +9,7 @@ class QPushButton;
 namespace ruvex {
 
 class FontMenus;
+class ProfileMargin;
 class TracePane;
 
 // The script window "scriptWindow": the script text, the language box and the Run button,
@@ -27,6 +28,8 @@ public:
     QMenu* webMenu() const { return webMenu_; }
     // The sed step trace, hidden until a trace is shown.
     TracePane* tracePane() const { return tracePane_; }
+    // gawk's counts beside the script's lines.
+    ProfileMargin* profileMargin() const { return profileMargin_; }
 
     // Lists the languages 1..langCount in table order and selects the first.
     void setLanguages(const LangTable& langs);
@@ -44,6 +47,8 @@ signals:
     void runRequested();
     // 実行 > ステップ実行.
     void traceRequested();
+    // 実行 > プロファイル.
+    void profileRequested();
 
 protected:
     QString fileFilter() const override;
@@ -54,6 +59,7 @@ private:
     void navigate(const QString& url);
 
     TracePane* tracePane_ = nullptr;
+    ProfileMargin* profileMargin_ = nullptr;
     QComboBox* languageBox_ = nullptr;
     QPushButton* runButton_ = nullptr;
     QPushButton* browseButton_ = nullptr;

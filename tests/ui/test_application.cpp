@@ -83,7 +83,8 @@ TEST_F(Application_, MenuTreesCaptionsAndShortcuts) {
                   scriptWindow()->windowIcon().pixmap(32).toImage());
     }
     const QList<QAction*> bar = scriptWindow()->menuBar()->actions();
-    EXPECT_EQ(menuItems(bar[2]->menu()), (QStringList{"開始 (&S)|F5", "ステップ実行 (&T)|"}));
+    EXPECT_EQ(menuItems(bar[2]->menu()),
+              (QStringList{"開始 (&S)|F5", "ステップ実行 (&T)|", "プロファイル (&P)|"}));
     EXPECT_EQ(menuItems(bar[3]->menu()), (QStringList{"フォント (&F)|", "フォントサイズ (&Z)|", "-",
                                                       "プロンプト画面を開く (&P)|"}));
     const QStringList help = menuItems(bar[4]->menu());
