@@ -126,7 +126,11 @@ PanelWindow::PanelWindow(Common& common, QString Common::*path,
     printFont_ = [this] { return editor_->font(); };
 }
 
-PanelWindow::~PanelWindow() = default;
+PanelWindow::~PanelWindow() {
+    // Closing the window in ~QWidget takes the focus from the path box, whose editingFinished
+    // would then reach a window that is no longer a PanelWindow.
+    pathBox_->disconnect(this);
+}
 
 void PanelWindow::fitClientToDesign() {
     // The designed client area is the central widget: the menu bar and the status bar (with
