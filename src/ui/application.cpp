@@ -275,7 +275,11 @@ void Application::runAndShow(RunningBatch& waiter) {
     if (stopped_)
         return;
     resultWindow_->diffView()->refresh();
-    showMatches(input);
+    // A run the user stopped may be a pattern that never ends: grep is not asked again.
+    if (!run.batch.stopped)
+        showMatches(input);
+    else
+        objectWindow_->matchView()->clear();
     // A result is saved to no file until the user saves it.
     if (load.loaded)
         resultWindow_->editor()->markUnsaved();
