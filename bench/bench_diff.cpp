@@ -1,7 +1,9 @@
 // Figures of the "差分" toggle on a 10 MB object whose every line the result changes:
 //  - the differences alone (textDiff) beside GNU diff on the same two files;
 //  - the toggle turned on in a shown text area until the marked text has painted, beside the
-//    same area painting after a scroll with nothing marked.
+//    same area painting after a scroll with nothing marked;
+//  - textDiff on 10 MB of 2000-character lines, every tenth character changed (the worst case
+//    of the character search, held by its budget), beside GNU diff.
 // Turns alternate; medians.
 //   bench_diff [--reps N] [--mb M]
 #include "benchutil.h"
@@ -115,5 +117,32 @@ int main(int argc, char** argv) {
     std::printf("toggle to painted %8.3f s   unmarked paint  %8.3f s   ratio %.2f\n", on, p,
                 on / p);
     std::printf("bound 1 s: %s\n", on <= 1.0 ? "met" : "NOT met");
+
+    QByteArray longObject, longResult;
+    for (qsizetype i = 0; longObject.size() < mb * 1024 * 1024; ++i) {
+        QByteArray line(2000, 'a');
+        for (qsizetype k = 0; k < line.size(); ++k)
+            line[k] = char('a' + (k * 7 + i) % 26);
+        longObject += line + '\n';
+        for (qsizetype k = 0; k < line.size(); k += 10)
+            line[k] = '#';
+        longResult += line + '\n';
+    }
+    writeFile(objectFile, longObject);
+    writeFile(resultFile, longResult);
+    bench::settle({objectFile, resultFile});
+    std::vector<double> longModel, longGnu;
+    for (int r = 0; r < reps; ++r) {
+        QElapsedTimer t;
+        t.start();
+        const TextDiff d = textDiff(longObject, longResult);
+        longModel.push_back(t.nsecsElapsed() / 1e9);
+        longGnu.push_back(bench::spawnSeconds(
+            QFile::encodeName(dir.path()),
+            {"/bin/sh", "-c", "diff object.txt result.txt > /dev/null; [ $? -eq 1 ]"}));
+    }
+    const double lm = medianOf(longModel), lg = medianOf(longGnu);
+    std::printf("long lines        %8.3f s   GNU diff        %8.3f s   ratio %.2f\n", lm, lg,
+                lm / lg);
     return 0;
 }

@@ -12,6 +12,9 @@ namespace {
 // Beyond this many characters in the differing middle of a line, dtl's O(ND) costs more than the
 // detail is worth.
 constexpr qsizetype CharDiffLimit = 4096;
+// dtl's work on a line is about (n + m) * d; past this much over a whole text the remaining
+// changed lines are marked from their first to their last differing character.
+constexpr qint64 CharDiffBudget = 50'000'000;
 
 struct Unit {
     qsizetype start;
@@ -108,7 +111,7 @@ std::vector<qsizetype> lineStarts(QByteArrayView text) {
 }
 
 void charDiff(QByteArrayView before, QByteArrayView after, std::vector<ByteSpan>& beforeSpans,
-              std::vector<ByteSpan>& afterSpans) {
+              std::vector<ByteSpan>& afterSpans, qint64* budget) {
     const std::vector<Unit> a = unitsOf(before);
     const std::vector<Unit> b = unitsOf(after);
     std::size_t head = 0;
@@ -121,11 +124,14 @@ void charDiff(QByteArrayView before, QByteArrayView after, std::vector<ByteSpan>
     const std::size_t aEnd = a.size() - tail;
     const std::size_t bEnd = b.size() - tail;
     const auto middle = static_cast<qsizetype>(std::max(aEnd - head, bEnd - head));
-    if (middle > CharDiffLimit || aEnd == head || bEnd == head) {
+    const auto cost = static_cast<qint64>(aEnd - head + bEnd - head) * middle;
+    if (middle > CharDiffLimit || aEnd == head || bEnd == head || (budget && *budget < cost)) {
         addSpan(beforeSpans, a, before.size(), head, aEnd);
         addSpan(afterSpans, b, after.size(), head, bEnd);
         return;
     }
+    if (budget)
+        *budget -= cost;
     std::vector<char32_t> x, y;
     x.reserve(aEnd - head);
     y.reserve(bEnd - head);
@@ -165,12 +171,13 @@ TextDiff textDiff(QByteArrayView object, QByteArrayView result) {
     };
 
     TextDiff out;
+    qint64 budget = CharDiffBudget;
     const auto changed = [&](qsizetype o, qsizetype r) {
         LineDiff line;
         line.change = LineChange::Changed;
         line.objectLine = o;
         line.resultLine = r;
-        charDiff(objectLine(o), resultLine(r), line.objectSpans, line.resultSpans);
+        charDiff(objectLine(o), resultLine(r), line.objectSpans, line.resultSpans, &budget);
         out.lines.push_back(std::move(line));
         ++out.changed;
     };

@@ -44,8 +44,9 @@ std::vector<qsizetype> lineStarts(QByteArrayView text);
 TextDiff textDiff(QByteArrayView object, QByteArrayView result);
 
 // The characters that differ between two lines: common start and end are set aside, the middle
-// goes through dtl unless it is too long to be worth it (then all of it differs).
+// goes through dtl unless it is too long to be worth it, or dtl's work would overrun the budget
+// (when given, it is lessened by the work done): then all of the middle differs.
 void charDiff(QByteArrayView before, QByteArrayView after, std::vector<ByteSpan>& beforeSpans,
-              std::vector<ByteSpan>& afterSpans);
+              std::vector<ByteSpan>& afterSpans, qint64* budget = nullptr);
 
 } // namespace ruvex

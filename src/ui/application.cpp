@@ -5,6 +5,7 @@
 #include "core/stopsignals.h"
 #include "core/textfile.h"
 #include "run/diagnostics.h"
+#include "run/gawkprofile.h"
 #include "run/grepmatches.h"
 #include "run/scriptrun.h"
 #include "run/sedtrace.h"
@@ -18,6 +19,7 @@
 #include "ui/matchview.h"
 #include "ui/messages.h"
 #include "ui/objectwindow.h"
+#include "ui/profilemargin.h"
 #include "ui/qtdialogobject.h"
 #include "ui/resultwindow.h"
 #include <QDialog> // before runwaitindicator.h, whose QPointer<QDialog> needs the class
@@ -117,6 +119,7 @@ void Application::start() {
     connectWindow(scriptWindow_.get());
     connect(scriptWindow_.get(), &ScriptWindow::runRequested, this, &Application::scriptRun);
     connect(scriptWindow_.get(), &ScriptWindow::traceRequested, this, &Application::stepTrace);
+    connect(scriptWindow_.get(), &ScriptWindow::profileRequested, this, &Application::profileRun);
     scriptWindow_->fontMenus().setTargets([this] {
         QList<TextArea*> targets{scriptWindow_->editor()};
         if (objectWindow_)
@@ -455,7 +458,11 @@ void Application::runAndShow(RunningBatch& waiter, bool autoRun) {
         result->setFirstVisibleLine(std::min(firstLine, result->lines() - 1));
     }
     resultWindow_->diffView()->refresh();
-    showMatches(input);
+    // A run the user stopped may be a pattern that never ends: grep is not asked again.
+    if (!run.batch.stopped)
+        showMatches(input);
+    else
+        objectWindow_->matchView()->clear();
     // A result is saved to no file until the user saves it.
     if (load.loaded)
         resultWindow_->editor()->markUnsaved();
@@ -525,6 +532,42 @@ void Application::stepTrace() {
             scriptWindow_->report(
                 QStringLiteral("オブジェクトの先頭 %1 行だけをステップ実行しました")
                     .arg(TraceLineLimit));
+    }
+}
+
+void Application::profileRun() {
+    if (running_ || stopped_)
+        return;
+    const int entry = scriptWindow_->listIndex() + 1;
+    const QString command =
+        entry >= 0 && entry < LangTable::Size ? common_.langs(entry).command : QString();
+    scriptWindow_->clearReport();
+    ProfileMargin* margin = scriptWindow_->profileMargin();
+    if (!isGawkTemplate(command)) {
+        scriptWindow_->report(QStringLiteral("プロファイルは gawk で始まる言語でのみ使えます"));
+        return;
+    }
+    const std::unique_ptr<BatchWaiter> waiter = options_.waiterFactory(scriptWindow_.get());
+    RunningBatch running(*waiter);
+    running_ = &running;
+    Failure failure;
+    const GawkProfileRun run =
+        gawkProfileRun(common_.appDir, command, scriptWindow_->editor()->bytes(),
+                       objectWindow_->editor()->bytes(), running, &failure);
+    running.finish();
+    running_ = nullptr;
+    if (stopAfterRun_) {
+        stop();
+        return;
+    }
+    if (failure) {
+        scriptWindow_->report(runMessage(failure));
+        margin->clear();
+    } else if (!run.ok) {
+        scriptWindow_->report(gawkRejectedMessage(run.console));
+        margin->clear();
+    } else {
+        margin->show(mapProfileToScript(run.entries, scriptWindow_->editor()->bytes()));
     }
 }
 

@@ -88,6 +88,8 @@ private:
     void showMatches(const RunInput& input);
     // 実行 > ステップ実行: sed --debug over the object's first lines, into the trace pane.
     void stepTrace();
+    // 実行 > プロファイル: gawk --profile, its counts in the script window's margin.
+    void profileRun();
     void help(PanelWindow* window);
     void applyWorkspace(QStringList& messages);
 

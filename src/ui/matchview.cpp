@@ -33,14 +33,25 @@ void MatchView::show(const GrepMatches& found) {
     showing_ = true;
     area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, indicator_);
     const qsizetype size = area_->byteLength();
+    // Matches that touch are filled as one range: a pattern such as "." gives one per character.
+    qsizetype runStart = -1, runEnd = -1;
+    const auto fill = [&] {
+        if (runStart >= 0)
+            // Scintilla positions are the text's byte offsets in UTF-8 mode.
+            area_->SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE, static_cast<long>(runStart),
+                                 static_cast<long>(runEnd - runStart));
+    };
     for (const GrepMatch& m : found.matches) {
         if (m.offset + m.length > size)
             continue; // the text is not the one grep read
-        // Scintilla positions are the text's byte offsets in UTF-8 mode.
-        area_->SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE, static_cast<long>(m.offset),
-                             static_cast<long>(m.length));
+        if (m.offset != runEnd) {
+            fill();
+            runStart = m.offset;
+        }
+        runEnd = m.offset + m.length;
         ++shown_;
     }
+    fill();
     showing_ = false;
     label_->setText(QStringLiteral("一致 %1 行・%2 箇所").arg(found.lines).arg(shown_));
 }

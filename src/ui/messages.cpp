@@ -52,6 +52,13 @@ QString sedRejectedMessage(const QByteArray& console) {
                          : QStringLiteral("sed がスクリプトを受け付けませんでした: ") + why;
 }
 
+QString gawkRejectedMessage(const QByteArray& console) {
+    const qsizetype end = console.indexOf('\n');
+    const QString why = QString::fromUtf8(end < 0 ? console : console.first(end)).trimmed();
+    return why.isEmpty() ? QStringLiteral("gawk がプロファイルを書きませんでした")
+                         : QStringLiteral("gawk がプロファイルを書きませんでした: ") + why;
+}
+
 QString runMessage(const Failure& failure) {
     switch (failure.kind) {
     case Failure::Kind::Write:

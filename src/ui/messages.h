@@ -32,6 +32,9 @@ QString grepRejectedMessage(const QByteArray& console);
 // sed did not take the script for the step trace: its own first line says why.
 QString sedRejectedMessage(const QByteArray& console);
 
+// gawk wrote no profile: its own first line says why.
+QString gawkRejectedMessage(const QByteArray& console);
+
 // A run's failure: a work file not written or read, or a batch not started.
 QString runMessage(const Failure& failure);
 

@@ -5,6 +5,7 @@
 #include "ui/fontmenus.h"
 #include "ui/geometry.h"
 #include "ui/lexerchoice.h"
+#include "ui/profilemargin.h"
 #include "ui/scriptlexer.h"
 #include "ui/scriptmarks.h"
 #include "ui/tracepane.h"
@@ -89,6 +90,7 @@ ScriptWindow::ScriptWindow(Common& common, std::unique_ptr<DialogObject> dialog,
     addDockWidget(Qt::BottomDockWidgetArea, tracePane_);
     tracePane_->hide();
     marks_ = new ScriptMarks(editor());
+    profileMargin_ = new ProfileMargin(editor());
     buildMenus();
     fitClientToDesign();
 }
@@ -103,6 +105,8 @@ void ScriptWindow::buildMenus() {
             &QAction::triggered, this, &ScriptWindow::runRequested);
     connect(addItem(run, QStringLiteral("traceAction"), QStringLiteral("ステップ実行 (&T)")),
             &QAction::triggered, this, &ScriptWindow::traceRequested);
+    connect(addItem(run, QStringLiteral("profileAction"), QStringLiteral("プロファイル (&P)")),
+            &QAction::triggered, this, &ScriptWindow::profileRequested);
     autoRunAction_ = addItem(run, QStringLiteral("autoRunAction"), QStringLiteral("自動実行 (&A)"));
     autoRunAction_->setCheckable(true);
     connect(autoRunAction_, &QAction::toggled, this, &ScriptWindow::autoRunToggled);
@@ -111,7 +115,7 @@ void ScriptWindow::buildMenus() {
                     QKeySequence(Qt::Key_F4)),
             &QAction::triggered, this, [this] { marks_->next(); });
     connect(addItem(run, QStringLiteral("previousMarkAction"),
-                    QStringLiteral("前のメッセージ行 (&P)"), QKeySequence(Qt::SHIFT | Qt::Key_F4)),
+                    QStringLiteral("前のメッセージ行 (&B)"), QKeySequence(Qt::SHIFT | Qt::Key_F4)),
             &QAction::triggered, this, [this] { marks_->previous(); });
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("オプション (&O)"));

@@ -10,6 +10,7 @@ namespace ruvex {
 
 class BracketMarks;
 class FontMenus;
+class ProfileMargin;
 class ScriptLexer;
 class TracePane;
 class ScriptMarks;
@@ -34,6 +35,8 @@ public:
     QAction* autoRunAction() const { return autoRunAction_; }
     // The tools' messages on the script's lines; F4 and Shift+F4 move between them.
     ScriptMarks& marks() const { return *marks_; }
+    // gawk's counts beside the script's lines.
+    ProfileMargin* profileMargin() const { return profileMargin_; }
 
     // Lists the languages 1..langCount in table order and selects the first.
     void setLanguages(const LangTable& langs);
@@ -56,6 +59,8 @@ signals:
     void traceRequested();
     // 自動実行 was checked or unchecked.
     void autoRunToggled(bool on);
+    // 実行 > プロファイル.
+    void profileRequested();
 
 protected:
     QString fileFilter() const override;
@@ -68,6 +73,7 @@ private:
     void chooseLexer();
 
     TracePane* tracePane_ = nullptr;
+    ProfileMargin* profileMargin_ = nullptr;
     QComboBox* languageBox_ = nullptr;
     QPushButton* runButton_ = nullptr;
     QPushButton* browseButton_ = nullptr;

@@ -103,4 +103,20 @@ TEST(TextDiff, LongLineMiddleIsOneSpan) {
     EXPECT_EQ(a, (std::vector<ByteSpan>{{1, 10000}}));
 }
 
+// Once the budget is spent, a middle is marked whole instead of searched.
+TEST(TextDiff, SpentBudgetMarksTheMiddleWhole) {
+    std::vector<ByteSpan> b, a;
+    qint64 plenty = 1000;
+    charDiff("aXbYc", "aZbWc", b, a, &plenty);
+    EXPECT_EQ(a, (std::vector<ByteSpan>{{1, 1}, {3, 1}}));
+    EXPECT_LT(plenty, 1000);
+    b.clear();
+    a.clear();
+    qint64 none = 0;
+    charDiff("aXbYc", "aZbWc", b, a, &none);
+    EXPECT_EQ(a, (std::vector<ByteSpan>{{1, 3}}));
+    EXPECT_EQ(b, (std::vector<ByteSpan>{{1, 3}}));
+    EXPECT_EQ(none, 0);
+}
+
 } // namespace

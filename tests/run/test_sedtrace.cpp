@@ -109,4 +109,20 @@ TEST(SedTrace, FailuresAndTheCut) {
     EXPECT_TRUE(sedTraceCommand("gawk -f scr obj > res", "x").isEmpty());
 }
 
+// A sed that does not know --debug, found first on the PATH the batch inherits.
+TEST(SedTrace, SedWithoutDebugIsToldApart) {
+    ProgramFolder bin;
+    ASSERT_TRUE(bin.isValid());
+    writeBytes(bin.file("sed"),
+               "#!/bin/sh\necho \"sed: unrecognized option '--debug'\" >&2\nexit 1\n");
+    ASSERT_TRUE(QFile::setPermissions(
+        bin.file("sed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.appDir()) + ":" + path);
+    const SedTraceRun run = traced("p\n", "a\n");
+    qputenv("PATH", path);
+    EXPECT_EQ(run.fault, TraceFault::NoDebug);
+    EXPECT_TRUE(run.trace.steps.empty());
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QSignalSpy>
 
 using namespace ruvex;
 using namespace ruvex::test;
@@ -95,8 +96,14 @@ TEST_F(DiffToggle, ShowsChangedAddedAndRemovedLinesOfARun) {
 TEST_F(DiffToggle, OffClearsAndEditsAreFollowed) {
     run("s/b/B/\n", "a\nb\n");
     EXPECT_EQ(marks(), "..");
+    const bool differs = result()->differs();
+    QSignalSpy edits(result(), &QsciScintilla::textChanged);
     view()->toggle()->setChecked(true);
     EXPECT_EQ(marks(), ".c");
+    // Marks are no edit: the text and its state stay as they were.
+    drainEvents();
+    EXPECT_EQ(edits.count(), 0);
+    EXPECT_EQ(result()->differs(), differs);
     // An edit of the object is followed once the edits stop.
     objectWindow()->editor()->setBytes("a\nB\n");
     ASSERT_TRUE(QTest::qWaitFor([&] { return marks() == ".."; }));

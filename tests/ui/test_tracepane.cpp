@@ -99,4 +99,18 @@ TEST_F(StepTrace, FailingScriptOtherLanguageAndLongObject) {
     EXPECT_EQ(scriptWindow()->reported(), "オブジェクトの先頭 500 行だけをステップ実行しました");
 }
 
+// A sed without --debug, first on the PATH the batch inherits: told as such.
+TEST_F(StepTrace, SedWithoutDebugGetsItsOwnMessage) {
+    writeBytes(file("sed"), "#!/bin/sh\necho \"sed: unrecognized option '--debug'\" >&2\nexit 1\n");
+    ASSERT_TRUE(QFile::setPermissions(
+        file("sed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir.path()) + ":" + path);
+    trace("p\n", "a\n");
+    qputenv("PATH", path);
+    EXPECT_EQ(scriptWindow()->reported(),
+              "この sed は --debug に対応していないため、ステップ実行できません");
+    EXPECT_EQ(pane()->stepCount(), 0);
+}
+
 } // namespace

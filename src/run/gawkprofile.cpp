@@ -1,0 +1,157 @@
+#include "run/gawkprofile.h"
+
+#include "core/common.h"
+#include "core/textfile.h"
+#include "run/commandline.h"
+
+#include <algorithm>
+
+namespace ruvex {
+
+namespace {
+
+QByteArray quoted(const char* name) {
+    return '\'' + QByteArray(name) + '\'';
+}
+
+QByteArray normalized(QByteArrayView s) {
+    QByteArray out;
+    for (const char c : s)
+        if (c != ' ' && c != '\t' && c != '(' && c != ')' && c != '{' && c != '}' && c != ';')
+            out += c;
+    return out;
+}
+
+} // namespace
+
+std::vector<ProfileEntry> parseGawkProfile(QByteArrayView profile) {
+    std::vector<ProfileEntry> out;
+    qsizetype at = 0;
+    while (at < profile.size()) {
+        qsizetype end = profile.indexOf('\n', at);
+        if (end < 0)
+            end = profile.size();
+        QByteArrayView line = profile.sliced(at, end - at);
+        at = end + 1;
+        ProfileEntry entry;
+        // A counted line starts with the count right-aligned in six columns and two spaces;
+        // any other line starts with a tab.
+        qsizetype digits = 0;
+        while (digits < line.size() && line[digits] == ' ')
+            ++digits;
+        const qsizetype countStart = digits;
+        while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9')
+            ++digits;
+        qsizetype textStart = 0;
+        if (digits > countStart) {
+            entry.count = line.sliced(countStart, digits - countStart).toLongLong();
+            textStart = digits;
+        } else if (line.startsWith('\t')) {
+            textStart = 1;
+        } else {
+            continue;
+        }
+        QByteArray text = line.sliced(textStart).trimmed().toByteArray();
+        if (text.isEmpty() || text.startsWith('#') || text == "{" || text == "}")
+            continue;
+        // Headers and else run nothing of their own: no count, and not a statement that never ran.
+        static const QByteArrayView Headers[] = {"BEGIN {",  "END {",  "BEGINFILE {", "ENDFILE {",
+                                                 "} else {", "else {", "else"};
+        if (entry.count < 0 &&
+            std::find(std::begin(Headers), std::end(Headers), text) != std::end(Headers)) {
+            entry.header = true;
+        }
+        // "pattern { # N": the action ran N times.
+        const qsizetype note = text.lastIndexOf("{ # ");
+        if (note >= 0) {
+            entry.bodyCount = text.mid(note + 4).toLongLong();
+            text = text.first(note).trimmed();
+        }
+        entry.text = text;
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+std::vector<ProfileLine> mapProfileToScript(const std::vector<ProfileEntry>& entries,
+                                            QByteArrayView script) {
+    std::vector<QByteArray> lines;
+    for (qsizetype at = 0; at <= script.size();) {
+        qsizetype end = at;
+        while (end < script.size() && script[end] != '\n' && script[end] != '\r')
+            ++end;
+        lines.push_back(normalized(script.sliced(at, end - at)));
+        if (end < script.size() && script[end] == '\r' && end + 1 < script.size() &&
+            script[end + 1] == '\n')
+            ++end;
+        at = end + 1;
+    }
+    std::vector<ProfileLine> out(lines.size());
+    std::vector<qsizetype> used(lines.size(), 0); // how far each line has been matched
+    std::size_t from = 0;
+    for (const ProfileEntry& entry : entries) {
+        const QByteArray want = normalized(entry.text);
+        if (want.isEmpty())
+            continue;
+        // From the last line found on, then from the start: gawk lists BEGIN, rules, END and
+        // the functions in an order of its own.
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const std::size_t l = (from + k) % lines.size();
+            const qsizetype hit = lines[l].indexOf(want, used[l]);
+            if (hit < 0)
+                continue;
+            used[l] = hit + want.size();
+            ProfileLine& line = out[l];
+            if (entry.header)
+                line.header = true;
+            else {
+                if (line.count < 0)
+                    line.count = entry.count;
+                line.matched = true;
+                if (entry.count < 0)
+                    line.neverRan = true;
+            }
+            from = l;
+            break;
+        }
+    }
+    return out;
+}
+
+bool isGawkTemplate(const QString& commandTemplate) {
+    const QString t = commandTemplate.trimmed();
+    return t == QLatin1String("gawk") || t.startsWith(QLatin1String("gawk "));
+}
+
+QByteArray gawkProfileCommand(const QString& commandTemplate, QByteArrayView script) {
+    if (!isGawkTemplate(commandTemplate))
+        return {};
+    const QByteArray line = commandLineMake(QStringLiteral("gawk --profile=") +
+                                                QString::fromLatin1(quoted(ProfileWorkName)) +
+                                                commandTemplate.trimmed().mid(4),
+                                            script);
+    return strReplace(line, quoted(ResultWorkName), quoted(ProfileOutputWorkName)) + '\n';
+}
+
+GawkProfileRun gawkProfileRun(const QString& appDir, const QString& commandTemplate,
+                              QByteArrayView script, QByteArrayView object, BatchWaiter& waiter,
+                              Failure* failure) {
+    GawkProfileRun out;
+    const QByteArray command = gawkProfileCommand(commandTemplate, script);
+    const auto work = [&](const char* name) { return appDir + QString::fromLatin1(name); };
+    if (command.isEmpty() || !textFileWrite(work(ScriptWorkName), script, failure) ||
+        !textFileWrite(work(ObjectWorkName), object, failure) ||
+        !textFileWrite(work(ProfileWorkName), "", failure) ||
+        !textFileWrite(work(ProfileBatchName), command, failure))
+        return out;
+    const BatchOutcome run = batchRun(appDir, QString::fromLatin1(ProfileBatchName), waiter);
+    out.console = run.console;
+    if (!run.started || run.stopped)
+        return out;
+    const QByteArray profile = textFileRead(work(ProfileWorkName), nullptr, failure);
+    out.entries = parseGawkProfile(profile);
+    out.ok = !profile.isEmpty();
+    return out;
+}
+
+} // namespace ruvex

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/failure.h"
+#include "run/batchrun.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <vector>
+
+namespace ruvex {
+
+inline constexpr auto ProfileBatchName = "profile.bat";
+inline constexpr auto ProfileWorkName = "Profile.$$$";
+inline constexpr auto ProfileOutputWorkName = "ProfileOut.$$$";
+
+// One statement of gawk's pretty-printed program with how often it ran; -1: it never ran.
+struct ProfileEntry {
+    qlonglong count = -1;
+    qlonglong bodyCount = -1; // for a rule's pattern: how often its action ran ("# N")
+    QByteArray text;          // without indent
+    bool header = false;      // BEGIN, END, else: nothing of its own to count
+};
+
+// Reads a gawk --profile file: the statements, comments and lone braces left out.
+std::vector<ProfileEntry> parseGawkProfile(QByteArrayView profile);
+
+// A script line and what ran on it.
+struct ProfileLine {
+    qlonglong count = -1;  // of the first statement found on the line
+    bool neverRan = false; // a statement on the line never ran
+    bool matched = false;  // a statement was found on the line
+    bool header = false;   // only a header (BEGIN, END, else) was found there
+};
+
+// Finds each statement on the user's line that holds it, spaces, parentheses, braces and
+// semicolons aside (gawk adds and drops those), searching on from the last one found.
+std::vector<ProfileLine> mapProfileToScript(const std::vector<ProfileEntry>& entries,
+                                            QByteArrayView script);
+
+bool isGawkTemplate(const QString& commandTemplate);
+// The template with --profile after gawk, its output into a work file of its own.
+QByteArray gawkProfileCommand(const QString& commandTemplate, QByteArrayView script);
+
+struct GawkProfileRun {
+    std::vector<ProfileEntry> entries;
+    bool ok = false; // a profile was written
+    QByteArray console;
+};
+
+// Writes the script and the object, runs gawk --profile and reads the profile.
+GawkProfileRun gawkProfileRun(const QString& appDir, const QString& commandTemplate,
+                              QByteArrayView script, QByteArrayView object, BatchWaiter& waiter,
+                              Failure* failure);
+
+} // namespace ruvex
