@@ -29,18 +29,19 @@ QByteArrayView firstScriptLine(QByteArrayView script) {
     return script;
 }
 
-namespace {
-
-QByteArray workName(const char* name) {
+QByteArray workFileArgument(const char* name) {
     return '\'' + QByteArray(name) + '\'';
 }
 
-} // namespace
+bool templateRuns(const QString& commandTemplate, QLatin1StringView tool) {
+    const QString t = commandTemplate.trimmed();
+    return t.startsWith(tool) && (t.size() == tool.size() || t.at(tool.size()) == u' ');
+}
 
 QByteArray commandLineMake(const QString& commandTemplate, QByteArrayView script) {
-    QByteArray line = strReplace(commandTemplate.toUtf8(), "scr", workName(ScriptWorkName));
-    line = strReplace(line, "obj", workName(ObjectWorkName));
-    line = strReplace(line, "res", workName(ResultWorkName));
+    QByteArray line = strReplace(commandTemplate.toUtf8(), "scr", workFileArgument(ScriptWorkName));
+    line = strReplace(line, "obj", workFileArgument(ObjectWorkName));
+    line = strReplace(line, "res", workFileArgument(ResultWorkName));
     return strReplace(line, "com", firstScriptLine(script));
 }
 

@@ -13,6 +13,13 @@ QByteArray strReplace(QByteArrayView text, QByteArrayView find, QByteArrayView r
 // The script's bytes up to its first line end (LF, CR LF or a lone CR).
 QByteArrayView firstScriptLine(QByteArrayView script);
 
+// A work file's name as a command line takes it: single-quoted, since the shell would expand
+// the "$$" of "Script.$$$".
+QByteArray workFileArgument(const char* name);
+
+// Whether the template's first word is the tool (the views built on a tool's own output).
+bool templateRuns(const QString& commandTemplate, QLatin1StringView tool);
+
 // Expands "scr", "obj", "res" (work file names, single-quoted, since the shell would expand the
 // "$$" of "Script.$$$") and then "com" (the script's first line, byte for byte) in the template.
 QByteArray commandLineMake(const QString& commandTemplate, QByteArrayView script);

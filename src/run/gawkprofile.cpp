@@ -10,10 +10,6 @@ namespace ruvex {
 
 namespace {
 
-QByteArray quoted(const char* name) {
-    return '\'' + QByteArray(name) + '\'';
-}
-
 QByteArray normalized(QByteArrayView s) {
     QByteArray out;
     for (const char c : s)
@@ -119,18 +115,19 @@ std::vector<ProfileLine> mapProfileToScript(const std::vector<ProfileEntry>& ent
 }
 
 bool isGawkTemplate(const QString& commandTemplate) {
-    const QString t = commandTemplate.trimmed();
-    return t == QLatin1String("gawk") || t.startsWith(QLatin1String("gawk "));
+    return templateRuns(commandTemplate, QLatin1StringView("gawk"));
 }
 
 QByteArray gawkProfileCommand(const QString& commandTemplate, QByteArrayView script) {
     if (!isGawkTemplate(commandTemplate))
         return {};
-    const QByteArray line = commandLineMake(QStringLiteral("gawk --profile=") +
-                                                QString::fromLatin1(quoted(ProfileWorkName)) +
-                                                commandTemplate.trimmed().mid(4),
-                                            script);
-    return strReplace(line, quoted(ResultWorkName), quoted(ProfileOutputWorkName)) + '\n';
+    const QByteArray line = commandLineMake(
+        QStringLiteral("gawk --profile=") + QString::fromLatin1(workFileArgument(ProfileWorkName)) +
+            commandTemplate.trimmed().mid(4),
+        script);
+    return strReplace(line, workFileArgument(ResultWorkName),
+                      workFileArgument(ProfileOutputWorkName)) +
+           '\n';
 }
 
 GawkProfileRun gawkProfileRun(const QString& appDir, const QString& commandTemplate,

@@ -6,31 +6,22 @@
 
 namespace ruvex {
 
-namespace {
-
-QByteArray quoted(const char* name) {
-    return '\'' + QByteArray(name) + '\'';
-}
-
-} // namespace
-
 bool isGrepTemplate(const QString& commandTemplate) {
-    const QString t = commandTemplate.trimmed();
-    return t == QLatin1String("grep") || t.startsWith(QLatin1String("grep "));
+    return templateRuns(commandTemplate, QLatin1StringView("grep"));
 }
 
 QByteArray grepMatchCommand(const QString& commandTemplate, QByteArrayView script) {
     if (!isGrepTemplate(commandTemplate))
         return {};
     const QString rest = commandTemplate.trimmed().mid(4);
-    const QByteArray result = quoted(ResultWorkName);
+    const QByteArray result = workFileArgument(ResultWorkName);
     // The options go first, so that the template's own follow them; no colour, no file names.
     const QByteArray matches =
         strReplace(commandLineMake(QStringLiteral("grep --color=never -h -o -b") + rest, script),
-                   result, quoted(MatchWorkName));
+                   result, workFileArgument(MatchWorkName));
     const QByteArray count =
         strReplace(commandLineMake(QStringLiteral("grep --color=never -h -c") + rest, script),
-                   result, quoted(MatchCountWorkName));
+                   result, workFileArgument(MatchCountWorkName));
     // grep's own status tells whether it took the pattern; the count's is that of the first.
     return matches + "\nstatus=$?\n" + count + "\nexit $status\n";
 }

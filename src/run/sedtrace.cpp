@@ -8,10 +8,6 @@ namespace ruvex {
 
 namespace {
 
-QByteArray quoted(const char* name) {
-    return '\'' + QByteArray(name) + '\'';
-}
-
 QByteArray withoutSpaces(QByteArrayView s) {
     QByteArray out;
     for (const char c : s)
@@ -137,8 +133,7 @@ QByteArrayView firstLines(QByteArrayView text, qsizetype lines, bool* cut) {
 }
 
 bool isSedTemplate(const QString& commandTemplate) {
-    const QString t = commandTemplate.trimmed();
-    return t == QLatin1String("sed") || t.startsWith(QLatin1String("sed "));
+    return templateRuns(commandTemplate, QLatin1StringView("sed"));
 }
 
 QByteArray sedTraceCommand(const QString& commandTemplate, QByteArrayView script) {
@@ -146,8 +141,10 @@ QByteArray sedTraceCommand(const QString& commandTemplate, QByteArrayView script
         return {};
     QByteArray line =
         commandLineMake(QStringLiteral("sed --debug") + commandTemplate.trimmed().mid(3), script);
-    line = strReplace(line, quoted(ObjectWorkName), quoted(TraceObjectWorkName));
-    return strReplace(line, quoted(ResultWorkName), quoted(TraceWorkName)) + '\n';
+    line =
+        strReplace(line, workFileArgument(ObjectWorkName), workFileArgument(TraceObjectWorkName));
+    return strReplace(line, workFileArgument(ResultWorkName), workFileArgument(TraceWorkName)) +
+           '\n';
 }
 
 SedTraceRun sedTraceRun(const QString& appDir, const QString& commandTemplate,

@@ -412,14 +412,18 @@ void Application::consoleClicked(int line) {
     }
 }
 
-void Application::runAndShow(RunningBatch& waiter, bool autoRun) {
+QString Application::selectedTemplate() const {
+    // No selection (-1) finds entry 0, whose template is empty.
     const int entry = scriptWindow_->listIndex() + 1;
+    return entry >= 0 && entry < LangTable::Size ? common_.langs(entry).command : QString();
+}
+
+void Application::runAndShow(RunningBatch& waiter, bool autoRun) {
     RunInput input;
     input.appDir = common_.appDir;
     input.script = scriptWindow_->editor()->bytes();
     input.object = objectWindow_->editor()->bytes();
-    if (entry >= 0 && entry < LangTable::Size)
-        input.commandTemplate = common_.langs(entry).command;
+    input.commandTemplate = selectedTemplate();
 
     scriptWindow_->clearReport();
     const RunOutcome run = ruvex::scriptRun(input, waiter);
@@ -494,9 +498,7 @@ void Application::showMatches(const RunInput& input) {
 void Application::stepTrace() {
     if (running_ || stopped_)
         return;
-    const int entry = scriptWindow_->listIndex() + 1;
-    const QString command =
-        entry >= 0 && entry < LangTable::Size ? common_.langs(entry).command : QString();
+    const QString command = selectedTemplate();
     scriptWindow_->clearReport();
     if (!isSedTemplate(command)) {
         scriptWindow_->report(QStringLiteral("ステップ実行は sed で始まる言語でのみ使えます"));
@@ -538,9 +540,7 @@ void Application::stepTrace() {
 void Application::profileRun() {
     if (running_ || stopped_)
         return;
-    const int entry = scriptWindow_->listIndex() + 1;
-    const QString command =
-        entry >= 0 && entry < LangTable::Size ? common_.langs(entry).command : QString();
+    const QString command = selectedTemplate();
     scriptWindow_->clearReport();
     ProfileMargin* margin = scriptWindow_->profileMargin();
     if (!isGawkTemplate(command)) {

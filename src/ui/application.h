@@ -78,6 +78,8 @@ private:
     class RunningBatch;
 
     void connectWindow(PanelWindow* window);
+    // The selected language's command template; empty without a selection.
+    QString selectedTemplate() const;
     void runAndShow(RunningBatch& waiter, bool autoRun = false);
     void autoRun();
     void autoRunSwitched(bool on);
