@@ -5,6 +5,7 @@
 # run, and the median and worst beside the 200 ms the program must end within.
 #   bench/bench_quit.sh [executable] [runs]
 set -uo pipefail
+. "$(dirname "$0")/../tests/e2e/common.sh"
 exe=${1:-$(dirname "$0")/../build/bin/ruvex}
 runs=${2:-10}
 exe=$(realpath "$exe")
@@ -23,14 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1600x1000x24 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_xvfb
 
 prog="$work/prog"
 mkdir -p "$prog"
@@ -41,8 +35,7 @@ quit_once() {
     (cd "$prog" && exec ./ruvex 2>/dev/null) &
     app_pid=$!
     local win
-    win=$(timeout 20 xdotool search --sync --all --pid "$app_pid" --name "スクリプトパネル" |
-        head -n 1)
+    win=$(find_window "スクリプトパネル")
     [ -n "$win" ] || { echo "script window not found" >&2; exit 1; }
     xdotool windowfocus --sync "$win"
     sleep 1 # the start's own work is over

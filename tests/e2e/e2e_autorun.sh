@@ -5,8 +5,8 @@
 # must be sed's own output. Second start: the setting is still on; a gawk loop that never ends
 # is typed, and its run is stopped after the time limit with no process of its group left.
 set -uo pipefail
+. "$(dirname "$0")/common.sh"
 exe=$1
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ruvex e2e autorun.XXXXXX")
 xvfb_pid=""
@@ -26,24 +26,8 @@ files="$work/files"
 mkdir -p "$prog" "$files"
 cp "$exe" "$prog/ruvex"
 
-wait_for() {
-    local tenths=$1
-    shift
-    for _ in $(seq "$tenths"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    "$@"
-}
+start_xvfb
 
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1600x1000x24 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
-
-find_window() {
-    timeout 20 xdotool search --sync --all --pid "$app_pid" --name "$1" | head -n 1
-}
 focused_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 

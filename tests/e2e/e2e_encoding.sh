@@ -4,8 +4,8 @@
 # and quits (Ctrl+Q). The run must see UTF-8 (Object.$$$ and Result.$$$), and the saved object
 # must keep its own Shift_JIS bytes.
 set -uo pipefail
+. "$(dirname "$0")/common.sh"
 exe=$1
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ruvex e2e.XXXXXX")
 xvfb_pid=""
@@ -38,21 +38,11 @@ touch -d '2001-01-01 00:00:00' "$files/object.txt"
     printf '6060,1245,10320,6600\n165,2445,15240,7335\n3060,5445,10440,7335\n3,4,0\n'
 } >"$prog/Ruvex.cf2"
 
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1600x1000x24 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_xvfb
 
 (cd "$prog" && exec ./ruvex) &
 app_pid=$!
 
-find_window() {
-    timeout 20 xdotool search --sync --all --pid "$app_pid" --name "$1" | head -n 1
-}
 script_win=$(find_window "スクリプトパネル") || true
 [ -n "$script_win" ] || fail "script window not found"
 object_win=$(find_window "オブジェクトファイル") || true

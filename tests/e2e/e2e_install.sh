@@ -5,10 +5,10 @@
 # data folder, runs grep there (F5) on the files named on its command line, and quits (Ctrl+Q)
 # leaving nothing in the installation.
 set -uo pipefail
+. "$(dirname "$0")/common.sh"
 build=$1
 version=$2
 id=$3
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ruvex install.XXXXXX")
 xvfb_pid=""
@@ -20,16 +20,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-wait_for() {
-    local tenths=$1
-    shift
-    for _ in $(seq "$tenths"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    "$@"
-}
 
 prefix="$work/pre fix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
@@ -89,13 +79,7 @@ printf 'cat\n' >"$files/pattern.grep"
 printf 'a cat\nno\ncat, cat\n' >"$files/in.txt"
 data="$home/.local/share/ruvex"
 
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1600x1000x24 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
-find_window() {
-    timeout 20 xdotool search --sync --all --pid "$app_pid" --name "$1" | head -n 1
-}
+start_xvfb
 focused_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 

@@ -4,10 +4,10 @@
 # package is installed already, it is installed with apt-get, ruvex is run from the PATH, and it
 # is purged again: no file of it may be left.
 set -uo pipefail
+. "$(dirname "$0")/common.sh"
 build=$1
 version=$2
 id=$3
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ruvex package.XXXXXX")
 installed=""

@@ -5,8 +5,8 @@
 # Ctrl+S then writes it to the window's file. SIGTERM during a hung run ends the batch's whole
 # process group, then the program, the unsaved edit kept as well.
 set -uo pipefail
+. "$(dirname "$0")/common.sh"
 exe=$1
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ruvex e2e.XXXXXX")
 xvfb_pid=""
@@ -38,18 +38,8 @@ workspace() { # script path; the object is in.txt, the language the first one
     } >"$prog/Ruvex.cf2"
 }
 
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1600x1000x24 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_xvfb
 
-find_window() {
-    timeout 20 xdotool search --sync --all --pid "$app_pid" --name "$1" | head -n 1
-}
 start_app() {
     (cd "$prog" && exec ./ruvex) &
     app_pid=$!

@@ -8,8 +8,8 @@
 # through the file dialog and saved (Ctrl+S) over itself: the file must come back byte for byte.
 # Then a run of cat over the mixed file, whose saved result must be that file byte for byte.
 set -uo pipefail
+. "$(dirname "$0")/common.sh"
 exe=$1
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ruvex e2e.XXXXXX")
 xvfb_pid=""
@@ -28,26 +28,8 @@ mkdir -p "$prog" "$files"
 cp "$exe" "$prog/ruvex"
 [ -d "$(dirname "$exe")/help" ] && cp -r "$(dirname "$exe")/help" "$prog/"
 
-# Waits up to $1 tenths of a second for the command after it to succeed.
-wait_for() {
-    local tenths=$1
-    shift
-    for _ in $(seq "$tenths"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    "$@"
-}
+start_xvfb
 
-# Xvfb picks a free display and writes its number to the descriptor.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1600x1000x24 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
-
-find_window() {
-    timeout 20 xdotool search --sync --all --pid "$app_pid" --name "$1" | head -n 1
-}
 focused_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 focused_name_is() { [ "$(xdotool getwindowname "$(xdotool getwindowfocus)" 2>/dev/null)" = "$1" ]; }
 dialog_gone() { ! xdotool search --onlyvisible --pid "$app_pid" --name "" | grep -qx "$dialog_win"; }

@@ -4,9 +4,9 @@
 # rectangles. Then the real executable in a fresh program folder: it starts on Wayland, and
 # SIGTERM ends it through the stop sequence, which writes back the rectangles it read.
 set -uo pipefail
+. "$(dirname "$0")/common.sh"
 exe=$1
 app_test=$2
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ruvex wayland.XXXXXX")
 weston_pid=""
@@ -19,16 +19,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-wait_for() {
-    local tenths=$1
-    shift
-    for _ in $(seq "$tenths"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    "$@"
-}
 
 runtime="$work/runtime"
 mkdir -m 700 "$runtime"

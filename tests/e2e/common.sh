@@ -1,0 +1,28 @@
+# Shared by the end-to-end scripts: sourced, never run.
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+    local tenths=$1
+    shift
+    for _ in $(seq "$tenths"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+
+# Starts Xvfb on a display it picks itself (its number comes through a descriptor into
+# "$work/display"); sets xvfb_pid, for the caller's cleanup, and DISPLAY.
+start_xvfb() {
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 1600x1000x24 3>"$work/display" 2>/dev/null &
+    xvfb_pid=$!
+    wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n 1 "$work/display")"
+}
+
+# The first window of the program $app_pid whose name matches $1.
+find_window() {
+    timeout 20 xdotool search --sync --all --pid "$app_pid" --name "$1" | head -n 1
+}
