@@ -71,10 +71,7 @@ int main(int argc, char** argv) {
     bench::quietenPlatform();
     QApplication qapp(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    int reps = 15;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QByteArray(argv[i]) == "--reps")
-            reps = std::max(1, atoi(argv[i + 1]));
+    const int reps = bench::repsArgument(argc, argv, 15);
 
     QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/ruvex bench XXXXXX"));
     if (!tmp.isValid())
@@ -126,13 +123,7 @@ int main(int argc, char** argv) {
             bench::settle(work);
             b = bench::spawnSeconds(folder, {"/bin/sh", "temp.bat"});
         };
-        if (i % 2 == 0) {
-            panelSide();
-            bareSide();
-        } else {
-            bareSide();
-            panelSide();
-        }
+        bench::alternate(i, panelSide, bareSide);
         if (i == 0)
             continue; // warm-up
         shown.push_back(s);

@@ -115,15 +115,7 @@ void runTurns(Panel& panel, const QString& appDir, qsizetype bytes, int reps, Ta
             bench::settle(work);
             b = bench::spawnSeconds(folder, {"/bin/sh", "temp.bat"});
         };
-        // Each side goes first every other time, so that what one leaves behind for the next
-        // (the result's writeback, caches) falls on both alike.
-        if (i % 2 == 0) {
-            panelSide();
-            bareSide();
-        } else {
-            bareSide();
-            panelSide();
-        }
+        bench::alternate(i, panelSide, bareSide);
         if (i == 0)
             continue; // warm-up; it also wrote the temp.bat the bare side runs
         shown.push_back(s);
@@ -206,10 +198,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     if (argc == 4 && QByteArray(argv[1]) == "--peak-child")
         return peakChild(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]));
-    int reps = 9;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QByteArray(argv[i]) == "--reps")
-            reps = std::max(1, atoi(argv[i + 1]));
+    const int reps = bench::repsArgument(argc, argv, 9);
 
     QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/ruvex bench XXXXXX"));
     if (!tmp.isValid())

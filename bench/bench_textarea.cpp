@@ -212,10 +212,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     bench::quietenPlatform();
     QApplication app(argc, argv);
-    int reps = 5;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QByteArray(argv[i]) == "--reps")
-            reps = std::max(1, atoi(argv[i + 1]));
+    const int reps = bench::repsArgument(argc, argv, 5);
 
     std::printf("load, median of %d; ratios against the bare editor\n", reps);
     for (const qsizetype mb : {10, 100})

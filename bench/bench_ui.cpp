@@ -137,13 +137,7 @@ void rememberedObject(const QString& dir, int reps) {
             QCoreApplication::processEvents();
         };
         // The program's side first at the warm-up: the bare editor takes its size.
-        if (i % 2 == 0) {
-            panelSide();
-            bareSide();
-        } else {
-            bareSide();
-            panelSide();
-        }
+        bench::alternate(i, panelSide, bareSide);
         if (i == 0)
             continue;
         panel.push_back(p);
@@ -201,13 +195,7 @@ void openAndSave(const QString& dir, int reps) {
             bench::settle({copy});
             cs = t.nsecsElapsed() / 1e9;
         };
-        if (i % 2 == 0) {
-            windowSide();
-            cpSide();
-        } else {
-            cpSide();
-            windowSide();
-        }
+        bench::alternate(i, windowSide, cpSide);
         if (i == 0) {
             QFile back(file);
             if (!back.open(QIODevice::ReadOnly) || back.readAll() != bytes)
@@ -274,10 +262,7 @@ int main(int argc, char** argv) {
     bench::quietenPlatform();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    int reps = 5;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QByteArray(argv[i]) == "--reps")
-            reps = std::max(1, atoi(argv[i + 1]));
+    const int reps = bench::repsArgument(argc, argv, 5);
     QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/ruvex bench XXXXXX"));
     if (!tmp.isValid())
         return 1;

@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <spawn.h>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +29,26 @@
 extern char** environ;
 
 namespace bench {
+
+// One turn of a side-by-side measure: each side goes first every other turn, so that what one
+// leaves behind for the next (a file's writeback, caches) falls on both alike.
+template <class First, class Second> void alternate(int turn, First&& first, Second&& second) {
+    if (turn % 2 == 0) {
+        first();
+        second();
+    } else {
+        second();
+        first();
+    }
+}
+
+// "--reps N" from the command line, else the fallback.
+inline int repsArgument(int argc, char** argv, int fallback) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string_view(argv[i]) == "--reps")
+            return std::max(1, std::atoi(argv[i + 1]));
+    return fallback;
+}
 
 inline double medianOf(std::vector<double> v) {
     std::sort(v.begin(), v.end());
