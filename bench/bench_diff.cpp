@@ -9,8 +9,8 @@
 #include "benchutil.h"
 
 #include "core/textdiff.h"
-#include "ui/diffview.h"
-#include "ui/textarea.h"
+#include "ui/editor/textarea.h"
+#include "ui/views/diffview.h"
 
 #include <QAction>
 #include <QApplication>

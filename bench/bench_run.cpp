@@ -9,11 +9,11 @@
 #include "benchutil.h"
 
 #include "core/common.h"
-#include "ui/application.h"
-#include "ui/objectwindow.h"
-#include "ui/resultwindow.h"
-#include "ui/scriptwindow.h"
-#include "ui/textarea.h"
+#include "ui/app/application.h"
+#include "ui/editor/textarea.h"
+#include "ui/windows/objectwindow.h"
+#include "ui/windows/resultwindow.h"
+#include "ui/windows/scriptwindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -10,7 +10,7 @@
 //   bench_textarea [--reps N]
 #include "benchutil.h"
 
-#include "ui/textarea.h"
+#include "ui/editor/textarea.h"
 
 #include <QApplication>
 #include <Qsci/qsciscintilla.h>

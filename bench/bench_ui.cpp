@@ -9,12 +9,12 @@
 
 #include "core/common.h"
 #include "settings/workspace.h"
-#include "ui/application.h"
-#include "ui/dialogobject.h"
-#include "ui/objectwindow.h"
-#include "ui/resultwindow.h"
-#include "ui/scriptwindow.h"
-#include "ui/textarea.h"
+#include "ui/app/application.h"
+#include "ui/commands/dialogobject.h"
+#include "ui/editor/textarea.h"
+#include "ui/windows/objectwindow.h"
+#include "ui/windows/resultwindow.h"
+#include "ui/windows/scriptwindow.h"
 
 #include <QApplication>
 #include <QDir>

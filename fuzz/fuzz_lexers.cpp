@@ -1,9 +1,9 @@
 // Any bytes as a sed, awk or grep script: every scanner styles each byte with a style of the
 // table and stays inside the line it was given, and the bracket marks stay inside the text.
-#include "ui/awklexer.h"
-#include "ui/bracketmarks.h"
-#include "ui/greplexer.h"
-#include "ui/sedlexer.h"
+#include "ui/editor/awklexer.h"
+#include "ui/editor/bracketmarks.h"
+#include "ui/editor/greplexer.h"
+#include "ui/editor/sedlexer.h"
 
 #include <cstdlib>
 

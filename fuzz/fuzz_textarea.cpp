@@ -2,7 +2,7 @@
 // at once or in pieces cut anywhere (inside a CR LF, inside a UTF-8 sequence), so that Open then
 // Save, and a run's result saved, keep every byte of the file. Now and then the input is repeated
 // past the wrap limit, to sizes at which the windows load in pieces.
-#include "ui/textarea.h"
+#include "ui/editor/textarea.h"
 
 #include "fuzzfile.h"
 

@@ -1,7 +1,7 @@
 #include "core/common.h"
 #include "core/programargs.h"
-#include "ui/application.h"
-#include "ui/icon.h"
+#include "ui/app/application.h"
+#include "ui/windows/icon.h"
 
 #include <QApplication>
 #include <cstdio>

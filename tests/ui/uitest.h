@@ -6,13 +6,13 @@
 #include "core/common.h"
 #include "run/batchrun.h"
 #include "support/testutil.h"
-#include "ui/application.h"
-#include "ui/dialogobject.h"
-#include "ui/fontmenus.h"
-#include "ui/objectwindow.h"
-#include "ui/resultwindow.h"
-#include "ui/scriptwindow.h"
-#include "ui/textarea.h"
+#include "ui/app/application.h"
+#include "ui/commands/dialogobject.h"
+#include "ui/commands/fontmenus.h"
+#include "ui/editor/textarea.h"
+#include "ui/windows/objectwindow.h"
+#include "ui/windows/resultwindow.h"
+#include "ui/windows/scriptwindow.h"
 
 #include <QAction>
 #include <QApplication>

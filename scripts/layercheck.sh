@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Fails when a source file includes a header of a layer above its own (DEVELOPING.md, Layers).
+# A part may include its own part and any part of a lower rank; parts of one rank stay apart.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+rank() {
+    case "$1" in
+    core) echo 0 ;;
+    settings | run | print) echo 1 ;;
+    ui) echo 2 ;; # ui/messages.*: the words, below every room
+    ui/editor) echo 3 ;;
+    ui/views | ui/commands) echo 4 ;;
+    ui/windows) echo 5 ;;
+    ui/app) echo 6 ;;
+    *) echo 99 ;;
+    esac
+}
+
+# The part a path under src/ belongs to: "ui/editor" for src/ui/editor/x.h, "core" for
+# src/core/x.h, "ui" for src/ui/messages.h.
+partOf() {
+    local rel=${1#src/}
+    local dir=${rel%/*}
+    [ "$dir" = "$rel" ] && dir=""
+    echo "$dir"
+}
+
+status=0
+while IFS= read -r -d '' file; do
+    own=$(partOf "$file")
+    ownRank=$(rank "$own")
+    while IFS= read -r header; do
+        part=$(partOf "src/$header")
+        [ "$part" = "$own" ] && continue
+        if [ "$(rank "$part")" -ge "$ownRank" ]; then
+            echo "layercheck: $file includes \"$header\" ($part is not below $own)" >&2
+            status=1
+        fi
+    done < <(sed -n 's/^#include "\(\(core\|settings\|run\|print\|ui\)\/[^"]*\)".*/\1/p' "$file")
+done < <(find src -mindepth 2 \( -name '*.cpp' -o -name '*.h' \) -print0)
+exit $status

@@ -1,0 +1,628 @@
+#include "ui/app/application.h"
+
+#include "core/programfolder.h"
+#include "core/recovery.h"
+#include "core/stopsignals.h"
+#include "core/textfile.h"
+#include "run/diagnostics.h"
+#include "run/gawkprofile.h"
+#include "run/grepmatches.h"
+#include "run/scriptrun.h"
+#include "run/sedtrace.h"
+#include "settings/autorunsetting.h"
+#include "settings/langtable.h"
+#include "settings/weblist.h"
+#include "settings/workspace.h"
+#include "ui/app/autorun.h"
+#include "ui/commands/fontmenus.h"
+#include "ui/commands/qtdialogobject.h"
+#include "ui/messages.h"
+#include "ui/views/diffview.h"
+#include "ui/views/matchview.h"
+#include "ui/views/profilemargin.h"
+#include "ui/windows/objectwindow.h"
+#include "ui/windows/resultwindow.h"
+#include <QDialog> // before runwaitindicator.h, whose QPointer<QDialog> needs the class
+
+#include "ui/app/runwaitindicator.h"
+#include "ui/app/textkeeper.h"
+#include "ui/commands/webcommands.h"
+#include "ui/editor/scriptmarks.h"
+#include "ui/editor/textarea.h"
+#include "ui/views/tracepane.h"
+#include "ui/windows/scriptwindow.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <iostream>
+
+namespace ruvex {
+
+// The waiter of the run in progress, through which the stop sequence ends the batch first.
+class Application::RunningBatch : public BatchWaiter {
+public:
+    explicit RunningBatch(BatchWaiter& inner) : inner_(inner) {}
+
+    void wait(BatchProcess& process) override {
+        process_ = &process;
+        if (stopAsked_)
+            process.stop();
+        inner_.wait(process);
+        process_ = nullptr;
+    }
+    bool poll() override { return !stopAsked_ && inner_.poll(); }
+    void finish() override { inner_.finish(); }
+
+    // Ends the batch's whole process group, or the load of its result.
+    void stopRun() {
+        stopAsked_ = true;
+        if (process_)
+            process_->stop();
+    }
+
+private:
+    BatchWaiter& inner_;
+    BatchProcess* process_ = nullptr;
+    bool stopAsked_ = false;
+};
+
+Application::Application(Common& common, ApplicationOptions options)
+    : common_(common), options_(std::move(options)) {
+    if (!options_.dialogFactory)
+        options_.dialogFactory = [] { return std::make_unique<QtDialogObject>(); };
+    if (!options_.waiterFactory)
+        options_.waiterFactory = [](QWidget* parent) -> std::unique_ptr<BatchWaiter> {
+            return std::make_unique<RunWaitIndicator>(parent);
+        };
+    if (!options_.helpOpen)
+        options_.helpOpen = [](const QString& appDir, QString* error) {
+            return openHelp(appDir, error);
+        };
+    if (!options_.quit)
+        options_.quit = [] { QCoreApplication::exit(0); };
+    autoTimer_.setSingleShot(true);
+    autoTimer_.setInterval(AutoRunDelayMs);
+    autoTimer_.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
+    connect(&autoTimer_, &QTimer::timeout, this, &Application::autoRun);
+}
+
+Application::~Application() = default;
+
+void Application::connectWindow(PanelWindow* window) {
+    connect(window, &PanelWindow::closeRequested, this, &Application::stop);
+    connect(window, &PanelWindow::helpRequested, this, [this, window] { help(window); });
+    // Every window prints in the editor font of the object window's text area.
+    window->setPrintFont([this] { return objectWindow_->editor()->font(); });
+    addRunKey(window);
+}
+
+void Application::addRunKey(PanelWindow* window) {
+    auto* key = new QAction(window);
+    key->setObjectName(QStringLiteral("runKey"));
+    key->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    window->addAction(key);
+    connect(key, &QAction::triggered, this, &Application::scriptRun);
+}
+
+void Application::start() {
+    if (options_.stopOnSignals) {
+        stopSignals_ = std::make_unique<StopSignals>([this](int) { stop(); });
+    }
+    fontSubstitutesRegister();
+    QStringList messages; // for the script window's status bar, once it can show them
+
+    scriptWindow_ = std::make_unique<ScriptWindow>(common_, options_.dialogFactory());
+    connectWindow(scriptWindow_.get());
+    connect(scriptWindow_.get(), &ScriptWindow::runRequested, this, &Application::scriptRun);
+    connect(scriptWindow_.get(), &ScriptWindow::traceRequested, this, &Application::stepTrace);
+    connect(scriptWindow_.get(), &ScriptWindow::profileRequested, this, &Application::profileRun);
+    scriptWindow_->fontMenus().setTargets([this] {
+        QList<TextArea*> targets{scriptWindow_->editor()};
+        if (objectWindow_)
+            targets << objectWindow_->editor();
+        if (resultWindow_)
+            targets << resultWindow_->editor();
+        return targets;
+    });
+
+    // Program folder and the script dialog's initial folder.
+    QString folder = options_.programFolder;
+    QString share = options_.shareFolder;
+    if (folder.isEmpty()) {
+        const ProgramFolders folders = programFoldersChoose(programPlaceProbe(
+            QCoreApplication::applicationDirPath(), QStringLiteral(RUVEX_SHARE_FROM_BIN)));
+        folder = folders.program;
+        if (share.isEmpty())
+            share = folders.share;
+    }
+    common_.appDir = appDirFrom(folder);
+    shareDir_ = appDirFrom(share.isEmpty() ? folder : share);
+    scriptWindow_->dialog().initDir = folder;
+
+    Failure failure;
+    if (!programFolderMake(folder, &failure))
+        messages << failureMessage(QStringLiteral("プログラムフォルダを作れませんでした"), failure);
+    failure = Failure();
+    if (!textFileWrite(common_.appFile(ResultWorkName), " \n", &failure))
+        messages << failureMessage(
+            QStringLiteral("%1 を初期化できませんでした").arg(QString::fromLatin1(ResultWorkName)),
+            failure);
+
+    scriptWindow_->fontMenus().fontMenuSet();
+
+    failure = Failure();
+    common_.langs = langListRead(common_.appFile(LangFileName), &failure);
+    if (failure)
+        messages << settingsMessage(SettingsFile::Languages, failure);
+    scriptWindow_->setLanguages(common_.langs);
+
+    applyWorkspace(messages);
+    resultWindow_->addConsoleKey(scriptWindow_.get());
+    resultWindow_->addConsoleKey(objectWindow_.get());
+    connect(resultWindow_.get(), &ResultWindow::consoleLineClicked, this,
+            &Application::consoleClicked);
+
+    failure = Failure();
+    common_.webs = webListRead(common_.appFile(WebFileName), &failure);
+    if (failure)
+        messages << settingsMessage(SettingsFile::WebReferences, failure);
+
+    // Only disables: a window with a path keeps the Save it was created with.
+    if (common_.scriptPath.isEmpty())
+        scriptWindow_->setSaveEnabled(false);
+    if (common_.resultPath.isEmpty())
+        resultWindow_->setSaveEnabled(false);
+    if (common_.objectPath.isEmpty())
+        objectWindow_->setSaveEnabled(false);
+
+    webMenuSet(scriptWindow_->webMenu(), common_.webs,
+               [this](int index) { scriptWindow_->openWebReference(index); });
+
+    objectWindow_->show();
+    resultWindow_->show();
+
+    const LoadOutcome script = scriptWindow_->loadFile(common_.scriptPath);
+    if (script.failure)
+        messages << failureMessage(QStringLiteral("スクリプトファイルを読めませんでした"),
+                                   script.failure);
+    else if (script.state == FileState::NotFound)
+        messages << notFoundMessage(common_.scriptPath);
+    else if (script.fallback != CodingFallback::None)
+        messages << codingFallbackMessage(common_.scriptPath, script.fallback, script.tried);
+    const LoadOutcome object = objectWindow_->loadFile(common_.objectPath);
+    if (object.failure)
+        objectWindow_->report(failureMessage(
+            QStringLiteral("オブジェクトファイルを読めませんでした"), object.failure));
+    else if (object.state == FileState::NotFound)
+        objectWindow_->report(notFoundMessage(common_.objectPath));
+    else if (object.fallback != CodingFallback::None)
+        objectWindow_->report(
+            codingFallbackMessage(common_.objectPath, object.fallback, object.tried));
+    resultWindow_->editor()->setPlaceholder(QString::fromLatin1(NoDataText));
+
+    if (!messages.isEmpty())
+        scriptWindow_->report(messages.join(QStringLiteral(" / ")));
+
+    keeper_ = std::make_unique<TextKeeper>(common_.appFile(RecoveryFolderName));
+    keeper_->watch(scriptWindow_.get(), QStringLiteral("script.rcv"), true);
+    keeper_->watch(objectWindow_.get(), QStringLiteral("object.rcv"), true);
+    keeper_->watch(resultWindow_.get(), QStringLiteral("result.rcv"), false);
+    keeper_->restore();
+
+    failure = Failure();
+    scriptWindow_->autoRunAction()->setChecked(
+        autoRunRead(common_.appFile(AutoRunFileName), &failure));
+    if (failure)
+        scriptWindow_->report(failureMessage(
+            QStringLiteral("%1 を読めませんでした").arg(QString::fromLatin1(AutoRunFileName)),
+            failure));
+    connect(scriptWindow_.get(), &ScriptWindow::autoRunToggled, this,
+            &Application::autoRunSwitched);
+    connect(scriptWindow_->editor(), &QsciScintilla::textChanged, this,
+            &Application::autoRunChanged);
+    connect(objectWindow_->editor(), &QsciScintilla::textChanged, this,
+            &Application::autoRunChanged);
+    connect(scriptWindow_->languageBox(), &QComboBox::currentIndexChanged, this,
+            &Application::autoRunChanged);
+    connect(scriptWindow_->languageBox()->lineEdit(), &QLineEdit::textEdited, this,
+            &Application::autoRunChanged);
+
+    scriptWindow_->show();
+    scriptWindow_->raise();
+    scriptWindow_->activateWindow();
+}
+
+void Application::applyWorkspace(QStringList& messages) {
+    Failure failure;
+    const Workspace ws = workspaceRead(common_.appFile(WorkspaceFileName), &failure);
+    if (failure)
+        messages << settingsMessage(SettingsFile::Workspace, failure);
+    common_.scriptPath = ws.scriptPath;
+    common_.objectPath = ws.objectPath;
+    common_.resultPath = ws.resultPath;
+    if (!options_.scriptFile.isEmpty())
+        common_.scriptPath = QFileInfo(options_.scriptFile).absoluteFilePath();
+    if (!options_.objectFile.isEmpty())
+        common_.objectPath = QFileInfo(options_.objectFile).absoluteFilePath();
+    startRects_ = ws.rects;
+
+    // The other two windows come into being only now that the paths are set.
+    objectWindow_ = std::make_unique<ObjectWindow>(common_, options_.dialogFactory());
+    connectWindow(objectWindow_.get());
+    resultWindow_ = std::make_unique<ResultWindow>(common_, options_.dialogFactory());
+    connectWindow(resultWindow_.get());
+    resultWindow_->diffView()->setObjectSource([this] { return objectWindow_->editor()->bytes(); });
+    scriptWindow_->tracePane()->setObjectArea(objectWindow_->editor());
+    connect(objectWindow_->editor(), &QsciScintilla::textChanged, resultWindow_->diffView(),
+            &DiffView::textsChanged);
+
+    PanelWindow* windows[3] = {scriptWindow_.get(), objectWindow_.get(), resultWindow_.get()};
+    for (int slot = 0; slot < 3; ++slot) {
+        if (ws.rects[slot])
+            windows[slot]->placeOuterRect(*ws.rects[slot]);
+    }
+    for (PanelWindow* window : windows)
+        window->showPath();
+
+    FontMenus& fonts = scriptWindow_->fontMenus();
+    fonts.chooseFont(ws.fontIndex >= 0 && ws.fontIndex < fonts.fontItemCount() ? ws.fontIndex : 3);
+    fonts.chooseFontSize(ws.sizeIndex >= 0 && ws.sizeIndex < fonts.sizeItemCount() ? ws.sizeIndex
+                                                                                   : 4);
+
+    const int count = scriptWindow_->languageBox()->count();
+    scriptWindow_->setListIndex(ws.langIndex >= -1 && count > ws.langIndex ? ws.langIndex : 0);
+}
+
+void Application::help(PanelWindow* window) {
+    QString error;
+    if (!options_.helpOpen(shareDir_, &error))
+        window->report(error.isEmpty() ? QStringLiteral("ヘルプを開けませんでした") : error);
+    else
+        window->clearReport();
+}
+
+void Application::scriptRun() {
+    if (running_ && autoRunning_) {
+        // F5 wins: the auto-run's group ends and the modal run follows.
+        modalPending_ = true;
+        autoChanged_ = true;
+        running_->stopRun();
+        return;
+    }
+    if (running_ || stopped_)
+        return;
+    const std::unique_ptr<BatchWaiter> waiter = options_.waiterFactory(scriptWindow_.get());
+    RunningBatch running(*waiter);
+    running_ = &running;
+    runAndShow(running);
+    running_ = nullptr;
+    if (stopAfterRun_)
+        stop();
+    else if (autoPending_) {
+        autoPending_ = false;
+        autoTimer_.start();
+    }
+}
+
+void Application::autoRunSwitched(bool on) {
+    Failure failure;
+    if (!autoRunWrite(common_.appFile(AutoRunFileName), on, &failure))
+        scriptWindow_->report(failureMessage(
+            QStringLiteral("%1 に書けませんでした").arg(QString::fromLatin1(AutoRunFileName)),
+            failure));
+    if (on) {
+        autoRunChanged();
+        return;
+    }
+    autoTimer_.stop();
+    autoPending_ = false;
+    if (running_ && autoRunning_) {
+        autoChanged_ = true;
+        running_->stopRun();
+    }
+}
+
+void Application::autoRunChanged() {
+    if (stopped_ || !scriptWindow_ || !scriptWindow_->autoRunAction()->isChecked())
+        return;
+    if (running_ && autoRunning_) {
+        // The run's input is out of date: its whole group ends, and the pause starts again.
+        autoChanged_ = true;
+        running_->stopRun();
+    }
+    autoTimer_.start();
+}
+
+void Application::autoRun() {
+    if (stopped_ || !scriptWindow_->autoRunAction()->isChecked())
+        return;
+    if (running_) {
+        autoPending_ = true;
+        return;
+    }
+    if (objectWindow_->editor()->byteLength() > AutoRunObjectLimit) {
+        if (!bigObjectTold_)
+            scriptWindow_->report(
+                QStringLiteral("オブジェクトが 10 MB を超えるため、自動実行しません (F5 で実行)"));
+        bigObjectTold_ = true;
+        return;
+    }
+    bigObjectTold_ = false;
+    AutoRunWaiter waiter;
+    RunningBatch running(waiter);
+    running_ = &running;
+    autoRunning_ = true;
+    autoChanged_ = false;
+    runAndShow(running, true);
+    running_ = nullptr;
+    autoRunning_ = false;
+    if (stopped_)
+        return;
+    if (stopAfterRun_) {
+        stop();
+        return;
+    }
+    if (waiter.timedOut() && !autoChanged_)
+        scriptWindow_->report(QStringLiteral("自動実行を %1 秒で中止しました (次の変更を待ちます)")
+                                  .arg(AutoRunWaiter::TimeLimitMs / 1000));
+    if (modalPending_) {
+        modalPending_ = false;
+        autoPending_ = false;
+        QTimer::singleShot(0, this, &Application::scriptRun);
+    } else if (autoPending_) {
+        autoPending_ = false;
+        autoTimer_.start();
+    }
+}
+
+void Application::showDiagnostics(const RunOutcome& run, QByteArrayView script) {
+    if (run.batch.stopped)
+        return;
+    const QVector<Diagnostic> found = diagnosticsParse(run.batch.console, script);
+    ScriptMarks& marks = scriptWindow_->marks();
+    if (found.isEmpty()) {
+        consoleMarks_ = -1;
+        if (run.batch.exitStatus == 0)
+            marks.clear(); // the marks go with a successful run
+        return;
+    }
+    marks.set(found);
+    consoleMarks_ = run.batch.consoleTruncated ? 1 : 0; // the pane's "(先頭を省略)" line
+    scriptWindow_->report(
+        diagnosticText(found[0].message, QFileInfo(common_.scriptPath).fileName()));
+}
+
+void Application::consoleClicked(int line) {
+    if (consoleMarks_ < 0)
+        return;
+    const QVector<Diagnostic>& shown = scriptWindow_->marks().diagnostics();
+    for (int i = 0; i < shown.size(); ++i) {
+        const int first = shown[i].consoleLine + consoleMarks_;
+        if (line >= first && line < first + shown[i].consoleLines) {
+            scriptWindow_->show();
+            scriptWindow_->raise();
+            scriptWindow_->activateWindow();
+            scriptWindow_->marks().goTo(i);
+            return;
+        }
+    }
+}
+
+QString Application::selectedTemplate() const {
+    // No selection (-1) finds entry 0, whose template is empty.
+    const int entry = scriptWindow_->listIndex() + 1;
+    return entry >= 0 && entry < LangTable::Size ? common_.langs(entry).command : QString();
+}
+
+void Application::runAndShow(RunningBatch& waiter, bool autoRun) {
+    RunInput input;
+    input.appDir = common_.appDir;
+    input.script = scriptWindow_->editor()->bytes();
+    input.object = objectWindow_->editor()->bytes();
+    input.commandTemplate = selectedTemplate();
+
+    scriptWindow_->clearReport();
+    const RunOutcome run = ruvex::scriptRun(input, waiter);
+    if (stopped_)
+        return; // the program ended while the batch ran
+    if (autoRun && autoChanged_)
+        return; // out of date: the next run follows the pause
+    if (run.failure)
+        scriptWindow_->report(runMessage(run.failure));
+    resultWindow_->showRun(run);
+    showDiagnostics(run, input.script);
+    if (!run.batch.started)
+        return;
+    // The window shows the result's beginning while the rest comes in, the indicator's Stop
+    // still live. An auto-run updates it in place: the focus stays where the user types.
+    resultWindow_->clearReport();
+    TextArea* result = resultWindow_->editor();
+    int firstLine = result->firstVisibleLine(), cursorLine = 0, cursorIndex = 0;
+    result->getCursorPosition(&cursorLine, &cursorIndex);
+    if (!autoRun) {
+        resultWindow_->show();
+        resultWindow_->raise();
+        resultWindow_->activateWindow();
+    }
+    const QString resultFile = common_.appFile(ResultWorkName);
+    // The tools write UTF-8.
+    const LoadOutcome load = resultWindow_->loadFile(
+        resultFile, [&] { return !stopped_ && waiter.poll(); }, TextCoding{Encoding::Utf8, false});
+    waiter.finish();
+    if (stopped_)
+        return;
+    if (autoRun && result->lines() > 0) {
+        if (cursorLine < result->lines())
+            result->setCursorPosition(cursorLine,
+                                      std::min(cursorIndex, result->lineLength(cursorLine)));
+        result->setFirstVisibleLine(std::min(firstLine, result->lines() - 1));
+    }
+    resultWindow_->diffView()->refresh();
+    // A run the user stopped may be a pattern that never ends: grep is not asked again.
+    if (!run.batch.stopped)
+        showMatches(input);
+    else
+        objectWindow_->matchView()->clear();
+    // A result is saved to no file until the user saves it.
+    if (load.loaded)
+        resultWindow_->editor()->markUnsaved();
+    if (load.failure)
+        scriptWindow_->report(runMessage(load.failure));
+    else if (load.stopped)
+        resultWindow_->report(partialResultMessage(resultWindow_->editor()->byteLength(),
+                                                   QFileInfo(resultFile).size()));
+}
+
+void Application::showMatches(const RunInput& input) {
+    MatchView* view = objectWindow_->matchView();
+    view->clear();
+    if (!isGrepTemplate(input.commandTemplate))
+        return;
+    // grep reads the object work file the run has just written, as the run's own grep did.
+    PlainBatchWaiter waiter;
+    Failure failure;
+    const GrepMatches found = grepMatchRun(common_.appDir, input.commandTemplate, input.script,
+                                           objectWindow_->editor()->byteLength(), waiter, &failure);
+    if (failure)
+        objectWindow_->report(runMessage(failure));
+    else if (!found.ok)
+        objectWindow_->report(grepRejectedMessage(found.console));
+    else
+        view->show(found);
+}
+
+void Application::stepTrace() {
+    if (running_ || stopped_)
+        return;
+    const QString command = selectedTemplate();
+    scriptWindow_->clearReport();
+    if (!isSedTemplate(command)) {
+        scriptWindow_->report(QStringLiteral("ステップ実行は sed で始まる言語でのみ使えます"));
+        return;
+    }
+    // A script that never ends is stopped as a run is: the same waiter, with its Stop.
+    const std::unique_ptr<BatchWaiter> waiter = options_.waiterFactory(scriptWindow_.get());
+    RunningBatch running(*waiter);
+    running_ = &running;
+    Failure failure;
+    const SedTraceRun run = sedTraceRun(common_.appDir, command, scriptWindow_->editor()->bytes(),
+                                        objectWindow_->editor()->bytes(), running, &failure);
+    running.finish();
+    running_ = nullptr;
+    if (stopAfterRun_) {
+        stop();
+        return;
+    }
+    TracePane* pane = scriptWindow_->tracePane();
+    if (failure) {
+        scriptWindow_->report(runMessage(failure));
+        pane->clearTrace();
+    } else if (run.fault == TraceFault::NoDebug) {
+        scriptWindow_->report(
+            QStringLiteral("この sed は --debug に対応していないため、ステップ実行できません"));
+        pane->clearTrace();
+    } else if (run.fault != TraceFault::None) {
+        scriptWindow_->report(sedRejectedMessage(run.console));
+        pane->clearTrace();
+    } else {
+        pane->showTrace(run.trace, scriptWindow_->editor()->bytes(), run.cut);
+        if (run.cut)
+            scriptWindow_->report(
+                QStringLiteral("オブジェクトの先頭 %1 行だけをステップ実行しました")
+                    .arg(TraceLineLimit));
+    }
+}
+
+void Application::profileRun() {
+    if (running_ || stopped_)
+        return;
+    const QString command = selectedTemplate();
+    scriptWindow_->clearReport();
+    ProfileMargin* margin = scriptWindow_->profileMargin();
+    if (!isGawkTemplate(command)) {
+        scriptWindow_->report(QStringLiteral("プロファイルは gawk で始まる言語でのみ使えます"));
+        return;
+    }
+    const std::unique_ptr<BatchWaiter> waiter = options_.waiterFactory(scriptWindow_.get());
+    RunningBatch running(*waiter);
+    running_ = &running;
+    Failure failure;
+    const GawkProfileRun run =
+        gawkProfileRun(common_.appDir, command, scriptWindow_->editor()->bytes(),
+                       objectWindow_->editor()->bytes(), running, &failure);
+    running.finish();
+    running_ = nullptr;
+    if (stopAfterRun_) {
+        stop();
+        return;
+    }
+    if (failure) {
+        scriptWindow_->report(runMessage(failure));
+        margin->clear();
+    } else if (!run.ok) {
+        scriptWindow_->report(gawkRejectedMessage(run.console));
+        margin->clear();
+    } else {
+        margin->show(mapProfileToScript(run.entries, scriptWindow_->editor()->bytes()));
+    }
+}
+
+void Application::stop() {
+    if (stopped_)
+        return;
+    if (running_) {
+        // The batch's whole group ends first; the stop goes on once the run is over.
+        stopAfterRun_ = true;
+        running_->stopRun();
+        return;
+    }
+    stopped_ = true;
+
+    Workspace ws;
+    ws.scriptPath = common_.scriptPath;
+    ws.objectPath = common_.objectPath;
+    ws.resultPath = common_.resultPath;
+    PanelWindow* windows[3] = {scriptWindow_.get(), objectWindow_.get(), resultWindow_.get()};
+    // A Wayland client neither places its windows nor learns where they are: each keeps the
+    // place it had (none stays none), with the size it has now.
+    const bool placed = !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+    for (int slot = 0; slot < 3; ++slot) {
+        if (!windows[slot] || (!placed && !startRects_[slot]))
+            continue;
+        WindowRect rect = windows[slot]->outerRect();
+        if (!placed) {
+            rect.left = startRects_[slot]->left;
+            rect.top = startRects_[slot]->top;
+        }
+        ws.rects[slot] = rect;
+    }
+    if (scriptWindow_) {
+        const int font = scriptWindow_->fontMenus().checkedFont();
+        const int size = scriptWindow_->fontMenus().checkedSize();
+        ws.fontIndex = static_cast<qint16>(font >= 0 ? font : 3);
+        ws.sizeIndex = static_cast<qint16>(size >= 0 ? size : 4);
+        ws.langIndex = static_cast<qint16>(scriptWindow_->listIndex());
+    }
+    Failure failure;
+    if (!workspaceWrite(common_.appFile(WorkspaceFileName), ws, &failure)) {
+        // The windows are about to go: standard error is the only place left to tell it.
+        std::cerr << "ruvex: "
+                  << settingsMessage(SettingsFile::Workspace, failure).toLocal8Bit().constData()
+                  << std::endl;
+    }
+    if (keeper_) {
+        for (const QString& message : keeper_->keepAll())
+            std::cerr << "ruvex: " << message.toLocal8Bit().constData() << std::endl;
+    }
+    for (PanelWindow* window : windows) {
+        if (window)
+            window->hide();
+    }
+    options_.quit();
+}
+
+} // namespace ruvex

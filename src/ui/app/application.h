@@ -1,0 +1,121 @@
+#pragma once
+
+#include "core/common.h"
+#include "run/batchrun.h"
+#include "settings/workspace.h"
+#include "ui/commands/dialogobject.h"
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace ruvex {
+
+struct RunInput;
+
+class ObjectWindow;
+class PanelWindow;
+class ResultWindow;
+class ScriptWindow;
+struct RunOutcome;
+class StopSignals;
+class TextKeeper;
+
+// What the application takes from its surroundings; tests replace the parts that would show
+// dialogs, open viewers or end the process.
+struct ApplicationOptions {
+    // One dialog object per window. Default: the Qt dialogs.
+    std::function<std::unique_ptr<DialogObject>()> dialogFactory;
+    // The wait for a run's batch process. Default: the run wait indicator.
+    std::function<std::unique_ptr<BatchWaiter>(QWidget* parent)> waiterFactory;
+    // The help command and F1, with the folder that holds help/. Default: openHelp.
+    std::function<bool(const QString& shareDir, QString* error)> helpOpen;
+    // The end of the program after the stop sequence. Default: QCoreApplication::exit(0).
+    std::function<void()> quit;
+    // The program's folder. Default: programFoldersChoose for this executable.
+    QString programFolder;
+    // The folder that holds help/. Default: the installation's share folder, or else the
+    // program folder.
+    QString shareFolder;
+    // The files named on the command line, in place of the remembered ones.
+    QString objectFile;
+    QString scriptFile;
+    // SIGTERM, SIGHUP and SIGINT run the stop sequence.
+    bool stopOnSignals = true;
+};
+
+// The three windows and the start and stop sequences around the program-wide state.
+class Application : public QObject {
+    Q_OBJECT
+public:
+    explicit Application(Common& common, ApplicationOptions options = {});
+    ~Application() override;
+
+    // The start sequence; the script window is shown last and is the active window.
+    void start();
+    // The stop sequence: writes the workspace file, keeps the unsaved texts and ends the
+    // program. Runs once; during a run it first ends the batch, and runs when the run is over.
+    void stop();
+    // Run > Start in the script window.
+    void scriptRun();
+    // 自動実行: a change of the script, the object or the language; a run follows the pause.
+    void autoRunChanged();
+    bool autoRunning() const { return autoRunning_; }
+    // A change waits out its pause.
+    bool autoRunScheduled() const { return autoTimer_.isActive(); }
+
+    Common& common() const { return common_; }
+    ScriptWindow* scriptWindow() const { return scriptWindow_.get(); }
+    ObjectWindow* objectWindow() const { return objectWindow_.get(); }
+    ResultWindow* resultWindow() const { return resultWindow_.get(); }
+    TextKeeper* textKeeper() const { return keeper_.get(); }
+    bool stopped() const { return stopped_; }
+
+private:
+    class RunningBatch;
+
+    void connectWindow(PanelWindow* window);
+    // The selected language's command template; empty without a selection.
+    QString selectedTemplate() const;
+    void runAndShow(RunningBatch& waiter, bool autoRun = false);
+    void autoRun();
+    void autoRunSwitched(bool on);
+    void showDiagnostics(const RunOutcome& run, QByteArrayView script);
+    void consoleClicked(int line);
+    void addRunKey(PanelWindow* window);
+    // After a run of a grep language: what the pattern matched, in the object window.
+    void showMatches(const RunInput& input);
+    // 実行 > ステップ実行: sed --debug over the object's first lines, into the trace pane.
+    void stepTrace();
+    // 実行 > プロファイル: gawk --profile, its counts in the script window's margin.
+    void profileRun();
+    void help(PanelWindow* window);
+    void applyWorkspace(QStringList& messages);
+
+    Common& common_;
+    ApplicationOptions options_;
+    std::unique_ptr<ScriptWindow> scriptWindow_;
+    std::unique_ptr<ObjectWindow> objectWindow_;
+    std::unique_ptr<ResultWindow> resultWindow_;
+    std::unique_ptr<TextKeeper> keeper_;
+    std::unique_ptr<StopSignals> stopSignals_;
+    QString shareDir_;
+    // Where the platform does not let a program place its windows (Wayland), the stop writes
+    // back the places the workspace had.
+    std::array<std::optional<WindowRect>, 3> startRects_{};
+    RunningBatch* running_ = nullptr;
+    bool stopAfterRun_ = false;
+    QTimer autoTimer_;
+    bool autoRunning_ = false;  // the run in progress is an auto-run
+    bool autoChanged_ = false;  // a change came during it: its outcome is not shown
+    bool autoPending_ = false;  // the pause ended during another run
+    bool modalPending_ = false; // F5 during an auto-run
+    bool bigObjectTold_ = false;
+    int consoleMarks_ = -1; // the console's line offset when the marks come from it
+    bool stopped_ = false;
+};
+
+} // namespace ruvex

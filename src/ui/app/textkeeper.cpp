@@ -1,0 +1,158 @@
+#include "ui/app/textkeeper.h"
+
+#include "core/recovery.h"
+#include "ui/editor/textarea.h"
+#include "ui/messages.h"
+#include "ui/windows/panelwindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+namespace ruvex {
+
+TextKeeper::TextKeeper(const QString& folder, QObject* parent) : QObject(parent), folder_(folder) {}
+
+TextKeeper::~TextKeeper() = default;
+
+void TextKeeper::watch(PanelWindow* window, const QString& fileName, bool readsItsFile) {
+    const std::size_t index = watched_.size();
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    timer->setInterval(KeepDelayMs);
+    watched_.push_back({window, QDir(folder_).filePath(fileName), readsItsFile, timer});
+    connect(timer, &QTimer::timeout, this, [this, index] {
+        Watched& w = watched_[index];
+        QString message;
+        if (!ended_ && !write(w, &message))
+            w.window->report(message);
+    });
+    connect(window, &PanelWindow::textStateChanged, this,
+            [this, index] { changed(watched_[index]); });
+}
+
+bool TextKeeper::needsKeeping(const PanelWindow* window) {
+    if (window->editor()->isLoading())
+        return false;
+    return window->path().isEmpty() ? window->editor()->byteLength() > 0 : window->differs();
+}
+
+QString TextKeeper::fileOf(const PanelWindow* window) const {
+    for (const Watched& w : watched_) {
+        if (w.window == window)
+            return w.file;
+    }
+    return QString();
+}
+
+bool TextKeeper::pending(const PanelWindow* window) const {
+    for (const Watched& w : watched_) {
+        if (w.window == window)
+            return w.pending;
+    }
+    return false;
+}
+
+void TextKeeper::changed(Watched& w) {
+    if (ended_ || restoring_ || w.window->editor()->isLoading())
+        return;
+    if (needsKeeping(w.window)) {
+        w.pending = true;
+        w.timer->start();
+        return;
+    }
+    w.timer->stop();
+    w.pending = false;
+    QString message;
+    if (!remove(w, &message))
+        w.window->report(message);
+}
+
+bool TextKeeper::write(Watched& w, QString* message) {
+    const TextArea* editor = w.window->editor();
+    const KeptText kept{w.window->path(), editor->isPartial(), editor->bytes().toByteArray()};
+    Failure failure;
+    if (!keptTextWrite(w.file, kept, &failure)) {
+        *message = failureMessage(QStringLiteral("未保存の内容を保管できませんでした"), failure);
+        return false;
+    }
+    w.pending = false;
+    return true;
+}
+
+bool TextKeeper::remove(Watched& w, QString* message) {
+    Failure failure;
+    if (!keptTextRemove(w.file, &failure)) {
+        *message = failureMessage(QStringLiteral("保管した内容を消せませんでした"), failure);
+        return false;
+    }
+    return true;
+}
+
+void TextKeeper::restore() {
+    restoring_ = true;
+    for (Watched& w : watched_)
+        restore(w);
+    restoring_ = false;
+}
+
+void TextKeeper::restore(Watched& w) {
+    PanelWindow* window = w.window;
+    auto tell = [window](const QString& message) {
+        const QString before = window->reported();
+        window->report(before.isEmpty() ? message : before + QStringLiteral(" / ") + message);
+    };
+    FileState state = FileState::NoPath;
+    Failure failure;
+    const std::optional<KeptText> kept = keptTextRead(w.file, &state, &failure);
+    if (state == FileState::NotFound || state == FileState::NoPath)
+        return;
+    if (!kept) {
+        // Set aside, so that the next keep does not write over what may still be read by hand.
+        const QString aside = w.file + QStringLiteral(".bad");
+        QFile::remove(aside);
+        if (QFile::rename(w.file, aside))
+            failure.path = aside;
+        tell(failureMessage(QStringLiteral("前回の未保存の内容を読めませんでした"), failure));
+        return;
+    }
+    // The kept path wins: the workspace may be older than the kept text (a crash).
+    if (kept->path != window->path()) {
+        window->path() = kept->path;
+        if (w.readsItsFile)
+            window->loadFile(kept->path);
+        window->showPath();
+    }
+    window->setSaveEnabled(!kept->path.isEmpty());
+    if (!kept->partial && window->editor()->bytes() == kept->text) {
+        QString message;
+        if (!remove(w, &message))
+            tell(message);
+        return; // the file holds the text already
+    }
+    // One edit over the file's text: the text differs from the file, and Undo shows the file's.
+    window->editor()->replaceText(kept->text);
+    window->editor()->setPartial(kept->partial);
+    w.timer->stop();
+    w.pending = false; // the file on disk holds it
+    tell(QStringLiteral("前回の未保存の内容を復元しました"));
+}
+
+QStringList TextKeeper::keepAll() {
+    QStringList messages;
+    for (Watched& w : watched_) {
+        w.timer->stop();
+        QString message;
+        bool ok = true;
+        if (!needsKeeping(w.window))
+            ok = remove(w, &message);
+        else if (w.pending || !QFile::exists(w.file))
+            ok = write(w, &message);
+        if (!ok)
+            messages << message;
+    }
+    ended_ = true;
+    return messages;
+}
+
+} // namespace ruvex

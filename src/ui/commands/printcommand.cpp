@@ -1,0 +1,84 @@
+#include "ui/commands/printcommand.h"
+
+#include "print/paginator.h"
+#include "print/qprintersurface.h"
+#include "ui/commands/dialogobject.h"
+
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <exception>
+
+namespace ruvex {
+
+namespace {
+
+QString failureMessage(const char* reason) {
+    return QStringLiteral("印刷できませんでした: ") + QString::fromUtf8(reason);
+}
+
+} // namespace
+
+QString printableText(QByteArrayView bytes) {
+    QString text = QString::fromUtf8(bytes);
+    QString out;
+    out.reserve(text.size() + text.size() / 16);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+                ++i;
+            if (i + 1 < n)
+                out += QStringLiteral("\r\n");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString printCommand(DialogObject& dialog, QWidget* parent, const QString& title,
+                     const QString& text, const QString& fontName, double fontSize) {
+    dialog.cancelError = true;
+    // A cancel comes back as a failure now; either way there is nothing to print or to say.
+    if (dialog.showPrinter(parent) != DialogOutcome::Ok)
+        return {};
+    const qint16 copies = dialog.copies;
+    QPrinter* printer = dialog.printer();
+    if (!printer)
+        return failureMessage("プリンターがありません");
+    try {
+        QPrinterSurface surface(*printer);
+        textPrint(surface, title, text, copies, fontName, fontSize);
+    } catch (const std::exception& e) {
+        return failureMessage(e.what());
+    }
+    return {};
+}
+
+QString previewCommand(DialogObject& dialog, QWidget* parent, const QString& title,
+                       const QString& text, const QString& fontName, double fontSize) {
+    QPrinter* printer = dialog.printer();
+    if (!printer)
+        return failureMessage("プリンターがありません");
+    QPrintPreviewDialog preview(printer, parent);
+    preview.setObjectName(QStringLiteral("printPreview"));
+    QString message;
+    // Called for the preview and again for Print: the very pages printCommand would print.
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&](QPrinter* target) {
+                         try {
+                             QPrinterSurface surface(*target);
+                             textPrint(surface, title, text,
+                                       static_cast<qint16>(qBound(1, target->copyCount(), 9999)),
+                                       fontName, fontSize);
+                             message.clear();
+                         } catch (const std::exception& e) {
+                             message = failureMessage(e.what());
+                         }
+                     });
+    preview.exec();
+    return message;
+}
+
+} // namespace ruvex

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "ui/editor/scriptlexer.h"
+
+namespace ruvex {
+
+// Styles a regular expression's text (its delimiters left out): operators, groups and bracket
+// expressions as brackets, escapes. Basic syntax unless extended (GNU's \+ \? \| count in
+// basic as well).
+void styleRegex(QByteArrayView re, ScriptStyle* styles, bool extended);
+
+} // namespace ruvex

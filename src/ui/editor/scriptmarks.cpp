@@ -1,0 +1,134 @@
+#include "ui/editor/scriptmarks.h"
+
+#include "ui/editor/textarea.h"
+
+namespace ruvex {
+namespace {
+
+constexpr int MarkMargin = 1;
+constexpr unsigned MarkMask = (1u << ScriptMarks::ErrorMarker) | (1u << ScriptMarks::WarningMarker);
+
+} // namespace
+
+ScriptMarks::ScriptMarks(TextArea* area) : QObject(area), area_(area) {
+    area_->markerDefine(QsciScintilla::Circle, ErrorMarker);
+    area_->setMarkerBackgroundColor(QColor(220, 30, 30), ErrorMarker);
+    area_->setMarkerForegroundColor(QColor(140, 0, 0), ErrorMarker);
+    area_->markerDefine(QsciScintilla::RightTriangle, WarningMarker);
+    area_->setMarkerBackgroundColor(QColor(240, 170, 0), WarningMarker);
+    area_->setMarkerForegroundColor(QColor(150, 100, 0), WarningMarker);
+    area_->indicatorDefine(QsciScintilla::SquiggleIndicator, ErrorIndicator);
+    area_->setIndicatorForegroundColor(QColor(220, 30, 30), ErrorIndicator);
+    area_->indicatorDefine(QsciScintilla::SquiggleLowIndicator, WarningIndicator);
+    area_->setIndicatorForegroundColor(QColor(230, 150, 0), WarningIndicator);
+    area_->setMarginType(MarkMargin, QsciScintilla::SymbolMargin);
+    area_->setMarginMarkerMask(MarkMargin, static_cast<int>(MarkMask));
+    area_->setMarginWidth(MarkMargin, 0);
+}
+
+void ScriptMarks::clear() {
+    area_->markerDeleteAll(ErrorMarker);
+    area_->markerDeleteAll(WarningMarker);
+    for (const int indicator : {ErrorIndicator, WarningIndicator}) {
+        area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, indicator);
+        area_->SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0, area_->byteLength());
+    }
+    // The margin stays once shown: the text does not shift sideways as the user types.
+    diagnostics_.clear();
+    handles_.clear();
+}
+
+void ScriptMarks::set(const QVector<Diagnostic>& diagnostics) {
+    clear();
+    const int lines = area_->lines();
+    for (const Diagnostic& d : diagnostics) {
+        const int line = d.line - 1;
+        if (line < 0 || line >= lines)
+            continue; // a message about a line the text no longer has
+        const bool warning = d.severity == Diagnostic::Severity::Warning;
+        handles_ << area_->markerAdd(line, warning ? WarningMarker : ErrorMarker);
+        diagnostics_ << d;
+
+        // The underline: from the column to the end of its word, else the line's text.
+        const long start = area_->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line);
+        const long end = area_->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line);
+        long from = start, to = end;
+        if (d.column >= 0) {
+            from = std::min(start + d.column, end);
+            to = area_->SendScintilla(QsciScintilla::SCI_WORDENDPOSITION, from, true);
+            if (to <= from)
+                to = from + 1;
+            if (from >= end && end > start) { // the tool points past the line's last character
+                from = end - 1;
+                to = end;
+            }
+        }
+        if (to > from) {
+            area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT,
+                                 warning ? WarningIndicator : ErrorIndicator);
+            area_->SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE, from, to - from);
+        }
+    }
+    if (!diagnostics_.isEmpty())
+        area_->setMarginWidth(MarkMargin, 14);
+}
+
+QVector<int> ScriptMarks::markedLines() const {
+    QVector<int> lines;
+    for (int line = area_->markerFindNext(0, static_cast<int>(MarkMask)); line >= 0;
+         line = area_->markerFindNext(line + 1, static_cast<int>(MarkMask)))
+        lines << line;
+    return lines;
+}
+
+bool ScriptMarks::next() {
+    int line = 0, index = 0;
+    area_->getCursorPosition(&line, &index);
+    int found = area_->markerFindNext(line + 1, static_cast<int>(MarkMask));
+    if (found < 0)
+        found = area_->markerFindNext(0, static_cast<int>(MarkMask));
+    if (found < 0)
+        return false;
+    goToLine(found);
+    return true;
+}
+
+bool ScriptMarks::previous() {
+    int line = 0, index = 0;
+    area_->getCursorPosition(&line, &index);
+    int found = line > 0 ? area_->markerFindPrevious(line - 1, static_cast<int>(MarkMask)) : -1;
+    if (found < 0)
+        found = area_->markerFindPrevious(area_->lines() - 1, static_cast<int>(MarkMask));
+    if (found < 0)
+        return false;
+    goToLine(found);
+    return true;
+}
+
+void ScriptMarks::goTo(int index) {
+    if (index < 0 || index >= diagnostics_.size())
+        return;
+    const int line = area_->markerLine(handles_[index]);
+    if (line < 0)
+        return;
+    const long start = area_->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line);
+    const long end = area_->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line);
+    const int column = diagnostics_[index].column;
+    const long position = column >= 0 ? std::min(start + column, end) : start;
+    area_->SendScintilla(QsciScintilla::SCI_GOTOPOS, position);
+    area_->ensureLineVisible(line);
+    area_->setFocus();
+}
+
+void ScriptMarks::goToLine(int line) {
+    for (int i = 0; i < handles_.size(); ++i) {
+        if (area_->markerLine(handles_[i]) == line) {
+            goTo(i);
+            return;
+        }
+    }
+    area_->setCursorPosition(line, 0);
+    area_->ensureLineVisible(line);
+}
+
+} // namespace ruvex

@@ -1,0 +1,248 @@
+#include "ui/editor/textarea.h"
+
+#include <QLabel>
+#include <QPalette>
+#include <Qsci/qscilexer.h>
+#include <cstring>
+
+namespace ruvex {
+
+QsciScintilla::EolMode eolModeOf(QByteArrayView bytes) {
+    const char* begin = bytes.data();
+    const char* end = begin + bytes.size();
+    for (const char* p = begin; p < end; ++p) {
+        if (*p == '\n')
+            return QsciScintilla::EolUnix;
+        if (*p == '\r')
+            return p + 1 < end && p[1] == '\n' ? QsciScintilla::EolWindows : QsciScintilla::EolMac;
+    }
+    return QsciScintilla::EolUnix;
+}
+
+bool wrapsByDefault(QByteArrayView bytes) {
+    if (bytes.size() > WrapLimit)
+        return false;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' || bytes[i] == '\r') {
+            if (i - lineStart > WrapLineLimit)
+                return false;
+            lineStart = i + 1;
+        }
+    }
+    return bytes.size() - lineStart <= WrapLineLimit;
+}
+
+qsizetype countedLength(QByteArrayView bytes) {
+    qsizetype n = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c == '\r') {
+            n += 2;
+            p += p + 1 < end && p[1] == '\n' ? 2 : 1;
+            continue;
+        }
+        if (c == '\n') {
+            n += 2;
+            ++p;
+            continue;
+        }
+        // A lead byte and its continuation bytes are one character; a stray byte counts one.
+        qsizetype len = c < 0xC2 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF5 ? 4 : 1;
+        qsizetype k = 1;
+        while (k < len && p + k < end && (p[k] & 0xC0) == 0x80)
+            ++k;
+        if (k < len)
+            k = 1;
+        // Four-byte characters are two UTF-16 units in the widgets that take the count.
+        n += len == 4 && k == 4 ? 2 : 1;
+        p += k;
+    }
+    return n;
+}
+
+TextArea::TextArea(QWidget* parent) : QsciScintilla(parent) {
+    setUtf8(true);
+    SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
+    setMarginWidth(1, 0);
+    setWrapMode(WrapWord);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setEolMode(EolUnix);
+    // Unwrapped, a long line must be reachable with the scroll bar, not only with the caret.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
+
+    placeholder_ = new QLabel(viewport());
+    placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPalette pal = placeholder_->palette();
+    pal.setColor(QPalette::WindowText, pal.color(QPalette::PlaceholderText));
+    placeholder_->setPalette(pal);
+    placeholder_->hide();
+    connect(this, &QsciScintilla::textChanged, this, &TextArea::showPlaceholder);
+    connect(this, &QsciScintilla::modificationChanged, this, &TextArea::tellDiffers);
+}
+
+TextArea::~TextArea() = default;
+
+void TextArea::setBytes(QByteArrayView bytes) {
+    beginLoad(bytes.size());
+    appendPiece(bytes);
+    endLoad();
+}
+
+void TextArea::beginLoad(qsizetype expectedSize, LoadHistory history) {
+    loading_ = true;
+    history_ = history;
+    // A read-only document refuses every change, the program's own too.
+    readOnlyAfterLoad_ = isReadOnly();
+    setReadOnly(false);
+    partial_ = false;
+    // A wrapped editor given a big text lays out every line first: wrapping is decided after.
+    SendScintilla(SCI_SETWRAPMODE, SC_WRAP_NONE);
+    if (history == LoadHistory::Fresh)
+        SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
+    else
+        SendScintilla(SCI_BEGINUNDOACTION);
+    // Each change notice makes QScintilla count the characters up to the change, so appending
+    // piece after piece would grow quadratic: the load is told once, at its end.
+    SendScintilla(SCI_SETMODEVENTMASK, 0L);
+    SendScintilla(SCI_CLEARALL);
+    // One byte beyond the text: an exact fit would be grown, and held twice, by the last piece.
+    if (expectedSize > 0)
+        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(expectedSize + 1));
+}
+
+void TextArea::appendPiece(QByteArrayView piece) {
+    if (piece.isEmpty())
+        return;
+    SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(piece.size()), piece.data());
+}
+
+void TextArea::endLoad() {
+    finishLoad(true);
+}
+
+void TextArea::replaceText(QByteArrayView bytes, bool saved) {
+    beginLoad(bytes.size(), LoadHistory::Undoable);
+    appendPiece(bytes);
+    finishLoad(saved);
+}
+
+void TextArea::finishLoad(bool savePoint) {
+    loading_ = false;
+    SendScintilla(SCI_SETMODEVENTMASK, static_cast<long>(SC_MODEVENTMASKALL));
+    setReadOnly(readOnlyAfterLoad_);
+    if (history_ == LoadHistory::Fresh) {
+        SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
+        SendScintilla(SCI_EMPTYUNDOBUFFER);
+    } else {
+        SendScintilla(SCI_ENDUNDOACTION);
+    }
+    if (savePoint) {
+        SendScintilla(SCI_SETSAVEPOINT);
+        unsaved_ = false;
+    }
+    const QByteArrayView text = bytes();
+    setEolMode(eolModeOf(text));
+    // To the start without placing a caret by line and column, which lays out the whole first
+    // line (seconds for a long one).
+    SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
+    SendScintilla(SCI_SETXOFFSET, 0UL);
+    setWrapped(wrapsByDefault(text));
+    tellDiffers();
+    // What came in while loading was not told piece by piece.
+    emit textChanged();
+}
+
+bool TextArea::differs() const {
+    return unsaved_ || isModified();
+}
+
+void TextArea::markSaved() {
+    unsaved_ = false;
+    SendScintilla(SCI_SETSAVEPOINT);
+    tellDiffers();
+}
+
+void TextArea::markUnsaved() {
+    unsaved_ = true;
+    tellDiffers();
+}
+
+void TextArea::tellDiffers() {
+    if (loading_)
+        return;
+    const bool now = differs();
+    if (now == differsTold_)
+        return;
+    differsTold_ = now;
+    emit differsChanged(now);
+}
+
+QByteArrayView TextArea::bytes() const {
+    const qsizetype n = byteLength();
+    if (n == 0)
+        return {};
+    return QByteArrayView(static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER)),
+                          n);
+}
+
+qsizetype TextArea::byteLength() const {
+    return SendScintilla(SCI_GETLENGTH);
+}
+
+void TextArea::setPlaceholder(const QString& text) {
+    placeholder_->setText(text);
+    placeholder_->adjustSize();
+    showPlaceholder();
+}
+
+QString TextArea::placeholder() const {
+    return placeholder_->text();
+}
+
+bool TextArea::isWrapped() const {
+    return wrapped_;
+}
+
+void TextArea::setWrapped(bool wrapped) {
+    const bool changed = wrapped != wrapped_;
+    wrapped_ = wrapped;
+    SendScintilla(SCI_SETWRAPMODE, wrapped ? SC_WRAP_WORD : SC_WRAP_NONE);
+    setHorizontalScrollBarPolicy(wrapped ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    if (changed)
+        emit wrappedChanged(wrapped);
+}
+
+void TextArea::setFont(const QFont& font) {
+    QsciScintilla::setFont(font);
+    // With a lexer the styles keep the lexer's fonts: each takes the family and size.
+    if (QsciLexer* styles = lexer())
+        for (int style = 0; style < QsciScintillaBase::STYLE_DEFAULT; ++style)
+            if (!styles->description(style).isEmpty()) {
+                QFont own = styles->defaultFont(style);
+                own.setFamily(font.family());
+                own.setPointSizeF(font.pointSizeF());
+                styles->setFont(own, style);
+            }
+    QWidget::setFont(font);
+    placeholder_->setFont(font);
+    placeholder_->adjustSize();
+}
+
+void TextArea::resizeEvent(QResizeEvent* event) {
+    QsciScintilla::resizeEvent(event);
+    placeholder_->move(4, 1);
+}
+
+void TextArea::showPlaceholder() {
+    if (loading_)
+        return;
+    placeholder_->setVisible(!placeholder_->text().isEmpty() && byteLength() == 0);
+}
+
+} // namespace ruvex

@@ -1,0 +1,59 @@
+#include "ui/views/matchview.h"
+
+#include "ui/editor/textarea.h"
+
+#include <QLabel>
+
+namespace ruvex {
+
+MatchView::MatchView(TextArea* area) : QObject(area), area_(area) {
+    indicator_ = area_->indicatorDefine(QsciScintilla::FullBoxIndicator);
+    area_->setIndicatorForegroundColor(QColor(255, 200, 0, 150), indicator_);
+    area_->setIndicatorDrawUnder(true, indicator_);
+    label_ = new QLabel;
+    label_->setObjectName(QStringLiteral("matchStatus"));
+    connect(area_, &QsciScintilla::textChanged, this, [this] {
+        if (!showing_)
+            clear();
+    });
+}
+
+void MatchView::clear() {
+    label_->clear();
+    if (!shown_)
+        return;
+    shown_ = 0;
+    area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, indicator_);
+    area_->SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0L,
+                         static_cast<long>(area_->byteLength()));
+}
+
+void MatchView::show(const GrepMatches& found) {
+    clear();
+    showing_ = true;
+    area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, indicator_);
+    const qsizetype size = area_->byteLength();
+    // Matches that touch are filled as one range: a pattern such as "." gives one per character.
+    qsizetype runStart = -1, runEnd = -1;
+    const auto fill = [&] {
+        if (runStart >= 0)
+            // Scintilla positions are the text's byte offsets in UTF-8 mode.
+            area_->SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE, static_cast<long>(runStart),
+                                 static_cast<long>(runEnd - runStart));
+    };
+    for (const GrepMatch& m : found.matches) {
+        if (m.offset + m.length > size)
+            continue; // the text is not the one grep read
+        if (m.offset != runEnd) {
+            fill();
+            runStart = m.offset;
+        }
+        runEnd = m.offset + m.length;
+        ++shown_;
+    }
+    fill();
+    showing_ = false;
+    label_->setText(QStringLiteral("一致 %1 行・%2 箇所").arg(found.lines).arg(shown_));
+}
+
+} // namespace ruvex

@@ -1,0 +1,72 @@
+#include "ui/views/profilemargin.h"
+
+#include "ui/editor/textarea.h"
+
+#include <Qsci/qscistyle.h>
+
+namespace ruvex {
+
+namespace {
+
+// Scintilla styles above the predefined ones.
+constexpr int CountStyleNumber = 61;
+constexpr int NeverStyleNumber = 62;
+
+} // namespace
+
+ProfileMargin::ProfileMargin(TextArea* area) : QObject(area), area_(area) {
+    if (area_->margins() <= Margin)
+        area_->setMargins(Margin + 1);
+    area_->setMarginType(Margin, QsciScintilla::TextMarginRightJustified);
+    area_->setMarginWidth(Margin, 0);
+    countStyle_ = new QsciStyle(CountStyleNumber, QStringLiteral("count"), QColor(80, 80, 80),
+                                QColor(235, 235, 235), area_->font());
+    neverStyle_ = new QsciStyle(NeverStyleNumber, QStringLiteral("never"), QColor(255, 255, 255),
+                                QColor(200, 0, 0), area_->font());
+    neverMarker_ = area_->markerDefine(QsciScintilla::Background);
+    area_->setMarkerBackgroundColor(QColor(255, 225, 225), neverMarker_);
+    connect(area_, &QsciScintilla::textChanged, this, [this] {
+        if (!showing_)
+            clear();
+    });
+}
+
+ProfileMargin::~ProfileMargin() {
+    delete countStyle_;
+    delete neverStyle_;
+}
+
+void ProfileMargin::clear() {
+    if (!shown_)
+        return;
+    shown_ = false;
+    area_->clearMarginText();
+    area_->markerDeleteAll(neverMarker_);
+    area_->setMarginWidth(Margin, 0);
+}
+
+void ProfileMargin::show(const std::vector<ProfileLine>& lines) {
+    clear();
+    showing_ = true;
+    shown_ = true;
+    qlonglong widest = 0;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        const ProfileLine& line = lines[l];
+        if (!line.matched)
+            continue;
+        const int at = static_cast<int>(l);
+        if (line.count < 0 || line.neverRan) {
+            area_->setMarginText(
+                at, line.count < 0 ? QStringLiteral("0") : QString::number(line.count) + u'!',
+                *neverStyle_);
+            area_->markerAdd(at, neverMarker_);
+        } else {
+            area_->setMarginText(at, QString::number(line.count), *countStyle_);
+        }
+        widest = std::max(widest, line.count);
+    }
+    area_->setMarginWidth(Margin, QString::number(widest) + QStringLiteral("0!"));
+    showing_ = false;
+}
+
+} // namespace ruvex

@@ -1,0 +1,36 @@
+#include "ui/windows/objectwindow.h"
+
+#include "ui/views/matchview.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+namespace ruvex {
+
+namespace {
+
+TextWindowDesign objectDesign() {
+    TextWindowDesign d;
+    d.panel.caption = QStringLiteral("Ruvex オブジェクトファイル");
+    d.panel.place = QRectF(165, 2445, 15240, 7335);
+    d.panel.back = QColor(192, 255, 192);
+    d.panel.ink = QColor(0, 64, 0);
+    d.panel.pathBoxPlace = QRectF(2000, 112, 6000, 270);
+    d.panel.editorPlace = QRectF(120, 480, 10215, 5775);
+    d.panel.textTop = 30;
+    d.pathLabel = QStringLiteral("オブジェクトファイル名");
+    d.pathLabelPlace = QRectF(120, 120, 1935, 255);
+    return d;
+}
+
+} // namespace
+
+ObjectWindow::ObjectWindow(Common& common, std::unique_ptr<DialogObject> dialog, QWidget* parent)
+    : TextWindow(common, &Common::objectPath, std::move(dialog), objectDesign(), parent) {
+    setObjectName(QStringLiteral("objectWindow"));
+    matchView_ = new MatchView(editor());
+    statusBar()->addPermanentWidget(matchView_->label());
+    fitClientToDesign();
+}
+
+} // namespace ruvex

@@ -1,0 +1,696 @@
+#include "ui/windows/panelwindow.h"
+
+#include "core/textfile.h"
+#include "ui/commands/editcommands.h"
+#include "ui/commands/printcommand.h"
+#include "ui/editor/textarea.h"
+#include "ui/messages.h"
+#include "ui/windows/filefilter.h"
+#include "ui/windows/geometry.h"
+#include "ui/windows/icon.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace ruvex {
+
+namespace {
+
+// File > 文字コード, in the menu's order. UTF-16 written anew gets its byte order mark.
+struct CodingItem {
+    const char* name;
+    const char* caption;
+    Encoding encoding;
+    bool bom;
+};
+constexpr CodingItem CodingItems[] = {
+    {"utf8Action", "UTF-8", Encoding::Utf8, false},
+    {"utf8BomAction", "UTF-8 (BOM)", Encoding::Utf8, true},
+    {"utf16LeAction", "UTF-16LE", Encoding::Utf16Le, true},
+    {"utf16BeAction", "UTF-16BE", Encoding::Utf16Be, true},
+    {"shiftJisAction", "Shift_JIS", Encoding::ShiftJis, false},
+    {"eucJpAction", "EUC-JP", Encoding::EucJp, false},
+};
+
+bool itemShows(const CodingItem& item, TextCoding coding) {
+    return item.encoding == coding.encoding &&
+           (item.encoding != Encoding::Utf8 || item.bom == coding.bom);
+}
+
+} // namespace
+
+PanelWindow::PanelWindow(Common& common, QString Common::*path,
+                         std::unique_ptr<DialogObject> dialog, const PanelDesign& design,
+                         QWidget* parent)
+    : QMainWindow(parent), common_(common), path_(path), dialog_(std::move(dialog)),
+      design_(design) {
+    setWindowTitle(design.caption);
+    setWindowIcon(programIcon());
+    claim_ = new ShortcutClaim(this);
+
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client_);
+    client_->installEventFilter(this);
+    // The controls' designed font; where it is not installed its stand-in takes its place.
+    QFont controls = client_->font();
+    controls.setFamily(QStringLiteral("ＭＳ Ｐゴシック"));
+    controls.setPointSizeF(9);
+    client_->setFont(controls);
+
+    const TwipScale scale = TwipScale::of(this);
+    pathBox_ = new QLineEdit(client_);
+    pathBox_->setObjectName(QStringLiteral("pathBox"));
+    pathBox_->setGeometry(scale.pixels(design.pathBoxPlace.x(), design.pathBoxPlace.y(),
+                                       design.pathBoxPlace.width(), design.pathBoxPlace.height()));
+    QPalette palette = pathBox_->palette();
+    palette.setColor(QPalette::Base, design.back);
+    palette.setColor(QPalette::Text, design.ink);
+    pathBox_->setPalette(palette);
+    claimShortcuts(pathBox_);
+    // Enter takes the typed path; the box never keeps showing a path that is not the window's.
+    connect(pathBox_, &QLineEdit::returnPressed, this, [this] {
+        const QString typed = typedPath(pathBox_->text(), this->path());
+        if (!typed.isEmpty())
+            pathEntered(typed);
+        showPath();
+    });
+    connect(pathBox_, &QLineEdit::editingFinished, this, &PanelWindow::showPath);
+
+    editor_ = new TextArea(client_);
+    editor_->setObjectName(QStringLiteral("editor"));
+    QFont font = editor_->font();
+    font.setFamily(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPointSizeF(9.75);
+    editor_->setFont(font);
+    editor_->setGeometry(scale.pixels(design.editorPlace.x(), design.editorPlace.y(),
+                                      design.editorPlace.width(), design.editorPlace.height()));
+    claimShortcuts(editor_);
+    editor_->setFocus(); // the window starts with its text area focused
+
+    buildMenus();
+    statusBar()->setSizeGripEnabled(true);
+    unwrapped_ = new QLabel(QStringLiteral("折り返しなし"), this);
+    unwrapped_->setObjectName(QStringLiteral("unwrappedLabel"));
+    unwrapped_->setToolTip(
+        QStringLiteral("大きなテキストは折り返さずに表示します (編集 > 折り返し)"));
+    statusBar()->addPermanentWidget(unwrapped_);
+    unwrapped_->hide();
+    codingLabel_ = new QLabel(this);
+    codingLabel_->setObjectName(QStringLiteral("codingLabel"));
+    codingLabel_->setToolTip(QStringLiteral("保存する文字コードと改行 (ファイル > 文字コード)"));
+    statusBar()->addPermanentWidget(codingLabel_);
+    showCoding();
+    connect(editor_, &TextArea::wrappedChanged, this, &PanelWindow::showWrapState);
+    connect(editor_, &TextArea::differsChanged, this, [this] {
+        showTitle();
+        emit textStateChanged();
+    });
+    connect(editor_, &QsciScintilla::textChanged, this, [this] {
+        if (!editor_->isLoading())
+            emit textStateChanged();
+    });
+
+    move(scale.pixelsX(design.place.x()), scale.pixelsY(design.place.y()));
+    printFont_ = [this] { return editor_->font(); };
+}
+
+PanelWindow::~PanelWindow() {
+    // The box loses the focus while the window is taken down, after this part of it is gone.
+    pathBox_->disconnect(this);
+    editor_->disconnect(this);
+}
+
+void PanelWindow::fitClientToDesign() {
+    // The designed client area is the central widget: the menu bar and the status bar (with
+    // whatever the window put into it) come on top of it.
+    const TwipScale scale = TwipScale::of(this);
+    const QSize wanted(scale.pixelsX(design_.place.width()), scale.pixelsY(design_.place.height()));
+    resize(wanted.width(),
+           wanted.height() + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    if (layout())
+        layout()->activate();
+    resize(size() + (wanted - client_->size()));
+}
+
+void PanelWindow::buildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル (&F)"));
+    file->setObjectName(QStringLiteral("fileMenu"));
+    connect(addItem(file, "newAction", "新規作成 (&N)", QKeySequence(Qt::CTRL | Qt::Key_N)),
+            &QAction::triggered, this, &PanelWindow::newFile);
+    connect(addItem(file, "openAction", "開く (&O)", QKeySequence(Qt::CTRL | Qt::Key_O)),
+            &QAction::triggered, this, &PanelWindow::openFile);
+    connect(addItem(file, "saveAction", "上書き保存 (&S)", QKeySequence(Qt::CTRL | Qt::Key_S)),
+            &QAction::triggered, this, &PanelWindow::saveFile);
+    connect(addItem(file, "saveAsAction", "別名保存 (&A)", QKeySequence(Qt::Key_F12)),
+            &QAction::triggered, this, &PanelWindow::saveFileAs);
+    QMenu* codings = file->addMenu(QStringLiteral("文字コード (&C)"));
+    codings->setObjectName(QStringLiteral("codingMenu"));
+    codingItems_ = new QActionGroup(this);
+    codingItems_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (const CodingItem& c : CodingItems) {
+        QAction* action =
+            addItem(codings, QString::fromLatin1(c.name), QString::fromLatin1(c.caption));
+        action->setCheckable(true);
+        codingItems_->addAction(action);
+        connect(action, &QAction::triggered, this, [this, c] { chooseCoding(c.encoding, c.bom); });
+    }
+    file->addSeparator()->setObjectName(QStringLiteral("printSeparator"));
+    connect(addItem(file, "printAction", "印刷 (&P)", QKeySequence(Qt::CTRL | Qt::Key_P)),
+            &QAction::triggered, this, &PanelWindow::printFile);
+    connect(addItem(file, "previewAction", "印刷プレビュー (&V)"), &QAction::triggered, this,
+            &PanelWindow::previewFile);
+    file->addSeparator()->setObjectName(QStringLiteral("quitSeparator"));
+    connect(addItem(file, "quitAction", "終了 (&Q)", QKeySequence(Qt::CTRL | Qt::Key_Q)),
+            &QAction::triggered, this, &QWidget::close);
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("編集 (&E)"));
+    edit->setObjectName(QStringLiteral("editMenu"));
+    connect(addItem(edit, "copyAction", "コピー (&C)", QKeySequence(Qt::CTRL | Qt::Key_C)),
+            &QAction::triggered, this, &PanelWindow::editCopy);
+    connect(addItem(edit, "cutAction", "カット (&T)", QKeySequence(Qt::CTRL | Qt::Key_X)),
+            &QAction::triggered, this, &PanelWindow::editCut);
+    connect(addItem(edit, "pasteAction", "ペースト (&V)", QKeySequence(Qt::CTRL | Qt::Key_V)),
+            &QAction::triggered, this, &PanelWindow::editPaste);
+    connect(addItem(edit, "deleteAction", "消去 (&D)", QKeySequence(Qt::Key_Delete)),
+            &QAction::triggered, this, &PanelWindow::editDelete);
+    connect(addItem(edit, "selectAllAction", "全選択 (&A)", QKeySequence(Qt::CTRL | Qt::Key_A)),
+            &QAction::triggered, this, &PanelWindow::editSelectAll);
+    edit->addSeparator()->setObjectName(QStringLiteral("wrapSeparator"));
+    QAction* wrap = addItem(edit, "wrapAction", "折り返し (&W)");
+    wrap->setCheckable(true);
+    wrap->setChecked(true);
+    connect(wrap, &QAction::toggled, this, [this](bool on) { editor_->setWrapped(on); });
+    edit->addSeparator()->setObjectName(QStringLiteral("undoSeparator"));
+    connect(addItem(edit, "undoAction", "元に戻す (&U)", QKeySequence(Qt::CTRL | Qt::Key_Z)),
+            &QAction::triggered, this, &PanelWindow::editUndo);
+    QAction* redo = addItem(edit, "redoAction", "やり直し (&R)");
+    redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    connect(redo, &QAction::triggered, this, &PanelWindow::editRedo);
+
+    // F1 belongs to no menu: the platform's help key.
+    auto* help = new QAction(this);
+    help->setObjectName(QStringLiteral("helpKey"));
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    addAction(help);
+    connect(help, &QAction::triggered, this, &PanelWindow::helpRequested);
+}
+
+QAction* PanelWindow::addItem(QMenu* menu, const QString& name, const QString& caption,
+                              const QKeySequence& shortcut) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    return action;
+}
+
+QAction* PanelWindow::menuItem(const QString& name) const {
+    return findChild<QAction*>(name);
+}
+
+QLabel* PanelWindow::addLabel(const QString& name, const QString& caption, const QRectF& twips) {
+    auto* label = new QLabel(caption, client_);
+    label->setObjectName(name);
+    QRect place = TwipScale::of(this).pixels(twips.x(), twips.y(), twips.width(), twips.height());
+    if (place.intersects(pathBox_->geometry()) && place.left() < pathBox_->x())
+        place.setRight(pathBox_->x() - 4); // the caption stays readable beside the file-name box
+    // A stand-in font may be wider than the designed one: the caption then grows to the left
+    // of its designed right edge, as far as the window's edge, and only then gets smaller.
+    const int needed = label->fontMetrics().horizontalAdvance(caption) + 2;
+    if (needed > place.width()) {
+        const int right = place.right();
+        place.setLeft(std::max(0, right - needed + 1));
+        QFont font = label->font();
+        while (label->fontMetrics().horizontalAdvance(caption) + 2 > place.width() &&
+               font.pointSizeF() > 6) {
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+            label->setFont(font);
+        }
+    }
+    label->setGeometry(place);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, design_.ink);
+    label->setPalette(palette);
+    return label;
+}
+
+QPushButton* PanelWindow::addButton(const QString& name, const QString& caption,
+                                    const QRectF& twips) {
+    auto* button = new QPushButton(caption, client_);
+    button->setObjectName(name);
+    button->setGeometry(
+        TwipScale::of(this).pixels(twips.x(), twips.y(), twips.width(), twips.height()));
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Button, design_.back);
+    button->setPalette(palette);
+    return button;
+}
+
+void PanelWindow::claimShortcuts(QWidget* control) {
+    claim_->watch(control);
+}
+
+void PanelWindow::report(const QString& message) {
+    statusBar()->showMessage(message);
+}
+
+QString PanelWindow::reported() const {
+    return statusBar()->currentMessage();
+}
+
+void PanelWindow::clearReport() {
+    statusBar()->clearMessage();
+}
+
+void PanelWindow::showPath() {
+    pathBox_->setText(path());
+    showTitle();
+    emit textStateChanged();
+}
+
+QString PanelWindow::titleFor(const QString& caption, const QString& path, bool differs) {
+    QString title = caption;
+    if (!path.isEmpty())
+        title += QStringLiteral(" - ") + QFileInfo(path).fileName();
+    if (differs)
+        title += QStringLiteral(" *");
+    return title;
+}
+
+bool PanelWindow::differs() const {
+    return editor_->differs();
+}
+
+void PanelWindow::showTitle() {
+    setWindowTitle(titleFor(design_.caption, path(), differs()));
+}
+
+bool PanelWindow::saveEnabled() const {
+    return menuItem(QStringLiteral("saveAction"))->isEnabled();
+}
+
+void PanelWindow::setSaveEnabled(bool enabled) {
+    menuItem(QStringLiteral("saveAction"))->setEnabled(enabled);
+}
+
+void PanelWindow::showWrapState(bool wrapped) {
+    unwrapped_->setVisible(!wrapped);
+    QAction* wrap = menuItem(QStringLiteral("wrapAction"));
+    const QSignalBlocker quiet(wrap);
+    wrap->setChecked(wrapped);
+}
+
+LoadOutcome PanelWindow::loadFile(const QString& name, const std::function<bool()>& keepGoing,
+                                  std::optional<TextCoding> chosen, TextArea::LoadHistory history) {
+    LoadOutcome out;
+    TextFileReader reader(name);
+    // The first piece is small, so that a big text shows its beginning at once; it is also
+    // all that the encoding is told from.
+    constexpr qsizetype FirstPiece = DetectPrefix;
+    constexpr qsizetype Piece = 8 * 1024 * 1024;
+    QByteArray piece;
+    const bool more = reader.next(&piece, FirstPiece);
+    out.state = reader.state();
+    if (reader.state() == FileState::Failed) {
+        out.failure = reader.failure();
+        return out;
+    }
+    out.loaded = true;
+    out.coding = chosen ? chosenCoding(chosen->encoding, chosen->bom, piece)
+                        : detectCoding(piece, reader.size() <= piece.size());
+    if (out.coding.encoding == Encoding::Bytes)
+        out.fallback = CodingFallback::Undetected;
+    bool stopped = false;
+    qint64 got = piece.size();
+    // The next piece into `piece`, unless the load is stopped or the file has ended.
+    const auto nextPiece = [&] {
+        if (keepGoing && !keepGoing()) {
+            stopped = true;
+            return false;
+        }
+        if (!reader.next(&piece, Piece))
+            return false;
+        got += piece.size();
+        return true;
+    };
+    if (needsConversion(out.coding.encoding)) {
+        // Only the whole file tells whether it converts both ways without loss.
+        QByteArray file = std::move(piece);
+        while (more && nextPiece())
+            file += piece;
+        std::optional<QByteArray> text;
+        if (!stopped && reader.state() != FileState::Failed) {
+            text = decodeExact(file, out.coding);
+            if (!text) {
+                out.fallback = CodingFallback::NotExact;
+                out.tried = out.coding;
+            }
+        }
+        if (!text)
+            out.coding = TextCoding{Encoding::Bytes, false};
+        const QByteArray& shown = text ? *text : file;
+        editor_->beginLoad(shown.size(), history);
+        editor_->appendPiece(shown);
+    } else {
+        // UTF-8 and bytes go to the text area as they are, piece by piece.
+        editor_->beginLoad(reader.size(), history);
+        editor_->appendPiece(QByteArrayView(piece).sliced(bomLength(out.coding, piece)));
+        while (more && nextPiece())
+            editor_->appendPiece(piece);
+    }
+    out.stopped = stopped && got < reader.size();
+    if (reader.state() == FileState::Failed)
+        out.failure = reader.failure();
+    editor_->endLoad();
+    editor_->setPartial(out.stopped || bool(out.failure));
+    switch (reader.state()) {
+    case FileState::NoPath:
+        editor_->setPlaceholder(QString());
+        break;
+    case FileState::NotFound:
+        editor_->setPlaceholder(QString::fromLatin1(NotFoundText));
+        break;
+    default:
+        editor_->setPlaceholder(QString::fromLatin1(NoDataText));
+        break;
+    }
+    coding_ = out.coding;
+    source_ = reader.state() == FileState::Opened ? name : QString();
+    showCoding();
+    return out;
+}
+
+void PanelWindow::newFile() {
+    clearReport();
+    // Undo brings back the text New replaced.
+    editor_->replaceText({}, true);
+    editor_->setPlaceholder(QString());
+    path().clear();
+    showPath();
+    setSaveEnabled(false);
+    coding_ = TextCoding();
+    source_.clear();
+    showCoding();
+}
+
+bool PanelWindow::refusePartial() {
+    if (!editor_->isPartial())
+        return false;
+    report(QStringLiteral("読み込みを途中で止めたテキストは保存できません"));
+    return true;
+}
+
+bool PanelWindow::chooseFile(bool save) {
+    dialog_->filter = fileFilter();
+    if (dialog_->filterIndex == 0)
+        dialog_->filterIndex = 1;
+    const DialogOutcome outcome = save ? dialog_->showSave(this) : dialog_->showOpen(this);
+    // A cancel, also one reported as a failure, ends the command with nothing changed.
+    return outcome == DialogOutcome::Ok && !dialog_->fileName.isEmpty();
+}
+
+void PanelWindow::openFile() {
+    if (chooseFile(false))
+        openPath(dialog_->fileName);
+}
+
+void PanelWindow::openPath(const QString& name) {
+    dialog_->fileName = name; // the next dialog starts there
+    clearReport();
+    // Undo brings back the text Open replaced. Undo keeps a second copy of the new text too,
+    // so a big file over a text that its own file still holds is loaded without it: nothing
+    // of the user's is lost that way.
+    constexpr qint64 UndoableLoadLimit = 16 * 1024 * 1024;
+    const bool undoable =
+        editor_->differs() || editor_->byteLength() + QFileInfo(name).size() <= UndoableLoadLimit;
+    const LoadOutcome load =
+        loadFile(name, {}, std::nullopt,
+                 undoable ? TextArea::LoadHistory::Undoable : TextArea::LoadHistory::Fresh);
+    if (!load.loaded) {
+        report(failureMessage(QStringLiteral("開けませんでした"), load.failure));
+        return;
+    }
+    if (load.failure)
+        report(failureMessage(QStringLiteral("途中までしか読めませんでした"), load.failure));
+    else if (load.state == FileState::NotFound)
+        report(notFoundMessage(name));
+    else if (load.fallback != CodingFallback::None)
+        report(codingFallbackMessage(name, load.fallback, load.tried));
+    path() = name;
+    showPath();
+    setSaveEnabled(true);
+    fileChosen();
+}
+
+void PanelWindow::saveFileAs() {
+    if (!refusePartial() && chooseFile(true))
+        saveAs(dialog_->fileName);
+}
+
+void PanelWindow::saveAs(const QString& name) {
+    if (refusePartial())
+        return;
+    dialog_->fileName = name;
+    if (!writeText(name))
+        return;
+    clearReport();
+    editor_->markSaved();
+    path() = name;
+    showPath();
+    setSaveEnabled(true);
+    fileChosen();
+}
+
+void PanelWindow::saveFile() {
+    if (!saveEnabled() || refusePartial())
+        return;
+    if (!writeText(path()))
+        return;
+    clearReport();
+    editor_->markSaved();
+}
+
+bool PanelWindow::writeText(const QString& name) {
+    const QByteArrayView text = editor_->bytes();
+    std::optional<QByteArray> encoded;
+    if (needsConversion(coding_.encoding) || coding_.bom) {
+        encoded = encodeText(text, coding_);
+        if (!encoded) {
+            report(unencodableMessage(name, codingName(coding_)));
+            return false;
+        }
+    }
+    Failure failure;
+    if (!textFileWrite(name, encoded ? QByteArrayView(*encoded) : text, &failure,
+                       WriteMode::Safe)) {
+        report(failureMessage(QStringLiteral("保存できませんでした"), failure));
+        return false;
+    }
+    // The text is the file's again: a later choice of encoding may read it anew.
+    editor_->setModified(false);
+    source_ = name;
+    return true;
+}
+
+void PanelWindow::chooseCoding(Encoding encoding, bool bom) {
+    clearReport();
+    if (source_.isEmpty() || editor_->isModified() || !QFileInfo(source_).isFile()) {
+        // Reading the file again would lose the text: Save's encoding changes, nothing else.
+        // UTF-16 chosen again keeps the byte order mark the file had, or had not.
+        if (coding_.encoding != encoding || encoding == Encoding::Utf8)
+            coding_ = chosenCoding(encoding, bom, {});
+        showCoding();
+        if (editor_->isModified() && !source_.isEmpty())
+            report(codingKeptTextMessage(codingName(coding_)));
+        else if (!source_.isEmpty())
+            report(notFoundMessage(source_));
+        return;
+    }
+    const QString name = source_;
+    const LoadOutcome load = loadFile(name, {}, TextCoding{encoding, bom});
+    if (!load.loaded) {
+        showCoding(); // the item checked is again the text's encoding
+        report(failureMessage(QStringLiteral("開けませんでした"), load.failure));
+    } else if (load.failure)
+        report(failureMessage(QStringLiteral("途中までしか読めませんでした"), load.failure));
+    else if (load.fallback != CodingFallback::None)
+        report(codingFallbackMessage(name, load.fallback, load.tried));
+}
+
+void PanelWindow::showCoding() {
+    codingLabel_->setText(codingStatus(coding_, editor_->bytes()));
+    const QList<QAction*> items = codingItems_->actions();
+    for (qsizetype i = 0; i < items.size(); ++i)
+        items[i]->setChecked(itemShows(CodingItems[i], coding_));
+}
+
+void PanelWindow::saveOrSaveAs() {
+    if (saveEnabled())
+        saveFile();
+    else
+        saveFileAs();
+}
+
+void PanelWindow::printFile() {
+    const QFont font = printFont_();
+    const QString message = printCommand(*dialog_, this, path(), printableText(editor_->bytes()),
+                                         font.family(), font.pointSizeF());
+    if (message.isEmpty())
+        clearReport();
+    else
+        report(message);
+}
+
+void PanelWindow::previewFile() {
+    const QFont font = printFont_();
+    const QString message = previewCommand(*dialog_, this, path(), printableText(editor_->bytes()),
+                                           font.family(), font.pointSizeF());
+    if (message.isEmpty())
+        clearReport();
+    else
+        report(message);
+}
+
+namespace {
+
+// The focused control of this window, wherever the application's focus is.
+QWidget* focusedIn(const QWidget* window) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() == window)
+        return focus;
+    return window->focusWidget();
+}
+
+} // namespace
+
+void PanelWindow::editCopy() {
+    ruvex::editCopy(editTargetOf(focusedIn(this)));
+}
+
+void PanelWindow::editCut() {
+    ruvex::editCut(editTargetOf(focusedIn(this)));
+}
+
+void PanelWindow::editPaste() {
+    ruvex::editPaste(editTargetOf(focusedIn(this)));
+}
+
+void PanelWindow::editDelete() {
+    ruvex::editDelete(editTargetOf(focusedIn(this)));
+}
+
+void PanelWindow::editSelectAll() {
+    ruvex::editSelectAll(editTargetOf(focusedIn(this)), countedLength(editor_->bytes()));
+}
+
+void PanelWindow::editUndo() {
+    ruvex::editUndo(editTargetOf(focusedIn(this)));
+}
+
+void PanelWindow::editRedo() {
+    ruvex::editRedo(editTargetOf(focusedIn(this)));
+}
+
+void PanelWindow::layoutEditor() {
+    if (const auto place = textAreaPlace(client_->width(), client_->height(), design_.textTop))
+        editor_->setGeometry(*place);
+}
+
+void PanelWindow::placeOuterRect(const WindowRect& twips) {
+    const QRect outer =
+        TwipScale::of(this).pixels(twips.left, twips.top, twips.width, twips.height);
+    pendingOuter_ = outer;
+    applyPendingFrame();
+    // The frame is known only once the window is shown: keep the wish until then.
+    if (frameGeometry().size() != geometry().size())
+        pendingOuter_.reset();
+}
+
+void PanelWindow::applyPendingFrame() {
+    if (!pendingOuter_)
+        return;
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    const int extraW = frame.width() - inner.width();
+    const int extraH = frame.height() - inner.height();
+    move(pendingOuter_->topLeft());
+    resize(std::max(1, pendingOuter_->width() - extraW),
+           std::max(1, pendingOuter_->height() - extraH));
+}
+
+WindowRect PanelWindow::outerRect() const {
+    QRect frame = frameGeometry();
+    if (isMinimized() || isMaximized()) {
+        // The rectangle the window comes back to, with the frame it has now.
+        const QRect inner = geometry();
+        frame = normalGeometry().adjusted(frame.left() - inner.left(), frame.top() - inner.top(),
+                                          frame.right() - inner.right(),
+                                          frame.bottom() - inner.bottom());
+    }
+    const TwipScale scale = TwipScale::of(this);
+    return WindowRect{static_cast<float>(scale.twipsX(frame.x())),
+                      static_cast<float>(scale.twipsY(frame.y())),
+                      static_cast<float>(scale.twipsX(frame.width())),
+                      static_cast<float>(scale.twipsY(frame.height()))};
+}
+
+bool PanelWindow::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        layoutEditor();
+        break;
+    case QEvent::Show:
+        // Window managers add the frame after the window is mapped.
+        if (pendingOuter_) {
+            QTimer::singleShot(0, this, [this] {
+                if (frameGeometry().size() != geometry().size()) {
+                    applyPendingFrame();
+                    pendingOuter_.reset();
+                }
+            });
+        }
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (pendingOuter_ && frameGeometry().size() != geometry().size()) {
+            const QRect outer = *pendingOuter_;
+            pendingOuter_.reset();
+            QTimer::singleShot(0, this, [this, outer] {
+                pendingOuter_ = outer;
+                applyPendingFrame();
+                pendingOuter_.reset();
+            });
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::event(event);
+}
+
+bool PanelWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == client_ && event->type() == QEvent::Resize)
+        layoutEditor();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void PanelWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    emit closeRequested();
+}
+
+} // namespace ruvex

@@ -1,0 +1,185 @@
+#pragma once
+
+#include "core/common.h"
+#include "core/encoding.h"
+#include "core/failure.h"
+#include "core/textfile.h"
+#include "settings/workspace.h"
+#include "ui/commands/dialogobject.h"
+#include "ui/editor/textarea.h"
+
+#include <QColor>
+#include <QMainWindow>
+#include <QRectF>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QActionGroup;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace ruvex {
+
+class ShortcutClaim;
+
+// What became of loading a file into a window.
+struct LoadOutcome {
+    FileState state = FileState::NoPath;
+    bool loaded = false;  // the text area holds the file's bytes (all of them unless stopped)
+    bool stopped = false; // stopped between pieces: the text area holds the beginning only
+    Failure failure;      // the file could not be read; the text area is as it was
+    TextCoding coding;    // the text's encoding, the one Save writes
+    CodingFallback fallback = CodingFallback::None; // why the text shows the file's bytes
+    TextCoding tried; // for NotExact: the encoding that did not give the bytes back
+};
+
+// What tells the three windows apart. Places are in twips; the window's place is its
+// outer top-left corner and the size of its client area.
+struct PanelDesign {
+    QString caption;
+    QRectF place;
+    QColor back; // file-name box and buttons
+    QColor ink;  // labels and file-name box
+    QRectF pathBoxPlace;
+    QRectF editorPlace;
+    int textTop = 30; // the text area's top in the layout rule, in pixels
+};
+
+// The pattern the script, object and result windows share: the text area (editor), the
+// file-name box (path box) that shows the window's path, the File and Edit menus with their
+// commands, the layout rule, a status bar for failures, one dialog object.
+class PanelWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    PanelWindow(Common& common, QString Common::*path, std::unique_ptr<DialogObject> dialog,
+                const PanelDesign& design, QWidget* parent = nullptr);
+    ~PanelWindow() override;
+
+    Common& common() const { return common_; }
+    QString& path() const { return common_.*path_; }
+    DialogObject& dialog() const { return *dialog_; }
+    TextArea* editor() const { return editor_; }
+    QLineEdit* pathBox() const { return pathBox_; }
+    QWidget* client() const { return client_; }
+    // A menu item by its name ("saveAction", "selectAllAction", ...); null when the window has
+    // none.
+    QAction* menuItem(const QString& name) const;
+
+    void report(const QString& message);
+    QString reported() const;
+    void clearReport();
+
+    // The path box and the title show the current path.
+    void showPath();
+    // The title: the caption, then " - " and the file's name when the window has a file, then
+    // " *" while the text differs from the file.
+    static QString titleFor(const QString& caption, const QString& path, bool differs);
+    // Whether the text differs from the window's file (or was never saved).
+    bool differs() const;
+    // Puts the file's bytes into the text area, in pieces; keepGoing, when given, runs after
+    // the first piece and between the others (it lets the windows paint) and may stop the load.
+    // A missing file shows the placeholder "(Script language was not found)", an empty one
+    // "(no data)"; no path gives an empty text. The encoding is detected unless chosen.
+    LoadOutcome loadFile(const QString& path, const std::function<bool()>& keepGoing = {},
+                         std::optional<TextCoding> chosen = std::nullopt,
+                         TextArea::LoadHistory history = TextArea::LoadHistory::Fresh);
+    bool saveEnabled() const;
+    void setSaveEnabled(bool enabled);
+
+    void newFile();
+    void openFile();
+    // Open without the dialog: the file at the path.
+    void openPath(const QString& name);
+    void saveFile();
+    void saveFileAs();
+    // Save As without the dialog: the path becomes the window's and the text is saved to it.
+    void saveAs(const QString& name);
+    void printFile();
+    void previewFile();
+    // The "保存" button: Save while File > Save is enabled, else Save As.
+    void saveOrSaveAs();
+    // File > 文字コード: reads the text's file again in the encoding, which Save then writes.
+    // An edited text (or one from no file) is kept as it is; only Save's encoding changes.
+    void chooseCoding(Encoding encoding, bool bom);
+    TextCoding coding() const { return coding_; }
+
+    void editCopy();
+    void editCut();
+    void editPaste();
+    void editDelete();
+    void editSelectAll();
+    void editUndo();
+    void editRedo();
+
+    // Where the print command takes its font from (the object window's text area).
+    void setPrintFont(std::function<QFont()> font) { printFont_ = std::move(font); }
+
+    void layoutEditor();
+    // Outer rectangle in twips, applied now and again once the frame is known.
+    void placeOuterRect(const WindowRect& twips);
+    WindowRect outerRect() const;
+
+signals:
+    // Closing the window or File > Quit: the stop sequence.
+    void closeRequested();
+    // F1 (and the script window's help item).
+    void helpRequested();
+    // The text, its path or whether it differs has changed (not told piece by piece while a
+    // file loads).
+    void textStateChanged();
+
+protected:
+    virtual QString fileFilter() const = 0;
+    // After a successful Open or Save As.
+    virtual void fileChosen() {}
+    // Enter in the path box, with the path typed there: Open, or Save As in the result window.
+    virtual void pathEntered(const QString& name) { openPath(name); }
+
+    QLabel* addLabel(const QString& name, const QString& caption, const QRectF& twips);
+    QPushButton* addButton(const QString& name, const QString& caption, const QRectF& twips);
+    QAction* addItem(QMenu* menu, const QString& name, const QString& caption,
+                     const QKeySequence& shortcut = {});
+    // Controls whose own key handling must leave the window's shortcuts alone.
+    void claimShortcuts(QWidget* control);
+    const PanelDesign& design() const { return design_; }
+    // Sizes the window to its designed client area; the most derived window calls it once
+    // all its controls are in place.
+    void fitClientToDesign();
+
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void showWrapState(bool wrapped);
+    void showCoding();
+    // Writes the text in its encoding; false (and told) when it could not.
+    bool writeText(const QString& name);
+    void showTitle();
+    bool chooseFile(bool save);
+    // A text whose load was stopped is not saved over a whole file: told, and true.
+    bool refusePartial();
+    void applyPendingFrame();
+
+    Common& common_;
+    QString Common::*path_;
+    std::unique_ptr<DialogObject> dialog_;
+    PanelDesign design_;
+    QWidget* client_ = nullptr;
+    TextArea* editor_ = nullptr;
+    QLineEdit* pathBox_ = nullptr;
+    QLabel* unwrapped_ = nullptr;
+    QLabel* codingLabel_ = nullptr;
+    QActionGroup* codingItems_ = nullptr;
+    TextCoding coding_;
+    QString source_; // the file the text was last read from or written to
+    ShortcutClaim* claim_ = nullptr;
+    std::function<QFont()> printFont_;
+    std::optional<QRect> pendingOuter_;
+};
+
+} // namespace ruvex

@@ -1,0 +1,155 @@
+#include "ui/windows/resultwindow.h"
+
+#include "ui/editor/textarea.h"
+#include "ui/views/diffview.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QEvent>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+
+namespace ruvex {
+
+namespace {
+
+TextWindowDesign resultDesign() {
+    TextWindowDesign d;
+    d.panel.caption = QStringLiteral("Ruvex リザルトファイル");
+    d.panel.place = QRectF(3060, 5445, 10440, 7335);
+    d.panel.back = QColor(192, 255, 255);
+    d.panel.ink = QColor(0, 0, 128);
+    d.panel.pathBoxPlace = QRectF(2000, 120, 6000, 270);
+    d.panel.editorPlace = QRectF(120, 480, 10215, 6015);
+    d.panel.textTop = 30;
+    d.pathLabel = QStringLiteral("リザルトファイル名");
+    d.pathLabelPlace = QRectF(360, 120, 1575, 255);
+    return d;
+}
+
+} // namespace
+
+ResultWindow::ResultWindow(Common& common, std::unique_ptr<DialogObject> dialog, QWidget* parent)
+    : TextWindow(common, &Common::resultPath, std::move(dialog), resultDesign(), parent) {
+    setObjectName(QStringLiteral("resultWindow"));
+
+    consoleText_ = new TextArea(this);
+    consoleText_->setObjectName(QStringLiteral("consoleText"));
+    consoleText_->setReadOnly(true);
+    consoleText_->setPlaceholder(QStringLiteral("(コンソール出力なし)"));
+    console_ = new QDockWidget(QStringLiteral("コンソール"), this);
+    console_->setObjectName(QStringLiteral("console"));
+    console_->setFeatures(QDockWidget::DockWidgetClosable);
+    console_->setAllowedAreas(Qt::BottomDockWidgetArea);
+    console_->setWidget(consoleText_);
+    consoleText_->viewport()->installEventFilter(this);
+    addDockWidget(Qt::BottomDockWidgetArea, console_);
+    console_->hide();
+    // Opened the first time, the pane takes a few lines and leaves the result its room.
+    connect(console_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible && !consoleSized_) {
+            consoleSized_ = true;
+            resizeDocks({console_}, {std::max(80, client()->height() / 4)}, Qt::Vertical);
+        }
+        if (visible)
+            consoleToEnd();
+    });
+
+    QAction* toggle = console_->toggleViewAction();
+    toggle->setObjectName(QStringLiteral("consoleToggle"));
+    toggle->setText(QStringLiteral("コンソール"));
+    toggle->setToolTip(QStringLiteral("バッチがリダイレクトの外に出力した内容 (F8)"));
+    toggle->setShortcut(QKeySequence(Qt::Key_F8));
+    addAction(toggle);
+
+    runStatus_ = new QLabel(this);
+    runStatus_->setObjectName(QStringLiteral("runStatus"));
+    consoleButton_ = new QToolButton(this);
+    consoleButton_->setObjectName(QStringLiteral("consoleButton"));
+    consoleButton_->setDefaultAction(toggle);
+    consoleButton_->setAutoRaise(true);
+    diffView_ = new DiffView(editor());
+    auto* diffButton = new QToolButton(this);
+    diffButton->setObjectName(QStringLiteral("diffButton"));
+    diffButton->setDefaultAction(diffView_->toggle());
+    diffButton->setAutoRaise(true);
+    statusBar()->addPermanentWidget(diffView_->label());
+    statusBar()->addPermanentWidget(diffButton);
+    statusBar()->addPermanentWidget(runStatus_);
+    statusBar()->addPermanentWidget(consoleButton_);
+    fitClientToDesign();
+}
+
+void ResultWindow::showRun(const RunOutcome& run) {
+    const BatchOutcome& batch = run.batch;
+    if (!batch.started)
+        return;
+
+    QByteArray console = batch.console;
+    if (batch.consoleTruncated)
+        console.prepend(QStringLiteral("(先頭を省略)\n").toUtf8());
+    consoleText_->setBytes(console);
+    if (consoleShown())
+        consoleToEnd();
+
+    QString status = batch.stopped
+                         ? QStringLiteral("中止しました (終了状態 %1)").arg(batch.exitStatus)
+                         : QStringLiteral("終了状態 %1").arg(batch.exitStatus);
+    if (!batch.console.isEmpty())
+        status += QStringLiteral("・コンソール出力あり (F8)");
+    runStatus_->setText(status);
+
+    // A failed run that said why shows it at once.
+    if (batch.exitStatus != 0 && !batch.console.isEmpty())
+        console_->show();
+}
+
+void ResultWindow::consoleToEnd() {
+    // Once the pane has its size from the layout: only then is its end known.
+    QTimer::singleShot(0, consoleText_,
+                       [this] { consoleText_->SendScintilla(QsciScintilla::SCI_DOCUMENTEND); });
+}
+
+void ResultWindow::addConsoleKey(QWidget* window) {
+    auto* key = new QAction(window);
+    key->setObjectName(QStringLiteral("consoleKey"));
+    key->setShortcut(QKeySequence(Qt::Key_F8));
+    window->addAction(key);
+    connect(key, &QAction::triggered, this, [this] {
+        const bool open = !consoleShown();
+        console_->setVisible(open);
+        if (open)
+            raise(); // the pane is seen, the focus stays where the user is
+    });
+}
+
+bool ResultWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The click has placed the cursor by the time the button is released.
+    if (watched == consoleText_->viewport() && event->type() == QEvent::MouseButtonRelease &&
+        !consoleText_->hasSelectedText()) {
+        int line = 0, index = 0;
+        consoleText_->getCursorPosition(&line, &index);
+        emit consoleLineClicked(line);
+    }
+    return TextWindow::eventFilter(watched, event);
+}
+
+QString ResultWindow::runStatus() const {
+    return runStatus_->text();
+}
+
+QString ResultWindow::consoleText() const {
+    return QString::fromUtf8(consoleText_->bytes());
+}
+
+bool ResultWindow::consoleShown() const {
+    return console_->isVisibleTo(this);
+}
+
+QAction* ResultWindow::consoleToggle() const {
+    return console_->toggleViewAction();
+}
+
+} // namespace ruvex

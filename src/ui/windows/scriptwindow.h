@@ -1,0 +1,91 @@
+#pragma once
+
+#include "ui/windows/panelwindow.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace ruvex {
+
+class BracketMarks;
+class FontMenus;
+class ProfileMargin;
+class ScriptLexer;
+class TracePane;
+class ScriptMarks;
+
+// The script window "scriptWindow": the script text, the language box and the Run button,
+// and the full menu bar (File, Edit, Run, Options, Help).
+class ScriptWindow : public PanelWindow {
+    Q_OBJECT
+public:
+    ScriptWindow(Common& common, std::unique_ptr<DialogObject> dialog, QWidget* parent = nullptr);
+    ~ScriptWindow() override;
+
+    QComboBox* languageBox() const { return languageBox_; }
+    QPushButton* runButton() const { return runButton_; }
+    QPushButton* browseButton() const { return browseButton_; }
+    QPushButton* saveButton() const { return saveButton_; }
+    FontMenus& fontMenus() const { return *fontMenus_; }
+    QMenu* webMenu() const { return webMenu_; }
+    // The sed step trace, hidden until a trace is shown.
+    TracePane* tracePane() const { return tracePane_; }
+    // 実行 > 自動実行: checkable, off until the setting says otherwise.
+    QAction* autoRunAction() const { return autoRunAction_; }
+    // The tools' messages on the script's lines; F4 and Shift+F4 move between them.
+    ScriptMarks& marks() const { return *marks_; }
+    // gawk's counts beside the script's lines.
+    ProfileMargin* profileMargin() const { return profileMargin_; }
+
+    // Lists the languages 1..langCount in table order and selects the first.
+    void setLanguages(const LangTable& langs);
+    // The selected position of the language box; -1 from the moment the user types into its field
+    // until a list item is chosen again.
+    int listIndex() const { return listIndex_; }
+    void setListIndex(int index);
+    // The lexer the script is coloured by; null when the language has none.
+    ScriptLexer* lexer() const { return lexer_; }
+    BracketMarks& bracketMarks() const { return *brackets_; }
+
+    // The web reference items and the home page, in the desktop's browser.
+    void openWebReference(int index);
+    void openHomePage();
+    void openPrompt();
+
+signals:
+    void runRequested();
+    // 実行 > ステップ実行.
+    void traceRequested();
+    // 自動実行 was checked or unchecked.
+    void autoRunToggled(bool on);
+    // 実行 > プロファイル.
+    void profileRequested();
+
+protected:
+    QString fileFilter() const override;
+    void fileChosen() override;
+
+private:
+    void buildMenus();
+    void navigate(const QString& url);
+    // The text area's colours follow the selected language.
+    void chooseLexer();
+
+    TracePane* tracePane_ = nullptr;
+    ProfileMargin* profileMargin_ = nullptr;
+    QComboBox* languageBox_ = nullptr;
+    QPushButton* runButton_ = nullptr;
+    QPushButton* browseButton_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    QMenu* webMenu_ = nullptr;
+    FontMenus* fontMenus_ = nullptr;
+    QAction* autoRunAction_ = nullptr;
+    ScriptMarks* marks_ = nullptr;
+    int listIndex_ = -1;
+    ScriptLexer* lexer_ = nullptr;
+    int lexerLanguage_ = 0;
+    BracketMarks* brackets_ = nullptr;
+};
+
+} // namespace ruvex

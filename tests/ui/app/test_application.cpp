@@ -1,0 +1,560 @@
+// The start and stop sequences, the menu trees and the run, through the real windows.
+#include "core/textfile.h"
+#include "settings/workspace.h"
+#include "support/testutil.h"
+#include "ui/commands/fontmenus.h"
+#include "ui/uitest.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTextBrowser>
+#include <cerrno>
+
+using namespace ruvex;
+using namespace ruvex::test;
+
+namespace {
+
+using Application_ = AppFixture;
+
+// Items of a menu as "caption|shortcuts", separators as "-", submenus by their caption.
+QStringList menuItems(const QMenu* menu) {
+    QStringList out;
+    for (const QAction* a : menu->actions()) {
+        if (a->isSeparator()) {
+            out << "-";
+            continue;
+        }
+        QStringList keys;
+        for (const QKeySequence& key : a->shortcuts())
+            keys << key.toString();
+        out << a->text() + "|" + keys.join(", ");
+    }
+    return out;
+}
+
+QStringList menuTitles(const QMainWindow* window) {
+    QStringList out;
+    for (const QAction* a : window->menuBar()->actions())
+        out << a->text();
+    return out;
+}
+
+const QStringList FileMenu{"新規作成 (&N)|Ctrl+N", "開く (&O)|Ctrl+O",     "上書き保存 (&S)|Ctrl+S",
+                           "別名保存 (&A)|F12",    "文字コード (&C)|",     "-",
+                           "印刷 (&P)|Ctrl+P",     "印刷プレビュー (&V)|", "-",
+                           "終了 (&Q)|Ctrl+Q"};
+const QStringList EditMenu{"コピー (&C)|Ctrl+C",   "カット (&T)|Ctrl+X",
+                           "ペースト (&V)|Ctrl+V", "消去 (&D)|Del",
+                           "全選択 (&A)|Ctrl+A",   "-",
+                           "折り返し (&W)|",       "-",
+                           "元に戻す (&U)|Ctrl+Z", "やり直し (&R)|Ctrl+Y, Ctrl+Shift+Z"};
+
+TEST_F(Application_, MenuTreesCaptionsAndShortcuts) {
+    start();
+    EXPECT_EQ(scriptWindow()->windowTitle(), "Ruvex スクリプトパネル");
+    EXPECT_EQ(objectWindow()->windowTitle(), "Ruvex オブジェクトファイル");
+    EXPECT_EQ(resultWindow()->windowTitle(), "Ruvex リザルトファイル");
+    EXPECT_EQ(menuTitles(scriptWindow()), (QStringList{"ファイル (&F)", "編集 (&E)", "実行 (&R)",
+                                                       "オプション (&O)", "ヘルプ (&H)"}));
+    for (PanelWindow* w :
+         {static_cast<PanelWindow*>(scriptWindow()), static_cast<PanelWindow*>(objectWindow()),
+          static_cast<PanelWindow*>(resultWindow())}) {
+        if (w != scriptWindow()) {
+            EXPECT_EQ(menuTitles(w), (QStringList{"ファイル (&F)", "編集 (&E)"}));
+        }
+        EXPECT_EQ(menuItems(w->menuBar()->actions()[0]->menu()), FileMenu)
+            << w->objectName().toStdString();
+        EXPECT_EQ(menuItems(w->menuBar()->actions()[1]->menu()), EditMenu)
+            << w->objectName().toStdString();
+        EXPECT_EQ(menuItems(w->findChild<QMenu*>("codingMenu")),
+                  (QStringList{"UTF-8|", "UTF-8 (BOM)|", "UTF-16LE|", "UTF-16BE|", "Shift_JIS|",
+                               "EUC-JP|"}));
+        EXPECT_FALSE(w->windowIcon().isNull());
+        EXPECT_EQ(w->windowIcon().pixmap(32).toImage(),
+                  scriptWindow()->windowIcon().pixmap(32).toImage());
+    }
+    const QList<QAction*> bar = scriptWindow()->menuBar()->actions();
+    EXPECT_EQ(
+        menuItems(bar[2]->menu()),
+        (QStringList{"開始 (&S)|F5", "ステップ実行 (&T)|", "プロファイル (&P)|", "自動実行 (&A)|",
+                     "-", "次のメッセージ行 (&N)|F4", "前のメッセージ行 (&B)|Shift+F4"}));
+    EXPECT_TRUE(scriptWindow()->autoRunAction()->isCheckable());
+    EXPECT_FALSE(scriptWindow()->autoRunAction()->isChecked()) << "off by default";
+    EXPECT_EQ(menuItems(bar[3]->menu()), (QStringList{"フォント (&F)|", "フォントサイズ (&Z)|", "-",
+                                                      "プロンプト画面を開く (&P)|"}));
+    const QStringList help = menuItems(bar[4]->menu());
+    EXPECT_EQ(help, (QStringList{"Ruvex のヘルプ (&P)|", "ゾルムホームページへ (&Q)|", "-",
+                                 "Web 参照 (&W)|"}));
+    EXPECT_EQ(scriptWindow()->webMenu()->actions().size(), 6); // the built-in list
+    EXPECT_EQ(scriptWindow()->webMenu()->actions().first()->text(), "パターンマッチと grep");
+}
+
+TEST_F(Application_, StartWithoutWorkspace) {
+    start();
+    EXPECT_EQ(common.appDir, prog() + "/");
+    EXPECT_EQ(scriptWindow()->dialog().initDir, prog());
+    EXPECT_EQ(readBytes(progFile("Result.$$$")), " \n");
+    EXPECT_FALSE(QFile::exists(progFile("Ruvex.cfg")));
+
+    EXPECT_EQ(scriptWindow()->languageBox()->count(), 3);
+    EXPECT_EQ(scriptWindow()->listIndex(), 1);
+    EXPECT_EQ(scriptWindow()->languageBox()->currentText(), "GREP");
+    for (PanelWindow* w :
+         {static_cast<PanelWindow*>(scriptWindow()), static_cast<PanelWindow*>(objectWindow()),
+          static_cast<PanelWindow*>(resultWindow())}) {
+        EXPECT_FALSE(w->saveEnabled()) << w->objectName().toStdString();
+        EXPECT_TRUE(w->pathBox()->text().isEmpty());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->editor()->font().family(), "ＭＳ Ｐゴシック");
+        EXPECT_EQ(w->editor()->font().pointSizeF(), 12);
+    }
+    EXPECT_EQ(textOf(scriptWindow()), "");
+    EXPECT_EQ(textOf(objectWindow()), "");
+    EXPECT_EQ(textOf(resultWindow()), "");
+    EXPECT_EQ(placeholderOf(resultWindow()), "(no data)");
+    EXPECT_TRUE(QTest::qWaitForWindowActive(scriptWindow()));
+    EXPECT_EQ(QApplication::activeWindow(), scriptWindow());
+
+    // The designed places, in pixels at the screen's dpi (96 here): client areas as designed.
+    EXPECT_EQ(scriptWindow()->pos(), QPoint(404, 83));
+    EXPECT_EQ(scriptWindow()->client()->size(), QSize(688, 440));
+    EXPECT_EQ(objectWindow()->pos(), QPoint(11, 163));
+    EXPECT_EQ(objectWindow()->client()->size(), QSize(1016, 489));
+    EXPECT_EQ(resultWindow()->pos(), QPoint(204, 363));
+    EXPECT_EQ(resultWindow()->client()->size(), QSize(696, 489));
+    EXPECT_EQ(scriptWindow()->editor()->geometry(), QRect(2, 54, 686, 384));
+    EXPECT_EQ(objectWindow()->editor()->geometry(), QRect(2, 30, 1014, 457));
+}
+
+TEST_F(Application_, StartWithWorkspace) {
+    writeBytes(file("edit.sed"), "s/a/b/\n");
+    writeBytes(file("in.txt"), "one\ntwo\n");
+    const QString result = file("out.txt"); // remembered but not read at start
+    writeBytes(result, "old result\n");
+    Workspace ws;
+    ws.scriptPath = file("edit.sed");
+    ws.objectPath = "";
+    ws.resultPath = result;
+    ws.rects = {WindowRect{1500, 1500, 9000, 6000}, WindowRect{3000, 600, 7500, 4500},
+                WindowRect{150, 7500, 6000, 4500}};
+    ws.fontIndex = 0;
+    ws.sizeIndex = 7;
+    ws.langIndex = 2;
+    ASSERT_TRUE(workspaceWrite(progFile("Ruvex.cf2"), ws));
+    start();
+
+    EXPECT_EQ(common.scriptPath, file("edit.sed"));
+    EXPECT_EQ(scriptWindow()->pathBox()->text(), file("edit.sed"));
+    EXPECT_EQ(resultWindow()->pathBox()->text(), result);
+    EXPECT_TRUE(scriptWindow()->saveEnabled());
+    EXPECT_FALSE(objectWindow()->saveEnabled());
+    EXPECT_TRUE(resultWindow()->saveEnabled());
+    EXPECT_EQ(textOf(scriptWindow()), "s/a/b/\n");
+    EXPECT_EQ(textOf(objectWindow()), "");
+    EXPECT_EQ(textOf(resultWindow()), "");
+    EXPECT_EQ(placeholderOf(resultWindow()), "(no data)");
+    EXPECT_EQ(scriptWindow()->listIndex(), 2);
+    EXPECT_EQ(scriptWindow()->languageBox()->currentText(), "GAWK");
+    EXPECT_TRUE(scriptWindow()->fontMenus().fontItem(0)->isChecked());
+    EXPECT_TRUE(scriptWindow()->fontMenus().sizeItem(7)->isChecked());
+    for (PanelWindow* w :
+         {static_cast<PanelWindow*>(scriptWindow()), static_cast<PanelWindow*>(objectWindow()),
+          static_cast<PanelWindow*>(resultWindow())}) {
+        EXPECT_EQ(w->editor()->font().family(), "ＭＳ 明朝");
+        EXPECT_EQ(w->editor()->font().pointSizeF(), 18);
+    }
+    // Outer rectangles come back as they were stored, once the frame is known.
+    (void)QTest::qWaitFor([&] {
+        return scriptWindow()->outerRect() == ws.rects[0].value() &&
+               objectWindow()->outerRect() == ws.rects[1].value() &&
+               resultWindow()->outerRect() == ws.rects[2].value();
+    });
+    EXPECT_EQ(scriptWindow()->outerRect(), ws.rects[0].value());
+    EXPECT_EQ(objectWindow()->outerRect(), ws.rects[1].value());
+    EXPECT_EQ(resultWindow()->outerRect(), ws.rects[2].value());
+}
+
+TEST_F(Application_, StoredLanguageIndexOutOfRangeOrNone) {
+    struct Case {
+        qint16 stored;
+        int selected;
+    } cases[] = {{3, 0}, {20, 0}, {-1, -1}, {0, 0}, {2, 2}};
+    for (const Case& c : cases) {
+        Workspace ws;
+        ws.langIndex = c.stored;
+        ASSERT_TRUE(workspaceWrite(progFile("Ruvex.cf2"), ws));
+        common = Common{};
+        start();
+        EXPECT_EQ(scriptWindow()->listIndex(), c.selected) << c.stored;
+        EXPECT_EQ(scriptWindow()->languageBox()->currentIndex(), c.selected) << c.stored;
+        app.reset();
+    }
+}
+
+TEST_F(Application_, SingleLanguageTableSelectsIt) {
+    writeBytes(progFile("Ruvex.cfg"), "PERL,perl scr obj > res,pl\n");
+    start();
+    EXPECT_EQ(scriptWindow()->languageBox()->count(), 1);
+    EXPECT_EQ(scriptWindow()->listIndex(), 0);
+}
+
+TEST_F(Application_, StopWritesTheWorkspaceOnceAndEnds) {
+    start();
+    common.objectPath = file("o.txt"); // as an Open would have set it
+    scriptWindow()->fontMenus().chooseFontSize(2);
+    scriptWindow()->setListIndex(0);
+    const WindowRect objRect = objectWindow()->outerRect();
+
+    objectWindow()->close(); // closing any window stops the program
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(app->stopped());
+    EXPECT_FALSE(scriptWindow()->isVisible());
+    EXPECT_FALSE(objectWindow()->isVisible());
+    EXPECT_FALSE(resultWindow()->isVisible());
+
+    const Workspace ws = workspaceRead(progFile("Ruvex.cf2"));
+    EXPECT_EQ(ws.scriptPath, "");
+    EXPECT_EQ(ws.objectPath, file("o.txt"));
+    EXPECT_EQ(ws.fontIndex, 3);
+    EXPECT_EQ(ws.sizeIndex, 2);
+    EXPECT_EQ(ws.langIndex, 0);
+    ASSERT_TRUE(ws.rects[1].has_value());
+    EXPECT_EQ(*ws.rects[1], objRect);
+    // Outer rectangles: the designed corner, the frame around the designed client area.
+    const QRect frame = scriptWindow()->frameGeometry();
+    EXPECT_EQ(scriptWindow()->client()->width(), 688);
+    EXPECT_EQ(*ws.rects[0],
+              (WindowRect{6060, 1245, frame.width() * 15.0f, frame.height() * 15.0f}));
+
+    // No second stop: nothing is written again.
+    QFile::remove(progFile("Ruvex.cf2"));
+    scriptWindow()->close();
+    EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(QFile::exists(progFile("Ruvex.cf2")));
+}
+
+TEST_F(Application_, UnwritableWorkspaceIsToldOnStandardErrorAndTheProgramStillEnds) {
+    start();
+    ASSERT_TRUE(QDir(prog()).mkdir("Ruvex.cf2")); // a folder where the file should go
+    testing::internal::CaptureStderr();
+    scriptWindow()->close();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(scriptWindow()->isVisible());
+    EXPECT_NE(err.find("Ruvex.cf2"), std::string::npos) << err;
+}
+
+TEST_F(Application_, QuitShortcutInEveryWindowStops) {
+    for (int w = 0; w < 3; ++w) {
+        common = Common{};
+        quits = 0;
+        QFile::remove(progFile("Ruvex.cf2"));
+        start();
+        PanelWindow* windows[3] = {scriptWindow(), objectWindow(), resultWindow()};
+        activate(windows[w]);
+        QTest::keyClick(windows[w]->editor(), Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_EQ(quits, 1) << w;
+        EXPECT_TRUE(QFile::exists(progFile("Ruvex.cf2"))) << w;
+        app.reset();
+    }
+}
+
+TEST_F(Application_, ResultWorkFileFailureIsToldAndStartGoesOn) {
+    ASSERT_TRUE(QDir(prog()).mkdir("Result.$$$")); // a folder cannot be written as a file
+    start();
+    EXPECT_EQ(scriptWindow()->reported(),
+              "Result.$$$ を初期化できませんでした: " + progFile("Result.$$$") + " (" +
+                  test::systemReason(EISDIR) + ")");
+    EXPECT_TRUE(resultWindow()->isVisible());
+    EXPECT_EQ(textOf(resultWindow()), "");
+    EXPECT_EQ(placeholderOf(resultWindow()), "(no data)");
+}
+
+// A language line with the wrong number of fields is told among the start's other messages; the
+// table is read as it stands.
+TEST_F(Application_, LanguageLineWithWrongFieldCountIsTold) {
+    ASSERT_TRUE(QDir(prog()).mkdir("Result.$$$"));
+    writeBytes(progFile("Ruvex.cfg"),
+               "SED,sed -f scr obj > res,sed\nGREP,grep com obj > res\ngrep\n");
+    start();
+    EXPECT_EQ(scriptWindow()->reported(),
+              "Result.$$$ を初期化できませんでした: " + progFile("Result.$$$") + " (" +
+                  test::systemReason(EISDIR) +
+                  ") / Ruvex.cfg の 2 行目はフィールドの数が正しくありません");
+    EXPECT_EQ(scriptWindow()->languageBox()->count(), 2);
+    EXPECT_EQ(common.langs(2), (LangEntry{"GREP", "grep com obj > res", ".grep"}));
+}
+
+TEST_F(Application_, HelpKeyInEveryWindowAndHelpItem) {
+    start();
+    for (PanelWindow* w :
+         {static_cast<PanelWindow*>(scriptWindow()), static_cast<PanelWindow*>(objectWindow()),
+          static_cast<PanelWindow*>(resultWindow())}) {
+        activate(w);
+        helpCalls.clear();
+        QTest::keyClick(w->editor(), Qt::Key_F1);
+        EXPECT_EQ(helpCalls, QStringList{prog() + "/"}) << w->objectName().toStdString();
+    }
+    helpWorks = false;
+    helpCalls.clear();
+    item(scriptWindow(), "helpAction")->trigger();
+    EXPECT_EQ(helpCalls.size(), 1);
+    EXPECT_EQ(scriptWindow()->reported(), "no help here");
+}
+
+// Every command that tells a failure in its window takes the old one away when it succeeds.
+TEST_F(Application_, EverySuccessClearsItsWindowsOldFailure) {
+    // The desktop's browser: a text browser's anchorClicked, called by name, takes the pages.
+    QTextBrowser browser;
+    int pages = 0;
+    QObject::connect(&browser, &QTextBrowser::anchorClicked, [&] { ++pages; });
+    QDesktopServices::setUrlHandler("https", &browser, "anchorClicked");
+    // A terminal on the PATH that leaves a mark and ends.
+    QTemporaryDir bin;
+    writeBytes(bin.filePath("x-terminal-emulator"),
+               "#!/bin/sh\n: > '" + file("terminal-ran").toUtf8() + "'\n");
+    QFile::setPermissions(bin.filePath("x-terminal-emulator"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+    start();
+    writeBytes(file("a.sed"), "s/a/b/\n");
+
+    auto print = [](PanelWindow* w) {
+        dialogOf(w).pdfPath = QDir(QDir::tempPath()).filePath("ruvex-clear.pdf");
+        dialogOf(w).replies = {DialogReply{true, {}, 0, 1}};
+        w->printFile();
+    };
+    auto open = [this](PanelWindow* w) {
+        dialogOf(w).replies = {accepted(file("a.sed"))};
+        w->openFile();
+    };
+    auto saveAs = [this](PanelWindow* w) {
+        dialogOf(w).replies = {accepted(file(w->objectName() + ".txt"))};
+        w->saveFileAs();
+    };
+    auto save = [](PanelWindow* w) { w->saveFile(); };
+    auto help = [](PanelWindow* w) { press(w, Qt::Key_F1); };
+    auto run = [this](PanelWindow*) { press(scriptWindow(), Qt::Key_F5); };
+    ScriptWindow* script = scriptWindow();
+    const struct {
+        const char* name;
+        PanelWindow* window;
+        std::function<void(PanelWindow*)> command;
+    } cases[] = {
+        {"Open", script, open},
+        {"Save", script, save},
+        {"Save As", script, saveAs},
+        {"Print", script, print},
+        {"Run", script, run},
+        {"Web reference", script, [script](PanelWindow*) { script->openWebReference(0); }},
+        {"Home page", script, [script](PanelWindow*) { script->openHomePage(); }},
+        {"Help", script, [](PanelWindow* w) { item(w, "helpAction")->trigger(); }},
+        {"Prompt", script, [](PanelWindow* w) { item(w, "promptAction")->trigger(); }},
+        {"Open", objectWindow(), open},
+        {"Save", objectWindow(), save},
+        {"Save As", objectWindow(), saveAs},
+        {"Print", objectWindow(), print},
+        {"F1", objectWindow(), help},
+        {"Save As", resultWindow(), saveAs},
+        {"Save", resultWindow(), save},
+        {"Print", resultWindow(), print},
+        {"F1", resultWindow(), help},
+        {"Run", resultWindow(), run},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window->objectName().toStdString() + " " + c.name);
+        c.window->report("an old failure");
+        c.command(c.window);
+        EXPECT_TRUE(c.window->reported().isEmpty()) << c.window->reported().toStdString();
+    }
+    EXPECT_EQ(pages, 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file("terminal-ran")); }));
+    qputenv("PATH", path);
+    QDesktopServices::unsetUrlHandler("https");
+}
+
+class Run : public AppFixture {
+protected:
+    void runWith(const QByteArray& script, const QByteArray& object, int language) {
+        scriptWindow()->editor()->setBytes(script);
+        objectWindow()->editor()->setBytes(object);
+        scriptWindow()->setListIndex(language);
+        activate(scriptWindow());
+        QTest::keyClick(scriptWindow()->editor(), Qt::Key_F5);
+    }
+};
+
+TEST_F(Run, SedResultGoesToTheResultWindowWhichTakesTheFocus) {
+    start();
+    runWith("s/cat/dog/g", "a cat\r\ncat, cat", 0);
+    EXPECT_EQ(textOf(resultWindow()), "a dog\r\ndog, dog");
+    EXPECT_TRUE(QTest::qWaitForWindowActive(resultWindow()));
+    EXPECT_EQ(resultWindow()->runStatus(), "終了状態 0");
+    EXPECT_FALSE(resultWindow()->consoleShown());
+    EXPECT_EQ(readBytes(progFile("temp.bat")), "sed -f 'Script.$$$' 'Object.$$$' > 'Result.$$$'\n");
+    // Paths and Save states stay.
+    EXPECT_FALSE(resultWindow()->saveEnabled());
+    EXPECT_TRUE(common.resultPath.isEmpty());
+}
+
+TEST_F(Run, RunButtonAndGrepTemplate) {
+    start();
+    scriptWindow()->editor()->setBytes("dog");
+    objectWindow()->editor()->setBytes("cat\r\nhotdog\r\ndogma");
+    QTest::mouseClick(scriptWindow()->runButton(), Qt::LeftButton);
+    EXPECT_EQ(textOf(resultWindow()), "hotdog\r\ndogma\n"); // grep ends its last line
+}
+
+TEST_F(Run, MissingToolIsShownInTheConsolePane) {
+    start();
+    const QByteArray path = qgetenv("PATH");
+    QTemporaryDir empty;
+    qputenv("PATH", empty.path().toLocal8Bit());
+    runWith("s/a/b/", "a", 0);
+    qputenv("PATH", path);
+    EXPECT_EQ(resultWindow()->runStatus(), "終了状態 127・コンソール出力あり (F8)");
+    EXPECT_TRUE(resultWindow()->consoleText().contains("sed: not found"))
+        << resultWindow()->consoleText().toStdString();
+    EXPECT_TRUE(resultWindow()->consoleShown());
+    // The result text is what the redirection left: an empty file.
+    EXPECT_EQ(textOf(resultWindow()), "");
+    EXPECT_EQ(placeholderOf(resultWindow()), "(no data)");
+
+    // The pane closes and opens again with F8, without a menu.
+    activate(resultWindow());
+    QTest::keyClick(resultWindow()->editor(), Qt::Key_F8);
+    EXPECT_FALSE(resultWindow()->consoleShown());
+    QTest::keyClick(resultWindow()->editor(), Qt::Key_F8);
+    EXPECT_TRUE(resultWindow()->consoleShown());
+}
+
+// The console pane shows its end when it opens; F8 opens and closes it from every window.
+TEST_F(Run, ConsoleOpensAtItsEndAndF8TogglesItInEveryWindow) {
+    writeBytes(progFile("Ruvex.cfg"), "SH,sh scr,sh\n");
+    start();
+    runWith("seq 1 300; exit 1", "", 0);
+    ASSERT_TRUE(resultWindow()->consoleShown()) << "a failed run that said why shows it";
+    QScrollBar* bar = resultWindow()->findChild<TextArea*>("consoleText")->verticalScrollBar();
+    auto atEnd = [bar] { return bar->maximum() > 0 && bar->value() == bar->maximum(); };
+    EXPECT_TRUE(QTest::qWaitFor(atEnd));
+
+    PanelWindow* windows[] = {scriptWindow(), objectWindow(), resultWindow()};
+    for (PanelWindow* w : windows) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        press(w, Qt::Key_F8);
+        EXPECT_FALSE(resultWindow()->consoleShown());
+        bar->setValue(0);
+        press(w, Qt::Key_F8);
+        EXPECT_TRUE(resultWindow()->consoleShown());
+        EXPECT_TRUE(QTest::qWaitFor(atEnd));
+        EXPECT_EQ(QApplication::activeWindow(), w) << "the focus stays in the window";
+    }
+}
+
+TEST_F(Run, WorkFileFailureIsToldInTheScriptWindow) {
+    start();
+    ASSERT_TRUE(QDir(prog()).mkdir("Script.$$$"));
+    runWith("s/a/b/", "a", 0);
+    EXPECT_FALSE(scriptWindow()->reported().isEmpty());
+    EXPECT_EQ(textOf(resultWindow()), "");
+    EXPECT_EQ(placeholderOf(resultWindow()), "(no data)"); // nothing ran, nothing read
+    EXPECT_TRUE(resultWindow()->runStatus().isEmpty());
+}
+
+TEST_F(Run, NoLanguageSelectedRunsNothing) {
+    start();
+    scriptWindow()->setListIndex(-1);
+    activate(scriptWindow());
+    QTest::keyClick(scriptWindow()->editor(), Qt::Key_F5);
+    EXPECT_EQ(readBytes(progFile("temp.bat")), "\n");
+    EXPECT_EQ(textOf(resultWindow()), ""); // the result file is emptied before every run
+    EXPECT_EQ(placeholderOf(resultWindow()), "(no data)");
+}
+
+// A template that does not write the result shows an empty one, not the last run's.
+TEST_F(Run, TemplateWithoutTheResultShowsAnEmptyResult) {
+    writeBytes(progFile("Ruvex.cfg"), "SED,sed -f scr obj > res,sed\nSH,sh scr,sh\n");
+    start();
+    runWith("s/cat/dog/", "cat", 0);
+    ASSERT_EQ(textOf(resultWindow()), "dog");
+    runWith("echo to the console", "cat", 1);
+    EXPECT_EQ(readBytes(progFile("Result.$$$")), "");
+    EXPECT_EQ(textOf(resultWindow()), "");
+    EXPECT_EQ(placeholderOf(resultWindow()), "(no data)");
+    EXPECT_EQ(resultWindow()->runStatus(), "終了状態 0・コンソール出力あり (F8)");
+    EXPECT_EQ(resultWindow()->consoleText(), "to the console\n");
+}
+
+} // namespace
+
+namespace {
+
+// Asks to stop the load of the result as soon as its first piece is in.
+class StopTheLoad : public PlainBatchWaiter {
+public:
+    bool poll() override { return false; }
+};
+
+// A result whose load is stopped shows its beginning, says so, and is never saved as whole.
+TEST_F(Run, StoppedLoadShowsTheBeginningAndIsNotSavedAsWhole) {
+    waiterFactory = [](QWidget*) { return std::unique_ptr<BatchWaiter>(new StopTheLoad); };
+    writeBytes(progFile("Ruvex.cfg"), "SH,sh scr,.sh\n");
+    start();
+    const int Sh = 0;
+    const qint64 size = 4 * 1024 * 1024;
+    runWith("head -c " + QByteArray::number(size) + " /dev/zero | tr '\\0' x > 'Result.$$$'", "",
+            Sh);
+    const qint64 shown = resultWindow()->editor()->byteLength();
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, size);
+    EXPECT_TRUE(resultWindow()->editor()->isPartial());
+    EXPECT_EQ(
+        resultWindow()->reported(),
+        QString("読み込みを中止しました: %1 / %2 バイトを表示しています").arg(shown).arg(size));
+
+    const QString result = file("result.txt");
+    writeBytes(result, "kept\n");
+    dialogOf(resultWindow()).replies = {accepted(result)};
+    resultWindow()->saveFileAs();
+    EXPECT_EQ(resultWindow()->reported(), "読み込みを途中で止めたテキストは保存できません");
+    EXPECT_EQ(readBytes(result), "kept\n");
+    EXPECT_TRUE(dialogOf(resultWindow()).calls.empty()) << "refused before any dialog";
+
+    // A whole result again is saved as usual.
+    waiterFactory = nullptr;
+    runWith("printf 'whole\\n' > 'Result.$$$'", "", Sh);
+    EXPECT_FALSE(resultWindow()->editor()->isPartial());
+}
+
+// A big text is shown unwrapped, the status bar says so, and the Edit menu wraps it on request.
+TEST_F(Run, BigTextsAreShownUnwrappedUntilAsked) {
+    start();
+    const QString big = file("big.txt");
+    writeBytes(big, QByteArray(WrapLimit, 'x') + "\nend\n");
+    dialogOf(objectWindow()).replies = {accepted(big)};
+    objectWindow()->openFile();
+    auto* word = objectWindow()->findChild<QLabel*>("unwrappedLabel");
+    ASSERT_NE(word, nullptr);
+    QAction* wrap = item(objectWindow(), "wrapAction");
+    EXPECT_FALSE(objectWindow()->editor()->isWrapped());
+    EXPECT_FALSE(wrap->isChecked());
+    EXPECT_TRUE(word->isVisibleTo(objectWindow()));
+    wrap->trigger();
+    EXPECT_TRUE(objectWindow()->editor()->isWrapped());
+    EXPECT_FALSE(word->isVisibleTo(objectWindow()));
+
+    objectWindow()->editor()->setBytes("small\n");
+    EXPECT_TRUE(objectWindow()->editor()->isWrapped());
+    EXPECT_TRUE(wrap->isChecked());
+}
+
+} // namespace

@@ -1,0 +1,336 @@
+#include "settings/autorunsetting.h"
+#include "ui/app/autorun.h"
+#include "ui/editor/scriptmarks.h"
+#include "ui/uitest.h"
+
+#include <QStatusBar>
+#include <cerrno>
+#include <csignal>
+
+namespace ruvex {
+namespace {
+
+using namespace ruvex::test;
+
+// Every run's wait made through the options: auto-run must make none.
+class AutoRun : public AppFixture {
+protected:
+    int modalWaits = 0;
+
+    void SetUp() override {
+        AppFixture::SetUp();
+        waiterFactory = [this](QWidget*) {
+            ++modalWaits;
+            return std::unique_ptr<BatchWaiter>(std::make_unique<PlainBatchWaiter>());
+        };
+    }
+    void startWithShell() {
+        writeBytes(progFile("Ruvex.cfg"),
+                   "SED,sed -f scr obj > res,sed\nSH,sh scr > res,sh\nGAWK,gawk -f scr obj > "
+                   "res,awk\nGREP,grep com obj > res,grep\n");
+        start();
+        scriptWindow()->setListIndex(0);
+    }
+    void autoRunOn() { scriptWindow()->autoRunAction()->trigger(); }
+    // The batch's group id, as the script wrote it to the file.
+    qint64 groupOf(const QString& name) {
+        qint64 pgid = 0;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                QFile file(progFile(name));
+                pgid = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+                return pgid > 0;
+            },
+            10000));
+        return pgid;
+    }
+    static bool groupGone(qint64 pgid) {
+        return pgid > 0 && ::kill(-pid_t(pgid), 0) == -1 && errno == ESRCH;
+    }
+};
+
+TEST_F(AutoRun, TypingRunsAfterThePauseInPlaceWithoutTheIndicatorOrTheFocus) {
+    startWithShell();
+    objectWindow()->editor()->setBytes("a cat\ncat\n");
+    autoRunOn();
+    EXPECT_EQ(readBytes(progFile(AutoRunFileName)), "autorun=on\n");
+    activate(scriptWindow());
+    QTest::keyClicks(scriptWindow()->editor(), "s/cat/dog/g");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return textOf(resultWindow()) == "a dog\ndog\n"; }, 10000));
+    EXPECT_EQ(modalWaits, 0);
+    EXPECT_EQ(QApplication::activeWindow(), scriptWindow());
+    EXPECT_EQ(readBytes(progFile("Script.$$$")), "s/cat/dog/g");
+
+    // The object and the language count as changes too.
+    objectWindow()->editor()->setBytes("cat\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return textOf(resultWindow()) == "dog\n"; }, 10000));
+    scriptWindow()->editor()->setBytes("cat");
+    scriptWindow()->setListIndex(3);
+    objectWindow()->editor()->setBytes("cat\nno\ncats\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return textOf(resultWindow()) == "cat\ncats\n"; }, 10000));
+
+    // The result keeps its scroll position where the text allows.
+    QByteArray many;
+    for (int i = 0; i < 400; ++i)
+        many += "cat " + QByteArray::number(i) + "\n";
+    objectWindow()->editor()->setBytes(many);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return textOf(resultWindow()) == many; }, 10000));
+    resultWindow()->editor()->setFirstVisibleLine(200);
+    objectWindow()->editor()->setBytes(many + "cat end\n");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return textOf(resultWindow()) == many + "cat end\n"; }, 10000));
+    EXPECT_EQ(resultWindow()->editor()->firstVisibleLine(), 200);
+
+    // Off: a change runs nothing.
+    scriptWindow()->autoRunAction()->trigger();
+    EXPECT_EQ(readBytes(progFile(AutoRunFileName)), "autorun=off\n");
+    objectWindow()->editor()->setBytes("cat again\n");
+    EXPECT_FALSE(app->autoRunScheduled());
+    EXPECT_EQ(textOf(resultWindow()), many + "cat end\n");
+    EXPECT_EQ(modalWaits, 0);
+}
+
+TEST_F(AutoRun, ChangeDuringARunEndsItsGroupAndRunsAgain) {
+    startWithShell();
+    scriptWindow()->setListIndex(1);
+    autoRunOn();
+    // The user types while the run waits: the edit comes from within its event loop.
+    qint64 first = 0;
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        QFile file(progFile("pgid"));
+        if (!file.open(QIODevice::ReadOnly) || (first = file.readAll().trimmed().toLongLong()) <= 0)
+            return;
+        typist.stop();
+        ASSERT_TRUE(app->autoRunning());
+        scriptWindow()->editor()->setBytes("echo done");
+    });
+    typist.start(10);
+    scriptWindow()->editor()->setBytes("cut -d' ' -f5 /proc/$$/stat > pgid; sleep 60 & wait");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return textOf(resultWindow()) == "done\n"; }, 10000));
+    ASSERT_GT(first, 0);
+    EXPECT_TRUE(groupGone(first));
+    EXPECT_TRUE(scriptWindow()->reported().isEmpty()) << scriptWindow()->reported().toStdString();
+}
+
+// F5 during an auto-run ends the auto-run's group and runs modally.
+TEST_F(AutoRun, F5DuringAnAutoRunEndsItAndRunsModally) {
+    startWithShell();
+    scriptWindow()->setListIndex(1);
+    autoRunOn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->autoRunScheduled() && !app->autoRunning(); }));
+    qint64 group = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QFile file(progFile("pgid"));
+        if (!file.open(QIODevice::ReadOnly) || (group = file.readAll().trimmed().toLongLong()) <= 0)
+            return;
+        user.stop();
+        scriptWindow()->menuItem("runAction")->trigger();
+    });
+    user.start(10);
+    scriptWindow()->editor()->setBytes("[ -f second ] && { echo modal; exit 0; }; : > second\n"
+                                       "cut -d' ' -f5 /proc/$$/stat > pgid; sleep 60 & wait\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return textOf(resultWindow()) == "modal\n"; }, 10000));
+    EXPECT_EQ(modalWaits, 1);
+    ASSERT_GT(group, 0);
+    EXPECT_TRUE(groupGone(group));
+}
+
+TEST_F(AutoRun, LongRunIsStoppedAfterTheLimitAndTold) {
+    startWithShell();
+    scriptWindow()->setListIndex(1);
+    autoRunOn();
+    scriptWindow()->editor()->setBytes("cut -d' ' -f5 /proc/$$/stat > pgid; sleep 60 & wait");
+    const qint64 group = groupOf("pgid");
+    ASSERT_GT(group, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return groupGone(group); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return scriptWindow()->reported().contains("自動実行を 5 秒で中止しました"); }, 5000))
+        << scriptWindow()->reported().toStdString();
+    EXPECT_FALSE(app->autoRunning());
+}
+
+TEST_F(AutoRun, BigObjectWaitsForF5AndIsToldOnce) {
+    startWithShell();
+    autoRunOn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->autoRunning(); }));
+    writeBytes(progFile("Script.$$$"), "untouched");
+    QByteArray big = QByteArray(63, 'x') + '\n';
+    big = big.repeated(AutoRunObjectLimit / big.size() + 1);
+    objectWindow()->editor()->setBytes(big);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->autoRunScheduled(); }, 5000));
+    EXPECT_TRUE(scriptWindow()->reported().contains("10 MB"))
+        << scriptWindow()->reported().toStdString();
+    EXPECT_EQ(readBytes(progFile("Script.$$$")), "untouched");
+    scriptWindow()->clearReport();
+    scriptWindow()->editor()->setBytes("p");
+    ASSERT_TRUE(app->autoRunScheduled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->autoRunScheduled(); }, 5000));
+    EXPECT_TRUE(scriptWindow()->reported().isEmpty()) << "told once";
+    EXPECT_EQ(readBytes(progFile("Script.$$$")), "untouched");
+}
+
+TEST_F(AutoRun, SettingIsKeptAcrossAStart) {
+    start();
+    autoRunOn();
+    app.reset();
+    start();
+    EXPECT_TRUE(scriptWindow()->autoRunAction()->isChecked());
+    writeBytes(progFile(AutoRunFileName), "autorun=off\n");
+    app.reset();
+    start();
+    EXPECT_FALSE(scriptWindow()->autoRunAction()->isChecked());
+    // Ruvex.cf2 keeps its seven lines.
+    app->stop();
+    EXPECT_EQ(readBytes(progFile("Ruvex.cf2")).count('\n'), 7);
+}
+
+TEST_F(AutoRun, CtrlEnterRunsInEveryWindow) {
+    start();
+    scriptWindow()->setListIndex(0);
+    objectWindow()->editor()->setBytes("cat\n");
+    scriptWindow()->editor()->setBytes("s/cat/dog/");
+    PanelWindow* windows[] = {scriptWindow(), objectWindow(), resultWindow()};
+    for (PanelWindow* w : windows) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        resultWindow()->editor()->setBytes("");
+        const int before = modalWaits;
+        press(w, Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(modalWaits, before + 1);
+        EXPECT_EQ(textOf(resultWindow()), "dog\n");
+        EXPECT_EQ(textOf(scriptWindow()), "s/cat/dog/") << "no line break typed";
+    }
+    press(objectWindow(), Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(modalWaits, 4);
+}
+
+using Severity = Diagnostic::Severity;
+
+int markerLineMask(TextArea* area, int line) {
+    return area->markersAtLine(line) &
+           ((1 << ScriptMarks::ErrorMarker) | (1 << ScriptMarks::WarningMarker));
+}
+
+bool underlined(TextArea* area, int indicator, long position) {
+    return area->SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT, indicator, position) != 0;
+}
+
+TEST_F(AutoRun, ToolMessagesMarkTheScriptLine) {
+    startWithShell();
+    struct Case {
+        const char* name;
+        int language; // 0 SED, 2 GAWK, 3 GREP
+        QByteArray script;
+        int line;         // 0-based
+        long underlineAt; // byte in the line, -1: the line's start
+        Severity severity;
+        QString status;
+    };
+    const Case cases[] = {
+        {"sed unknown command", 0, "p\nk\n", 1, -1, Severity::Error,
+         "sed: file スクリプト line 2: unknown command: `k'"},
+        {"sed unterminated s", 0, "p\np\ns/a/b\n", 2, -1, Severity::Error,
+         "sed: file スクリプト line 3: unterminated `s' command"},
+        {"sed unmatched brace", 0, "{\np\n", 0, -1, Severity::Error,
+         "sed: file スクリプト line 1: unmatched `{'"},
+        // gawk names the line after, where it met the line end; its echo is line 2.
+        {"gawk unexpected newline", 2, "BEGIN {\n  x = (1 +\n}\n", 1, 9, Severity::Error,
+         "gawk: スクリプト:3: unexpected newline or end of string"},
+        {"gawk caret", 2, "{ if ($0 ~ /[a/) print }\n", 0, 12, Severity::Error,
+         "gawk: スクリプト:1: unterminated regexp"},
+        {"gawk warning", 2, "BEGIN { x = 1 }\nBEGIN { x = \"a\\q\" }\n", 1, -1, Severity::Warning,
+         "gawk: スクリプト:2: warning: escape sequence `\\q' treated as plain `q'"},
+        {"grep unmatched bracket", 3, "[abc\n", 0, -1, Severity::Error,
+         "grep: Unmatched [, [^, [:, [., or [="},
+    };
+    TextArea* area = scriptWindow()->editor();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        area->setBytes(c.script);
+        objectWindow()->editor()->setBytes("a b\n");
+        scriptWindow()->setListIndex(c.language);
+        press(scriptWindow(), Qt::Key_F5);
+        EXPECT_EQ(scriptWindow()->reported().left(c.status.size()), c.status)
+            << scriptWindow()->reported().toStdString();
+        EXPECT_EQ(scriptWindow()->marks().markedLines(), QVector<int>{c.line});
+        const bool warning = c.severity == Severity::Warning;
+        EXPECT_EQ(markerLineMask(area, c.line),
+                  1 << (warning ? ScriptMarks::WarningMarker : ScriptMarks::ErrorMarker));
+        const long start = area->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, c.line);
+        const int indicator = warning ? ScriptMarks::WarningIndicator : ScriptMarks::ErrorIndicator;
+        const int other = warning ? ScriptMarks::ErrorIndicator : ScriptMarks::WarningIndicator;
+        const long at = start + std::max(0L, c.underlineAt);
+        EXPECT_TRUE(underlined(area, indicator, at));
+        EXPECT_FALSE(underlined(area, other, at));
+        if (c.underlineAt > 0) {
+            EXPECT_FALSE(underlined(area, indicator, start)) << "only from the column";
+        }
+    }
+
+    // The script's own file name replaces the work file's.
+    common.scriptPath = file("edit.sed");
+    area->setBytes("p\nk\n");
+    scriptWindow()->setListIndex(0);
+    press(scriptWindow(), Qt::Key_F5);
+    EXPECT_EQ(scriptWindow()->reported(), "sed: file edit.sed line 2: unknown command: `k'");
+
+    // A successful run takes the marks away.
+    area->setBytes("p\n");
+    press(scriptWindow(), Qt::Key_F5);
+    EXPECT_TRUE(scriptWindow()->marks().markedLines().isEmpty());
+    EXPECT_FALSE(underlined(area, ScriptMarks::ErrorIndicator, 0));
+}
+
+TEST_F(AutoRun, F4ShiftF4AndConsoleClickMoveToTheMarkedLines) {
+    startWithShell();
+    // A warning on line 1, a syntax error on line 3.
+    TextArea* area = scriptWindow()->editor();
+    area->setBytes("BEGIN { x = \"a\\q\" }\n{ }\n{ print ( }\n{ }\n");
+    objectWindow()->editor()->setBytes("a\n");
+    scriptWindow()->setListIndex(2);
+    press(scriptWindow(), Qt::Key_F5);
+    ASSERT_EQ(scriptWindow()->marks().markedLines(), (QVector<int>{0, 2}))
+        << resultWindow()->consoleText().toStdString();
+    auto cursorLine = [area] {
+        int line = 0, index = 0;
+        area->getCursorPosition(&line, &index);
+        return line;
+    };
+    area->setCursorPosition(0, 0);
+    const struct {
+        Qt::KeyboardModifiers mods;
+        int line;
+    } moves[] = {{Qt::NoModifier, 2},
+                 {Qt::NoModifier, 0},
+                 {Qt::NoModifier, 2},
+                 {Qt::ShiftModifier, 0},
+                 {Qt::ShiftModifier, 2}};
+    for (const auto& m : moves) {
+        press(scriptWindow(), Qt::Key_F4, m.mods);
+        EXPECT_EQ(cursorLine(), m.line);
+    }
+
+    // A click on the console's message about line 3 brings the cursor there.
+    ASSERT_TRUE(resultWindow()->consoleShown());
+    TextArea* console = resultWindow()->findChild<TextArea*>("consoleText");
+    const QStringList lines = resultWindow()->consoleText().split('\n');
+    int target = -1;
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith("gawk: Script.$$$:3:"))
+            target = i;
+    ASSERT_GE(target, 0) << resultWindow()->consoleText().toStdString();
+    area->setCursorPosition(1, 0);
+    activate(resultWindow());
+    console->ensureLineVisible(target);
+    ASSERT_TRUE(drainEvents());
+    const long pos = console->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, target);
+    const QPoint at(int(console->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0, pos)) + 2,
+                    int(console->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0, pos)) + 3);
+    QTest::mouseClick(console->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(cursorLine(), 2);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(scriptWindow()));
+}
+
+} // namespace
+} // namespace ruvex

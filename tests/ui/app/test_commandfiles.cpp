@@ -1,0 +1,72 @@
+// The files named on the command line, in place of the ones the workspace remembers.
+#include "settings/workspace.h"
+#include "support/testutil.h"
+#include "ui/messages.h"
+#include "ui/uitest.h"
+
+#include <QLineEdit>
+
+using namespace ruvex;
+using namespace ruvex::test;
+
+namespace {
+
+using CommandFiles = AppFixture;
+
+struct FilesCase {
+    const char* name;
+    QString script, object;             // on the command line, relative to the fixture's folder
+    QByteArray scriptText, objectText;  // what the windows then hold
+    QString scriptReport, objectReport; // part of each status bar, or empty for none
+};
+
+TEST_F(CommandFiles, TakeThePlaceOfTheRememberedOnesAndAMissingOneIsTold) {
+    const FilesCase cases[] = {
+        {"none given", "", "", "remembered script\n", "remembered object\n", "", ""},
+        {"object", "", "in.txt", "remembered script\n", "given object\n", "", ""},
+        {"script", "edit.sed", "", "given script\n", "remembered object\n", "", ""},
+        {"both", "edit.sed", "in.txt", "given script\n", "given object\n", "", ""},
+        {"missing object", "", "gone.txt", "remembered script\n", "", "", "gone.txt"},
+        {"missing script", "gone.sed", "in.txt", "", "given object\n", "gone.sed", ""},
+    };
+    writeBytes(file("old.sed"), "remembered script\n");
+    writeBytes(file("old.txt"), "remembered object\n");
+    writeBytes(file("edit.sed"), "given script\n");
+    writeBytes(file("in.txt"), "given object\n");
+    const QString cwd = QDir::currentPath();
+    // Relative names are taken from the folder the program was started in.
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    for (const FilesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace ws;
+        ws.scriptPath = file("old.sed");
+        ws.objectPath = file("old.txt");
+        ASSERT_TRUE(workspaceWrite(progFile("Ruvex.cf2"), ws));
+        scriptArg = c.script;
+        objectArg = c.object;
+        start();
+        EXPECT_EQ(textOf(scriptWindow()), c.scriptText);
+        EXPECT_EQ(textOf(objectWindow()), c.objectText);
+        const QString script = c.script.isEmpty() ? file("old.sed") : file(c.script);
+        const QString object = c.object.isEmpty() ? file("old.txt") : file(c.object);
+        EXPECT_EQ(scriptWindow()->pathBox()->text(), script);
+        EXPECT_EQ(objectWindow()->pathBox()->text(), object);
+        if (c.scriptReport.isEmpty())
+            EXPECT_EQ(scriptWindow()->reported(), "");
+        else
+            EXPECT_EQ(scriptWindow()->reported(), notFoundMessage(script));
+        if (c.objectReport.isEmpty())
+            EXPECT_EQ(objectWindow()->reported(), "");
+        else
+            EXPECT_EQ(objectWindow()->reported(), notFoundMessage(object));
+        app->stop();
+        // The workspace remembers the given files for the next start.
+        const Workspace after = workspaceRead(progFile("Ruvex.cf2"));
+        EXPECT_EQ(after.scriptPath, script);
+        EXPECT_EQ(after.objectPath, object);
+        app.reset();
+    }
+    ASSERT_TRUE(QDir::setCurrent(cwd));
+}
+
+} // namespace

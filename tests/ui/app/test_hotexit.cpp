@@ -1,0 +1,406 @@
+// Hot exit: whatever way the program ends, each unsaved text is kept in the recovery folder and
+// comes back at the next start with its window's path; titles show which texts differ; New and
+// Open can be undone; a stop signal during a run ends the batch's group before the program.
+#include "core/recovery.h"
+#include "settings/workspace.h"
+#include "ui/app/runwaitindicator.h"
+#include "ui/app/textkeeper.h"
+#include "ui/uitest.h"
+
+#include <QSignalSpy>
+#include <QTimer>
+#include <cerrno>
+#include <csignal>
+#include <sys/types.h>
+
+using namespace ruvex;
+using namespace ruvex::test;
+
+namespace {
+
+class HotExit : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        writeBytes(file("edit.sed"), "s/a/b/\n");
+        writeBytes(file("in.txt"), "one\n");
+        useWorkspace(file("edit.sed"), file("in.txt"), "");
+    }
+
+    void useWorkspace(const QString& script, const QString& object, const QString& result) {
+        Workspace ws;
+        ws.scriptPath = script;
+        ws.objectPath = object;
+        ws.resultPath = result;
+        ASSERT_TRUE(workspaceWrite(progFile("Ruvex.cf2"), ws));
+    }
+
+    // The next start of the program, as from a fresh process.
+    void restart() {
+        app.reset();
+        common = Common{};
+        quits = 0;
+        start();
+    }
+
+    QString kept(const char* window) const {
+        return progFile(QStringLiteral("recovery/%1.rcv").arg(QLatin1String(window)));
+    }
+    std::optional<KeptText> keptOf(const char* window) const { return keptTextRead(kept(window)); }
+
+    // Types at the end of the window's text.
+    static void type(PanelWindow* w, const QString& text) {
+        activate(w);
+        w->editor()->setFocus();
+        w->editor()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        QTest::keyClicks(w->editor(), text);
+    }
+    static void key(PanelWindow* w, QKeyCombination k) {
+        activate(w);
+        w->editor()->setFocus();
+        QTest::keyClick(w->editor(), k.key(), k.keyboardModifiers());
+    }
+};
+
+void raiseAndWait(int signalNumber, const int& quits) {
+    ASSERT_EQ(std::raise(signalNumber), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return quits == 1; }));
+}
+
+TEST_F(HotExit, UnsavedTextsComeBackAfterEveryKindOfStop) {
+    const struct {
+        const char* what;
+        std::function<void()> stop;
+    } stops[] = {
+        {"Ctrl+Q", [&] { key(scriptWindow(), Qt::CTRL | Qt::Key_Q); }},
+        {"a window closed", [&] { objectWindow()->close(); }},
+        {"SIGTERM", [&] { raiseAndWait(SIGTERM, quits); }},
+        {"SIGHUP", [&] { raiseAndWait(SIGHUP, quits); }},
+        {"SIGINT", [&] { raiseAndWait(SIGINT, quits); }},
+    };
+    for (const auto& s : stops) {
+        SCOPED_TRACE(s.what);
+        QDir(progFile("recovery")).removeRecursively();
+        restart();
+        type(objectWindow(), "typed");
+        type(resultWindow(), "no file");
+        s.stop();
+        ASSERT_EQ(quits, 1);
+        EXPECT_EQ(keptOf("object"), (KeptText{file("in.txt"), false, "one\ntyped"}));
+        EXPECT_EQ(keptOf("result"), (KeptText{"", false, "no file"}));
+        EXPECT_FALSE(QFile::exists(kept("script"))) << "the script was as its file";
+        EXPECT_EQ(readBytes(file("in.txt")), "one\n");
+
+        restart();
+        const QString restored = "前回の未保存の内容を復元しました";
+        EXPECT_EQ(textOf(objectWindow()), "one\ntyped");
+        EXPECT_EQ(objectWindow()->path(), file("in.txt"));
+        EXPECT_EQ(objectWindow()->pathBox()->text(), file("in.txt"));
+        EXPECT_TRUE(objectWindow()->saveEnabled());
+        EXPECT_TRUE(objectWindow()->differs());
+        EXPECT_EQ(objectWindow()->windowTitle(), "Ruvex オブジェクトファイル - in.txt *");
+        EXPECT_EQ(objectWindow()->reported(), restored);
+        EXPECT_EQ(textOf(resultWindow()), "no file");
+        EXPECT_EQ(resultWindow()->windowTitle(), "Ruvex リザルトファイル *");
+        EXPECT_EQ(resultWindow()->reported(), restored);
+        EXPECT_EQ(textOf(scriptWindow()), "s/a/b/\n");
+        EXPECT_EQ(scriptWindow()->windowTitle(), "Ruvex スクリプトパネル - edit.sed");
+        EXPECT_TRUE(scriptWindow()->reported().isEmpty());
+
+        // Undo shows the file's text, which needs no keeping; Redo brings the kept one back.
+        key(objectWindow(), Qt::CTRL | Qt::Key_Z);
+        EXPECT_EQ(textOf(objectWindow()), "one\n");
+        EXPECT_EQ(objectWindow()->windowTitle(), "Ruvex オブジェクトファイル - in.txt");
+        EXPECT_FALSE(QFile::exists(kept("object")));
+        key(objectWindow(), Qt::CTRL | Qt::Key_Y);
+        EXPECT_EQ(textOf(objectWindow()), "one\ntyped");
+        // Saving goes to the window's file and drops its kept copy at once.
+        key(objectWindow(), Qt::CTRL | Qt::Key_S);
+        EXPECT_EQ(readBytes(file("in.txt")), "one\ntyped");
+        EXPECT_FALSE(QFile::exists(kept("object")));
+        EXPECT_EQ(objectWindow()->windowTitle(), "Ruvex オブジェクトファイル - in.txt");
+        writeBytes(file("in.txt"), "one\n");
+    }
+}
+
+TEST_F(HotExit, OnlyWhatWouldBeLostIsKept) {
+    using Act = std::function<void()>;
+    const struct {
+        const char* what;
+        Act act;
+        std::optional<QByteArray> object, script; // kept texts; none: no file
+    } cases[] = {
+        {"nothing touched", [] {}, std::nullopt, std::nullopt},
+        {"edited, then saved",
+         [this] {
+             type(objectWindow(), "x");
+             key(objectWindow(), Qt::CTRL | Qt::Key_S);
+         },
+         std::nullopt, std::nullopt},
+        {"edited, then undone",
+         [this] {
+             type(objectWindow(), "x");
+             key(objectWindow(), Qt::CTRL | Qt::Key_Z);
+         },
+         std::nullopt, std::nullopt},
+        {"a file's text emptied",
+         [this] {
+             key(objectWindow(), Qt::CTRL | Qt::Key_A);
+             key(objectWindow(), Qt::Key_Delete);
+         },
+         QByteArray(""), std::nullopt},
+        {"no file, typed", [this] { type(scriptWindow(), "s/x/y/"); }, std::nullopt,
+         QByteArray("s/x/y/")},
+        {"no file, typed and deleted again",
+         [this] {
+             type(scriptWindow(), "s");
+             key(scriptWindow(), Qt::Key_Backspace);
+         },
+         std::nullopt, std::nullopt},
+        {"no file, after New",
+         [this] {
+             type(objectWindow(), "x");
+             objectWindow()->newFile();
+         },
+         std::nullopt, std::nullopt},
+    };
+    useWorkspace("", file("in.txt"), "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(file("in.txt"), "one\n");
+        restart();
+        c.act();
+        scriptWindow()->close();
+        ASSERT_EQ(quits, 1);
+        const auto object = keptOf("object");
+        EXPECT_EQ(object.has_value(), c.object.has_value());
+        if (object && c.object) {
+            EXPECT_EQ(object->text, *c.object);
+        }
+        const auto script = keptOf("script");
+        EXPECT_EQ(script.has_value(), c.script.has_value());
+        if (script && c.script) {
+            EXPECT_EQ(script->text, *c.script);
+        }
+        EXPECT_FALSE(QFile::exists(kept("result")));
+        QDir(progFile("recovery")).removeRecursively();
+    }
+}
+
+// A crash or a power loss costs at most the last few seconds: a text is written that long after
+// its last change, and dropped at once when it needs keeping no more.
+TEST_F(HotExit, KeptAFewSecondsAfterTheLastChange) {
+    start();
+    TextKeeper* keeper = app->textKeeper();
+    type(objectWindow(), "a");
+    EXPECT_TRUE(keeper->pending(objectWindow()));
+    EXPECT_FALSE(QFile::exists(kept("object"))) << "not at each key";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(kept("object")); },
+                                TextKeeper::KeepDelayMs * 5));
+    EXPECT_FALSE(keeper->pending(objectWindow()));
+    EXPECT_EQ(keptOf("object")->text, "one\na");
+    type(objectWindow(), "b");
+    EXPECT_EQ(keptOf("object")->text, "one\na");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keptOf("object")->text == "one\nab"; },
+                                TextKeeper::KeepDelayMs * 5));
+
+    // The program ends without its stop sequence (a crash): the text comes back all the same.
+    app.reset();
+    common = Common{};
+    start();
+    EXPECT_EQ(textOf(objectWindow()), "one\nab");
+    EXPECT_TRUE(objectWindow()->differs());
+
+    while (objectWindow()->editor()->isUndoAvailable())
+        key(objectWindow(), Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(textOf(objectWindow()), "one\n");
+    EXPECT_FALSE(QFile::exists(kept("object")));
+}
+
+// What the next start finds in the recovery folder, beside a workspace that names in.txt.
+TEST_F(HotExit, RestoreTakesTheKeptPathAndRefusesDamagedFiles) {
+    writeBytes(file("b.txt"), "bee\n");
+    const QString restored = "前回の未保存の内容を復元しました";
+    const struct {
+        const char* what;
+        QByteArray file; // the object's kept file
+        QString path;    // the window's path after the start
+        QByteArray text, undone;
+        bool differs;
+        QString message;
+        bool keptAfter;
+    } cases[] = {
+        {"kept for in.txt", keptTextEncode({file("in.txt"), false, "mine"}), file("in.txt"), "mine",
+         "one\n", true, restored, true},
+        // Kept after the workspace was last written (a crash after an Open): the kept path wins.
+        {"kept for another file", keptTextEncode({file("b.txt"), false, "mine"}), file("b.txt"),
+         "mine", "bee\n", true, restored, true},
+        {"kept without a file", keptTextEncode({"", false, "mine"}), "", "mine", "", true, restored,
+         true},
+        {"kept for a file now gone", keptTextEncode({file("gone.txt"), false, "mine"}),
+         file("gone.txt"), "mine", "", true, restored, true},
+        {"the same as the file", keptTextEncode({file("in.txt"), false, "one\n"}), file("in.txt"),
+         "one\n", "one\n", false, "", false},
+        {"damaged", "Ruvex recovery 1\nfile: no\n", file("in.txt"), "one\n", "one\n", false,
+         "前回の未保存の内容を読めませんでした: " + kept("object") +
+             ".bad (保管した内容の形式ではありません)",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(progFile("recovery")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(progFile("recovery")));
+        writeBytes(kept("object"), c.file);
+        app.reset();
+        common = Common{};
+        start();
+        EXPECT_EQ(objectWindow()->path(), c.path);
+        EXPECT_EQ(objectWindow()->pathBox()->text(), c.path);
+        EXPECT_EQ(objectWindow()->saveEnabled(), !c.path.isEmpty());
+        EXPECT_EQ(textOf(objectWindow()), c.text);
+        EXPECT_EQ(objectWindow()->differs(), c.differs);
+        EXPECT_EQ(objectWindow()->reported(), c.message);
+        EXPECT_EQ(QFile::exists(kept("object")), c.keptAfter);
+        key(objectWindow(), Qt::CTRL | Qt::Key_Z);
+        EXPECT_EQ(textOf(objectWindow()), c.undone);
+    }
+    EXPECT_EQ(readBytes(kept("object") + ".bad"), "Ruvex recovery 1\nfile: no\n");
+
+    // A result kept while its load was stopped is still not saved as whole.
+    QDir(progFile("recovery")).removeRecursively();
+    ASSERT_TRUE(keptTextWrite(kept("result"), {file("out.txt"), true, "beginning"}));
+    app.reset();
+    common = Common{};
+    start();
+    EXPECT_EQ(textOf(resultWindow()), "beginning");
+    EXPECT_TRUE(resultWindow()->editor()->isPartial());
+    EXPECT_EQ(resultWindow()->path(), file("out.txt"));
+    key(resultWindow(), Qt::CTRL | Qt::Key_S);
+    EXPECT_EQ(resultWindow()->reported(), "読み込みを途中で止めたテキストは保存できません");
+    EXPECT_FALSE(QFile::exists(file("out.txt")));
+}
+
+TEST_F(HotExit, TitleShowsTheFileAndWhetherTheTextDiffers) {
+    const struct {
+        QString path;
+        bool differs;
+        QString title;
+    } cases[] = {
+        {"", false, "Cap"},
+        {"", true, "Cap *"},
+        {"/tmp/in.txt", false, "Cap - in.txt"},
+        {"/tmp/dir/日本語.txt", true, "Cap - 日本語.txt *"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PanelWindow::titleFor("Cap", c.path, c.differs), c.title) << c.path;
+
+    start();
+    ObjectWindow* w = objectWindow();
+    EXPECT_EQ(w->windowTitle(), "Ruvex オブジェクトファイル - in.txt");
+    type(w, "x");
+    EXPECT_EQ(w->windowTitle(), "Ruvex オブジェクトファイル - in.txt *");
+    const QString other = file("other.txt");
+    dialogOf(w).replies = {accepted(other)};
+    w->saveFileAs();
+    EXPECT_EQ(w->windowTitle(), "Ruvex オブジェクトファイル - other.txt");
+    w->newFile();
+    EXPECT_EQ(w->windowTitle(), "Ruvex オブジェクトファイル");
+
+    // The result of a run differs until it is saved, whatever Undo does.
+    ResultWindow* r = resultWindow();
+    w->editor()->setBytes("a cat\n");
+    scriptWindow()->setListIndex(0); // sed
+    activate(scriptWindow());
+    QTest::keyClick(scriptWindow()->editor(), Qt::Key_F5);
+    EXPECT_EQ(textOf(r), "b cat\n");
+    EXPECT_EQ(r->windowTitle(), "Ruvex リザルトファイル *");
+    type(r, "z");
+    key(r, Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(r->windowTitle(), "Ruvex リザルトファイル *");
+    dialogOf(r).replies = {accepted(file("out.txt"))};
+    r->saveFileAs();
+    EXPECT_EQ(r->windowTitle(), "Ruvex リザルトファイル - out.txt");
+    EXPECT_FALSE(QFile::exists(kept("result")));
+}
+
+TEST_F(HotExit, NewAndOpenCanBeUndone) {
+    useWorkspace("", "", "");
+    start();
+    ObjectWindow* w = objectWindow();
+    type(w, "mine");
+    w->newFile();
+    EXPECT_EQ(textOf(w), "");
+    EXPECT_FALSE(w->differs());
+    key(w, Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(textOf(w), "mine");
+    EXPECT_TRUE(w->differs());
+    key(w, Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    EXPECT_EQ(textOf(w), "");
+    key(w, Qt::CTRL | Qt::Key_Z);
+
+    dialogOf(w).replies = {accepted(file("in.txt"))};
+    w->openFile();
+    EXPECT_EQ(textOf(w), "one\n");
+    EXPECT_EQ(w->windowTitle(), "Ruvex オブジェクトファイル - in.txt");
+    key(w, Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(textOf(w), "mine");
+    EXPECT_EQ(w->path(), file("in.txt")) << "Undo takes back the text, not the path";
+    EXPECT_EQ(w->windowTitle(), "Ruvex オブジェクトファイル - in.txt *");
+    key(w, Qt::CTRL | Qt::Key_Y);
+    EXPECT_EQ(textOf(w), "one\n");
+    EXPECT_FALSE(w->differs());
+}
+
+// A stop signal while the batch hangs: the batch's whole group ends, then the program stops as
+// it always does, the unsaved texts kept.
+TEST_F(HotExit, StopSignalDuringARunEndsTheBatchGroupFirst) {
+    writeBytes(progFile("Ruvex.cfg"), "SH,sh scr,.sh\n");
+    waiterFactory = [](QWidget* parent) -> std::unique_ptr<BatchWaiter> {
+        return std::make_unique<RunWaitIndicator>(parent);
+    };
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signalNumber);
+        QFile::remove(progFile("shell.pid"));
+        QDir(progFile("recovery")).removeRecursively();
+        restart();
+        type(objectWindow(), "typed");
+        scriptWindow()->editor()->setBytes("echo $$ > shell.pid\nsleep 1000\n");
+        scriptWindow()->setListIndex(0);
+
+        pid_t group = 0;
+        bool goneAtQuit = false;
+        onQuit = [&] { goneAtQuit = group > 0 && ::kill(-group, 0) != 0 && errno == ESRCH; };
+        // Once the batch is up, the signal comes.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const QByteArray pid = readBytes(progFile("shell.pid"));
+            if (!pid.endsWith('\n'))
+                return;
+            watch.stop();
+            group = ::getpgid(static_cast<pid_t>(pid.trimmed().toLongLong()));
+            std::raise(signalNumber);
+            // Should the group outlive the signal, the test fails rather than hangs.
+            QTimer::singleShot(20000, &watch, [&] {
+                if (group > 0)
+                    ::kill(-group, SIGKILL);
+            });
+        });
+        watch.start(20);
+        activate(scriptWindow());
+        QTest::keyClick(scriptWindow()->editor(), Qt::Key_F5);
+        onQuit = nullptr;
+
+        ASSERT_GT(group, 0);
+        EXPECT_EQ(quits, 1);
+        EXPECT_TRUE(app->stopped());
+        EXPECT_TRUE(goneAtQuit) << "the group ends before the program";
+        if (::kill(-group, 0) == 0)
+            ::kill(-group, SIGKILL); // only what this test started
+        EXPECT_TRUE(QFile::exists(progFile("Ruvex.cf2")));
+        EXPECT_EQ(keptOf("object")->text, "one\ntyped");
+        EXPECT_TRUE(resultWindow()->runStatus().startsWith("中止しました"))
+            << resultWindow()->runStatus();
+    }
+}
+
+} // namespace

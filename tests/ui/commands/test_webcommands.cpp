@@ -1,0 +1,437 @@
+#include "ui/commands/webcommands.h"
+
+#include "support/testutil.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QUrl>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace ruvex;
+
+namespace {
+
+// Stands in for the desktop: records every address handed to it instead of opening it.
+// The desktop calls a handler's method by name; the signal anchorClicked(QUrl) of a text
+// browser is such a method, so the recorder needs no meta-object of its own.
+class UrlRecorder {
+public:
+    UrlRecorder() {
+        QObject::connect(&target, &QTextBrowser::anchorClicked, &target,
+                         [this](const QUrl& url) { opened << url; });
+    }
+    void handle(const QString& scheme) {
+        QDesktopServices::setUrlHandler(scheme, &target, "anchorClicked");
+    }
+    // A handler the desktop cannot call: openUrl then fails.
+    void breakHandler(const QString& scheme) {
+        QDesktopServices::setUrlHandler(scheme, &target, "noSuchMethod");
+    }
+    QList<QUrl> opened;
+
+private:
+    QTextBrowser target;
+};
+
+class DesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* scheme : {"http", "https", "file"})
+            recorder.handle(QString::fromLatin1(scheme));
+    }
+    void TearDown() override {
+        for (const char* scheme : {"http", "https", "file"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    QStringList openedUrls() const {
+        QStringList list;
+        for (const QUrl& u : recorder.opened)
+            list << u.toString();
+        return list;
+    }
+    UrlRecorder recorder;
+};
+
+WebTable tableOf(const std::vector<WebEntry>& entries) {
+    WebTable t;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        t(static_cast<int>(i)) = entries[i];
+    t.webLast = static_cast<qint16>(entries.size()) - 1;
+    return t;
+}
+
+// What the menu shows for an item: "&&" is one "&", a single "&" marks the access key.
+QString shownText(const QAction* a) {
+    QString shown;
+    const QString t = a->text();
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t[i] == QLatin1Char('&') && i + 1 < t.size())
+            ++i;
+        shown += t[i];
+    }
+    return shown;
+}
+
+// ---- Web reference menu -------------------------------------------------------------------
+
+TEST_F(DesktopTest, WebMenuHoldsEveryEntryInFileOrderAndEachOpensItsOwnAddress) {
+    const WebTable webs = tableOf({
+        {"パターンマッチと grep", "https://example.org/grep"},
+        {"Q&A", "https://example.org/qa"},
+        {"同じ題", "https://example.org/same-1"},
+        {"同じ題", "https://example.org/same-2"},
+        {"R&&D & more", "http://example.org/rd"},
+        {"", "https://example.org/untitled"},
+    });
+    QMenu menu;
+    QAction* firstItem = menu.addAction(QStringLiteral("dummy"));
+    std::vector<int> clicked;
+    webMenuSet(&menu, webs, [&](int p) {
+        clicked.push_back(p);
+        openWebPage(webs(p).url);
+    });
+
+    const QList<QAction*> items = menu.actions();
+    ASSERT_EQ(items.size(), webs.webLast + 1);
+    EXPECT_EQ(items[0], firstItem) << "the window's own item becomes item 0";
+    for (int p = 0; p <= webs.webLast; ++p) {
+        EXPECT_EQ(shownText(items[p]), webs(p).title) << p;
+        EXPECT_TRUE(QKeySequence::mnemonic(items[p]->text()).isEmpty()) << p;
+        items[p]->trigger();
+    }
+    EXPECT_EQ(clicked, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    QStringList expected;
+    for (int p = 0; p <= webs.webLast; ++p)
+        expected << webs(p).url;
+    EXPECT_EQ(openedUrls(), expected);
+}
+
+TEST(WebMenuSet, SizesAndRebuilds) {
+    struct Case {
+        const char* name;
+        bool placeholder;
+        int entries;
+    };
+    const Case cases[] = {
+        {"one entry reuses the placeholder", true, 1},
+        {"no placeholder in the menu", false, 3},
+        {"a full list", true, WebTable::Size},
+        {"no entry leaves no item", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<WebEntry> entries;
+        for (int i = 0; i < c.entries; ++i)
+            entries.push_back(
+                {QStringLiteral("t%1").arg(i), QStringLiteral("https://e.org/%1").arg(i)});
+        QMenu menu;
+        if (c.placeholder)
+            menu.addAction(QStringLiteral("dummy"));
+        std::vector<int> clicked;
+        webMenuSet(&menu, tableOf(entries), [&](int p) { clicked.push_back(p); });
+        ASSERT_EQ(menu.actions().size(), c.entries);
+        for (QAction* a : menu.actions())
+            a->trigger();
+        std::vector<int> expected;
+        for (int i = 0; i < c.entries; ++i)
+            expected.push_back(i);
+        EXPECT_EQ(clicked, expected);
+    }
+}
+
+TEST(WebMenuSet, BuildingAgainReplacesTheItemsAndClicksOnce) {
+    QMenu menu;
+    menu.addAction(QStringLiteral("dummy"));
+    std::vector<int> first, second;
+    webMenuSet(
+        &menu,
+        tableOf({{"a", "https://e.org/a"}, {"b", "https://e.org/b"}, {"c", "https://e.org/c"}}),
+        [&](int p) { first.push_back(p); });
+    webMenuSet(&menu, tableOf({{"x", "https://e.org/x"}, {"y", "https://e.org/y"}}),
+               [&](int p) { second.push_back(p); });
+    const QList<QAction*> items = menu.actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("x"));
+    EXPECT_EQ(items[1]->text(), QStringLiteral("y"));
+    items[0]->trigger();
+    items[1]->trigger();
+    EXPECT_TRUE(first.empty());
+    EXPECT_EQ(second, (std::vector<int>{0, 1}));
+}
+
+// ---- Web pages --------------------------------------------------------------------------------
+
+TEST_F(DesktopTest, NavigateHandsOnlyWebPagesAndLocalFilesToTheDesktop) {
+    struct Case {
+        QString address;
+        QString opened; // empty: refused
+    };
+    const Case cases[] = {
+        {"https://example.org/a", "https://example.org/a"},
+        {"http://example.org/", "http://example.org/"},
+        {"HTTPS://Example.org/x", "https://example.org/x"},
+        {"  https://example.org/trim  ", "https://example.org/trim"},
+        {"https://ja.example.org/wiki/Sed_(コンピュータ)",
+         "https://ja.example.org/wiki/Sed_(コンピュータ)"},
+        {"file:///tmp/ref.html", "file:///tmp/ref.html"},
+        {"www.example.org/page", "http://www.example.org/page"},
+        {"javascript:alert(1)", ""},
+        {"JavaScript:alert(1)", ""},
+        {"data:text/html,<b>x</b>", ""},
+        {"ftp://example.org/f", ""},
+        {"someapp://run?x=1", ""},
+        {"mailto:a@example.org", ""},
+        {"http://", ""},
+        {"", ""},
+        {"   ", ""},
+    };
+    // Refused schemes reach the recorder too if they are handed on at all.
+    const QStringList otherSchemes{"javascript", "data", "ftp", "someapp", "mailto"};
+    for (const QString& scheme : otherSchemes)
+        recorder.handle(scheme);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        recorder.opened.clear();
+        QString error;
+        const bool ok = openWebPage(c.address, &error);
+        if (c.opened.isEmpty()) {
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(recorder.opened.isEmpty());
+            EXPECT_FALSE(error.isEmpty());
+            EXPECT_TRUE(error.contains(c.address));
+        } else {
+            EXPECT_TRUE(ok);
+            EXPECT_TRUE(error.isEmpty());
+            ASSERT_EQ(recorder.opened.size(), 1);
+            EXPECT_EQ(recorder.opened[0], QUrl(c.opened));
+        }
+    }
+    for (const QString& scheme : otherSchemes)
+        QDesktopServices::unsetUrlHandler(scheme);
+}
+
+TEST_F(DesktopTest, EveryPageGoesToTheDesktop) {
+    EXPECT_TRUE(openWebPage(QString::fromUtf8(HomePageUrl)));
+    EXPECT_TRUE(openWebPage(QStringLiteral("https://example.org/2")));
+    EXPECT_EQ(openedUrls(), (QStringList{QString::fromUtf8(HomePageUrl), "https://example.org/2"}));
+}
+
+TEST_F(DesktopTest, DesktopThatCannotOpenGivesMessage) {
+    // A handler the desktop cannot call makes openUrl fail.
+    recorder.breakHandler(QStringLiteral("https"));
+    QString error;
+    EXPECT_FALSE(openWebPage(QStringLiteral("https://example.org/x"), &error));
+    EXPECT_EQ(error, QStringLiteral("ブラウザを開けませんでした: https://example.org/x"));
+    EXPECT_TRUE(recorder.opened.isEmpty());
+}
+
+TEST(HomePage, IsAWebPageOfTheProject) {
+    const QUrl url(QString::fromUtf8(HomePageUrl), QUrl::StrictMode);
+    EXPECT_TRUE(url.isValid());
+    EXPECT_EQ(url.scheme(), QStringLiteral("https"));
+    EXPECT_TRUE(url.toString().contains(QStringLiteral("ruvex")));
+}
+
+// ---- Help -----------------------------------------------------------------------------------
+
+TEST_F(DesktopTest, HelpOpensTheCompiledHelpElseTheHtmlHelp) {
+    struct Case {
+        const char* name;
+        bool chm;
+        bool html;
+        const char* opened; // file under the program folder, or nullptr
+    };
+    const Case cases[] = {
+        {"HTML help only", false, true, HtmlHelpFileName},
+        {"compiled help first", true, true, HelpFileName},
+        {"compiled help alone", true, false, HelpFileName},
+        {"no help at all", false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.opened.clear();
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString appDir = dir.path() + QLatin1Char('/');
+        if (c.chm)
+            test::writeBytes(appDir + HelpFileName, "chm");
+        if (c.html) {
+            ASSERT_TRUE(QDir(appDir).mkpath(QStringLiteral("help")));
+            test::writeBytes(appDir + HtmlHelpFileName, "<html></html>");
+        }
+        QString error;
+        const bool ok = openHelp(appDir, &error);
+        if (c.opened) {
+            EXPECT_TRUE(ok);
+            EXPECT_TRUE(error.isEmpty());
+            ASSERT_EQ(recorder.opened.size(), 1);
+            EXPECT_EQ(recorder.opened[0], QUrl::fromLocalFile(appDir + c.opened));
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(recorder.opened.isEmpty());
+            EXPECT_TRUE(error.contains(QStringLiteral("help/index.html")));
+        }
+    }
+}
+
+TEST_F(DesktopTest, HelpFolderInsteadOfFileIsMissingHelp) {
+    QTemporaryDir dir;
+    const QString appDir = dir.path() + QLatin1Char('/');
+    ASSERT_TRUE(QDir(appDir).mkpath(QStringLiteral("Ruvex.chm")));
+    ASSERT_TRUE(QDir(appDir).mkpath(QStringLiteral("help/index.html")));
+    QString error;
+    EXPECT_FALSE(openHelp(appDir, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(recorder.opened.isEmpty());
+}
+
+// ---- Prompt ---------------------------------------------------------------------------------
+
+// Fake terminals on a PATH of their own. Each run writes one record: its name, its working
+// folder and its arguments, then "END", and exits at once. Shell builtins only, since the
+// PATH holds nothing else.
+class PromptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(bin.isValid() && records.isValid() && work.isValid());
+        folder = work.path() + QStringLiteral("/作業 $$ dir");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        savedPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        qputenv("RUVEX_FAKE_TERMINAL_RECORDS", QFile::encodeName(records.path()));
+    }
+    void TearDown() override {
+        qputenv("PATH", savedPath);
+        qunsetenv("RUVEX_FAKE_TERMINAL_RECORDS");
+    }
+
+    void addFake(const QString& name, const QByteArray& body = {}) {
+        const QString path = bin.path() + QLatin1Char('/') + name;
+        test::writeBytes(
+            path, body.isEmpty()
+                      ? QByteArray("#!/bin/sh\n"
+                                   "{ printf '%s\\n' \"${0##*/}\"; pwd;\n"
+                                   "  for a in \"$@\"; do printf '%s\\n' \"$a\"; done;\n"
+                                   "  echo END; } > \"$RUVEX_FAKE_TERMINAL_RECORDS/rec.$$\"\n")
+                      : body);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // Complete records (name, folder, arguments...), once there are `count` of them.
+    QList<QStringList> waitRecords(int count) {
+        QList<QStringList> found;
+        (void)QTest::qWaitFor(
+            [&] {
+                found.clear();
+                for (const QFileInfo& f : QDir(records.path()).entryInfoList(QDir::Files)) {
+                    QStringList lines =
+                        QString::fromUtf8(test::readBytes(f.filePath())).split('\n');
+                    if (lines.size() >= 3 && lines.at(lines.size() - 2) == QLatin1String("END"))
+                        found << lines.mid(0, lines.size() - 2);
+                }
+                return found.size() >= count;
+            },
+            10000);
+        return found;
+    }
+
+    QString canonicalFolder() const { return QFileInfo(folder).canonicalFilePath(); }
+
+    QTemporaryDir bin, records, work;
+    QString folder;
+    QByteArray savedPath;
+};
+
+TEST_F(PromptTest, EachUseOpensOneMoreTerminalInTheFolder) {
+    addFake(QStringLiteral("x-terminal-emulator"));
+    for (int i = 1; i <= 3; ++i) {
+        QString error;
+        ASSERT_TRUE(openPrompt(folder, &error)) << error.toStdString();
+        EXPECT_TRUE(error.isEmpty());
+        const QList<QStringList> recs = waitRecords(i);
+        ASSERT_EQ(recs.size(), i);
+    }
+    for (const QStringList& rec : waitRecords(3)) {
+        ASSERT_EQ(rec.size(), 2) << "no arguments for x-terminal-emulator";
+        EXPECT_EQ(rec[0], QStringLiteral("x-terminal-emulator"));
+        EXPECT_EQ(rec[1], canonicalFolder());
+    }
+}
+
+TEST_F(PromptTest, PicksTheFirstKnownTerminalOnThePath) {
+    struct Case {
+        QStringList fakes;
+        QString chosen;
+        QStringList args; // "DIR" stands for the folder
+    };
+    const QList<Case> cases = {
+        {{"xterm", "x-terminal-emulator"}, "x-terminal-emulator", {}},
+        {{"xterm", "konsole"}, "konsole", {"--workdir", "DIR"}},
+        {{"xterm", "gnome-terminal"}, "gnome-terminal", {"--working-directory=DIR"}},
+        {{"urxvt", "xterm"}, "xterm", {}},
+        {{"urxvt"}, "urxvt", {"-cd", "DIR"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        for (const QFileInfo& f : QDir(bin.path()).entryInfoList(QDir::Files))
+            QFile::remove(f.filePath());
+        for (const QFileInfo& f : QDir(records.path()).entryInfoList(QDir::Files))
+            QFile::remove(f.filePath());
+        for (const QString& name : c.fakes)
+            addFake(name);
+
+        ASSERT_TRUE(openPrompt(folder));
+        const QList<QStringList> recs = waitRecords(1);
+        ASSERT_EQ(recs.size(), 1);
+        QStringList expected{c.chosen, canonicalFolder()};
+        for (QString a : c.args)
+            expected << a.replace(QStringLiteral("DIR"), QDir::toNativeSeparators(folder));
+        EXPECT_EQ(recs[0], expected);
+    }
+}
+
+TEST_F(PromptTest, FailuresGiveMessagesAndStartNothing) {
+    struct Case {
+        const char* name;
+        bool fake;
+        bool brokenFake;
+        bool missingFolder;
+    };
+    const Case cases[] = {
+        {"no terminal on the PATH", false, false, false},
+        {"terminal that cannot start", false, true, false},
+        {"folder that does not exist", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QFileInfo& f : QDir(bin.path()).entryInfoList(QDir::Files))
+            QFile::remove(f.filePath());
+        if (c.fake)
+            addFake(QStringLiteral("x-terminal-emulator"));
+        if (c.brokenFake)
+            addFake(QStringLiteral("x-terminal-emulator"), "#!/nonexistent/interpreter\n");
+        const QString target = c.missingFolder ? folder + QStringLiteral("/gone") : folder;
+        QString error;
+        EXPECT_FALSE(openPrompt(target, &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("端末を開けませんでした")))
+            << error.toStdString();
+    }
+    // A terminal the failures had started would have been started before this one.
+    addFake(QStringLiteral("x-terminal-emulator"));
+    ASSERT_TRUE(openPrompt(folder));
+    const QList<QStringList> recs = waitRecords(1);
+    ASSERT_EQ(recs.size(), 1);
+    EXPECT_EQ(recs[0], (QStringList{"x-terminal-emulator", canonicalFolder()}));
+    EXPECT_EQ(QDir(records.path()).entryList(QDir::Files).size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+// The script window's colours and bracket marks through the real window.
+#include "ui/editor/bracketmarks.h"
+#include "ui/editor/scriptlexer.h"
+#include "ui/editor/sedlexer.h"
+#include "ui/uitest.h"
+
+#include <QComboBox>
+
+using namespace ruvex;
+using namespace ruvex::test;
+
+namespace {
+
+class ScriptHighlight : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        start();
+    }
+
+    TextArea* area() const { return scriptWindow()->editor(); }
+
+    // Styles the text area up to the position (-1: the end), from where it was styled to, as
+    // painting would (a colourise from 0 would restyle everything).
+    void styleUpTo(long end) const {
+        const long at = end < 0 ? long(area()->byteLength()) : end;
+        area()->SendScintilla(QsciScintilla::SCI_COLOURISE, at, at);
+    }
+
+    QByteArray shownStyles() const {
+        styleUpTo(-1);
+        QByteArray out;
+        for (long i = 0; i < long(area()->byteLength()); ++i)
+            out +=
+                styleLetter(ScriptStyle(area()->SendScintilla(QsciScintilla::SCI_GETSTYLEAT, i)));
+        return out;
+    }
+
+    long lineStart(long line) const {
+        return area()->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line);
+    }
+};
+
+TEST_F(ScriptHighlight, TheLexerFollowsTheSelectedLanguage) {
+    const struct {
+        int index; // in the built-in table: SED, GREP, GAWK
+        const char* language;
+        const char* script;
+        const char* styles;
+    } cases[] = {
+        {0, "sed", "s/a/b/g", "k/r/p/f"},
+        {1, "grep", "-E 'a|b'", "xx./ror/"},
+        {2, "awk", "$1 / 2", "vv...n"},
+        {-1, nullptr, "s/a/b/g", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        scriptWindow()->setListIndex(c.index);
+        area()->setBytes(c.script);
+        ScriptLexer* lexer = scriptWindow()->lexer();
+        if (!c.language) {
+            EXPECT_EQ(lexer, nullptr);
+            EXPECT_EQ(area()->lexer(), nullptr);
+            continue;
+        }
+        ASSERT_NE(lexer, nullptr);
+        EXPECT_EQ(area()->lexer(), lexer);
+        EXPECT_STREQ(lexer->language(), c.language);
+        EXPECT_EQ(shownStyles(), QByteArray(c.styles));
+        // The text area's font carries over to every style.
+        EXPECT_EQ(lexer->font(int(ScriptStyle::Command)).family(), area()->font().family());
+    }
+    // Typing into the language field is no selected language.
+    scriptWindow()->setListIndex(0);
+    activate(scriptWindow());
+    QTest::keyClicks(scriptWindow()->languageBox()->lineEdit(), "x");
+    EXPECT_EQ(scriptWindow()->lexer(), nullptr);
+}
+
+// A long script: an edit restyles from its line on, as far as the change reaches.
+TEST_F(ScriptHighlight, EditsRestyleOnlyAsFarAsTheyReach) {
+    scriptWindow()->setListIndex(0);
+    QByteArray script;
+    for (int i = 0; i < 10000; ++i)
+        script += "x\\\n"; // commands, until an "a\" turns them into its text
+    area()->setBytes(script);
+    styleUpTo(-1);
+    ScriptLexer* lexer = scriptWindow()->lexer();
+    ASSERT_NE(lexer, nullptr);
+
+    // Within one line: only that line (and the next, to see the state held) is restyled.
+    long before = lexer->linesStyled();
+    area()->SendScintilla(QsciScintilla::SCI_INSERTTEXT, lineStart(5000), "p;");
+    styleUpTo(lineStart(5001));
+    EXPECT_LE(lexer->linesStyled() - before, 3);
+    EXPECT_EQ(shownStyles(), styleLetters(sedScanLine, area()->bytes()));
+
+    // "a\" makes every line after it text: the restyling runs on to the end.
+    before = lexer->linesStyled();
+    area()->SendScintilla(QsciScintilla::SCI_INSERTTEXT, lineStart(100), "a\\\n");
+    styleUpTo(lineStart(102));
+    EXPECT_GE(lexer->linesStyled() - before, 9900);
+    const long last = long(area()->byteLength()) - 2;
+    EXPECT_EQ(area()->SendScintilla(QsciScintilla::SCI_GETSTYLEAT, last), long(ScriptStyle::Text));
+    EXPECT_EQ(shownStyles(), styleLetters(sedScanLine, area()->bytes()));
+}
+
+TEST_F(ScriptHighlight, UnmatchedBracketsAreMarked) {
+    const struct {
+        int index;
+        const char* script;
+        std::vector<qsizetype> unmatched;
+    } cases[] = {
+        {0, "/a/{ p; }", {}},
+        {0, "/a/{ p;", {3}},
+        {0, "s/[]]/x/; }", {10}},   // the "]" in the list is no bracket
+        {0, "s/\\(a/x/", {3}},      // a group left open
+        {0, "s/(/x/", {}},          // "(" is plain in basic syntax
+        {2, "{ print \"(\" }", {}}, // not in a string
+        {2, "{ if (x) { print $1 ]", {0, 9, 20}},
+        {2, "/(a/ { }", {1}},
+        {1, "-E 'a)'", {5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        scriptWindow()->setListIndex(c.index);
+        area()->setBytes(c.script);
+        BracketMarks& marks = scriptWindow()->bracketMarks();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return marks.marked() == c.unmatched; }));
+        for (long i = 0; i < long(qstrlen(c.script)); ++i) {
+            const bool shown = area()->SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT,
+                                                     long(BracketMarks::Indicator), i) != 0;
+            const bool wanted =
+                std::find(c.unmatched.begin(), c.unmatched.end(), i) != c.unmatched.end();
+            EXPECT_EQ(shown, wanted) << i;
+        }
+    }
+    // Typed brackets are marked once the keys pause.
+    scriptWindow()->setListIndex(2);
+    area()->setBytes("");
+    press(scriptWindow(), Qt::Key_BraceLeft);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return scriptWindow()->bracketMarks().marked() == std::vector<qsizetype>{0}; }));
+}
+
+} // namespace

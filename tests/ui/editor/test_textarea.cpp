@@ -1,0 +1,200 @@
+#include "support/testutil.h"
+#include "ui/editor/textarea.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace ruvex {
+namespace {
+
+struct Awkward {
+    const char* name;
+    QByteArray bytes;
+};
+
+const Awkward AwkwardTexts[] = {
+    {"CrLf", "one\r\ntwo\r\n"},
+    {"LoneCr", "one\rtwo\r"},
+    {"Mixed", "a\r\nb\nc\rd\n\re"},
+    {"NoFinalLineEnd", "last line without end"},
+    {"InvalidUtf8", "\xff\xfe ok \xe3\x81 \xed\xa0\x80 \xc0\x80\n"},
+    {"Nul", QByteArray("a\0b\0\n\0", 6)},
+    {"Japanese", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\r\n\xf0\x9f\x98\x80"},
+    {"Empty", ""},
+};
+
+// What goes in comes out, whether given at once or in pieces of every size.
+TEST(TextArea, KeepsEveryByte) {
+    TextArea area;
+    for (const Awkward& t : AwkwardTexts) {
+        SCOPED_TRACE(t.name);
+        area.setBytes(t.bytes);
+        EXPECT_EQ(area.bytes().toByteArray(), t.bytes);
+        for (qsizetype piece : {1, 2, 3, 7}) {
+            area.beginLoad(t.bytes.size());
+            for (qsizetype at = 0; at < t.bytes.size(); at += piece)
+                area.appendPiece(
+                    QByteArrayView(t.bytes).sliced(at, std::min(piece, t.bytes.size() - at)));
+            area.endLoad();
+            EXPECT_EQ(area.bytes().toByteArray(), t.bytes) << piece;
+        }
+        EXPECT_FALSE(area.isUndoAvailable()) << "a load is not an edit to undo";
+    }
+}
+
+// A typed line break takes the style of the text's first line end.
+TEST(TextArea, TypedLineBreakTakesTheTextsStyle) {
+    const struct {
+        QByteArray text;
+        QByteArray typed;
+    } cases[] = {
+        {"a\r\nb", "a\r\nb\r\n"},
+        {"a\rb\nc", "a\rb\nc\r"},
+        {"a\nb\r\n", "a\nb\r\n\n"},
+        {"no end", "no end\n"},
+        {"", "\n"},
+    };
+    TextArea area;
+    for (const auto& c : cases) {
+        area.setBytes(c.text);
+        area.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        QTest::keyClick(&area, Qt::Key_Return);
+        EXPECT_EQ(area.bytes().toByteArray(), c.typed) << c.text;
+    }
+}
+
+TEST(TextArea, EolModeComesFromTheFirstLineEnd) {
+    EXPECT_EQ(eolModeOf("a\r\nb\n"), QsciScintilla::EolWindows);
+    EXPECT_EQ(eolModeOf("a\rb\r\n"), QsciScintilla::EolMac);
+    EXPECT_EQ(eolModeOf("a\nb\r\n"), QsciScintilla::EolUnix);
+    EXPECT_EQ(eolModeOf("none"), QsciScintilla::EolUnix);
+    EXPECT_EQ(eolModeOf("ends in CR\r"), QsciScintilla::EolMac);
+}
+
+// Select All measures characters with a line break counting two, whatever its style.
+TEST(TextArea, CountedLength) {
+    const struct {
+        QByteArray bytes;
+        qsizetype n;
+    } cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"a\r\nb", 4},
+        {"a\nb", 4},
+        {"a\rb", 4},
+        {"\r\n\n\r", 6},
+        {"\xe3\x81\x82", 1},     // one character of three bytes
+        {"\xf0\x9f\x98\x80", 2}, // outside the BMP: two UTF-16 units, as a line edit counts
+        {"\xff\xe3\x81", 3},     // stray and cut-off bytes count one each
+        {QByteArray("\0x", 2), 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(countedLength(c.bytes), c.n) << c.bytes;
+}
+
+TEST(TextArea, WrapsSmallTextsOnly) {
+    EXPECT_TRUE(wrapsByDefault("short\nlines\n"));
+    EXPECT_TRUE(wrapsByDefault(QByteArray(WrapLineLimit, 'x')));
+    EXPECT_FALSE(wrapsByDefault(QByteArray(WrapLineLimit + 1, 'x')));
+    EXPECT_FALSE(wrapsByDefault(QByteArray(WrapLimit + 1, '\n')));
+    EXPECT_TRUE(wrapsByDefault(QByteArray(WrapLimit, '\n')));
+
+    TextArea area;
+    area.setBytes(QByteArray(WrapLimit + 1, '\n'));
+    EXPECT_FALSE(area.isWrapped());
+    EXPECT_EQ(area.SendScintilla(QsciScintillaBase::SCI_GETWRAPMODE),
+              QsciScintillaBase::SC_WRAP_NONE);
+    area.setBytes("small");
+    EXPECT_TRUE(area.isWrapped());
+    EXPECT_EQ(area.SendScintilla(QsciScintillaBase::SCI_GETWRAPMODE),
+              QsciScintillaBase::SC_WRAP_WORD);
+}
+
+// The placeholder is shown while the text is empty and is never part of it.
+TEST(TextArea, PlaceholderIsNoContent) {
+    TextArea area;
+    area.resize(300, 200);
+    area.show();
+    area.setPlaceholder(QString::fromLatin1("(no data)"));
+    const auto* label = area.viewport()->findChild<QLabel*>();
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(area.byteLength(), 0);
+    QTest::keyClicks(&area, "x");
+    EXPECT_EQ(area.bytes().toByteArray(), "x");
+    EXPECT_FALSE(label->isVisible());
+    area.setBytes({});
+    EXPECT_TRUE(label->isVisible());
+    area.setPlaceholder(QString());
+    EXPECT_FALSE(label->isVisible());
+}
+
+// Whether the text differs from the saved one follows the save point through edits, Undo and
+// Redo, loads and replacements, and is told once per change.
+TEST(TextArea, DiffersFollowsTheSavePoint) {
+    using Act = std::function<void(TextArea&)>;
+    auto type = [](const char* text) { return [text](TextArea& a) { a.insert(text); }; };
+    const Act undo = [](TextArea& a) { a.undo(); };
+    const Act redo = [](TextArea& a) { a.redo(); };
+    auto undoableLoad = [](const QByteArray& first, const QByteArray& second) {
+        return [first, second](TextArea& a) {
+            a.beginLoad(first.size() + second.size(), TextArea::LoadHistory::Undoable);
+            a.appendPiece(first);
+            a.appendPiece(second);
+            a.endLoad();
+        };
+    };
+    const struct Step {
+        const char* what;
+        Act act;
+        QByteArray bytes;
+        bool differs;
+    } steps[] = {
+        {"a load is the saved text", [](TextArea& a) { a.setBytes("file\n"); }, "file\n", false},
+        {"an edit", type("x"), "xfile\n", true},
+        {"undone to the save point", undo, "file\n", false},
+        {"redone", redo, "xfile\n", true},
+        {"saved", [](TextArea& a) { a.markSaved(); }, "xfile\n", false},
+        {"undone past the save point", undo, "file\n", true},
+        {"marked unsaved", [](TextArea& a) { a.markUnsaved(); }, "file\n", true},
+        {"redone to the save point, still unsaved", redo, "xfile\n", true},
+        {"a fresh load", [](TextArea& a) { a.setBytes("other"); }, "other", false},
+        {"replaced", [](TextArea& a) { a.replaceText("kept\r\n"); }, "kept\r\n", true},
+        {"replacement undone", undo, "other", false},
+        {"replacement redone", redo, "kept\r\n", true},
+        {"an undoable load", undoableLoad("new ", "file"), "new file", false},
+        {"load undone", undo, "kept\r\n", true},
+        {"load redone", redo, "new file", false},
+        {"replaced by nothing, as saved", [](TextArea& a) { a.replaceText({}, true); }, "", false},
+        {"nothing undone", undo, "new file", true},
+    };
+    TextArea area;
+    QSignalSpy told(&area, &TextArea::differsChanged);
+    bool last = false;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act(area);
+        EXPECT_EQ(area.bytes().toByteArray(), s.bytes);
+        EXPECT_EQ(area.differs(), s.differs);
+        // Told on each change, and only then.
+        EXPECT_EQ(told.size(), s.differs != last ? 1 : 0);
+        if (!told.isEmpty()) {
+            EXPECT_EQ(told.takeFirst().at(0).toBool(), s.differs);
+        }
+        told.clear();
+        last = s.differs;
+    }
+    // A fresh load leaves nothing to undo; the program's own replacement reaches a read-only area.
+    area.setBytes("fresh");
+    EXPECT_FALSE(area.isUndoAvailable());
+    area.setReadOnly(true);
+    area.replaceText("console");
+    EXPECT_EQ(area.bytes().toByteArray(), "console");
+    EXPECT_TRUE(area.isReadOnly());
+}
+
+} // namespace
+} // namespace ruvex

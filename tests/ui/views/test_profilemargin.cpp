@@ -1,0 +1,73 @@
+// 実行 > プロファイル over the real gawk: counts in the script window's margin.
+#include "support/testutil.h"
+#include "ui/uitest.h"
+#include "ui/views/profilemargin.h"
+#include "ui/windows/scriptwindow.h"
+
+using namespace ruvex;
+using namespace ruvex::test;
+
+namespace {
+
+class Profile : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        writeBytes(progFile("Ruvex.cfg"),
+                   "GAWK,gawk -f scr obj > res,awk\nSED,sed -f scr obj > res,sed\n");
+        start();
+    }
+    void profile(const QByteArray& script, const QByteArray& object, int language = 0) {
+        objectWindow()->editor()->setBytes(object);
+        scriptWindow()->editor()->setBytes(script);
+        scriptWindow()->setListIndex(language);
+        scriptWindow()->menuItem("profileAction")->trigger();
+    }
+    TextArea* script() const { return scriptWindow()->editor(); }
+    // The margin's text per line, "*" after it where the line is tinted.
+    std::string margin() const {
+        std::string s;
+        const int never = scriptWindow()->profileMargin()->neverMarker();
+        for (int line = 0; line + 1 < script()->lines(); ++line) {
+            char text[64] = {};
+            const long n = script()->SendScintilla(QsciScintilla::SCI_MARGINGETTEXT,
+                                                   static_cast<unsigned long>(line), text);
+            s +=
+                (s.empty() ? "" : " ") + std::string(text, static_cast<std::size_t>(n > 0 ? n : 0));
+            if (script()->markersAtLine(line) & (1u << never))
+                s += "*";
+            if (n <= 0)
+                s += ".";
+        }
+        return s;
+    }
+};
+
+TEST_F(Profile, CountsBesideTheLinesAndNeverRunOnesStandOut) {
+    profile("/a/ { n++ }\n/zzz/ { print \"never\" }\nfunction f(x) {\n  return x\n}\n"
+            "END { print f(n) }\n",
+            "a\nb\na\n");
+    EXPECT_TRUE(scriptWindow()->reported().isEmpty()) << scriptWindow()->reported().toStdString();
+    EXPECT_EQ(margin(), "3 3!* 1 1 . 1");
+    EXPECT_GT(script()->marginWidth(ProfileMargin::Margin), 0);
+    // An edit makes the counts stale.
+    script()->insertAt("#\n", 0, 0);
+    EXPECT_EQ(margin(), ". . . . . . .");
+    EXPECT_EQ(script()->marginWidth(ProfileMargin::Margin), 0);
+}
+
+TEST_F(Profile, FailingScriptAndOtherLanguage) {
+    profile("/a/ { n++ }\n", "a\n");
+    EXPECT_EQ(margin(), "1");
+    // gawk rejects the script: told, the margin emptied.
+    profile("BEGIN {\n", "a\n");
+    EXPECT_TRUE(
+        scriptWindow()->reported().startsWith("gawk がプロファイルを書きませんでした: gawk: "))
+        << scriptWindow()->reported().toStdString();
+    EXPECT_EQ(margin(), ".");
+    EXPECT_EQ(script()->marginWidth(ProfileMargin::Margin), 0);
+    profile("p\n", "a\n", 1);
+    EXPECT_EQ(scriptWindow()->reported(), "プロファイルは gawk で始まる言語でのみ使えます");
+}
+
+} // namespace

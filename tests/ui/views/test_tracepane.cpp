@@ -1,0 +1,116 @@
+// 実行 > ステップ実行 over the real sed: the trace pane and its marks in the script and object.
+#include "support/testutil.h"
+#include "ui/uitest.h"
+#include "ui/views/tracepane.h"
+#include "ui/windows/scriptwindow.h"
+
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace ruvex;
+using namespace ruvex::test;
+
+namespace {
+
+class StepTrace : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        writeBytes(progFile("Ruvex.cfg"), "SED,sed -f scr obj > res,sed\nCAT,cat obj > res,txt\n");
+        start();
+    }
+    void trace(const QByteArray& script, const QByteArray& object, int language = 0) {
+        objectWindow()->editor()->setBytes(object);
+        scriptWindow()->editor()->setBytes(script);
+        scriptWindow()->setListIndex(language);
+        scriptWindow()->menuItem("traceAction")->trigger();
+    }
+    TracePane* pane() const { return scriptWindow()->tracePane(); }
+    QString cell(int row, int column) const {
+        return pane()->findChild<QTableWidget*>("traceTable")->item(row, column)->text();
+    }
+    // The marked line of an area, -1 when none.
+    static int marked(TextArea* area) {
+        for (int line = 0; line < area->lines(); ++line)
+            if (area->markersAtLine(line))
+                return line;
+        return -1;
+    }
+};
+
+TEST_F(StepTrace, StepsForwardAndBackMarkTheCommandAndTheInputLine) {
+    trace("1h\n2{\n  G\n  x\n}\n", "a\nb\n");
+    EXPECT_TRUE(scriptWindow()->reported().isEmpty()) << scriptWindow()->reported().toStdString();
+    ASSERT_TRUE(pane()->isVisible());
+    ASSERT_EQ(pane()->stepCount(), 8);
+    EXPECT_EQ(pane()->summary(), "8 ステップ");
+    // Step, key or button, then the command's script line, the object line and the row.
+    const struct {
+        const char* how;
+        std::function<void()> act;
+        int step, scriptLine, objectLine;
+        QString command, pattern, hold;
+    } steps[] = {
+        {"first shown", [] {}, 0, 0, 0, "1 h", "a", "a"},
+        {"F10", [&] { press(scriptWindow(), Qt::Key_F10); }, 1, 1, 0, "2 {", "a", "a"},
+        {"button", [&] { pane()->findChild<QPushButton*>("traceForward")->click(); }, 2, 4, 0, "}",
+         "a", "a"},
+        {"to the G", [&] { pane()->setStep(5); }, 5, 2, 1, "G", "b\\na", "a"},
+        {"F10 to x", [&] { press(scriptWindow(), Qt::Key_F10); }, 6, 3, 1, "x", "a", "b\\na"},
+        {"Shift+F10 back", [&] { press(scriptWindow(), Qt::Key_F10, Qt::ShiftModifier); }, 5, 2, 1,
+         "G", "b\\na", "a"},
+        {"back button", [&] { pane()->findChild<QPushButton*>("traceBack")->click(); }, 4, 1, 1,
+         "2 {", "b", "a"},
+        {"past the end stays", [&] { pane()->setStep(99); }, 4, 1, 1, "2 {", "b", "a"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.how);
+        s.act();
+        EXPECT_EQ(pane()->step(), s.step);
+        EXPECT_EQ(marked(scriptWindow()->editor()), s.scriptLine);
+        EXPECT_EQ(marked(objectWindow()->editor()), s.objectLine);
+        EXPECT_EQ(cell(s.step, 1), s.command);
+        EXPECT_EQ(cell(s.step, 2), s.pattern);
+        EXPECT_EQ(cell(s.step, 3), s.hold);
+    }
+}
+
+TEST_F(StepTrace, FailingScriptOtherLanguageAndLongObject) {
+    trace("p\n", "a\n");
+    ASSERT_EQ(pane()->stepCount(), 1);
+    // A script sed rejects: told, the pane and the marks emptied.
+    trace("s/a/\n", "a\n");
+    EXPECT_EQ(pane()->stepCount(), 0);
+    EXPECT_TRUE(
+        scriptWindow()->reported().startsWith("sed がスクリプトを受け付けませんでした: sed: "))
+        << scriptWindow()->reported().toStdString();
+    EXPECT_EQ(marked(scriptWindow()->editor()), -1);
+    EXPECT_EQ(marked(objectWindow()->editor()), -1);
+
+    trace("p\n", "a\n", 1);
+    EXPECT_EQ(scriptWindow()->reported(), "ステップ実行は sed で始まる言語でのみ使えます");
+
+    QByteArray many;
+    for (int i = 0; i < 600; ++i)
+        many += "x\n";
+    trace("p\n", many);
+    EXPECT_EQ(pane()->stepCount(), 500);
+    EXPECT_EQ(pane()->summary(), "500 ステップ・先頭 500 行のみ");
+    EXPECT_EQ(scriptWindow()->reported(), "オブジェクトの先頭 500 行だけをステップ実行しました");
+}
+
+// A sed without --debug, first on the PATH the batch inherits: told as such.
+TEST_F(StepTrace, SedWithoutDebugGetsItsOwnMessage) {
+    writeBytes(file("sed"), "#!/bin/sh\necho \"sed: unrecognized option '--debug'\" >&2\nexit 1\n");
+    ASSERT_TRUE(QFile::setPermissions(
+        file("sed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir.path()) + ":" + path);
+    trace("p\n", "a\n");
+    qputenv("PATH", path);
+    EXPECT_EQ(scriptWindow()->reported(),
+              "この sed は --debug に対応していないため、ステップ実行できません");
+    EXPECT_EQ(pane()->stepCount(), 0);
+}
+
+} // namespace
