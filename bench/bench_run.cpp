@@ -107,7 +107,8 @@ void runTurns(Panel& panel, const QString& appDir, qsizetype bytes, int reps, Ta
             w = probe.elapsed();
             s = probe.seconds();
             // s/a/A/g keeps the length: the whole result is in the window.
-            if (result->byteLength() != object.size() || result->isPartial() ||
+            if (result->byteLength() != object.size() ||
+                panel.app->resultWindow()->document()->isPartial() ||
                 QFileInfo(work[2]).size() != object.size())
                 fail("the run did not give the whole result");
         };
@@ -141,7 +142,7 @@ void runTurns(Panel& panel, const QString& appDir, qsizetype bytes, int reps, Ta
 // print the process's peak with the object loaded and after the run, in MB.
 int peakChild(const QString& programFolder, const QString& objectFile) {
     Panel panel(programFolder);
-    const LoadOutcome load = panel.app->objectWindow()->loadFile(objectFile);
+    const LoadOutcome load = panel.app->objectWindow()->document()->load(objectFile);
     if (!load.loaded || load.failure)
         fail("the object did not load");
     QCoreApplication::processEvents();

@@ -51,13 +51,10 @@ inline constexpr auto ObjectWorkName = "Object.$$$";
 inline constexpr auto ResultWorkName = "Result.$$$";
 inline constexpr auto BatchName = "temp.bat";
 
-// The program-wide state shared by the three windows. Lives from the start sequence to
-// the end of the program; one instance, owned by the application.
+// The program-wide state shared by the three windows (each window's file is its document's). Lives
+// from the start sequence to the end of the program; one instance, owned by the application.
 struct Common {
     QString appDir; // program folder, always ending in the platform's separator
-    QString scriptPath;
-    QString objectPath;
-    QString resultPath;
     LangTable langs;
     WebTable webs;
 

@@ -15,6 +15,11 @@ QString notFoundMessage(const QString& path) {
     return QStringLiteral("ファイルが見つかりません: %1").arg(path);
 }
 
+QString openedOverKeptMessage(const QString& path) {
+    return QStringLiteral("%1 を開きました (元に戻す (Ctrl+Z) で前回の未保存の内容に戻ります)")
+        .arg(QFileInfo(path).fileName());
+}
+
 QString codingFallbackMessage(const QString& path, CodingFallback fallback, TextCoding tried) {
     if (fallback == CodingFallback::NotExact)
         return QStringLiteral("%1 では元のバイトに戻らないため、バイト列のまま開きました: %2")

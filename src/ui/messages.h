@@ -13,6 +13,9 @@ QString failureMessage(const QString& what, const Failure& failure);
 // A window's file that is not there (or is no regular file).
 QString notFoundMessage(const QString& path);
 
+// A file named on the command line, opened over the unsaved text that the last program kept.
+QString openedOverKeptMessage(const QString& path);
+
 // A file opened as its bytes: no encoding was found, or the one found (tried) did not give the
 // same bytes back.
 QString codingFallbackMessage(const QString& path, CodingFallback fallback, TextCoding tried);

@@ -160,7 +160,7 @@ void Application::start() {
         messages << settingsMessage(SettingsFile::Languages, failure);
     scriptWindow_->setLanguages(common_.langs);
 
-    applyWorkspace(messages);
+    const Workspace ws = applyWorkspace(messages);
     resultWindow_->addConsoleKey(scriptWindow_.get());
     resultWindow_->addConsoleKey(objectWindow_.get());
     connect(resultWindow_.get(), &ResultWindow::consoleLineClicked, this,
@@ -171,47 +171,60 @@ void Application::start() {
     if (failure)
         messages << settingsMessage(SettingsFile::WebReferences, failure);
 
-    // Only disables: a window with a path keeps the Save it was created with.
-    if (common_.scriptPath.isEmpty())
-        scriptWindow_->setSaveEnabled(false);
-    if (common_.resultPath.isEmpty())
-        resultWindow_->setSaveEnabled(false);
-    if (common_.objectPath.isEmpty())
-        objectWindow_->setSaveEnabled(false);
-
     webMenuSet(scriptWindow_->webMenu(), common_.webs,
                [this](int index) { scriptWindow_->openWebReference(index); });
 
     objectWindow_->show();
     resultWindow_->show();
 
-    const LoadOutcome script = scriptWindow_->loadFile(common_.scriptPath);
+    // A file named on the command line wins over the remembered one. Where the last program
+    // kept an unsaved text, that text comes back first and the named file is opened over it,
+    // so that Undo brings the kept text back.
+    keeper_ = std::make_unique<TextKeeper>(common_.appFile(RecoveryFolderName));
+    const auto named = [](const QString& file) {
+        return file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+    };
+    const QString namedScript = named(options_.scriptFile);
+    const QString namedObject = named(options_.objectFile);
+    const bool scriptKept = keeper_->holds(QStringLiteral("script.rcv"));
+    const bool objectKept = keeper_->holds(QStringLiteral("object.rcv"));
+    const QString scriptFile = namedScript.isEmpty() || scriptKept ? ws.scriptPath : namedScript;
+    const QString objectFile = namedObject.isEmpty() || objectKept ? ws.objectPath : namedObject;
+
+    const LoadOutcome script = scriptWindow_->document()->load(scriptFile);
+    if (!script.loaded)
+        scriptWindow_->document()->setPath(scriptFile);
     if (script.failure)
         messages << failureMessage(QStringLiteral("スクリプトファイルを読めませんでした"),
                                    script.failure);
     else if (script.state == FileState::NotFound)
-        messages << notFoundMessage(common_.scriptPath);
+        messages << notFoundMessage(scriptFile);
     else if (script.fallback != CodingFallback::None)
-        messages << codingFallbackMessage(common_.scriptPath, script.fallback, script.tried);
-    const LoadOutcome object = objectWindow_->loadFile(common_.objectPath);
+        messages << codingFallbackMessage(scriptFile, script.fallback, script.tried);
+    const LoadOutcome object = objectWindow_->document()->load(objectFile);
+    if (!object.loaded)
+        objectWindow_->document()->setPath(objectFile);
     if (object.failure)
         objectWindow_->report(failureMessage(
             QStringLiteral("オブジェクトファイルを読めませんでした"), object.failure));
     else if (object.state == FileState::NotFound)
-        objectWindow_->report(notFoundMessage(common_.objectPath));
+        objectWindow_->report(notFoundMessage(objectFile));
     else if (object.fallback != CodingFallback::None)
-        objectWindow_->report(
-            codingFallbackMessage(common_.objectPath, object.fallback, object.tried));
+        objectWindow_->report(codingFallbackMessage(objectFile, object.fallback, object.tried));
+    resultWindow_->document()->setPath(ws.resultPath);
     resultWindow_->editor()->setPlaceholder(QString::fromLatin1(NoDataText));
 
     if (!messages.isEmpty())
         scriptWindow_->report(messages.join(QStringLiteral(" / ")));
 
-    keeper_ = std::make_unique<TextKeeper>(common_.appFile(RecoveryFolderName));
     keeper_->watch(scriptWindow_.get(), QStringLiteral("script.rcv"), true);
     keeper_->watch(objectWindow_.get(), QStringLiteral("object.rcv"), true);
     keeper_->watch(resultWindow_.get(), QStringLiteral("result.rcv"), false);
     keeper_->restore();
+    if (!namedScript.isEmpty() && scriptKept)
+        openOverKept(scriptWindow_.get(), namedScript);
+    if (!namedObject.isEmpty() && objectKept)
+        openOverKept(objectWindow_.get(), namedObject);
 
     failure = Failure();
     scriptWindow_->autoRunAction()->setChecked(
@@ -236,18 +249,17 @@ void Application::start() {
     scriptWindow_->activateWindow();
 }
 
-void Application::applyWorkspace(QStringList& messages) {
+void Application::openOverKept(PanelWindow* window, const QString& file) {
+    window->openPath(file);
+    if (window->path() == file && window->reported().isEmpty())
+        window->report(openedOverKeptMessage(file));
+}
+
+Workspace Application::applyWorkspace(QStringList& messages) {
     Failure failure;
-    const Workspace ws = workspaceRead(common_.appFile(WorkspaceFileName), &failure);
+    Workspace ws = workspaceRead(common_.appFile(WorkspaceFileName), &failure);
     if (failure)
         messages << settingsMessage(SettingsFile::Workspace, failure);
-    common_.scriptPath = ws.scriptPath;
-    common_.objectPath = ws.objectPath;
-    common_.resultPath = ws.resultPath;
-    if (!options_.scriptFile.isEmpty())
-        common_.scriptPath = QFileInfo(options_.scriptFile).absoluteFilePath();
-    if (!options_.objectFile.isEmpty())
-        common_.objectPath = QFileInfo(options_.objectFile).absoluteFilePath();
     startRects_ = ws.rects;
 
     // The other two windows come into being only now that the paths are set.
@@ -265,9 +277,6 @@ void Application::applyWorkspace(QStringList& messages) {
         if (ws.rects[slot])
             windows[slot]->placeOuterRect(*ws.rects[slot]);
     }
-    for (PanelWindow* window : windows)
-        window->showPath();
-
     FontMenus& fonts = scriptWindow_->fontMenus();
     fonts.chooseFont(ws.fontIndex >= 0 && ws.fontIndex < fonts.fontItemCount() ? ws.fontIndex : 3);
     fonts.chooseFontSize(ws.sizeIndex >= 0 && ws.sizeIndex < fonts.sizeItemCount() ? ws.sizeIndex
@@ -275,6 +284,7 @@ void Application::applyWorkspace(QStringList& messages) {
 
     const int count = scriptWindow_->languageBox()->count();
     scriptWindow_->setListIndex(ws.langIndex >= -1 && count > ws.langIndex ? ws.langIndex : 0);
+    return ws;
 }
 
 void Application::help(PanelWindow* window) {
@@ -393,7 +403,7 @@ void Application::showDiagnostics(const RunOutcome& run, QByteArrayView script) 
     marks.set(found);
     consoleMarks_ = run.batch.consoleTruncated ? 1 : 0; // the pane's "(先頭を省略)" line
     scriptWindow_->report(
-        diagnosticText(found[0].message, QFileInfo(common_.scriptPath).fileName()));
+        diagnosticText(found[0].message, QFileInfo(scriptWindow_->path()).fileName()));
 }
 
 void Application::consoleClicked(int line) {
@@ -449,9 +459,8 @@ void Application::runAndShow(RunningBatch& waiter, bool autoRun) {
         resultWindow_->activateWindow();
     }
     const QString resultFile = common_.appFile(ResultWorkName);
-    // The tools write UTF-8.
-    const LoadOutcome load = resultWindow_->loadFile(
-        resultFile, [&] { return !stopped_ && waiter.poll(); }, TextCoding{Encoding::Utf8, false});
+    const LoadOutcome load = resultWindow_->document()->loadResult(
+        resultFile, [&] { return !stopped_ && waiter.poll(); });
     waiter.finish();
     if (stopped_)
         return;
@@ -467,9 +476,6 @@ void Application::runAndShow(RunningBatch& waiter, bool autoRun) {
         showMatches(input);
     else
         objectWindow_->matchView()->clear();
-    // A result is saved to no file until the user saves it.
-    if (load.loaded)
-        resultWindow_->editor()->markUnsaved();
     if (load.failure)
         scriptWindow_->report(runMessage(load.failure));
     else if (load.stopped)
@@ -583,9 +589,12 @@ void Application::stop() {
     stopped_ = true;
 
     Workspace ws;
-    ws.scriptPath = common_.scriptPath;
-    ws.objectPath = common_.objectPath;
-    ws.resultPath = common_.resultPath;
+    if (scriptWindow_)
+        ws.scriptPath = scriptWindow_->path();
+    if (objectWindow_)
+        ws.objectPath = objectWindow_->path();
+    if (resultWindow_)
+        ws.resultPath = resultWindow_->path();
     PanelWindow* windows[3] = {scriptWindow_.get(), objectWindow_.get(), resultWindow_.get()};
     // A Wayland client neither places its windows nor learns where they are: each keeps the
     // place it had (none stays none), with the size it has now.

@@ -93,7 +93,9 @@ private:
     // 実行 > プロファイル: gawk --profile, its counts in the script window's margin.
     void profileRun();
     void help(PanelWindow* window);
-    void applyWorkspace(QStringList& messages);
+    Workspace applyWorkspace(QStringList& messages);
+    // A file named on the command line over a restored kept text: Undo brings the kept back.
+    void openOverKept(PanelWindow* window, const QString& file);
 
     Common& common_;
     ApplicationOptions options_;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace ruvex {
@@ -32,9 +33,11 @@ void TextKeeper::watch(PanelWindow* window, const QString& fileName, bool readsI
 }
 
 bool TextKeeper::needsKeeping(const PanelWindow* window) {
-    if (window->editor()->isLoading())
-        return false;
-    return window->path().isEmpty() ? window->editor()->byteLength() > 0 : window->differs();
+    return window->document()->needsKeeping();
+}
+
+bool TextKeeper::holds(const QString& fileName) const {
+    return QFileInfo::exists(QDir(folder_).filePath(fileName));
 }
 
 QString TextKeeper::fileOf(const PanelWindow* window) const {
@@ -54,7 +57,7 @@ bool TextKeeper::pending(const PanelWindow* window) const {
 }
 
 void TextKeeper::changed(Watched& w) {
-    if (ended_ || restoring_ || w.window->editor()->isLoading())
+    if (ended_ || restoring_ || w.window->document()->isLoading())
         return;
     if (needsKeeping(w.window)) {
         w.pending = true;
@@ -69,8 +72,8 @@ void TextKeeper::changed(Watched& w) {
 }
 
 bool TextKeeper::write(Watched& w, QString* message) {
-    const TextArea* editor = w.window->editor();
-    const KeptText kept{w.window->path(), editor->isPartial(), editor->bytes().toByteArray()};
+    const TextDocument* document = w.window->document();
+    const KeptText kept{document->path(), document->isPartial(), document->bytes().toByteArray()};
     Failure failure;
     if (!keptTextWrite(w.file, kept, &failure)) {
         *message = failureMessage(QStringLiteral("未保存の内容を保管できませんでした"), failure);
@@ -116,23 +119,21 @@ void TextKeeper::restore(Watched& w) {
         tell(failureMessage(QStringLiteral("前回の未保存の内容を読めませんでした"), failure));
         return;
     }
-    // The kept path wins: the workspace may be older than the kept text (a crash).
-    if (kept->path != window->path()) {
-        window->path() = kept->path;
+    // The kept path wins over the workspace's, which may be older than the kept text (a crash).
+    TextDocument* document = window->document();
+    if (kept->path != document->path()) {
         if (w.readsItsFile)
-            window->loadFile(kept->path);
-        window->showPath();
+            document->load(kept->path);
+        document->setPath(kept->path);
     }
-    window->setSaveEnabled(!kept->path.isEmpty());
-    if (!kept->partial && window->editor()->bytes() == kept->text) {
+    if (!kept->partial && document->bytes() == kept->text) {
         QString message;
         if (!remove(w, &message))
             tell(message);
         return; // the file holds the text already
     }
     // One edit over the file's text: the text differs from the file, and Undo shows the file's.
-    window->editor()->replaceText(kept->text);
-    window->editor()->setPartial(kept->partial);
+    document->replace(kept->text, kept->path, kept->partial);
     w.timer->stop();
     w.pending = false; // the file on disk holds it
     tell(QStringLiteral("前回の未保存の内容を復元しました"));

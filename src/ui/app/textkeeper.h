@@ -36,6 +36,8 @@ public:
     QStringList keepAll();
 
     static bool needsKeeping(const PanelWindow* window);
+    // Whether the folder holds a kept text of that name, from the last program.
+    bool holds(const QString& fileName) const;
     QString fileOf(const PanelWindow* window) const;
     // A change not yet written.
     bool pending(const PanelWindow* window) const;

@@ -93,19 +93,19 @@ void TextArea::setBytes(QByteArrayView bytes) {
     endLoad();
 }
 
-void TextArea::beginLoad(qsizetype expectedSize, LoadHistory history) {
+void TextArea::beginLoad(qsizetype expectedSize, LoadHistory history, int stepToken) {
     loading_ = true;
     history_ = history;
     // A read-only document refuses every change, the program's own too.
     readOnlyAfterLoad_ = isReadOnly();
     setReadOnly(false);
-    partial_ = false;
     // A wrapped editor given a big text lays out every line first: wrapping is decided after.
     SendScintilla(SCI_SETWRAPMODE, SC_WRAP_NONE);
     if (history == LoadHistory::Fresh)
         SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
     else
         SendScintilla(SCI_BEGINUNDOACTION);
+    stepToken_ = history == LoadHistory::Undoable ? stepToken : 0;
     // Each change notice makes QScintilla count the characters up to the change, so appending
     // piece after piece would grow quadratic: the load is told once, at its end.
     SendScintilla(SCI_SETMODEVENTMASK, 0L);
@@ -125,8 +125,8 @@ void TextArea::endLoad() {
     finishLoad(true);
 }
 
-void TextArea::replaceText(QByteArrayView bytes, bool saved) {
-    beginLoad(bytes.size(), LoadHistory::Undoable);
+void TextArea::replaceText(QByteArrayView bytes, bool saved, int stepToken) {
+    beginLoad(bytes.size(), LoadHistory::Undoable, stepToken);
     appendPiece(bytes);
     finishLoad(saved);
 }
@@ -139,6 +139,10 @@ void TextArea::finishLoad(bool savePoint) {
         SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
         SendScintilla(SCI_EMPTYUNDOBUFFER);
     } else {
+        // The step's token goes last: put first, Scintilla takes the group for no change.
+        if (stepToken_ > 0)
+            SendScintilla(SCI_ADDUNDOACTION, static_cast<unsigned long>(stepToken_), 0L);
+        stepToken_ = 0;
         SendScintilla(SCI_ENDUNDOACTION);
     }
     if (savePoint) {
@@ -168,8 +172,8 @@ void TextArea::markSaved() {
     tellDiffers();
 }
 
-void TextArea::markUnsaved() {
-    unsaved_ = true;
+void TextArea::setUnsaved(bool unsaved) {
+    unsaved_ = unsaved;
     tellDiffers();
 }
 

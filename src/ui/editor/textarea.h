@@ -40,12 +40,15 @@ public:
     void setBytes(QByteArrayView bytes);
     // The same, in pieces: begin, append each piece, end. Between pieces the area can paint.
     // The loaded text is the saved one (the save point).
-    void beginLoad(qsizetype expectedSize = 0, LoadHistory history = LoadHistory::Fresh);
+    // An undoable load with a step token puts the token into the undo history first (a
+    // container action), so that Undo and Redo of the step tell the document.
+    void beginLoad(qsizetype expectedSize = 0, LoadHistory history = LoadHistory::Fresh,
+                   int stepToken = 0);
     void appendPiece(QByteArrayView piece);
     void endLoad();
     // Replaces the text as one edit: Undo brings back the old text. The save point stays where
     // it was, unless the new text is the saved one.
-    void replaceText(QByteArrayView bytes, bool saved = false);
+    void replaceText(QByteArrayView bytes, bool saved = false, int stepToken = 0);
     bool isLoading() const { return loading_; }
 
     // Whether the text differs from the saved one: edited since the save point, or marked
@@ -54,7 +57,8 @@ public:
     // The text as it is now is the saved one.
     void markSaved();
     // The text differs until the next save or load, whatever Undo does.
-    void markUnsaved();
+    void markUnsaved() { setUnsaved(true); }
+    void setUnsaved(bool unsaved);
 
     // The editor's own buffer, valid until the text next changes.
     QByteArrayView bytes() const;
@@ -63,10 +67,6 @@ public:
     // Shown in grey while the text is empty; never part of the text.
     void setPlaceholder(const QString& text);
     QString placeholder() const;
-
-    // A text whose load was stopped is not the whole text.
-    bool isPartial() const { return partial_; }
-    void setPartial(bool partial) { partial_ = partial; }
 
     bool isWrapped() const;
     void setWrapped(bool wrapped);
@@ -87,12 +87,12 @@ private:
     void tellDiffers();
 
     QLabel* placeholder_ = nullptr;
-    bool partial_ = false;
     bool loading_ = false;
     bool readOnlyAfterLoad_ = false;
     bool wrapped_ = true;
     LoadHistory history_ = LoadHistory::Fresh;
     bool unsaved_ = false;
+    int stepToken_ = 0;
     bool differsTold_ = false;
 };
 

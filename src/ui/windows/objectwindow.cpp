@@ -26,7 +26,7 @@ TextWindowDesign objectDesign() {
 } // namespace
 
 ObjectWindow::ObjectWindow(Common& common, std::unique_ptr<DialogObject> dialog, QWidget* parent)
-    : TextWindow(common, &Common::objectPath, std::move(dialog), objectDesign(), parent) {
+    : TextWindow(common, std::move(dialog), objectDesign(), parent) {
     setObjectName(QStringLiteral("objectWindow"));
     matchView_ = new MatchView(editor());
     statusBar()->addPermanentWidget(matchView_->label());

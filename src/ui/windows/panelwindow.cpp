@@ -50,11 +50,9 @@ bool itemShows(const CodingItem& item, TextCoding coding) {
 
 } // namespace
 
-PanelWindow::PanelWindow(Common& common, QString Common::*path,
-                         std::unique_ptr<DialogObject> dialog, const PanelDesign& design,
-                         QWidget* parent)
-    : QMainWindow(parent), common_(common), path_(path), dialog_(std::move(dialog)),
-      design_(design) {
+PanelWindow::PanelWindow(Common& common, std::unique_ptr<DialogObject> dialog,
+                         const PanelDesign& design, QWidget* parent)
+    : QMainWindow(parent), common_(common), dialog_(std::move(dialog)), design_(design) {
     setWindowTitle(design.caption);
     setWindowIcon(programIcon());
     claim_ = new ShortcutClaim(this);
@@ -98,6 +96,7 @@ PanelWindow::PanelWindow(Common& common, QString Common::*path,
                                       design.editorPlace.width(), design.editorPlace.height()));
     claimShortcuts(editor_);
     editor_->setFocus(); // the window starts with its text area focused
+    document_ = new TextDocument(editor_, this);
 
     buildMenus();
     statusBar()->setSizeGripEnabled(true);
@@ -111,7 +110,6 @@ PanelWindow::PanelWindow(Common& common, QString Common::*path,
     codingLabel_->setObjectName(QStringLiteral("codingLabel"));
     codingLabel_->setToolTip(QStringLiteral("保存する文字コードと改行 (ファイル > 文字コード)"));
     statusBar()->addPermanentWidget(codingLabel_);
-    showCoding();
     connect(editor_, &TextArea::wrappedChanged, this, &PanelWindow::showWrapState);
     connect(editor_, &TextArea::differsChanged, this, [this] {
         showTitle();
@@ -121,6 +119,8 @@ PanelWindow::PanelWindow(Common& common, QString Common::*path,
         if (!editor_->isLoading())
             emit textStateChanged();
     });
+    connect(document_, &TextDocument::stateChanged, this, &PanelWindow::documentChanged);
+    documentChanged();
 
     move(scale.pixelsX(design.place.x()), scale.pixelsY(design.place.y()));
     printFont_ = [this] { return editor_->font(); };
@@ -130,6 +130,7 @@ PanelWindow::~PanelWindow() {
     // The box loses the focus while the window is taken down, after this part of it is gone.
     pathBox_->disconnect(this);
     editor_->disconnect(this);
+    document_->disconnect(this);
 }
 
 void PanelWindow::fitClientToDesign() {
@@ -277,8 +278,18 @@ void PanelWindow::clearReport() {
 }
 
 void PanelWindow::showPath() {
-    pathBox_->setText(path());
+    shownPath_ = path();
+    pathBox_->setText(shownPath_);
     showTitle();
+}
+
+void PanelWindow::documentChanged() {
+    // The box is set only when the path changes: the user may be typing in it.
+    if (shownPath_ != path())
+        showPath();
+    showTitle();
+    showCoding();
+    menuItem(QStringLiteral("saveAction"))->setEnabled(!path().isEmpty());
     emit textStateChanged();
 }
 
@@ -292,7 +303,7 @@ QString PanelWindow::titleFor(const QString& caption, const QString& path, bool 
 }
 
 bool PanelWindow::differs() const {
-    return editor_->differs();
+    return document_->differs();
 }
 
 void PanelWindow::showTitle() {
@@ -303,10 +314,6 @@ bool PanelWindow::saveEnabled() const {
     return menuItem(QStringLiteral("saveAction"))->isEnabled();
 }
 
-void PanelWindow::setSaveEnabled(bool enabled) {
-    menuItem(QStringLiteral("saveAction"))->setEnabled(enabled);
-}
-
 void PanelWindow::showWrapState(bool wrapped) {
     unwrapped_->setVisible(!wrapped);
     QAction* wrap = menuItem(QStringLiteral("wrapAction"));
@@ -314,101 +321,14 @@ void PanelWindow::showWrapState(bool wrapped) {
     wrap->setChecked(wrapped);
 }
 
-LoadOutcome PanelWindow::loadFile(const QString& name, const std::function<bool()>& keepGoing,
-                                  std::optional<TextCoding> chosen, TextArea::LoadHistory history) {
-    LoadOutcome out;
-    TextFileReader reader(name);
-    // The first piece is small, so that a big text shows its beginning at once; it is also
-    // all that the encoding is told from.
-    constexpr qsizetype FirstPiece = DetectPrefix;
-    constexpr qsizetype Piece = 8 * 1024 * 1024;
-    QByteArray piece;
-    const bool more = reader.next(&piece, FirstPiece);
-    out.state = reader.state();
-    if (reader.state() == FileState::Failed) {
-        out.failure = reader.failure();
-        return out;
-    }
-    out.loaded = true;
-    out.coding = chosen ? chosenCoding(chosen->encoding, chosen->bom, piece)
-                        : detectCoding(piece, reader.size() <= piece.size());
-    if (out.coding.encoding == Encoding::Bytes)
-        out.fallback = CodingFallback::Undetected;
-    bool stopped = false;
-    qint64 got = piece.size();
-    // The next piece into `piece`, unless the load is stopped or the file has ended.
-    const auto nextPiece = [&] {
-        if (keepGoing && !keepGoing()) {
-            stopped = true;
-            return false;
-        }
-        if (!reader.next(&piece, Piece))
-            return false;
-        got += piece.size();
-        return true;
-    };
-    if (needsConversion(out.coding.encoding)) {
-        // Only the whole file tells whether it converts both ways without loss.
-        QByteArray file = std::move(piece);
-        while (more && nextPiece())
-            file += piece;
-        std::optional<QByteArray> text;
-        if (!stopped && reader.state() != FileState::Failed) {
-            text = decodeExact(file, out.coding);
-            if (!text) {
-                out.fallback = CodingFallback::NotExact;
-                out.tried = out.coding;
-            }
-        }
-        if (!text)
-            out.coding = TextCoding{Encoding::Bytes, false};
-        const QByteArray& shown = text ? *text : file;
-        editor_->beginLoad(shown.size(), history);
-        editor_->appendPiece(shown);
-    } else {
-        // UTF-8 and bytes go to the text area as they are, piece by piece.
-        editor_->beginLoad(reader.size(), history);
-        editor_->appendPiece(QByteArrayView(piece).sliced(bomLength(out.coding, piece)));
-        while (more && nextPiece())
-            editor_->appendPiece(piece);
-    }
-    out.stopped = stopped && got < reader.size();
-    if (reader.state() == FileState::Failed)
-        out.failure = reader.failure();
-    editor_->endLoad();
-    editor_->setPartial(out.stopped || bool(out.failure));
-    switch (reader.state()) {
-    case FileState::NoPath:
-        editor_->setPlaceholder(QString());
-        break;
-    case FileState::NotFound:
-        editor_->setPlaceholder(QString::fromLatin1(NotFoundText));
-        break;
-    default:
-        editor_->setPlaceholder(QString::fromLatin1(NoDataText));
-        break;
-    }
-    coding_ = out.coding;
-    source_ = reader.state() == FileState::Opened ? name : QString();
-    showCoding();
-    return out;
-}
-
 void PanelWindow::newFile() {
     clearReport();
-    // Undo brings back the text New replaced.
-    editor_->replaceText({}, true);
-    editor_->setPlaceholder(QString());
-    path().clear();
-    showPath();
-    setSaveEnabled(false);
-    coding_ = TextCoding();
-    source_.clear();
-    showCoding();
+    // Undo brings back the text New replaced, with its file.
+    document_->clear();
 }
 
 bool PanelWindow::refusePartial() {
-    if (!editor_->isPartial())
+    if (!document_->isPartial())
         return false;
     report(QStringLiteral("読み込みを途中で止めたテキストは保存できません"));
     return true;
@@ -431,29 +351,21 @@ void PanelWindow::openFile() {
 void PanelWindow::openPath(const QString& name) {
     dialog_->fileName = name; // the next dialog starts there
     clearReport();
-    // Undo brings back the text Open replaced. Undo keeps a second copy of the new text too,
-    // so a big file over a text that its own file still holds is loaded without it: nothing
-    // of the user's is lost that way.
-    constexpr qint64 UndoableLoadLimit = 16 * 1024 * 1024;
-    const bool undoable =
-        editor_->differs() || editor_->byteLength() + QFileInfo(name).size() <= UndoableLoadLimit;
-    const LoadOutcome load =
-        loadFile(name, {}, std::nullopt,
-                 undoable ? TextArea::LoadHistory::Undoable : TextArea::LoadHistory::Fresh);
-    if (!load.loaded) {
-        report(failureMessage(QStringLiteral("開けませんでした"), load.failure));
-        return;
-    }
-    if (load.failure)
+    const LoadOutcome load = document_->open(name);
+    reportLoad(name, load, QStringLiteral("開けませんでした"));
+    if (load.loaded)
+        fileChosen();
+}
+
+void PanelWindow::reportLoad(const QString& name, const LoadOutcome& load, const QString& failed) {
+    if (!load.loaded)
+        report(failureMessage(failed, load.failure));
+    else if (load.failure)
         report(failureMessage(QStringLiteral("途中までしか読めませんでした"), load.failure));
     else if (load.state == FileState::NotFound)
         report(notFoundMessage(name));
     else if (load.fallback != CodingFallback::None)
         report(codingFallbackMessage(name, load.fallback, load.tried));
-    path() = name;
-    showPath();
-    setSaveEnabled(true);
-    fileChosen();
 }
 
 void PanelWindow::saveFileAs() {
@@ -468,74 +380,60 @@ void PanelWindow::saveAs(const QString& name) {
     if (!writeText(name))
         return;
     clearReport();
-    editor_->markSaved();
-    path() = name;
-    showPath();
-    setSaveEnabled(true);
     fileChosen();
 }
 
 void PanelWindow::saveFile() {
     if (!saveEnabled() || refusePartial())
         return;
-    if (!writeText(path()))
-        return;
-    clearReport();
-    editor_->markSaved();
+    if (writeText(path()))
+        clearReport();
 }
 
 bool PanelWindow::writeText(const QString& name) {
-    const QByteArrayView text = editor_->bytes();
-    std::optional<QByteArray> encoded;
-    if (needsConversion(coding_.encoding) || coding_.bom) {
-        encoded = encodeText(text, coding_);
-        if (!encoded) {
-            report(unencodableMessage(name, codingName(coding_)));
-            return false;
-        }
+    const SaveOutcome saved = document_->save(name);
+    switch (saved.fault) {
+    case SaveFault::None:
+        return true;
+    case SaveFault::Partial:
+        refusePartial();
+        break;
+    case SaveFault::Unencodable:
+        report(unencodableMessage(name, codingName(document_->coding())));
+        break;
+    case SaveFault::Write:
+        report(failureMessage(QStringLiteral("保存できませんでした"), saved.failure));
+        break;
     }
-    Failure failure;
-    if (!textFileWrite(name, encoded ? QByteArrayView(*encoded) : text, &failure,
-                       WriteMode::Safe)) {
-        report(failureMessage(QStringLiteral("保存できませんでした"), failure));
-        return false;
-    }
-    // The text is the file's again: a later choice of encoding may read it anew.
-    editor_->setModified(false);
-    source_ = name;
-    return true;
+    return false;
 }
 
 void PanelWindow::chooseCoding(Encoding encoding, bool bom) {
     clearReport();
-    if (source_.isEmpty() || editor_->isModified() || !QFileInfo(source_).isFile()) {
-        // Reading the file again would lose the text: Save's encoding changes, nothing else.
-        // UTF-16 chosen again keeps the byte order mark the file had, or had not.
-        if (coding_.encoding != encoding || encoding == Encoding::Utf8)
-            coding_ = chosenCoding(encoding, bom, {});
-        showCoding();
-        if (editor_->isModified() && !source_.isEmpty())
-            report(codingKeptTextMessage(codingName(coding_)));
-        else if (!source_.isEmpty())
-            report(notFoundMessage(source_));
-        return;
-    }
-    const QString name = source_;
-    const LoadOutcome load = loadFile(name, {}, TextCoding{encoding, bom});
-    if (!load.loaded) {
+    const QString source = document_->source();
+    const CodingOutcome out = document_->chooseCoding(encoding, bom);
+    switch (out.change) {
+    case CodingChange::NoFile:
+        break;
+    case CodingChange::KeptText:
+        report(codingKeptTextMessage(codingName(document_->coding())));
+        break;
+    case CodingChange::FileGone:
+        report(notFoundMessage(source));
+        break;
+    case CodingChange::Reread:
         showCoding(); // the item checked is again the text's encoding
-        report(failureMessage(QStringLiteral("開けませんでした"), load.failure));
-    } else if (load.failure)
-        report(failureMessage(QStringLiteral("途中までしか読めませんでした"), load.failure));
-    else if (load.fallback != CodingFallback::None)
-        report(codingFallbackMessage(name, load.fallback, load.tried));
+        reportLoad(source, out.load, QStringLiteral("開けませんでした"));
+        break;
+    }
 }
 
 void PanelWindow::showCoding() {
-    codingLabel_->setText(codingStatus(coding_, editor_->bytes()));
+    const TextCoding coding = document_->coding();
+    codingLabel_->setText(codingStatus(coding, editor_->bytes()));
     const QList<QAction*> items = codingItems_->actions();
     for (qsizetype i = 0; i < items.size(); ++i)
-        items[i]->setChecked(itemShows(CodingItems[i], coding_));
+        items[i]->setChecked(itemShows(CodingItems[i], coding));
 }
 
 void PanelWindow::saveOrSaveAs() {

@@ -3,10 +3,10 @@
 #include "core/common.h"
 #include "core/encoding.h"
 #include "core/failure.h"
-#include "core/textfile.h"
 #include "settings/workspace.h"
 #include "ui/commands/dialogobject.h"
 #include "ui/editor/textarea.h"
+#include "ui/editor/textdocument.h"
 
 #include <QColor>
 #include <QMainWindow>
@@ -24,17 +24,6 @@ class QPushButton;
 namespace ruvex {
 
 class ShortcutClaim;
-
-// What became of loading a file into a window.
-struct LoadOutcome {
-    FileState state = FileState::NoPath;
-    bool loaded = false;  // the text area holds the file's bytes (all of them unless stopped)
-    bool stopped = false; // stopped between pieces: the text area holds the beginning only
-    Failure failure;      // the file could not be read; the text area is as it was
-    TextCoding coding;    // the text's encoding, the one Save writes
-    CodingFallback fallback = CodingFallback::None; // why the text shows the file's bytes
-    TextCoding tried; // for NotExact: the encoding that did not give the bytes back
-};
 
 // What tells the three windows apart. Places are in twips; the window's place is its
 // outer top-left corner and the size of its client area.
@@ -54,12 +43,14 @@ struct PanelDesign {
 class PanelWindow : public QMainWindow {
     Q_OBJECT
 public:
-    PanelWindow(Common& common, QString Common::*path, std::unique_ptr<DialogObject> dialog,
-                const PanelDesign& design, QWidget* parent = nullptr);
+    PanelWindow(Common& common, std::unique_ptr<DialogObject> dialog, const PanelDesign& design,
+                QWidget* parent = nullptr);
     ~PanelWindow() override;
 
     Common& common() const { return common_; }
-    QString& path() const { return common_.*path_; }
+    // The window's text with its file.
+    TextDocument* document() const { return document_; }
+    const QString& path() const { return document_->path(); }
     DialogObject& dialog() const { return *dialog_; }
     TextArea* editor() const { return editor_; }
     QLineEdit* pathBox() const { return pathBox_; }
@@ -79,20 +70,16 @@ public:
     static QString titleFor(const QString& caption, const QString& path, bool differs);
     // Whether the text differs from the window's file (or was never saved).
     bool differs() const;
-    // Puts the file's bytes into the text area, in pieces; keepGoing, when given, runs after
-    // the first piece and between the others (it lets the windows paint) and may stop the load.
-    // A missing file shows the placeholder "(Script language was not found)", an empty one
-    // "(no data)"; no path gives an empty text. The encoding is detected unless chosen.
-    LoadOutcome loadFile(const QString& path, const std::function<bool()>& keepGoing = {},
-                         std::optional<TextCoding> chosen = std::nullopt,
-                         TextArea::LoadHistory history = TextArea::LoadHistory::Fresh);
+    // Save is enabled while the window has a file.
     bool saveEnabled() const;
-    void setSaveEnabled(bool enabled);
 
     void newFile();
     void openFile();
-    // Open without the dialog: the file at the path.
+    // Open without the dialog: the file at the path. Undo takes it back.
     void openPath(const QString& name);
+    // The load's failure or fallback in the status bar; failed: the words for a file that
+    // could not be read at all.
+    void reportLoad(const QString& name, const LoadOutcome& load, const QString& failed);
     void saveFile();
     void saveFileAs();
     // Save As without the dialog: the path becomes the window's and the text is saved to it.
@@ -104,7 +91,7 @@ public:
     // File > 文字コード: reads the text's file again in the encoding, which Save then writes.
     // An edited text (or one from no file) is kept as it is; only Save's encoding changes.
     void chooseCoding(Encoding encoding, bool bom);
-    TextCoding coding() const { return coding_; }
+    TextCoding coding() const { return document_->coding(); }
 
     void editCopy();
     void editCut();
@@ -160,23 +147,23 @@ private:
     // Writes the text in its encoding; false (and told) when it could not.
     bool writeText(const QString& name);
     void showTitle();
+    void documentChanged();
     bool chooseFile(bool save);
     // A text whose load was stopped is not saved over a whole file: told, and true.
     bool refusePartial();
     void applyPendingFrame();
 
     Common& common_;
-    QString Common::*path_;
     std::unique_ptr<DialogObject> dialog_;
     PanelDesign design_;
     QWidget* client_ = nullptr;
     TextArea* editor_ = nullptr;
+    TextDocument* document_ = nullptr;
+    QString shownPath_;
     QLineEdit* pathBox_ = nullptr;
     QLabel* unwrapped_ = nullptr;
     QLabel* codingLabel_ = nullptr;
     QActionGroup* codingItems_ = nullptr;
-    TextCoding coding_;
-    QString source_; // the file the text was last read from or written to
     ShortcutClaim* claim_ = nullptr;
     std::function<QFont()> printFont_;
     std::optional<QRect> pendingOuter_;

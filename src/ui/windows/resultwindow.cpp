@@ -32,7 +32,7 @@ TextWindowDesign resultDesign() {
 } // namespace
 
 ResultWindow::ResultWindow(Common& common, std::unique_ptr<DialogObject> dialog, QWidget* parent)
-    : TextWindow(common, &Common::resultPath, std::move(dialog), resultDesign(), parent) {
+    : TextWindow(common, std::move(dialog), resultDesign(), parent) {
     setObjectName(QStringLiteral("resultWindow"));
 
     consoleText_ = new TextArea(this);

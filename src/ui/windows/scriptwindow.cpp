@@ -38,7 +38,7 @@ PanelDesign scriptDesign() {
 } // namespace
 
 ScriptWindow::ScriptWindow(Common& common, std::unique_ptr<DialogObject> dialog, QWidget* parent)
-    : PanelWindow(common, &Common::scriptPath, std::move(dialog), scriptDesign(), parent) {
+    : PanelWindow(common, std::move(dialog), scriptDesign(), parent) {
     setObjectName(QStringLiteral("scriptWindow"));
 
     addLabel(QStringLiteral("pathLabel"), QStringLiteral("スクリプトファイル名"),

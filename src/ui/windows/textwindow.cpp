@@ -7,9 +7,9 @@
 
 namespace ruvex {
 
-TextWindow::TextWindow(Common& common, QString Common::*path, std::unique_ptr<DialogObject> dialog,
+TextWindow::TextWindow(Common& common, std::unique_ptr<DialogObject> dialog,
                        const TextWindowDesign& design, QWidget* parent)
-    : PanelWindow(common, path, std::move(dialog), design.panel, parent) {
+    : PanelWindow(common, std::move(dialog), design.panel, parent) {
     pathLabel_ = addLabel(QStringLiteral("pathLabel"), design.pathLabel, design.pathLabelPlace);
     browseButton_ = addButton(QStringLiteral("browseButton"), QStringLiteral("参照"),
                               QRectF(8160, 120, 855, 255));
@@ -17,9 +17,6 @@ TextWindow::TextWindow(Common& common, QString Common::*path, std::unique_ptr<Di
                             QRectF(9120, 120, 855, 255));
     connect(browseButton_, &QPushButton::clicked, this, [this] { browse(); });
     connect(saveButton_, &QPushButton::clicked, this, &PanelWindow::saveOrSaveAs);
-    // A window without a file starts with nothing to save to.
-    if (this->path().isEmpty())
-        setSaveEnabled(false);
 }
 
 QString TextWindow::fileFilter() const {

@@ -151,7 +151,7 @@ TEST_F(Application_, StartWithWorkspace) {
     ASSERT_TRUE(workspaceWrite(progFile("Ruvex.cf2"), ws));
     start();
 
-    EXPECT_EQ(common.scriptPath, file("edit.sed"));
+    EXPECT_EQ(scriptWindow()->path(), file("edit.sed"));
     EXPECT_EQ(scriptWindow()->pathBox()->text(), file("edit.sed"));
     EXPECT_EQ(resultWindow()->pathBox()->text(), result);
     EXPECT_TRUE(scriptWindow()->saveEnabled());
@@ -208,7 +208,7 @@ TEST_F(Application_, SingleLanguageTableSelectsIt) {
 
 TEST_F(Application_, StopWritesTheWorkspaceOnceAndEnds) {
     start();
-    common.objectPath = file("o.txt"); // as an Open would have set it
+    objectWindow()->document()->setPath(file("o.txt")); // as an Open would have set it
     scriptWindow()->fontMenus().chooseFontSize(2);
     scriptWindow()->setListIndex(0);
     const WindowRect objRect = objectWindow()->outerRect();
@@ -403,7 +403,7 @@ TEST_F(Run, SedResultGoesToTheResultWindowWhichTakesTheFocus) {
     EXPECT_EQ(readBytes(progFile("temp.bat")), "sed -f 'Script.$$$' 'Object.$$$' > 'Result.$$$'\n");
     // Paths and Save states stay.
     EXPECT_FALSE(resultWindow()->saveEnabled());
-    EXPECT_TRUE(common.resultPath.isEmpty());
+    EXPECT_TRUE(resultWindow()->path().isEmpty());
 }
 
 TEST_F(Run, RunButtonAndGrepTemplate) {
@@ -516,7 +516,7 @@ TEST_F(Run, StoppedLoadShowsTheBeginningAndIsNotSavedAsWhole) {
     const qint64 shown = resultWindow()->editor()->byteLength();
     EXPECT_GT(shown, 0);
     EXPECT_LT(shown, size);
-    EXPECT_TRUE(resultWindow()->editor()->isPartial());
+    EXPECT_TRUE(resultWindow()->document()->isPartial());
     EXPECT_EQ(
         resultWindow()->reported(),
         QString("読み込みを中止しました: %1 / %2 バイトを表示しています").arg(shown).arg(size));
@@ -532,7 +532,7 @@ TEST_F(Run, StoppedLoadShowsTheBeginningAndIsNotSavedAsWhole) {
     // A whole result again is saved as usual.
     waiterFactory = nullptr;
     runWith("printf 'whole\\n' > 'Result.$$$'", "", Sh);
-    EXPECT_FALSE(resultWindow()->editor()->isPartial());
+    EXPECT_FALSE(resultWindow()->document()->isPartial());
 }
 
 // A big text is shown unwrapped, the status bar says so, and the Edit menu wraps it on request.

@@ -269,7 +269,7 @@ TEST_F(AutoRun, ToolMessagesMarkTheScriptLine) {
     }
 
     // The script's own file name replaces the work file's.
-    common.scriptPath = file("edit.sed");
+    scriptWindow()->document()->setPath(file("edit.sed"));
     area->setBytes("p\nk\n");
     scriptWindow()->setListIndex(0);
     press(scriptWindow(), Qt::Key_F5);

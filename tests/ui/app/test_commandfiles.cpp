@@ -69,4 +69,33 @@ TEST_F(CommandFiles, TakeThePlaceOfTheRememberedOnesAndAMissingOneIsTold) {
     ASSERT_TRUE(QDir::setCurrent(cwd));
 }
 
+// A named file wins over the unsaved text the last program kept: the kept text comes back first
+// and the named file is opened over it, so that Undo brings the kept text back with its path.
+TEST_F(CommandFiles, WinOverAKeptTextWhichUndoBringsBack) {
+    writeBytes(file("old.sed"), "s/a/b/\n");
+    writeBytes(file("other.sed"), "s/x/y/\n");
+    Workspace ws;
+    ws.scriptPath = file("old.sed");
+    ASSERT_TRUE(workspaceWrite(progFile("Ruvex.cf2"), ws));
+    start();
+    scriptWindow()->editor()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    QTest::keyClicks(scriptWindow()->editor(), "p");
+    app->stop(); // keeps the unsaved script
+    app.reset();
+
+    scriptArg = file("other.sed");
+    start();
+    EXPECT_EQ(textOf(scriptWindow()), "s/x/y/\n");
+    EXPECT_EQ(scriptWindow()->path(), file("other.sed"));
+    EXPECT_EQ(scriptWindow()->reported(), openedOverKeptMessage(file("other.sed")));
+    QTest::keyClick(scriptWindow()->editor(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(textOf(scriptWindow()), "s/a/b/\np");
+    EXPECT_EQ(scriptWindow()->path(), file("old.sed"));
+    EXPECT_TRUE(scriptWindow()->differs());
+    // Save writes the kept text to its own file.
+    scriptWindow()->saveFile();
+    EXPECT_EQ(readBytes(file("old.sed")), "s/a/b/\np");
+    EXPECT_EQ(readBytes(file("other.sed")), "s/x/y/\n");
+}
+
 } // namespace

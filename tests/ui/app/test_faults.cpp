@@ -377,12 +377,13 @@ TEST_F(Faults, MalformedSettingsFilesAreToldAndLeftAlone) {
     writeBytes(progFile("Ruvex.cf3"), webs);
     writeBytes(progFile("Ruvex.cf2"), workspace);
     start();
-    EXPECT_EQ(scriptWindow()->reported(),
-              progFile("Ruvex.cfg") + " に完全な言語の記述がないため、組み込みの言語を使います / " +
-                  progFile("Ruvex.cf3") + " に完全な項目がないため、組み込みのリストを使います / " +
-                  "ファイルが見つかりません: " + common.scriptPath); // a junk path names no file
-    EXPECT_EQ(scriptWindow()->languageBox()->count(), 3);            // the built-in languages
-    EXPECT_EQ(scriptWindow()->webMenu()->actions().size(), 6);       // and web list
+    EXPECT_EQ(
+        scriptWindow()->reported(),
+        progFile("Ruvex.cfg") + " に完全な言語の記述がないため、組み込みの言語を使います / " +
+            progFile("Ruvex.cf3") + " に完全な項目がないため、組み込みのリストを使います / " +
+            "ファイルが見つかりません: " + scriptWindow()->path()); // a junk path names no file
+    EXPECT_EQ(scriptWindow()->languageBox()->count(), 3);           // the built-in languages
+    EXPECT_EQ(scriptWindow()->webMenu()->actions().size(), 6);      // and web list
     EXPECT_TRUE(resultWindow()->isVisible());
     EXPECT_EQ(readBytes(progFile("Ruvex.cfg")), langs);
     EXPECT_EQ(readBytes(progFile("Ruvex.cf3")), webs);

@@ -273,7 +273,7 @@ TEST_F(HotExit, RestoreTakesTheKeptPathAndRefusesDamagedFiles) {
     common = Common{};
     start();
     EXPECT_EQ(textOf(resultWindow()), "beginning");
-    EXPECT_TRUE(resultWindow()->editor()->isPartial());
+    EXPECT_TRUE(resultWindow()->document()->isPartial());
     EXPECT_EQ(resultWindow()->path(), file("out.txt"));
     key(resultWindow(), Qt::CTRL | Qt::Key_S);
     EXPECT_EQ(resultWindow()->reported(), "読み込みを途中で止めたテキストは保存できません");
@@ -323,10 +323,22 @@ TEST_F(HotExit, TitleShowsTheFileAndWhetherTheTextDiffers) {
     EXPECT_FALSE(QFile::exists(kept("result")));
 }
 
-TEST_F(HotExit, NewAndOpenCanBeUndone) {
+// Undo and Redo of New and Open take back the whole document: text, path, encoding and title,
+// so that Save after an Undo writes the file the text came from.
+TEST_F(HotExit, NewAndOpenCanBeUndoneWithTheirFiles) {
+    const QByteArray sjis =
+        "\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd\x81\x41\x90\xa2\x8a\x45\x81\x42\x93\xfa\x96\x7b"
+        "\x8c\xea\x82\xcc\x83\x65\x83\x4c\x83\x58\x83\x67\x82\xc5\x82\xb7\x81\x42\x0a";
+    const QByteArray text = "こんにちは、世界。日本語のテキストです。\n";
+    writeBytes(file("a.txt"), sjis);
+    writeBytes(file("b.txt"), "b\n");
     useWorkspace("", "", "");
     start();
     ObjectWindow* w = objectWindow();
+    const auto title = [&](const QString& wanted) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w->windowTitle() == wanted; }))
+            << w->windowTitle().toStdString() << " for " << wanted.toStdString();
+    };
     type(w, "mine");
     w->newFile();
     EXPECT_EQ(textOf(w), "");
@@ -338,17 +350,43 @@ TEST_F(HotExit, NewAndOpenCanBeUndone) {
     EXPECT_EQ(textOf(w), "");
     key(w, Qt::CTRL | Qt::Key_Z);
 
-    dialogOf(w).replies = {accepted(file("in.txt"))};
-    w->openFile();
-    EXPECT_EQ(textOf(w), "one\n");
-    EXPECT_EQ(w->windowTitle(), "Ruvex オブジェクトファイル - in.txt");
+    // Open over a text without a file: Undo gives the text back without a file.
+    w->openPath(file("a.txt"));
+    EXPECT_EQ(textOf(w), text);
+    title("Ruvex オブジェクトファイル - a.txt");
     key(w, Qt::CTRL | Qt::Key_Z);
     EXPECT_EQ(textOf(w), "mine");
-    EXPECT_EQ(w->path(), file("in.txt")) << "Undo takes back the text, not the path";
-    EXPECT_EQ(w->windowTitle(), "Ruvex オブジェクトファイル - in.txt *");
+    EXPECT_EQ(w->path(), "");
+    EXPECT_FALSE(w->saveEnabled());
+    title("Ruvex オブジェクトファイル *");
     key(w, Qt::CTRL | Qt::Key_Y);
-    EXPECT_EQ(textOf(w), "one\n");
+    EXPECT_EQ(textOf(w), text);
+    EXPECT_EQ(w->path(), file("a.txt"));
+    EXPECT_EQ(w->coding(), (TextCoding{Encoding::ShiftJis, false}));
+    title("Ruvex オブジェクトファイル - a.txt");
     EXPECT_FALSE(w->differs());
+
+    // Open b over a, Undo: a's text, path and encoding again, and Save writes a, not b.
+    w->openPath(file("b.txt"));
+    EXPECT_EQ(w->coding(), (TextCoding{Encoding::Utf8, false}));
+    key(w, Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(textOf(w), text);
+    EXPECT_EQ(w->path(), file("a.txt"));
+    EXPECT_EQ(w->pathBox()->text(), file("a.txt"));
+    EXPECT_EQ(w->coding(), (TextCoding{Encoding::ShiftJis, false}));
+    title("Ruvex オブジェクトファイル - a.txt");
+    type(w, "x");
+    key(w, Qt::CTRL | Qt::Key_S);
+    EXPECT_EQ(readBytes(file("a.txt")), sjis + "x");
+    EXPECT_EQ(readBytes(file("b.txt")), "b\n");
+
+    // New over a file: Undo brings the file back with its path, Save still goes there.
+    w->newFile();
+    EXPECT_EQ(w->path(), "");
+    key(w, Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(w->path(), file("a.txt"));
+    EXPECT_TRUE(w->saveEnabled());
+    title("Ruvex オブジェクトファイル - a.txt");
 }
 
 // A stop signal while the batch hangs: the batch's whole group ends, then the program stops as

@@ -217,7 +217,7 @@ TEST_F(RealDialogInAWindow, CtrlOInTheObjectWindowOpensTheTypedFile) {
     });
     QTest::keyClick(objectWindow()->editor(), Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(textOf(objectWindow()), "line 1\nline 2\n");
-    EXPECT_EQ(common.objectPath, file("in.txt"));
+    EXPECT_EQ(objectWindow()->path(), file("in.txt"));
     EXPECT_TRUE(objectWindow()->saveEnabled());
     EXPECT_EQ(objectWindow()->dialog().filterIndex, 1);
     EXPECT_EQ(folder, dir.path());

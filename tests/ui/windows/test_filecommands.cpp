@@ -67,7 +67,7 @@ TEST_F(FileCommands, OpenSaveAsSaveAndNewInEachWindow) {
         EXPECT_EQ(d.calls.size(), calls);
         EXPECT_EQ(state(w), (State{"", "", "", false}));
     }
-    EXPECT_EQ(common.scriptPath, "");
+    EXPECT_EQ(scriptWindow()->path(), "");
 }
 
 // Enter in a file-name box opens the typed file (the result window saves to it), without a
@@ -107,7 +107,7 @@ TEST_F(FileCommands, EnterInThePathBoxOpensOrSavesTheTypedPath) {
         EXPECT_TRUE(dialogOf(c.window).calls.empty());
     }
     EXPECT_EQ(scriptWindow()->listIndex(), 2); // the language of the opened script: GAWK
-    EXPECT_EQ(common.resultPath, file("out.txt"));
+    EXPECT_EQ(resultWindow()->path(), file("out.txt"));
 
     // A failed save keeps the window's path, and the box shows it.
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));

@@ -1,0 +1,264 @@
+#include "ui/editor/textdocument.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+namespace ruvex {
+
+namespace {
+
+// Undo keeps a second copy of an opened text: a bigger file over a text that its own file still
+// holds is opened without it (nothing of the user's is lost that way).
+constexpr qint64 UndoableOpenLimit = 16 * 1024 * 1024;
+
+QString placeholderFor(FileState state) {
+    switch (state) {
+    case FileState::NoPath:
+        return QString();
+    case FileState::NotFound:
+        return QString::fromLatin1(NotFoundText);
+    default:
+        return QString::fromLatin1(NoDataText);
+    }
+}
+
+} // namespace
+
+TextDocument::TextDocument(TextArea* area, QObject* parent) : QObject(parent), area_(area) {
+    connect(area_, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int, int type, const char*, int, int, int, int, int, int token, int) {
+                if (type & QsciScintillaBase::SC_MOD_CONTAINER)
+                    containerStep(type, token);
+            });
+}
+
+TextDocument::~TextDocument() = default;
+
+bool TextDocument::needsKeeping() const {
+    if (area_->isLoading())
+        return false;
+    return state_.path.isEmpty() ? area_->byteLength() > 0 : area_->differs();
+}
+
+int TextDocument::beginStep() {
+    DocumentState before = state_;
+    before.clean = !area_->differs();
+    steps_.push_back({before, DocumentState()});
+    return static_cast<int>(steps_.size());
+}
+
+void TextDocument::endStep(int token) {
+    if (token <= 0)
+        return;
+    DocumentState after = state_;
+    after.clean = !area_->differs();
+    steps_[static_cast<std::size_t>(token - 1)].second = after;
+}
+
+void TextDocument::containerStep(int type, int token) {
+    if (token <= 0 || static_cast<std::size_t>(token) > steps_.size())
+        return;
+    const auto& step = steps_[static_cast<std::size_t>(token - 1)];
+    if (type & QsciScintillaBase::SC_PERFORMED_UNDO)
+        applyState(step.first);
+    else if (type & QsciScintillaBase::SC_PERFORMED_REDO)
+        applyState(step.second);
+    else
+        return;
+    // The text is put back only after this notice: whether it is its file's again is set then.
+    cleanAfterStep_ = state_.clean;
+    QTimer::singleShot(0, this, [this] {
+        if (cleanAfterStep_ && !area_->isLoading()) {
+            cleanAfterStep_ = false;
+            area_->markSaved();
+        }
+        emit stateChanged();
+    });
+}
+
+void TextDocument::applyState(const DocumentState& state) {
+    state_ = state;
+    area_->setUnsaved(state.unsaved);
+    area_->setPlaceholder(state.placeholder);
+    emit stateChanged();
+}
+
+LoadOutcome TextDocument::load(const QString& name, const std::function<bool()>& keepGoing,
+                               std::optional<TextCoding> chosen, TextArea::LoadHistory history) {
+    return loadFrom(name, name, keepGoing, chosen, history);
+}
+
+LoadOutcome TextDocument::loadFrom(const QString& name, const QString& path,
+                                   const std::function<bool()>& keepGoing,
+                                   std::optional<TextCoding> chosen,
+                                   TextArea::LoadHistory history) {
+    LoadOutcome out;
+    TextFileReader reader(name);
+    // The first piece is small, so that a big text shows its beginning at once; it is also
+    // all that the encoding is told from.
+    constexpr qsizetype FirstPiece = DetectPrefix;
+    constexpr qsizetype Piece = 8 * 1024 * 1024;
+    QByteArray piece;
+    const bool more = reader.next(&piece, FirstPiece);
+    out.state = reader.state();
+    if (reader.state() == FileState::Failed) {
+        out.failure = reader.failure();
+        return out;
+    }
+    out.loaded = true;
+    out.coding = chosen ? chosenCoding(chosen->encoding, chosen->bom, piece)
+                        : detectCoding(piece, reader.size() <= piece.size());
+    if (out.coding.encoding == Encoding::Bytes)
+        out.fallback = CodingFallback::Undetected;
+    bool stopped = false;
+    qint64 got = piece.size();
+    // The next piece into `piece`, unless the load is stopped or the file has ended.
+    const auto nextPiece = [&] {
+        if (keepGoing && !keepGoing()) {
+            stopped = true;
+            return false;
+        }
+        if (!reader.next(&piece, Piece))
+            return false;
+        got += piece.size();
+        return true;
+    };
+    const int token = history == TextArea::LoadHistory::Undoable ? beginStep() : 0;
+    if (needsConversion(out.coding.encoding)) {
+        // Only the whole file tells whether it converts both ways without loss.
+        QByteArray file = std::move(piece);
+        while (more && nextPiece())
+            file += piece;
+        std::optional<QByteArray> text;
+        if (!stopped && reader.state() != FileState::Failed) {
+            text = decodeExact(file, out.coding);
+            if (!text) {
+                out.fallback = CodingFallback::NotExact;
+                out.tried = out.coding;
+            }
+        }
+        if (!text)
+            out.coding = TextCoding{Encoding::Bytes, false};
+        const QByteArray& shown = text ? *text : file;
+        area_->beginLoad(shown.size(), history, token);
+        area_->appendPiece(shown);
+    } else {
+        // UTF-8 and bytes go to the text area as they are, piece by piece.
+        area_->beginLoad(reader.size(), history, token);
+        area_->appendPiece(QByteArrayView(piece).sliced(bomLength(out.coding, piece)));
+        while (more && nextPiece())
+            area_->appendPiece(piece);
+    }
+    out.stopped = stopped && got < reader.size();
+    if (reader.state() == FileState::Failed)
+        out.failure = reader.failure();
+    if (history == TextArea::LoadHistory::Fresh)
+        steps_.clear(); // the undo history starts afresh
+    state_.path = path;
+    state_.source = reader.state() == FileState::Opened ? name : QString();
+    state_.coding = out.coding;
+    state_.partial = out.stopped || bool(out.failure);
+    state_.unsaved = false;
+    state_.placeholder = placeholderFor(reader.state());
+    area_->endLoad();
+    area_->setPlaceholder(state_.placeholder);
+    endStep(token);
+    emit stateChanged();
+    return out;
+}
+
+LoadOutcome TextDocument::loadResult(const QString& workFile,
+                                     const std::function<bool()>& keepGoing) {
+    // The tools write UTF-8.
+    LoadOutcome out = loadFrom(workFile, state_.path, keepGoing, TextCoding{Encoding::Utf8, false},
+                               TextArea::LoadHistory::Fresh);
+    if (out.loaded)
+        markUnsaved();
+    return out;
+}
+
+LoadOutcome TextDocument::open(const QString& name) {
+    const bool undoable =
+        area_->differs() || area_->byteLength() + QFileInfo(name).size() <= UndoableOpenLimit;
+    return load(name, {}, std::nullopt,
+                undoable ? TextArea::LoadHistory::Undoable : TextArea::LoadHistory::Fresh);
+}
+
+void TextDocument::clear() {
+    const int token = beginStep();
+    state_ = DocumentState();
+    area_->replaceText({}, true, token);
+    area_->setPlaceholder(QString());
+    endStep(token);
+    emit stateChanged();
+}
+
+void TextDocument::replace(QByteArrayView bytes, const QString& name, bool partial) {
+    const int token = beginStep();
+    state_.path = name;
+    state_.partial = partial;
+    area_->replaceText(bytes, false, token);
+    endStep(token);
+    emit stateChanged();
+}
+
+SaveOutcome TextDocument::save(const QString& name) {
+    SaveOutcome out;
+    if (state_.partial) {
+        out.fault = SaveFault::Partial;
+        return out;
+    }
+    const QByteArrayView text = area_->bytes();
+    std::optional<QByteArray> encoded;
+    if (needsConversion(state_.coding.encoding) || state_.coding.bom) {
+        encoded = encodeText(text, state_.coding);
+        if (!encoded) {
+            out.fault = SaveFault::Unencodable;
+            return out;
+        }
+    }
+    if (!textFileWrite(name, encoded ? QByteArrayView(*encoded) : text, &out.failure,
+                       WriteMode::Safe)) {
+        out.fault = SaveFault::Write;
+        return out;
+    }
+    state_.path = name;
+    state_.source = name;
+    state_.unsaved = false;
+    area_->markSaved();
+    emit stateChanged();
+    return out;
+}
+
+CodingOutcome TextDocument::chooseCoding(Encoding encoding, bool bom) {
+    CodingOutcome out;
+    const QString source = state_.source;
+    if (source.isEmpty() || area_->isModified() || !QFileInfo(source).isFile()) {
+        // Reading the file again would lose the text: Save's encoding changes, nothing else.
+        // UTF-16 chosen again keeps the byte order mark the file had, or had not.
+        if (state_.coding.encoding != encoding || encoding == Encoding::Utf8)
+            state_.coding = chosenCoding(encoding, bom, {});
+        out.change = source.isEmpty()      ? CodingChange::NoFile
+                     : area_->isModified() ? CodingChange::KeptText
+                                           : CodingChange::FileGone;
+        emit stateChanged();
+        return out;
+    }
+    // The path stays the window's; the text is read again from its file.
+    out.change = CodingChange::Reread;
+    out.load =
+        loadFrom(source, state_.path, {}, TextCoding{encoding, bom}, TextArea::LoadHistory::Fresh);
+    return out;
+}
+
+void TextDocument::setPath(const QString& name) {
+    state_.path = name;
+    emit stateChanged();
+}
+
+void TextDocument::markUnsaved() {
+    state_.unsaved = true;
+    area_->setUnsaved(true);
+}
+
+} // namespace ruvex

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "core/encoding.h"
+#include "core/failure.h"
+#include "core/textfile.h"
+#include "ui/editor/textarea.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace ruvex {
+
+// What became of loading a file into a document.
+struct LoadOutcome {
+    FileState state = FileState::NoPath;
+    bool loaded = false;  // the text area holds the file's bytes (all of them unless stopped)
+    bool stopped = false; // stopped between pieces: the text area holds the beginning only
+    Failure failure;      // the file could not be read; the text area is as it was
+    TextCoding coding;    // the text's encoding, the one Save writes
+    CodingFallback fallback = CodingFallback::None; // why the text shows the file's bytes
+    TextCoding tried; // for NotExact: the encoding that did not give the bytes back
+};
+
+// Why a Save wrote nothing.
+enum class SaveFault {
+    None,
+    Partial,     // the text's load was stopped: it is not the whole text
+    Unencodable, // a character the encoding cannot hold
+    Write,       // the file could not be written (failure says why)
+};
+
+struct SaveOutcome {
+    SaveFault fault = SaveFault::None;
+    Failure failure;
+    explicit operator bool() const { return fault == SaveFault::None; }
+};
+
+// What File > 文字コード did.
+enum class CodingChange {
+    Reread,   // the file was read again in the encoding (load tells how it went)
+    KeptText, // the text was edited: only Save's encoding changed
+    FileGone, // the text's file is gone: only Save's encoding changed
+    NoFile,   // the text never came from a file: only Save's encoding changed
+};
+
+struct CodingOutcome {
+    CodingChange change = CodingChange::NoFile;
+    LoadOutcome load;
+};
+
+// Everything of a document beside its bytes; Undo and Redo of an Open, a New or a restore
+// take it back with the text.
+struct DocumentState {
+    QString path;   // the window's file; empty when it has none
+    QString source; // the file the text was last read from or written to
+    TextCoding coding;
+    bool partial = false; // a load was stopped: the text is only the file's beginning
+    bool unsaved = false; // a run's result, saved to no file
+    bool clean = true;    // the text was the file's as it is on disk
+    QString placeholder;
+};
+
+// The text of one window with its file: the bytes live in the text area (the editor's own
+// buffer, no second copy), the rest here. Loads and saves go through it, and its Open, New and
+// restore are undoable as a whole: Undo brings back the old text with its path and encoding.
+// It tells outcomes as values; the window puts them into words.
+class TextDocument : public QObject {
+    Q_OBJECT
+public:
+    explicit TextDocument(TextArea* area, QObject* parent = nullptr);
+    ~TextDocument() override;
+
+    TextArea* area() const { return area_; }
+    QByteArrayView bytes() const { return area_->bytes(); }
+    const QString& path() const { return state_.path; }
+    const QString& source() const { return state_.source; }
+    TextCoding coding() const { return state_.coding; }
+    bool isPartial() const { return state_.partial; }
+    bool isLoading() const { return area_->isLoading(); }
+    // The text differs from the document's file (or was never saved).
+    bool differs() const { return area_->differs(); }
+    // Lost when the program ends unless kept: it differs from its file, or it has no file and
+    // is not empty.
+    bool needsKeeping() const;
+
+    // Puts the file's bytes into the text area, in pieces; keepGoing, when given, runs after
+    // the first piece and between the others (it lets the windows paint) and may stop the load.
+    // A missing file shows the placeholder "(Script language was not found)", an empty one
+    // "(no data)"; no path gives an empty text. The encoding is detected unless chosen. The
+    // path becomes the document's unless the file could not be read at all.
+    LoadOutcome load(const QString& path, const std::function<bool()>& keepGoing = {},
+                     std::optional<TextCoding> chosen = std::nullopt,
+                     TextArea::LoadHistory history = TextArea::LoadHistory::Fresh);
+    // A run's result from its work file: the path stays the window's, and the text differs
+    // until it is saved.
+    LoadOutcome loadResult(const QString& workFile, const std::function<bool()>& keepGoing);
+    // File > Open: a load that Undo takes back, unless the replaced text is its own file's
+    // and the undo history would hold a second copy of a big text.
+    LoadOutcome open(const QString& path);
+    // File > New: an empty text without a file, undoable.
+    void clear();
+    // A kept text over the file's text, as one edit: it differs from the file, Undo shows the
+    // file's text and path.
+    void replace(QByteArrayView bytes, const QString& path, bool partial);
+    // Writes the text in its encoding to the file, which becomes the document's.
+    SaveOutcome save(const QString& path);
+    // File > 文字コード: reads the text's file again in the encoding, which Save then writes.
+    // An edited text (or one from no file) is kept as it is; only Save's encoding changes.
+    CodingOutcome chooseCoding(Encoding encoding, bool bom);
+    // The path without a load (the start sequence's remembered file that could not be read).
+    void setPath(const QString& path);
+    // A run's result: it differs until saved, whatever Undo does.
+    void markUnsaved();
+
+signals:
+    // The path, the encoding or whether the text is partial may have changed: a load, a save,
+    // a New, or an Undo or Redo of one. Edits are told by the text area.
+    void stateChanged();
+
+private:
+    // The file's bytes, the document then being the path's.
+    LoadOutcome loadFrom(const QString& file, const QString& path,
+                         const std::function<bool()>& keepGoing, std::optional<TextCoding> chosen,
+                         TextArea::LoadHistory history);
+    // Opens one undoable step whose state Undo and Redo take back; the load or edit follows.
+    int beginStep();
+    void endStep(int token);
+    void applyState(const DocumentState& state);
+    void containerStep(int type, int token);
+
+    TextArea* area_;
+    DocumentState state_;
+    // Before and after each undoable step; a step's token is its index + 1.
+    std::vector<std::pair<DocumentState, DocumentState>> steps_;
+    bool cleanAfterStep_ = false;
+};
+
+} // namespace ruvex
