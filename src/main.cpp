@@ -1,7 +1,11 @@
 #include "core/common.h"
+#include "core/instance.h"
 #include "core/programargs.h"
 #include "ui/app/application.h"
+#include "ui/messages.h"
+
 #include "ui/windows/icon.h"
+#include <QFileInfo>
 
 #include <QApplication>
 #include <cstdio>
@@ -34,11 +38,47 @@ int main(int argc, char** argv) {
     // The program ends only through its stop sequence, which writes the workspace first.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    ruvex::Common common;
     ruvex::ApplicationOptions options;
     options.objectFile = args.objectFile;
     options.scriptFile = args.scriptFile;
+    const ruvex::ProgramFolders folders = ruvex::thisProgramFolders();
+    options.programFolder = folders.program;
+    options.shareFolder = folders.share;
+
+    // One panel per program folder: a later start hands its files to the running one and ends
+    // before it touches a file of the folder.
+    ruvex::programFolderMake(folders.program, nullptr); // the start sequence tells a failure
+    ruvex::InstanceGuard guard(folders.program);
+    QString error;
+    switch (guard.claim(&error)) {
+    case ruvex::InstanceGuard::Claim::Running: {
+        const auto absolute = [](const QString& file) {
+            return file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+        };
+        const ruvex::HandedFiles files{absolute(args.scriptFile), absolute(args.objectFile)};
+        constexpr int HandOverTimeoutMs = 10000;
+        if (ruvex::instanceHandOver(folders.program, files, HandOverTimeoutMs, &error))
+            return 0;
+        std::fprintf(
+            stderr, "ruvex: %s\n",
+            ruvex::handOverFailedMessage(folders.program, error).toLocal8Bit().constData());
+        return 1;
+    }
+    case ruvex::InstanceGuard::Claim::Failed:
+        std::fprintf(stderr, "ruvex: %s\n",
+                     ruvex::lockFailedMessage(folders.program, error).toLocal8Bit().constData());
+        break;
+    case ruvex::InstanceGuard::Claim::Ours:
+        if (!guard.listen(&error))
+            std::fprintf(stderr, "ruvex: %s\n",
+                         ruvex::listenFailedMessage(error).toLocal8Bit().constData());
+        break;
+    }
+
+    ruvex::Common common;
     ruvex::Application ruvexApp(common, std::move(options));
+    QObject::connect(&guard, &ruvex::InstanceGuard::filesHanded, &ruvexApp,
+                     &ruvex::Application::openHanded);
     ruvexApp.start();
     return QApplication::exec();
 }

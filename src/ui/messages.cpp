@@ -15,6 +15,20 @@ QString notFoundMessage(const QString& path) {
     return QStringLiteral("ファイルが見つかりません: %1").arg(path);
 }
 
+QString handOverFailedMessage(const QString& programFolder, const QString& reason) {
+    return QStringLiteral(
+               "%1 を使っている実行中のパネルに応答がありません (%2)。何も変更せずに終了します")
+        .arg(programFolder, reason);
+}
+
+QString lockFailedMessage(const QString& programFolder, const QString& reason) {
+    return QStringLiteral("%1 のロックを作れませんでした (%2)").arg(programFolder, reason);
+}
+
+QString listenFailedMessage(const QString& reason) {
+    return QStringLiteral("後から起動したパネルからファイルを受け取れません (%1)").arg(reason);
+}
+
 QString openedOverKeptMessage(const QString& path) {
     return QStringLiteral("%1 を開きました (元に戻す (Ctrl+Z) で前回の未保存の内容に戻ります)")
         .arg(QFileInfo(path).fileName());

@@ -13,6 +13,13 @@ QString failureMessage(const QString& what, const Failure& failure);
 // A window's file that is not there (or is no regular file).
 QString notFoundMessage(const QString& path);
 
+// A later start that found a panel on its program folder and could not hand it its files.
+QString handOverFailedMessage(const QString& programFolder, const QString& reason);
+// The program folder's lock could not be made: two panels could share its files.
+QString lockFailedMessage(const QString& programFolder, const QString& reason);
+// Later starts cannot reach this panel.
+QString listenFailedMessage(const QString& reason);
+
 // A file named on the command line, opened over the unsaved text that the last program kept.
 QString openedOverKeptMessage(const QString& path);
 

@@ -91,6 +91,36 @@ Application::Application(Common& common, ApplicationOptions options)
 
 Application::~Application() = default;
 
+ProgramFolders thisProgramFolders() {
+    return programFoldersChoose(programPlaceProbe(QCoreApplication::applicationDirPath(),
+                                                  QStringLiteral(RUVEX_SHARE_FROM_BIN)));
+}
+
+void Application::openHanded(const HandedFiles& files) {
+    if (stopped_ || !scriptWindow_)
+        return;
+    if (running_) {
+        // The run's windows take no input now: the files come once it is over.
+        QTimer::singleShot(HandOverRetryMs, this, [this, files] { openHanded(files); });
+        return;
+    }
+    if (!files.objectFile.isEmpty())
+        objectWindow_->openPath(files.objectFile);
+    if (!files.scriptFile.isEmpty())
+        scriptWindow_->openPath(files.scriptFile);
+    for (PanelWindow* window :
+         std::initializer_list<PanelWindow*>{resultWindow_.get(), objectWindow_.get()}) {
+        window->show();
+        window->raise();
+    }
+    PanelWindow* front = files.scriptFile.isEmpty() && !files.objectFile.isEmpty()
+                             ? static_cast<PanelWindow*>(objectWindow_.get())
+                             : scriptWindow_.get();
+    front->show();
+    front->raise();
+    front->activateWindow();
+}
+
 void Application::connectWindow(PanelWindow* window) {
     connect(window, &PanelWindow::closeRequested, this, &Application::stop);
     connect(window, &PanelWindow::helpRequested, this, [this, window] { help(window); });
@@ -133,8 +163,7 @@ void Application::start() {
     QString folder = options_.programFolder;
     QString share = options_.shareFolder;
     if (folder.isEmpty()) {
-        const ProgramFolders folders = programFoldersChoose(programPlaceProbe(
-            QCoreApplication::applicationDirPath(), QStringLiteral(RUVEX_SHARE_FROM_BIN)));
+        const ProgramFolders folders = thisProgramFolders();
         folder = folders.program;
         if (share.isEmpty())
             share = folders.share;

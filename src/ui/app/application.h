@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/common.h"
+#include "core/instance.h"
+#include "core/programfolder.h"
 #include "run/batchrun.h"
 #include "settings/workspace.h"
 #include "ui/commands/dialogobject.h"
@@ -47,6 +49,9 @@ struct ApplicationOptions {
     bool stopOnSignals = true;
 };
 
+// The program and share folders of this executable.
+ProgramFolders thisProgramFolders();
+
 // The three windows and the start and stop sequences around the program-wide state.
 class Application : public QObject {
     Q_OBJECT
@@ -59,6 +64,9 @@ public:
     // The stop sequence: writes the workspace file, keeps the unsaved texts and ends the
     // program. Runs once; during a run it first ends the batch, and runs when the run is over.
     void stop();
+    // A later start's command-line files: opened over each window's text (Undo takes them back),
+    // the windows raised.
+    void openHanded(const HandedFiles& files);
     // Run > Start in the script window.
     void scriptRun();
     // 自動実行: a change of the script, the object or the language; a run follows the pause.
@@ -76,6 +84,7 @@ public:
 
 private:
     class RunningBatch;
+    static constexpr int HandOverRetryMs = 100;
 
     void connectWindow(PanelWindow* window);
     // The selected language's command template; empty without a selection.
