@@ -55,6 +55,8 @@ public:
     virtual bool poll() { return true; }
     // The run is over, its result loaded.
     virtual void finish() {}
+    // The wait's own time limit ended the batch.
+    virtual bool timedOut() const { return false; }
 };
 
 // Waits in a local event loop; no user interface.

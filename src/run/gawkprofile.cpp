@@ -134,18 +134,23 @@ GawkProfileRun gawkProfileRun(const QString& appDir, const QString& commandTempl
                               QByteArrayView script, QByteArrayView object, BatchWaiter& waiter,
                               Failure* failure) {
     GawkProfileRun out;
-    const QByteArray command = gawkProfileCommand(commandTemplate, script);
-    const auto work = [&](const char* name) { return appDir + QString::fromLatin1(name); };
-    if (command.isEmpty() || !textFileWrite(work(ScriptWorkName), script, failure) ||
-        !textFileWrite(work(ObjectWorkName), object, failure) ||
-        !textFileWrite(work(ProfileWorkName), "", failure) ||
-        !textFileWrite(work(ProfileBatchName), command, failure))
+    ToolRun run;
+    run.appDir = appDir;
+    run.batchLine = gawkProfileCommand(commandTemplate, script);
+    if (run.batchLine.isEmpty())
         return out;
-    const BatchOutcome run = batchRun(appDir, QString::fromLatin1(ProfileBatchName), waiter);
-    out.console = run.console;
-    if (!run.started || run.stopped)
+    run.inputs = {{QString::fromLatin1(ScriptWorkName), script},
+                  {QString::fromLatin1(ObjectWorkName), object}};
+    run.batchName = QString::fromLatin1(ProfileBatchName);
+    run.emptied = {QString::fromLatin1(ProfileWorkName)};
+    run.read = {QString::fromLatin1(ProfileWorkName)};
+    out.run = toolRun(run, waiter);
+    out.console = out.run.batch.console;
+    if (failure && out.run.failure)
+        *failure = out.run.failure;
+    if (!out.run.finished())
         return out;
-    const QByteArray profile = textFileRead(work(ProfileWorkName), nullptr, failure);
+    const QByteArray& profile = out.run.output[0];
     out.entries = parseGawkProfile(profile);
     out.ok = !profile.isEmpty();
     return out;

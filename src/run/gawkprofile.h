@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "run/batchrun.h"
+#include "run/toolrun.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -43,6 +44,7 @@ bool isGawkTemplate(const QString& commandTemplate);
 QByteArray gawkProfileCommand(const QString& commandTemplate, QByteArrayView script);
 
 struct GawkProfileRun {
+    ToolOutcome run; // stopped, failed or how gawk ended
     std::vector<ProfileEntry> entries;
     bool ok = false; // a profile was written
     QByteArray console;

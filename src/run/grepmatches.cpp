@@ -53,23 +53,25 @@ GrepMatches grepMatchRun(const QString& appDir, const QString& commandTemplate,
                          QByteArrayView script, qsizetype objectSize, BatchWaiter& waiter,
                          Failure* failure) {
     GrepMatches out;
-    const QByteArray command = grepMatchCommand(commandTemplate, script);
-    if (command.isEmpty())
+    ToolRun run;
+    run.appDir = appDir;
+    run.batchLine = grepMatchCommand(commandTemplate, script);
+    if (run.batchLine.isEmpty())
         return out;
-    const QString batch = appDir + QString::fromLatin1(MatchBatchName);
-    if (!textFileWrite(batch, command, failure))
-        return out;
-    const BatchOutcome run = batchRun(appDir, QString::fromLatin1(MatchBatchName), waiter);
-    out.console = run.console;
-    out.ok = run.started && !run.stopped && (run.exitStatus == 0 || run.exitStatus == 1);
+    // The object work file is the one the run has just written.
+    run.batchName = QString::fromLatin1(MatchBatchName);
+    run.emptied = {QString::fromLatin1(MatchWorkName), QString::fromLatin1(MatchCountWorkName)};
+    run.read = run.emptied;
+    out.run = toolRun(run, waiter);
+    out.console = out.run.batch.console;
+    if (failure && out.run.failure)
+        *failure = out.run.failure;
+    const int status = out.run.batch.exitStatus;
+    out.ok = out.run.finished() && (status == 0 || status == 1);
     if (!out.ok)
         return out;
-    const QByteArray found =
-        textFileRead(appDir + QString::fromLatin1(MatchWorkName), nullptr, failure);
-    const QByteArray count =
-        textFileRead(appDir + QString::fromLatin1(MatchCountWorkName), nullptr, failure);
-    out.matches = parseGrepMatches(found, objectSize);
-    out.lines = count.trimmed().toLongLong();
+    out.matches = parseGrepMatches(out.run.output[0], objectSize);
+    out.lines = out.run.output[1].trimmed().toLongLong();
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "run/batchrun.h"
+#include "run/toolrun.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -22,6 +23,7 @@ struct GrepMatch {
 };
 
 struct GrepMatches {
+    ToolOutcome run;                // stopped, failed or how grep ended
     std::vector<GrepMatch> matches; // in the order of the text
     qsizetype lines = 0;            // matching lines, as grep -c counts them
     bool ok = false;                // grep took the pattern (exit status 0 or 1)

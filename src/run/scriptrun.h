@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "run/batchrun.h"
+#include "run/toolrun.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -15,10 +16,7 @@ struct RunInput {
     QString commandTemplate; // the selected language's template; empty without a selection
 };
 
-struct RunOutcome {
-    BatchOutcome batch;
-    Failure failure; // a work file that could not be written, or a batch not started
-};
+using RunOutcome = ToolOutcome;
 
 // Writes "Script.$$$", "Object.$$$" and "temp.bat", empties "Result.$$$" and runs
 // "temp.bat"; the result is then in "Result.$$$". When a work file cannot be written, or the

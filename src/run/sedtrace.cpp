@@ -151,23 +151,28 @@ SedTraceRun sedTraceRun(const QString& appDir, const QString& commandTemplate,
                         QByteArrayView script, QByteArrayView object, BatchWaiter& waiter,
                         Failure* failure) {
     SedTraceRun out;
-    const QByteArray command = sedTraceCommand(commandTemplate, script);
-    const QByteArrayView cutObject = firstLines(object, TraceLineLimit, &out.cut);
-    const auto work = [&](const char* name) { return appDir + QString::fromLatin1(name); };
     out.fault = TraceFault::NotRun;
-    if (command.isEmpty() || !textFileWrite(work(ScriptWorkName), script, failure) ||
-        !textFileWrite(work(TraceObjectWorkName), cutObject, failure) ||
-        !textFileWrite(work(TraceWorkName), "", failure) ||
-        !textFileWrite(work(TraceBatchName), command, failure))
+    ToolRun run;
+    run.appDir = appDir;
+    run.batchLine = sedTraceCommand(commandTemplate, script);
+    if (run.batchLine.isEmpty())
         return out;
-    const BatchOutcome run = batchRun(appDir, QString::fromLatin1(TraceBatchName), waiter);
-    out.console = run.console;
-    if (!run.started || run.stopped)
+    run.inputs = {
+        {QString::fromLatin1(ScriptWorkName), script},
+        {QString::fromLatin1(TraceObjectWorkName), firstLines(object, TraceLineLimit, &out.cut)}};
+    run.batchName = QString::fromLatin1(TraceBatchName);
+    run.emptied = {QString::fromLatin1(TraceWorkName)};
+    run.read = {QString::fromLatin1(TraceWorkName)};
+    out.run = toolRun(run, waiter);
+    out.console = out.run.batch.console;
+    if (failure && out.run.failure)
+        *failure = out.run.failure;
+    if (!out.run.finished())
         return out;
-    const QByteArray text = textFileRead(work(TraceWorkName), nullptr, failure);
+    const QByteArray& text = out.run.output[0];
     out.trace = parseSedTrace(text);
     if (!text.startsWith("SED PROGRAM:"))
-        out.fault = run.console.contains("debug") ? TraceFault::NoDebug : TraceFault::Rejected;
+        out.fault = out.console.contains("debug") ? TraceFault::NoDebug : TraceFault::Rejected;
     else
         out.fault = TraceFault::None;
     return out;

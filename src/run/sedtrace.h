@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "run/batchrun.h"
+#include "run/toolrun.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -52,6 +53,7 @@ QByteArray sedTraceCommand(const QString& commandTemplate, QByteArrayView script
 enum class TraceFault { None, NoDebug, Rejected, NotRun };
 
 struct SedTraceRun {
+    ToolOutcome run; // stopped, failed or how sed ended
     SedTrace trace;
     bool cut = false; // the object had more lines than were traced
     TraceFault fault = TraceFault::None;

@@ -29,6 +29,16 @@ QString listenFailedMessage(const QString& reason) {
     return QStringLiteral("後から起動したパネルからファイルを受け取れません (%1)").arg(reason);
 }
 
+QString viewStoppedMessage(ViewRun view) {
+    switch (view) {
+    case ViewRun::Trace:
+        return QStringLiteral("ステップ実行を中止しました");
+    case ViewRun::Profile:
+        break;
+    }
+    return QStringLiteral("プロファイルを中止しました");
+}
+
 QString openedOverKeptMessage(const QString& path) {
     return QStringLiteral("%1 を開きました (元に戻す (Ctrl+Z) で前回の未保存の内容に戻ります)")
         .arg(QFileInfo(path).fileName());

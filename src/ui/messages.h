@@ -20,6 +20,11 @@ QString lockFailedMessage(const QString& programFolder, const QString& reason);
 // Later starts cannot reach this panel.
 QString listenFailedMessage(const QString& reason);
 
+// The views over a script that run a tool of their own.
+enum class ViewRun { Trace, Profile };
+// The user stopped a view's run.
+QString viewStoppedMessage(ViewRun view);
+
 // A file named on the command line, opened over the unsaved text that the last program kept.
 QString openedOverKeptMessage(const QString& path);
 

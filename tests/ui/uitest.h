@@ -108,6 +108,15 @@ inline ScriptedDialog& dialogOf(PanelWindow* window) {
 // A started application in a fresh program folder.
 class AppFixture : public ::testing::Test {
 protected:
+    // A wait whose user presses Stop as soon as the batch is up.
+    class StopAtOnceWaiter : public PlainBatchWaiter {
+    public:
+        void wait(BatchProcess& process) override {
+            process.stop();
+            PlainBatchWaiter::wait(process);
+        }
+    };
+
     QTemporaryDir dir;
     Common common;
     std::unique_ptr<Application> app;

@@ -272,6 +272,14 @@ void Application::start() {
             &Application::autoRunChanged);
     connect(scriptWindow_->languageBox()->lineEdit(), &QLineEdit::textEdited, this,
             &Application::autoRunChanged);
+    // What a view showed was of the script, object and language it ran with.
+    for (QsciScintilla* area : {static_cast<QsciScintilla*>(scriptWindow_->editor()),
+                                static_cast<QsciScintilla*>(objectWindow_->editor())})
+        connect(area, &QsciScintilla::textChanged, this, &Application::dropViews);
+    connect(scriptWindow_->languageBox(), &QComboBox::currentIndexChanged, this,
+            &Application::dropViews);
+    connect(scriptWindow_->languageBox()->lineEdit(), &QLineEdit::textEdited, this,
+            &Application::dropViews);
 
     scriptWindow_->show();
     scriptWindow_->raise();
@@ -512,6 +520,14 @@ void Application::runAndShow(RunningBatch& waiter, bool autoRun) {
                                                    QFileInfo(resultFile).size()));
 }
 
+void Application::dropViews() {
+    if (stopped_)
+        return;
+    scriptWindow_->tracePane()->clearTrace();
+    scriptWindow_->profileMargin()->clear();
+    objectWindow_->matchView()->clear();
+}
+
 void Application::showMatches(const RunInput& input) {
     MatchView* view = objectWindow_->matchView();
     view->clear();
@@ -553,7 +569,10 @@ void Application::stepTrace() {
         return;
     }
     TracePane* pane = scriptWindow_->tracePane();
-    if (failure) {
+    if (run.run.stopped()) {
+        scriptWindow_->report(viewStoppedMessage(ViewRun::Trace));
+        pane->clearTrace();
+    } else if (failure) {
         scriptWindow_->report(runMessage(failure));
         pane->clearTrace();
     } else if (run.fault == TraceFault::NoDebug) {
@@ -595,7 +614,10 @@ void Application::profileRun() {
         stop();
         return;
     }
-    if (failure) {
+    if (run.run.stopped()) {
+        scriptWindow_->report(viewStoppedMessage(ViewRun::Profile));
+        margin->clear();
+    } else if (failure) {
         scriptWindow_->report(runMessage(failure));
         margin->clear();
     } else if (!run.ok) {

@@ -22,7 +22,8 @@ class ObjectWindow;
 class PanelWindow;
 class ResultWindow;
 class ScriptWindow;
-struct RunOutcome;
+struct ToolOutcome;
+using RunOutcome = ToolOutcome;
 class StopSignals;
 class TextKeeper;
 
@@ -102,6 +103,8 @@ private:
     // 実行 > プロファイル: gawk --profile, its counts in the script window's margin.
     void profileRun();
     void help(PanelWindow* window);
+    // The script, the object or the language changed: the trace, profile and matches go.
+    void dropViews();
     Workspace applyWorkspace(QStringList& messages);
     // A file named on the command line over a restored kept text: Undo brings the kept back.
     void openOverKept(PanelWindow* window, const QString& file);

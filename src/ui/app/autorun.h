@@ -18,7 +18,7 @@ public:
     void wait(BatchProcess& process) override;
     // Between the pieces of the result the user goes on typing.
     bool poll() override;
-    bool timedOut() const { return timedOut_; }
+    bool timedOut() const override { return timedOut_; }
 
 private:
     bool timedOut_ = false;

@@ -70,4 +70,25 @@ TEST_F(Profile, FailingScriptAndOtherLanguage) {
     EXPECT_EQ(scriptWindow()->reported(), "プロファイルは gawk で始まる言語でのみ使えます");
 }
 
+// A profile the user stops is told as stopped, never as a script gawk did not profile; the
+// counts go with a change of the object or the language as with an edit.
+TEST_F(Profile, AStoppedProfileSaysSoAndAChangeDropsTheCounts) {
+    profile("{ n++ }\n", "a\n");
+    EXPECT_EQ(margin(), "1");
+    objectWindow()->editor()->setBytes("b\n");
+    EXPECT_EQ(margin(), ".");
+    profile("{ n++ }\n", "a\n");
+    scriptWindow()->setListIndex(1);
+    EXPECT_EQ(margin(), ".");
+
+    app.reset();
+    waiterFactory = [](QWidget*) -> std::unique_ptr<BatchWaiter> {
+        return std::make_unique<StopAtOnceWaiter>();
+    };
+    start();
+    profile("BEGIN { while (1) n++ }\n", "a\n");
+    EXPECT_EQ(scriptWindow()->reported(), "プロファイルを中止しました");
+    EXPECT_EQ(margin(), ".");
+}
+
 } // namespace

@@ -99,6 +99,43 @@ TEST_F(StepTrace, FailingScriptOtherLanguageAndLongObject) {
     EXPECT_EQ(scriptWindow()->reported(), "オブジェクトの先頭 500 行だけをステップ実行しました");
 }
 
+// A trace the user stops is told as stopped, never as a script sed rejected.
+TEST_F(StepTrace, AStoppedTraceSaysSo) {
+    trace("p\n", "a\n");
+    ASSERT_EQ(pane()->stepCount(), 1);
+    app.reset();
+    waiterFactory = [](QWidget*) -> std::unique_ptr<BatchWaiter> {
+        return std::make_unique<StopAtOnceWaiter>();
+    };
+    start();
+    trace(":a\nba\n", "a\n");
+    EXPECT_EQ(scriptWindow()->reported(), "ステップ実行を中止しました");
+    EXPECT_EQ(pane()->stepCount(), 0);
+}
+
+// A trace is of the script, object and language it ran with: a change of any drops it, and F10
+// then marks nothing.
+TEST_F(StepTrace, AChangeOfScriptObjectOrLanguageDropsTheTrace) {
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"language", [&] { scriptWindow()->setListIndex(1); }},
+        {"script", [&] { scriptWindow()->editor()->setBytes("p\np\n"); }},
+        {"object", [&] { objectWindow()->editor()->setBytes("b\n"); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        trace("p\n", "a\n");
+        ASSERT_EQ(pane()->stepCount(), 1);
+        c.change();
+        EXPECT_EQ(pane()->stepCount(), 0);
+        press(scriptWindow(), Qt::Key_F10);
+        EXPECT_EQ(marked(scriptWindow()->editor()), -1);
+        EXPECT_EQ(marked(objectWindow()->editor()), -1);
+    }
+}
+
 // A sed without --debug, first on the PATH the batch inherits: told as such.
 TEST_F(StepTrace, SedWithoutDebugGetsItsOwnMessage) {
     writeBytes(file("sed"), "#!/bin/sh\necho \"sed: unrecognized option '--debug'\" >&2\nexit 1\n");

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/failure.h"
+#include "run/batchrun.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <vector>
+
+namespace ruvex {
+
+// A work file a run writes into the program folder before its batch starts.
+struct WorkFile {
+    QString name;
+    QByteArrayView bytes;
+};
+
+// One run of a tool in the program folder: the main run and each view over a script share it.
+struct ToolRun {
+    QString appDir;
+    std::vector<WorkFile> inputs; // written in order
+    QString batchName;            // the batch file, holding batchLine
+    QByteArray batchLine;
+    std::vector<QString>
+        emptied; // emptied last, so that a batch that writes nothing shows nothing old
+    std::vector<QString> read; // read back after a run that was not stopped
+};
+
+struct ToolOutcome {
+    BatchOutcome batch;
+    bool timedOut = false;          // the waiter's time limit stopped it
+    std::vector<QByteArray> output; // one per ToolRun::read; empty when stopped or not started
+    Failure failure; // a work file that could not be written or read, or a batch not started
+    bool stopped() const { return batch.stopped; }
+    // Ran to its end, and everything it was to give was read.
+    bool finished() const { return batch.started && !batch.stopped && !failure; }
+};
+
+// Writes the inputs, the batch and the emptied files, runs the batch through the waiter and
+// reads the outputs. Unless every file is written, nothing runs.
+ToolOutcome toolRun(const ToolRun& run, BatchWaiter& waiter);
+
+} // namespace ruvex
