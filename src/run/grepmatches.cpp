@@ -52,26 +52,37 @@ std::vector<GrepMatch> parseGrepMatches(QByteArrayView output, qsizetype textSiz
 GrepMatches grepMatchRun(const QString& appDir, const QString& commandTemplate,
                          QByteArrayView script, qsizetype objectSize, BatchWaiter& waiter,
                          Failure* failure) {
-    GrepMatches out;
+    const ToolRun run = grepMatchTool(appDir, commandTemplate, script);
+    if (run.batchLine.isEmpty())
+        return GrepMatches();
+    const GrepMatches out = grepMatchesRead(toolRun(run, waiter), objectSize);
+    if (failure && out.run.failure)
+        *failure = out.run.failure;
+    return out;
+}
+
+ToolRun grepMatchTool(const QString& appDir, const QString& commandTemplate,
+                      QByteArrayView script) {
     ToolRun run;
     run.appDir = appDir;
     run.batchLine = grepMatchCommand(commandTemplate, script);
-    if (run.batchLine.isEmpty())
-        return out;
     // The object work file is the one the run has just written.
     run.batchName = QString::fromLatin1(MatchBatchName);
     run.emptied = {QString::fromLatin1(MatchWorkName), QString::fromLatin1(MatchCountWorkName)};
     run.read = run.emptied;
-    out.run = toolRun(run, waiter);
-    out.console = out.run.batch.console;
-    if (failure && out.run.failure)
-        *failure = out.run.failure;
-    const int status = out.run.batch.exitStatus;
-    out.ok = out.run.finished() && (status == 0 || status == 1);
+    return run;
+}
+
+GrepMatches grepMatchesRead(const ToolOutcome& run, qsizetype objectSize) {
+    GrepMatches out;
+    out.run = run;
+    out.console = run.batch.console;
+    const int status = run.batch.exitStatus;
+    out.ok = run.finished() && (status == 0 || status == 1);
     if (!out.ok)
         return out;
-    out.matches = parseGrepMatches(out.run.output[0], objectSize);
-    out.lines = out.run.output[1].trimmed().toLongLong();
+    out.matches = parseGrepMatches(run.output[0], objectSize);
+    out.lines = run.output[1].trimmed().toLongLong();
     return out;
 }
 

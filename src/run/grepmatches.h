@@ -47,5 +47,9 @@ std::vector<GrepMatch> parseGrepMatches(QByteArrayView output, qsizetype textSiz
 GrepMatches grepMatchRun(const QString& appDir, const QString& commandTemplate,
                          QByteArrayView script, qsizetype objectSize, BatchWaiter& waiter,
                          Failure* failure);
+// Its two halves, for a run without a wait: the tool run (an empty batch line unless the
+// template starts with grep), and what grep's outcome found.
+ToolRun grepMatchTool(const QString& appDir, const QString& commandTemplate, QByteArrayView script);
+GrepMatches grepMatchesRead(const ToolOutcome& run, qsizetype objectSize);
 
 } // namespace ruvex

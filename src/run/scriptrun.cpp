@@ -6,6 +6,10 @@
 namespace ruvex {
 
 RunOutcome scriptRun(const RunInput& input, BatchWaiter& waiter) {
+    return toolRun(scriptToolRun(input), waiter);
+}
+
+ToolRun scriptToolRun(const RunInput& input) {
     ToolRun run;
     run.appDir = input.appDir;
     run.inputs = {{QString::fromLatin1(ScriptWorkName), input.script},
@@ -14,7 +18,7 @@ RunOutcome scriptRun(const RunInput& input, BatchWaiter& waiter) {
     run.batchLine = commandLineMake(input.commandTemplate, input.script) + '\n';
     // The window loads the result itself, in pieces.
     run.emptied = {QString::fromLatin1(ResultWorkName)};
-    return toolRun(run, waiter);
+    return run;
 }
 
 } // namespace ruvex

@@ -22,5 +22,7 @@ using RunOutcome = ToolOutcome;
 // "temp.bat"; the result is then in "Result.$$$". When a work file cannot be written, or the
 // batch cannot be started, nothing runs; failure says why.
 RunOutcome scriptRun(const RunInput& input, BatchWaiter& waiter);
+// The same run for a process without a wait (ToolProcess).
+ToolRun scriptToolRun(const RunInput& input);
 
 } // namespace ruvex

@@ -4,33 +4,83 @@
 
 namespace ruvex {
 
-ToolOutcome toolRun(const ToolRun& run, BatchWaiter& waiter) {
-    ToolOutcome out;
-    const auto work = [&](const QString& name) { return run.appDir + name; };
-    // An old batch must never run on half-new files.
-    for (const WorkFile& file : run.inputs)
-        if (!textFileWrite(work(file.name), file.bytes, &out.failure))
-            return out;
-    if (!textFileWrite(work(run.batchName), run.batchLine, &out.failure))
-        return out;
-    for (const QString& name : run.emptied)
-        if (!textFileWrite(work(name), {}, &out.failure))
-            return out;
+namespace {
 
-    out.batch = batchRun(run.appDir, run.batchName, waiter);
-    out.timedOut = waiter.timedOut();
-    if (!out.batch.started) {
-        setFailure(&out.failure, Failure::Kind::Start, work(run.batchName), out.batch.error);
-        return out;
+QString workFile(const ToolRun& run, const QString& name) {
+    return run.appDir + name;
+}
+
+// An old batch must never run on half-new files: false at the first that is not written.
+bool writeWorkFiles(const ToolRun& run, Failure* failure) {
+    for (const WorkFile& file : run.inputs)
+        if (!textFileWrite(workFile(run, file.name), file.bytes, failure))
+            return false;
+    if (!textFileWrite(workFile(run, run.batchName), run.batchLine, failure))
+        return false;
+    for (const QString& name : run.emptied)
+        if (!textFileWrite(workFile(run, name), {}, failure))
+            return false;
+    return true;
+}
+
+void readOutputs(const ToolRun& run, ToolOutcome* out) {
+    if (!out->batch.started) {
+        setFailure(&out->failure, Failure::Kind::Start, workFile(run, run.batchName),
+                   out->batch.error);
+        return;
     }
-    if (out.batch.stopped)
-        return out;
+    if (out->batch.stopped)
+        return;
     for (const QString& name : run.read) {
-        out.output.push_back(textFileRead(work(name), nullptr, &out.failure));
-        if (out.failure)
+        out->output.push_back(textFileRead(workFile(run, name), nullptr, &out->failure));
+        if (out->failure)
             break;
     }
+}
+
+} // namespace
+
+ToolOutcome toolRun(const ToolRun& run, BatchWaiter& waiter) {
+    ToolOutcome out;
+    if (!writeWorkFiles(run, &out.failure))
+        return out;
+    out.batch = batchRun(run.appDir, run.batchName, waiter);
+    out.timedOut = waiter.timedOut();
+    readOutputs(run, &out);
     return out;
+}
+
+ToolProcess::ToolProcess(QObject* parent) : QObject(parent) {
+    connect(&process_, &BatchProcess::finished, this, [this] {
+        outcome_.batch = process_.outcome();
+        readOutputs(run_, &outcome_);
+        emit finished();
+    });
+}
+
+ToolProcess::~ToolProcess() = default;
+
+bool ToolProcess::start(const ToolRun& run) {
+    run_ = run;
+    // The views of the texts are not kept past this call.
+    run_.inputs.clear();
+    outcome_ = ToolOutcome();
+    if (!writeWorkFiles(run, &outcome_.failure))
+        return false;
+    if (!process_.start(run.appDir, run.batchName)) {
+        outcome_.batch = process_.outcome();
+        readOutputs(run_, &outcome_);
+        return false;
+    }
+    return true;
+}
+
+bool ToolProcess::isRunning() const {
+    return process_.isRunning();
+}
+
+void ToolProcess::stop() {
+    process_.stop();
 }
 
 } // namespace ruvex

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QObject>
 #include <QString>
 #include <vector>
 
@@ -40,5 +41,31 @@ struct ToolOutcome {
 // Writes the inputs, the batch and the emptied files, runs the batch through the waiter and
 // reads the outputs. Unless every file is written, nothing runs.
 ToolOutcome toolRun(const ToolRun& run, BatchWaiter& waiter);
+
+// The same run without a wait: start() writes the work files and starts the batch before it
+// returns, so the run's input is whatever the texts were then; finished() comes once the batch
+// has ended and its outputs are read.
+class ToolProcess : public QObject {
+    Q_OBJECT
+public:
+    explicit ToolProcess(QObject* parent = nullptr);
+    ~ToolProcess() override;
+
+    // False when a file could not be written or the batch not started (outcome() says why);
+    // finished() then never comes.
+    bool start(const ToolRun& run);
+    bool isRunning() const;
+    // Ends the batch's whole process group; finished() follows.
+    void stop();
+    const ToolOutcome& outcome() const { return outcome_; }
+
+signals:
+    void finished();
+
+private:
+    ToolRun run_;
+    BatchProcess process_;
+    ToolOutcome outcome_;
+};
 
 } // namespace ruvex

@@ -29,6 +29,34 @@ QString listenFailedMessage(const QString& reason) {
     return QStringLiteral("後から起動したパネルからファイルを受け取れません (%1)").arg(reason);
 }
 
+QString autoRunBigObjectMessage() {
+    return QStringLiteral("オブジェクトが 10 MB を超えるため、自動実行しません (F5 で実行)");
+}
+
+QString autoRunBigResultMessage() {
+    return QStringLiteral("結果が 10 MB を超えるため、自動実行では表示しません (F5 で実行)");
+}
+
+QString autoRunTimedOutMessage(int seconds) {
+    return QStringLiteral("自動実行を %1 秒で中止しました (次の変更を待ちます)").arg(seconds);
+}
+
+QString traceNeedsSedMessage() {
+    return QStringLiteral("ステップ実行は sed で始まる言語でのみ使えます");
+}
+
+QString traceNoDebugMessage() {
+    return QStringLiteral("この sed は --debug に対応していないため、ステップ実行できません");
+}
+
+QString traceCutMessage(int lines) {
+    return QStringLiteral("オブジェクトの先頭 %1 行だけをステップ実行しました").arg(lines);
+}
+
+QString profileNeedsGawkMessage() {
+    return QStringLiteral("プロファイルは gawk で始まる言語でのみ使えます");
+}
+
 QString viewStoppedMessage(ViewRun view) {
     switch (view) {
     case ViewRun::Trace:

@@ -20,6 +20,20 @@ QString lockFailedMessage(const QString& programFolder, const QString& reason);
 // Later starts cannot reach this panel.
 QString listenFailedMessage(const QString& reason);
 
+// 自動実行 left an object over 10 MB to F5.
+QString autoRunBigObjectMessage();
+// 自動実行 left a result over 10 MB to F5.
+QString autoRunBigResultMessage();
+// 自動実行 ended a batch at its time limit.
+QString autoRunTimedOutMessage(int seconds);
+// ステップ実行 of a language that is not sed, or with a sed without --debug.
+QString traceNeedsSedMessage();
+QString traceNoDebugMessage();
+// ステップ実行 of only the object's first lines.
+QString traceCutMessage(int lines);
+// プロファイル of a language that is not gawk.
+QString profileNeedsGawkMessage();
+
 // The views over a script that run a tool of their own.
 enum class ViewRun { Trace, Profile };
 // The user stopped a view's run.

@@ -24,6 +24,7 @@
 #include "ui/windows/resultwindow.h"
 #include <QDialog> // before runwaitindicator.h, whose QPointer<QDialog> needs the class
 
+#include "ui/app/runcontroller.h"
 #include "ui/app/runwaitindicator.h"
 #include "ui/app/textkeeper.h"
 #include "ui/commands/webcommands.h"
@@ -41,34 +42,6 @@
 
 namespace ruvex {
 
-// The waiter of the run in progress, through which the stop sequence ends the batch first.
-class Application::RunningBatch : public BatchWaiter {
-public:
-    explicit RunningBatch(BatchWaiter& inner) : inner_(inner) {}
-
-    void wait(BatchProcess& process) override {
-        process_ = &process;
-        if (stopAsked_)
-            process.stop();
-        inner_.wait(process);
-        process_ = nullptr;
-    }
-    bool poll() override { return !stopAsked_ && inner_.poll(); }
-    void finish() override { inner_.finish(); }
-
-    // Ends the batch's whole process group, or the load of its result.
-    void stopRun() {
-        stopAsked_ = true;
-        if (process_)
-            process_->stop();
-    }
-
-private:
-    BatchWaiter& inner_;
-    BatchProcess* process_ = nullptr;
-    bool stopAsked_ = false;
-};
-
 Application::Application(Common& common, ApplicationOptions options)
     : common_(common), options_(std::move(options)) {
     if (!options_.dialogFactory)
@@ -83,10 +56,6 @@ Application::Application(Common& common, ApplicationOptions options)
         };
     if (!options_.quit)
         options_.quit = [] { QCoreApplication::exit(0); };
-    autoTimer_.setSingleShot(true);
-    autoTimer_.setInterval(AutoRunDelayMs);
-    autoTimer_.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
-    connect(&autoTimer_, &QTimer::timeout, this, &Application::autoRun);
 }
 
 Application::~Application() = default;
@@ -99,7 +68,7 @@ ProgramFolders thisProgramFolders() {
 void Application::openHanded(const HandedFiles& files) {
     if (stopped_ || !scriptWindow_)
         return;
-    if (running_) {
+    if (runs_->busy()) {
         // The run's windows take no input now: the files come once it is over.
         QTimer::singleShot(HandOverRetryMs, this, [this, files] { openHanded(files); });
         return;
@@ -148,8 +117,14 @@ void Application::start() {
     scriptWindow_ = std::make_unique<ScriptWindow>(common_, options_.dialogFactory());
     connectWindow(scriptWindow_.get());
     connect(scriptWindow_.get(), &ScriptWindow::runRequested, this, &Application::scriptRun);
-    connect(scriptWindow_.get(), &ScriptWindow::traceRequested, this, &Application::stepTrace);
-    connect(scriptWindow_.get(), &ScriptWindow::profileRequested, this, &Application::profileRun);
+    connect(scriptWindow_.get(), &ScriptWindow::traceRequested, this, [this] {
+        if (runs_)
+            runs_->runTrace();
+    });
+    connect(scriptWindow_.get(), &ScriptWindow::profileRequested, this, [this] {
+        if (runs_)
+            runs_->runProfile();
+    });
     scriptWindow_->fontMenus().setTargets([this] {
         QList<TextArea*> targets{scriptWindow_->editor()};
         if (objectWindow_)
@@ -192,8 +167,10 @@ void Application::start() {
     const Workspace ws = applyWorkspace(messages);
     resultWindow_->addConsoleKey(scriptWindow_.get());
     resultWindow_->addConsoleKey(objectWindow_.get());
-    connect(resultWindow_.get(), &ResultWindow::consoleLineClicked, this,
-            &Application::consoleClicked);
+    runs_ = std::make_unique<RunController>(common_, scriptWindow_.get(), objectWindow_.get(),
+                                            resultWindow_.get(), options_.waiterFactory);
+    connect(resultWindow_.get(), &ResultWindow::consoleLineClicked, runs_.get(),
+            &RunController::consoleClicked);
 
     failure = Failure();
     common_.webs = webListRead(common_.appFile(WebFileName), &failure);
@@ -333,26 +310,8 @@ void Application::help(PanelWindow* window) {
 }
 
 void Application::scriptRun() {
-    if (running_ && autoRunning_) {
-        // F5 wins: the auto-run's group ends and the modal run follows.
-        modalPending_ = true;
-        autoChanged_ = true;
-        running_->stopRun();
-        return;
-    }
-    if (running_ || stopped_)
-        return;
-    const std::unique_ptr<BatchWaiter> waiter = options_.waiterFactory(scriptWindow_.get());
-    RunningBatch running(*waiter);
-    running_ = &running;
-    runAndShow(running);
-    running_ = nullptr;
-    if (stopAfterRun_)
-        stop();
-    else if (autoPending_) {
-        autoPending_ = false;
-        autoTimer_.start();
-    }
+    if (runs_)
+        runs_->runModal();
 }
 
 void Application::autoRunSwitched(bool on) {
@@ -361,163 +320,24 @@ void Application::autoRunSwitched(bool on) {
         scriptWindow_->report(failureMessage(
             QStringLiteral("%1 に書けませんでした").arg(QString::fromLatin1(AutoRunFileName)),
             failure));
-    if (on) {
-        autoRunChanged();
-        return;
-    }
-    autoTimer_.stop();
-    autoPending_ = false;
-    if (running_ && autoRunning_) {
-        autoChanged_ = true;
-        running_->stopRun();
-    }
+    runs_->setAutoRun(on);
 }
 
 void Application::autoRunChanged() {
-    if (stopped_ || !scriptWindow_ || !scriptWindow_->autoRunAction()->isChecked())
-        return;
-    if (running_ && autoRunning_) {
-        // The run's input is out of date: its whole group ends, and the pause starts again.
-        autoChanged_ = true;
-        running_->stopRun();
-    }
-    autoTimer_.start();
+    if (runs_ && !stopped_)
+        runs_->inputChanged();
 }
 
-void Application::autoRun() {
-    if (stopped_ || !scriptWindow_->autoRunAction()->isChecked())
-        return;
-    if (running_) {
-        autoPending_ = true;
-        return;
-    }
-    if (objectWindow_->editor()->byteLength() > AutoRunObjectLimit) {
-        if (!bigObjectTold_)
-            scriptWindow_->report(
-                QStringLiteral("オブジェクトが 10 MB を超えるため、自動実行しません (F5 で実行)"));
-        bigObjectTold_ = true;
-        return;
-    }
-    bigObjectTold_ = false;
-    AutoRunWaiter waiter;
-    RunningBatch running(waiter);
-    running_ = &running;
-    autoRunning_ = true;
-    autoChanged_ = false;
-    runAndShow(running, true);
-    running_ = nullptr;
-    autoRunning_ = false;
-    if (stopped_)
-        return;
-    if (stopAfterRun_) {
-        stop();
-        return;
-    }
-    if (waiter.timedOut() && !autoChanged_)
-        scriptWindow_->report(QStringLiteral("自動実行を %1 秒で中止しました (次の変更を待ちます)")
-                                  .arg(AutoRunWaiter::TimeLimitMs / 1000));
-    if (modalPending_) {
-        modalPending_ = false;
-        autoPending_ = false;
-        QTimer::singleShot(0, this, &Application::scriptRun);
-    } else if (autoPending_) {
-        autoPending_ = false;
-        autoTimer_.start();
-    }
+bool Application::busy() const {
+    return runs_ && runs_->busy();
 }
 
-void Application::showDiagnostics(const RunOutcome& run, QByteArrayView script) {
-    if (run.batch.stopped)
-        return;
-    const QVector<Diagnostic> found = diagnosticsParse(run.batch.console, script);
-    ScriptMarks& marks = scriptWindow_->marks();
-    if (found.isEmpty()) {
-        consoleMarks_ = -1;
-        if (run.batch.exitStatus == 0)
-            marks.clear(); // the marks go with a successful run
-        return;
-    }
-    marks.set(found);
-    consoleMarks_ = run.batch.consoleTruncated ? 1 : 0; // the pane's "(先頭を省略)" line
-    scriptWindow_->report(
-        diagnosticText(found[0].message, QFileInfo(scriptWindow_->path()).fileName()));
+bool Application::autoRunning() const {
+    return runs_ && runs_->autoRunning();
 }
 
-void Application::consoleClicked(int line) {
-    if (consoleMarks_ < 0)
-        return;
-    const QVector<Diagnostic>& shown = scriptWindow_->marks().diagnostics();
-    for (int i = 0; i < shown.size(); ++i) {
-        const int first = shown[i].consoleLine + consoleMarks_;
-        if (line >= first && line < first + shown[i].consoleLines) {
-            scriptWindow_->show();
-            scriptWindow_->raise();
-            scriptWindow_->activateWindow();
-            scriptWindow_->marks().goTo(i);
-            return;
-        }
-    }
-}
-
-QString Application::selectedTemplate() const {
-    // No selection (-1) finds entry 0, whose template is empty.
-    const int entry = scriptWindow_->listIndex() + 1;
-    return entry >= 0 && entry < LangTable::Size ? common_.langs(entry).command : QString();
-}
-
-void Application::runAndShow(RunningBatch& waiter, bool autoRun) {
-    RunInput input;
-    input.appDir = common_.appDir;
-    input.script = scriptWindow_->editor()->bytes();
-    input.object = objectWindow_->editor()->bytes();
-    input.commandTemplate = selectedTemplate();
-
-    scriptWindow_->clearReport();
-    const RunOutcome run = ruvex::scriptRun(input, waiter);
-    if (stopped_)
-        return; // the program ended while the batch ran
-    if (autoRun && autoChanged_)
-        return; // out of date: the next run follows the pause
-    if (run.failure)
-        scriptWindow_->report(runMessage(run.failure));
-    resultWindow_->showRun(run);
-    showDiagnostics(run, input.script);
-    if (!run.batch.started)
-        return;
-    // The window shows the result's beginning while the rest comes in, the indicator's Stop
-    // still live. An auto-run updates it in place: the focus stays where the user types.
-    resultWindow_->clearReport();
-    TextArea* result = resultWindow_->editor();
-    int firstLine = result->firstVisibleLine(), cursorLine = 0, cursorIndex = 0;
-    result->getCursorPosition(&cursorLine, &cursorIndex);
-    if (!autoRun) {
-        resultWindow_->show();
-        resultWindow_->raise();
-        resultWindow_->activateWindow();
-    }
-    const QString resultFile = common_.appFile(ResultWorkName);
-    const LoadOutcome load = resultWindow_->document()->loadResult(
-        resultFile, [&] { return !stopped_ && waiter.poll(); });
-    waiter.finish();
-    if (stopped_)
-        return;
-    if (autoRun && result->lines() > 0) {
-        if (cursorLine < result->lines())
-            result->setCursorPosition(cursorLine,
-                                      std::min(cursorIndex, result->lineLength(cursorLine)));
-        result->setFirstVisibleLine(std::min(firstLine, result->lines() - 1));
-    }
-    resultWindow_->diffView()->refresh();
-    // A run the user stopped may be a pattern that never ends: grep is not asked again.
-    if (!run.batch.stopped)
-        showMatches(input);
-    else
-        objectWindow_->matchView()->clear();
-    if (load.failure)
-        scriptWindow_->report(runMessage(load.failure));
-    else if (load.stopped)
-        resultWindow_->report(partialResultMessage(resultWindow_->editor()->byteLength(),
-                                                   QFileInfo(resultFile).size()));
+bool Application::autoRunScheduled() const {
+    return runs_ && runs_->autoRunScheduled();
 }
 
 void Application::dropViews() {
@@ -528,115 +348,21 @@ void Application::dropViews() {
     objectWindow_->matchView()->clear();
 }
 
-void Application::showMatches(const RunInput& input) {
-    MatchView* view = objectWindow_->matchView();
-    view->clear();
-    if (!isGrepTemplate(input.commandTemplate))
-        return;
-    // grep reads the object work file the run has just written, as the run's own grep did.
-    PlainBatchWaiter waiter;
-    Failure failure;
-    const GrepMatches found = grepMatchRun(common_.appDir, input.commandTemplate, input.script,
-                                           objectWindow_->editor()->byteLength(), waiter, &failure);
-    if (failure)
-        objectWindow_->report(runMessage(failure));
-    else if (!found.ok)
-        objectWindow_->report(grepRejectedMessage(found.console));
-    else
-        view->show(found);
-}
-
-void Application::stepTrace() {
-    if (running_ || stopped_)
-        return;
-    const QString command = selectedTemplate();
-    scriptWindow_->clearReport();
-    if (!isSedTemplate(command)) {
-        scriptWindow_->report(QStringLiteral("ステップ実行は sed で始まる言語でのみ使えます"));
-        return;
-    }
-    // A script that never ends is stopped as a run is: the same waiter, with its Stop.
-    const std::unique_ptr<BatchWaiter> waiter = options_.waiterFactory(scriptWindow_.get());
-    RunningBatch running(*waiter);
-    running_ = &running;
-    Failure failure;
-    const SedTraceRun run = sedTraceRun(common_.appDir, command, scriptWindow_->editor()->bytes(),
-                                        objectWindow_->editor()->bytes(), running, &failure);
-    running.finish();
-    running_ = nullptr;
-    if (stopAfterRun_) {
-        stop();
-        return;
-    }
-    TracePane* pane = scriptWindow_->tracePane();
-    if (run.run.stopped()) {
-        scriptWindow_->report(viewStoppedMessage(ViewRun::Trace));
-        pane->clearTrace();
-    } else if (failure) {
-        scriptWindow_->report(runMessage(failure));
-        pane->clearTrace();
-    } else if (run.fault == TraceFault::NoDebug) {
-        scriptWindow_->report(
-            QStringLiteral("この sed は --debug に対応していないため、ステップ実行できません"));
-        pane->clearTrace();
-    } else if (run.fault != TraceFault::None) {
-        scriptWindow_->report(sedRejectedMessage(run.console));
-        pane->clearTrace();
-    } else {
-        pane->showTrace(run.trace, scriptWindow_->editor()->bytes(), run.cut);
-        if (run.cut)
-            scriptWindow_->report(
-                QStringLiteral("オブジェクトの先頭 %1 行だけをステップ実行しました")
-                    .arg(TraceLineLimit));
-    }
-}
-
-void Application::profileRun() {
-    if (running_ || stopped_)
-        return;
-    const QString command = selectedTemplate();
-    scriptWindow_->clearReport();
-    ProfileMargin* margin = scriptWindow_->profileMargin();
-    if (!isGawkTemplate(command)) {
-        scriptWindow_->report(QStringLiteral("プロファイルは gawk で始まる言語でのみ使えます"));
-        return;
-    }
-    const std::unique_ptr<BatchWaiter> waiter = options_.waiterFactory(scriptWindow_.get());
-    RunningBatch running(*waiter);
-    running_ = &running;
-    Failure failure;
-    const GawkProfileRun run =
-        gawkProfileRun(common_.appDir, command, scriptWindow_->editor()->bytes(),
-                       objectWindow_->editor()->bytes(), running, &failure);
-    running.finish();
-    running_ = nullptr;
-    if (stopAfterRun_) {
-        stop();
-        return;
-    }
-    if (run.run.stopped()) {
-        scriptWindow_->report(viewStoppedMessage(ViewRun::Profile));
-        margin->clear();
-    } else if (failure) {
-        scriptWindow_->report(runMessage(failure));
-        margin->clear();
-    } else if (!run.ok) {
-        scriptWindow_->report(gawkRejectedMessage(run.console));
-        margin->clear();
-    } else {
-        margin->show(mapProfileToScript(run.entries, scriptWindow_->editor()->bytes()));
-    }
-}
-
 void Application::stop() {
+    if (stopped_ || stopping_)
+        return;
+    if (!runs_) {
+        finishStop();
+        return;
+    }
+    // The run's whole group ends first; the stop goes on once the run is over.
+    stopping_ = true;
+    runs_->endThen([this] { finishStop(); });
+}
+
+void Application::finishStop() {
     if (stopped_)
         return;
-    if (running_) {
-        // The batch's whole group ends first; the stop goes on once the run is over.
-        stopAfterRun_ = true;
-        running_->stopRun();
-        return;
-    }
     stopped_ = true;
 
     Workspace ws;

@@ -24,6 +24,7 @@ class ResultWindow;
 class ScriptWindow;
 struct ToolOutcome;
 using RunOutcome = ToolOutcome;
+class RunController;
 class StopSignals;
 class TextKeeper;
 
@@ -72,9 +73,9 @@ public:
     void scriptRun();
     // 自動実行: a change of the script, the object or the language; a run follows the pause.
     void autoRunChanged();
-    bool autoRunning() const { return autoRunning_; }
+    bool autoRunning() const;
     // A change waits out its pause.
-    bool autoRunScheduled() const { return autoTimer_.isActive(); }
+    bool autoRunScheduled() const;
 
     Common& common() const { return common_; }
     ScriptWindow* scriptWindow() const { return scriptWindow_.get(); }
@@ -82,32 +83,23 @@ public:
     ResultWindow* resultWindow() const { return resultWindow_.get(); }
     TextKeeper* textKeeper() const { return keeper_.get(); }
     bool stopped() const { return stopped_; }
+    // A run, or what follows one (grep's matches), is in progress.
+    bool busy() const;
 
 private:
-    class RunningBatch;
     static constexpr int HandOverRetryMs = 100;
 
     void connectWindow(PanelWindow* window);
-    // The selected language's command template; empty without a selection.
-    QString selectedTemplate() const;
-    void runAndShow(RunningBatch& waiter, bool autoRun = false);
-    void autoRun();
     void autoRunSwitched(bool on);
-    void showDiagnostics(const RunOutcome& run, QByteArrayView script);
-    void consoleClicked(int line);
     void addRunKey(PanelWindow* window);
-    // After a run of a grep language: what the pattern matched, in the object window.
-    void showMatches(const RunInput& input);
-    // 実行 > ステップ実行: sed --debug over the object's first lines, into the trace pane.
-    void stepTrace();
-    // 実行 > プロファイル: gawk --profile, its counts in the script window's margin.
-    void profileRun();
     void help(PanelWindow* window);
     // The script, the object or the language changed: the trace, profile and matches go.
     void dropViews();
     Workspace applyWorkspace(QStringList& messages);
     // A file named on the command line over a restored kept text: Undo brings the kept back.
     void openOverKept(PanelWindow* window, const QString& file);
+    // The stop sequence once nothing runs.
+    void finishStop();
 
     Common& common_;
     ApplicationOptions options_;
@@ -120,15 +112,8 @@ private:
     // Where the platform does not let a program place its windows (Wayland), the stop writes
     // back the places the workspace had.
     std::array<std::optional<WindowRect>, 3> startRects_{};
-    RunningBatch* running_ = nullptr;
-    bool stopAfterRun_ = false;
-    QTimer autoTimer_;
-    bool autoRunning_ = false;  // the run in progress is an auto-run
-    bool autoChanged_ = false;  // a change came during it: its outcome is not shown
-    bool autoPending_ = false;  // the pause ended during another run
-    bool modalPending_ = false; // F5 during an auto-run
-    bool bigObjectTold_ = false;
-    int consoleMarks_ = -1; // the console's line offset when the marks come from it
+    std::unique_ptr<RunController> runs_;
+    bool stopping_ = false;
     bool stopped_ = false;
 };
 

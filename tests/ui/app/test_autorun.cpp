@@ -113,6 +113,27 @@ TEST_F(AutoRun, ChangeDuringARunEndsItsGroupAndRunsAgain) {
     EXPECT_TRUE(scriptWindow()->reported().isEmpty()) << scriptWindow()->reported().toStdString();
 }
 
+// The batch of an auto-run runs while control stays with the event loop that was running: no
+// loop of the run's own waits in between, so the caller sees the run under way and the texts
+// as they are; the run's input is the work files written when it started.
+TEST_F(AutoRun, RunsWithoutALoopOfItsOwn) {
+    startWithShell();
+    scriptWindow()->setListIndex(1);
+    autoRunOn();
+    scriptWindow()->editor()->setBytes("cat Object.$$$ > res; cut -d' ' -f5 /proc/$$/stat > pgid; "
+                                       "sleep 60");
+    objectWindow()->editor()->setBytes("first\n");
+    // Seen from here, not from within a loop the run made: true only while it runs.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->autoRunning(); }, 10000));
+    const qint64 group = groupOf("pgid");
+    EXPECT_EQ(readBytes(progFile("Object.$$$")), "first\n");
+    // A change ends that run and starts another after the pause.
+    scriptWindow()->editor()->setBytes("echo second");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return groupGone(group); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return textOf(resultWindow()) == "second\n"; }, 10000));
+    EXPECT_EQ(modalWaits, 0);
+}
+
 // F5 during an auto-run ends the auto-run's group and runs modally.
 TEST_F(AutoRun, F5DuringAnAutoRunEndsItAndRunsModally) {
     startWithShell();

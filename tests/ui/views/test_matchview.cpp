@@ -24,6 +24,8 @@ protected:
         scriptWindow()->editor()->setBytes(script);
         scriptWindow()->setListIndex(language);
         press(scriptWindow(), Qt::Key_F5);
+        // grep's matches come after the run, the windows live.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !app->busy(); }));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !resultWindow()->runStatus().isEmpty(); }));
     }
     TextArea* object() const { return objectWindow()->editor(); }
