@@ -16,11 +16,15 @@ struct WindowRect {
 
 enum WindowSlot { ScriptSlot = 0, ObjectSlot = 1, ResultSlot = 2 };
 
+// The font and size items a workspace without them (or with one out of range) takes.
+inline constexpr qint16 DefaultFontIndex = 3;
+inline constexpr qint16 DefaultSizeIndex = 4;
+
 struct Workspace {
     QString scriptPath, objectPath, resultPath;
     std::array<std::optional<WindowRect>, 3> rects{}; // none: keep the design rectangle
-    qint16 fontIndex = 3;                             // 0..5
-    qint16 sizeIndex = 4;                             // 0..7
+    qint16 fontIndex = DefaultFontIndex;              // 0..5
+    qint16 sizeIndex = DefaultSizeIndex;              // 0..7
     qint16 langIndex = 1;                             // combo position, -1 for none
     bool operator==(const Workspace&) const = default;
 };

@@ -67,6 +67,42 @@ QString viewStoppedMessage(ViewRun view) {
     return QStringLiteral("プロファイルを中止しました");
 }
 
+QString folderMakeFailedMessage(const Failure& failure) {
+    return failureMessage(QStringLiteral("プログラムフォルダを作れませんでした"), failure);
+}
+
+QString workFileInitFailedMessage(const QString& name, const Failure& failure) {
+    return failureMessage(QStringLiteral("%1 を初期化できませんでした").arg(name), failure);
+}
+
+QString scriptReadFailedMessage(const Failure& failure) {
+    return failureMessage(QStringLiteral("スクリプトファイルを読めませんでした"), failure);
+}
+
+QString objectReadFailedMessage(const Failure& failure) {
+    return failureMessage(QStringLiteral("オブジェクトファイルを読めませんでした"), failure);
+}
+
+QString settingReadFailedMessage(const QString& name, const Failure& failure) {
+    return failureMessage(QStringLiteral("%1 を読めませんでした").arg(name), failure);
+}
+
+QString settingWriteFailedMessage(const QString& name, const Failure& failure) {
+    return failureMessage(QStringLiteral("%1 に書けませんでした").arg(name), failure);
+}
+
+QString helpFailedMessage() {
+    return QStringLiteral("ヘルプを開けませんでした");
+}
+
+QString messagesJoined(const QString& earlier, const QString& later) {
+    if (earlier.isEmpty())
+        return later;
+    if (later.isEmpty())
+        return earlier;
+    return earlier + QStringLiteral(" / ") + later;
+}
+
 QString openedOverKeptMessage(const QString& path) {
     return QStringLiteral("%1 を開きました (元に戻す (Ctrl+Z) で前回の未保存の内容に戻ります)")
         .arg(QFileInfo(path).fileName());

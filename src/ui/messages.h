@@ -10,6 +10,9 @@ namespace ruvex {
 // "<what>: <path> (<reason>)", the one form a failed file step is told in.
 QString failureMessage(const QString& what, const Failure& failure);
 
+// Several messages in one status bar, the earlier first.
+QString messagesJoined(const QString& earlier, const QString& later);
+
 // A window's file that is not there (or is no regular file).
 QString notFoundMessage(const QString& path);
 
@@ -38,6 +41,17 @@ QString profileNeedsGawkMessage();
 enum class ViewRun { Trace, Profile };
 // The user stopped a view's run.
 QString viewStoppedMessage(ViewRun view);
+
+// The start sequence's failures.
+QString folderMakeFailedMessage(const Failure& failure);
+QString workFileInitFailedMessage(const QString& name, const Failure& failure);
+QString scriptReadFailedMessage(const Failure& failure);
+QString objectReadFailedMessage(const Failure& failure);
+// The 自動実行 setting file could not be read or written (named in the failure's words).
+QString settingReadFailedMessage(const QString& name, const Failure& failure);
+QString settingWriteFailedMessage(const QString& name, const Failure& failure);
+// F1 without a help viewer to show it.
+QString helpFailedMessage();
 
 // A file named on the command line, opened over the unsaved text that the last program kept.
 QString openedOverKeptMessage(const QString& path);

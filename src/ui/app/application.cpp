@@ -134,149 +134,17 @@ void Application::start() {
         return targets;
     });
 
-    // Program folder and the script dialog's initial folder.
-    QString folder = options_.programFolder;
-    QString share = options_.shareFolder;
-    if (folder.isEmpty()) {
-        const ProgramFolders folders = thisProgramFolders();
-        folder = folders.program;
-        if (share.isEmpty())
-            share = folders.share;
-    }
-    common_.appDir = appDirFrom(folder);
-    shareDir_ = appDirFrom(share.isEmpty() ? folder : share);
-    scriptWindow_->dialog().initDir = folder;
-
-    Failure failure;
-    if (!programFolderMake(folder, &failure))
-        messages << failureMessage(QStringLiteral("プログラムフォルダを作れませんでした"), failure);
-    failure = Failure();
-    if (!textFileWrite(common_.appFile(ResultWorkName), " \n", &failure))
-        messages << failureMessage(
-            QStringLiteral("%1 を初期化できませんでした").arg(QString::fromLatin1(ResultWorkName)),
-            failure);
-
+    session_ = std::make_unique<Session>(common_,
+                                         SessionPlaces{options_.programFolder, options_.shareFolder,
+                                                       options_.scriptFile, options_.objectFile});
+    session_->openFolders(messages);
+    scriptWindow_->dialog().initDir = session_->programFolder();
     scriptWindow_->fontMenus().fontMenuSet();
-
-    failure = Failure();
-    common_.langs = langListRead(common_.appFile(LangFileName), &failure);
-    if (failure)
-        messages << settingsMessage(SettingsFile::Languages, failure);
+    session_->readLanguages(messages);
     scriptWindow_->setLanguages(common_.langs);
+    const Workspace ws = session_->readWorkspace(messages);
 
-    const Workspace ws = applyWorkspace(messages);
-    resultWindow_->addConsoleKey(scriptWindow_.get());
-    resultWindow_->addConsoleKey(objectWindow_.get());
-    runs_ = std::make_unique<RunController>(common_, scriptWindow_.get(), objectWindow_.get(),
-                                            resultWindow_.get(), options_.waiterFactory);
-    connect(resultWindow_.get(), &ResultWindow::consoleLineClicked, runs_.get(),
-            &RunController::consoleClicked);
-
-    failure = Failure();
-    common_.webs = webListRead(common_.appFile(WebFileName), &failure);
-    if (failure)
-        messages << settingsMessage(SettingsFile::WebReferences, failure);
-
-    webMenuSet(scriptWindow_->webMenu(), common_.webs,
-               [this](int index) { scriptWindow_->openWebReference(index); });
-
-    objectWindow_->show();
-    resultWindow_->show();
-
-    // A file named on the command line wins over the remembered one. Where the last program
-    // kept an unsaved text, that text comes back first and the named file is opened over it,
-    // so that Undo brings the kept text back.
-    keeper_ = std::make_unique<TextKeeper>(common_.appFile(RecoveryFolderName));
-    const auto named = [](const QString& file) {
-        return file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
-    };
-    const QString namedScript = named(options_.scriptFile);
-    const QString namedObject = named(options_.objectFile);
-    const bool scriptKept = keeper_->holds(QStringLiteral("script.rcv"));
-    const bool objectKept = keeper_->holds(QStringLiteral("object.rcv"));
-    const QString scriptFile = namedScript.isEmpty() || scriptKept ? ws.scriptPath : namedScript;
-    const QString objectFile = namedObject.isEmpty() || objectKept ? ws.objectPath : namedObject;
-
-    const LoadOutcome script = scriptWindow_->document()->load(scriptFile);
-    if (!script.loaded)
-        scriptWindow_->document()->setPath(scriptFile);
-    if (script.failure)
-        messages << failureMessage(QStringLiteral("スクリプトファイルを読めませんでした"),
-                                   script.failure);
-    else if (script.state == FileState::NotFound)
-        messages << notFoundMessage(scriptFile);
-    else if (script.fallback != CodingFallback::None)
-        messages << codingFallbackMessage(scriptFile, script.fallback, script.tried);
-    const LoadOutcome object = objectWindow_->document()->load(objectFile);
-    if (!object.loaded)
-        objectWindow_->document()->setPath(objectFile);
-    if (object.failure)
-        objectWindow_->report(failureMessage(
-            QStringLiteral("オブジェクトファイルを読めませんでした"), object.failure));
-    else if (object.state == FileState::NotFound)
-        objectWindow_->report(notFoundMessage(objectFile));
-    else if (object.fallback != CodingFallback::None)
-        objectWindow_->report(codingFallbackMessage(objectFile, object.fallback, object.tried));
-    resultWindow_->document()->setPath(ws.resultPath);
-    resultWindow_->editor()->setPlaceholder(QString::fromLatin1(NoDataText));
-
-    if (!messages.isEmpty())
-        scriptWindow_->report(messages.join(QStringLiteral(" / ")));
-
-    keeper_->watch(scriptWindow_.get(), QStringLiteral("script.rcv"), true);
-    keeper_->watch(objectWindow_.get(), QStringLiteral("object.rcv"), true);
-    keeper_->watch(resultWindow_.get(), QStringLiteral("result.rcv"), false);
-    keeper_->restore();
-    if (!namedScript.isEmpty() && scriptKept)
-        openOverKept(scriptWindow_.get(), namedScript);
-    if (!namedObject.isEmpty() && objectKept)
-        openOverKept(objectWindow_.get(), namedObject);
-
-    failure = Failure();
-    scriptWindow_->autoRunAction()->setChecked(
-        autoRunRead(common_.appFile(AutoRunFileName), &failure));
-    if (failure)
-        scriptWindow_->report(failureMessage(
-            QStringLiteral("%1 を読めませんでした").arg(QString::fromLatin1(AutoRunFileName)),
-            failure));
-    connect(scriptWindow_.get(), &ScriptWindow::autoRunToggled, this,
-            &Application::autoRunSwitched);
-    connect(scriptWindow_->editor(), &QsciScintilla::textChanged, this,
-            &Application::autoRunChanged);
-    connect(objectWindow_->editor(), &QsciScintilla::textChanged, this,
-            &Application::autoRunChanged);
-    connect(scriptWindow_->languageBox(), &QComboBox::currentIndexChanged, this,
-            &Application::autoRunChanged);
-    connect(scriptWindow_->languageBox()->lineEdit(), &QLineEdit::textEdited, this,
-            &Application::autoRunChanged);
-    // What a view showed was of the script, object and language it ran with.
-    for (QsciScintilla* area : {static_cast<QsciScintilla*>(scriptWindow_->editor()),
-                                static_cast<QsciScintilla*>(objectWindow_->editor())})
-        connect(area, &QsciScintilla::textChanged, this, &Application::dropViews);
-    connect(scriptWindow_->languageBox(), &QComboBox::currentIndexChanged, this,
-            &Application::dropViews);
-    connect(scriptWindow_->languageBox()->lineEdit(), &QLineEdit::textEdited, this,
-            &Application::dropViews);
-
-    scriptWindow_->show();
-    scriptWindow_->raise();
-    scriptWindow_->activateWindow();
-}
-
-void Application::openOverKept(PanelWindow* window, const QString& file) {
-    window->openPath(file);
-    if (window->path() == file && window->reported().isEmpty())
-        window->report(openedOverKeptMessage(file));
-}
-
-Workspace Application::applyWorkspace(QStringList& messages) {
-    Failure failure;
-    Workspace ws = workspaceRead(common_.appFile(WorkspaceFileName), &failure);
-    if (failure)
-        messages << settingsMessage(SettingsFile::Workspace, failure);
-    startRects_ = ws.rects;
-
-    // The other two windows come into being only now that the paths are set.
+    // The other two windows come into being only now that the workspace is read.
     objectWindow_ = std::make_unique<ObjectWindow>(common_, options_.dialogFactory());
     connectWindow(objectWindow_.get());
     resultWindow_ = std::make_unique<ResultWindow>(common_, options_.dialogFactory());
@@ -285,26 +153,61 @@ Workspace Application::applyWorkspace(QStringList& messages) {
     scriptWindow_->tracePane()->setObjectArea(objectWindow_->editor());
     connect(objectWindow_->editor(), &QsciScintilla::textChanged, resultWindow_->diffView(),
             &DiffView::textsChanged);
+    session_->applyWorkspace(ws, windows());
 
-    PanelWindow* windows[3] = {scriptWindow_.get(), objectWindow_.get(), resultWindow_.get()};
-    for (int slot = 0; slot < 3; ++slot) {
-        if (ws.rects[slot])
-            windows[slot]->placeOuterRect(*ws.rects[slot]);
-    }
-    FontMenus& fonts = scriptWindow_->fontMenus();
-    fonts.chooseFont(ws.fontIndex >= 0 && ws.fontIndex < fonts.fontItemCount() ? ws.fontIndex : 3);
-    fonts.chooseFontSize(ws.sizeIndex >= 0 && ws.sizeIndex < fonts.sizeItemCount() ? ws.sizeIndex
-                                                                                   : 4);
+    resultWindow_->addConsoleKey(scriptWindow_.get());
+    resultWindow_->addConsoleKey(objectWindow_.get());
+    runs_ = std::make_unique<RunController>(common_, scriptWindow_.get(), objectWindow_.get(),
+                                            resultWindow_.get(), options_.waiterFactory);
+    connect(resultWindow_.get(), &ResultWindow::consoleLineClicked, runs_.get(),
+            &RunController::consoleClicked);
 
-    const int count = scriptWindow_->languageBox()->count();
-    scriptWindow_->setListIndex(ws.langIndex >= -1 && count > ws.langIndex ? ws.langIndex : 0);
-    return ws;
+    session_->readWebList(messages);
+    webMenuSet(scriptWindow_->webMenu(), common_.webs,
+               [this](int index) { scriptWindow_->openWebReference(index); });
+
+    objectWindow_->show();
+    resultWindow_->show();
+
+    session_->loadTexts(ws, windows(), messages);
+    for (const QString& message : std::as_const(messages))
+        scriptWindow_->addReport(message);
+
+    Failure failure;
+    scriptWindow_->autoRunAction()->setChecked(
+        autoRunRead(common_.appFile(AutoRunFileName), &failure));
+    if (failure)
+        scriptWindow_->report(
+            settingReadFailedMessage(QString::fromLatin1(AutoRunFileName), failure));
+    connect(scriptWindow_.get(), &ScriptWindow::autoRunToggled, this,
+            &Application::autoRunSwitched);
+    // A change of the script, the object or the language: an auto-run follows the pause, and
+    // the views of the last run go, being of the texts it ran with.
+    for (QsciScintilla* area : {static_cast<QsciScintilla*>(scriptWindow_->editor()),
+                                static_cast<QsciScintilla*>(objectWindow_->editor())})
+        connect(area, &QsciScintilla::textChanged, this, &Application::inputChanged);
+    connect(scriptWindow_->languageBox(), &QComboBox::currentIndexChanged, this,
+            &Application::inputChanged);
+    connect(scriptWindow_->languageBox()->lineEdit(), &QLineEdit::textEdited, this,
+            &Application::inputChanged);
+
+    scriptWindow_->show();
+    scriptWindow_->raise();
+    scriptWindow_->activateWindow();
+}
+
+PanelWindows Application::windows() const {
+    return {scriptWindow_.get(), objectWindow_.get(), resultWindow_.get()};
+}
+
+TextKeeper* Application::textKeeper() const {
+    return session_ ? session_->keeper() : nullptr;
 }
 
 void Application::help(PanelWindow* window) {
     QString error;
-    if (!options_.helpOpen(shareDir_, &error))
-        window->report(error.isEmpty() ? QStringLiteral("ヘルプを開けませんでした") : error);
+    if (!options_.helpOpen(session_->shareDir(), &error))
+        window->report(error.isEmpty() ? helpFailedMessage() : error);
     else
         window->clearReport();
 }
@@ -317,15 +220,18 @@ void Application::scriptRun() {
 void Application::autoRunSwitched(bool on) {
     Failure failure;
     if (!autoRunWrite(common_.appFile(AutoRunFileName), on, &failure))
-        scriptWindow_->report(failureMessage(
-            QStringLiteral("%1 に書けませんでした").arg(QString::fromLatin1(AutoRunFileName)),
-            failure));
+        scriptWindow_->report(
+            settingWriteFailedMessage(QString::fromLatin1(AutoRunFileName), failure));
     runs_->setAutoRun(on);
 }
 
-void Application::autoRunChanged() {
-    if (runs_ && !stopped_)
-        runs_->inputChanged();
+void Application::inputChanged() {
+    if (!runs_ || stopped_)
+        return;
+    runs_->inputChanged();
+    scriptWindow_->tracePane()->clearTrace();
+    scriptWindow_->profileMargin()->clear();
+    objectWindow_->matchView()->clear();
 }
 
 bool Application::busy() const {
@@ -338,14 +244,6 @@ bool Application::autoRunning() const {
 
 bool Application::autoRunScheduled() const {
     return runs_ && runs_->autoRunScheduled();
-}
-
-void Application::dropViews() {
-    if (stopped_)
-        return;
-    scriptWindow_->tracePane()->clearTrace();
-    scriptWindow_->profileMargin()->clear();
-    objectWindow_->matchView()->clear();
 }
 
 void Application::stop() {
@@ -365,46 +263,13 @@ void Application::finishStop() {
         return;
     stopped_ = true;
 
-    Workspace ws;
-    if (scriptWindow_)
-        ws.scriptPath = scriptWindow_->path();
-    if (objectWindow_)
-        ws.objectPath = objectWindow_->path();
-    if (resultWindow_)
-        ws.resultPath = resultWindow_->path();
-    PanelWindow* windows[3] = {scriptWindow_.get(), objectWindow_.get(), resultWindow_.get()};
-    // A Wayland client neither places its windows nor learns where they are: each keeps the
-    // place it had (none stays none), with the size it has now.
-    const bool placed = !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
-    for (int slot = 0; slot < 3; ++slot) {
-        if (!windows[slot] || (!placed && !startRects_[slot]))
-            continue;
-        WindowRect rect = windows[slot]->outerRect();
-        if (!placed) {
-            rect.left = startRects_[slot]->left;
-            rect.top = startRects_[slot]->top;
-        }
-        ws.rects[slot] = rect;
-    }
-    if (scriptWindow_) {
-        const int font = scriptWindow_->fontMenus().checkedFont();
-        const int size = scriptWindow_->fontMenus().checkedSize();
-        ws.fontIndex = static_cast<qint16>(font >= 0 ? font : 3);
-        ws.sizeIndex = static_cast<qint16>(size >= 0 ? size : 4);
-        ws.langIndex = static_cast<qint16>(scriptWindow_->listIndex());
-    }
-    Failure failure;
-    if (!workspaceWrite(common_.appFile(WorkspaceFileName), ws, &failure)) {
-        // The windows are about to go: standard error is the only place left to tell it.
-        std::cerr << "ruvex: "
-                  << settingsMessage(SettingsFile::Workspace, failure).toLocal8Bit().constData()
-                  << std::endl;
-    }
-    if (keeper_) {
-        for (const QString& message : keeper_->keepAll())
+    // The windows are about to go: standard error is the only place left to tell a failure.
+    if (session_)
+        for (const QString& message : session_->save(windows()))
             std::cerr << "ruvex: " << message.toLocal8Bit().constData() << std::endl;
-    }
-    for (PanelWindow* window : windows) {
+    for (PanelWindow* window : {static_cast<PanelWindow*>(scriptWindow_.get()),
+                                static_cast<PanelWindow*>(objectWindow_.get()),
+                                static_cast<PanelWindow*>(resultWindow_.get())}) {
         if (window)
             window->hide();
     }

@@ -5,6 +5,7 @@
 #include "core/programfolder.h"
 #include "run/batchrun.h"
 #include "settings/workspace.h"
+#include "ui/app/session.h"
 #include "ui/commands/dialogobject.h"
 
 #include <QObject>
@@ -71,8 +72,9 @@ public:
     void openHanded(const HandedFiles& files);
     // Run > Start in the script window.
     void scriptRun();
-    // 自動実行: a change of the script, the object or the language; a run follows the pause.
-    void autoRunChanged();
+    // A change of the script, the object or the language: 自動実行 runs after the pause, and
+    // the trace, profile and matches go.
+    void inputChanged();
     bool autoRunning() const;
     // A change waits out its pause.
     bool autoRunScheduled() const;
@@ -81,7 +83,8 @@ public:
     ScriptWindow* scriptWindow() const { return scriptWindow_.get(); }
     ObjectWindow* objectWindow() const { return objectWindow_.get(); }
     ResultWindow* resultWindow() const { return resultWindow_.get(); }
-    TextKeeper* textKeeper() const { return keeper_.get(); }
+    TextKeeper* textKeeper() const;
+    PanelWindows windows() const;
     bool stopped() const { return stopped_; }
     // A run, or what follows one (grep's matches), is in progress.
     bool busy() const;
@@ -93,11 +96,6 @@ private:
     void autoRunSwitched(bool on);
     void addRunKey(PanelWindow* window);
     void help(PanelWindow* window);
-    // The script, the object or the language changed: the trace, profile and matches go.
-    void dropViews();
-    Workspace applyWorkspace(QStringList& messages);
-    // A file named on the command line over a restored kept text: Undo brings the kept back.
-    void openOverKept(PanelWindow* window, const QString& file);
     // The stop sequence once nothing runs.
     void finishStop();
 
@@ -106,12 +104,8 @@ private:
     std::unique_ptr<ScriptWindow> scriptWindow_;
     std::unique_ptr<ObjectWindow> objectWindow_;
     std::unique_ptr<ResultWindow> resultWindow_;
-    std::unique_ptr<TextKeeper> keeper_;
+    std::unique_ptr<Session> session_;
     std::unique_ptr<StopSignals> stopSignals_;
-    QString shareDir_;
-    // Where the platform does not let a program place its windows (Wayland), the stop writes
-    // back the places the workspace had.
-    std::array<std::optional<WindowRect>, 3> startRects_{};
     std::unique_ptr<RunController> runs_;
     bool stopping_ = false;
     bool stopped_ = false;

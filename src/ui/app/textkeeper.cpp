@@ -101,10 +101,7 @@ void TextKeeper::restore() {
 
 void TextKeeper::restore(Watched& w) {
     PanelWindow* window = w.window;
-    auto tell = [window](const QString& message) {
-        const QString before = window->reported();
-        window->report(before.isEmpty() ? message : before + QStringLiteral(" / ") + message);
-    };
+    auto tell = [window](const QString& message) { window->addReport(message); };
     FileState state = FileState::NoPath;
     Failure failure;
     const std::optional<KeptText> kept = keptTextRead(w.file, &state, &failure);

@@ -269,6 +269,10 @@ void PanelWindow::report(const QString& message) {
     statusBar()->showMessage(message);
 }
 
+void PanelWindow::addReport(const QString& message) {
+    report(messagesJoined(reported(), message));
+}
+
 QString PanelWindow::reported() const {
     return statusBar()->currentMessage();
 }

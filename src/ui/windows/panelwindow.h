@@ -60,6 +60,8 @@ public:
     QAction* menuItem(const QString& name) const;
 
     void report(const QString& message);
+    // One more message beside those the status bar shows.
+    void addReport(const QString& message);
     QString reported() const;
     void clearReport();
 

@@ -1,0 +1,191 @@
+#include "ui/app/session.h"
+
+#include "core/programfolder.h"
+#include "core/recovery.h"
+#include "core/textfile.h"
+#include "settings/langtable.h"
+#include "settings/weblist.h"
+#include "ui/app/application.h"
+#include "ui/app/textkeeper.h"
+#include "ui/commands/fontmenus.h"
+#include "ui/commands/webcommands.h"
+#include "ui/editor/textarea.h"
+#include "ui/messages.h"
+#include "ui/windows/objectwindow.h"
+#include "ui/windows/resultwindow.h"
+#include "ui/windows/scriptwindow.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+namespace ruvex {
+
+namespace {
+
+constexpr auto ScriptKept = "script.rcv";
+constexpr auto ObjectKept = "object.rcv";
+constexpr auto ResultKept = "result.rcv";
+
+QString absolute(const QString& file) {
+    return file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+}
+
+// A file named on the command line over a restored kept text: Undo brings the kept back.
+void openOverKept(PanelWindow* window, const QString& file) {
+    window->openPath(file);
+    if (window->path() == file && window->reported().isEmpty())
+        window->report(openedOverKeptMessage(file));
+}
+
+} // namespace
+
+Session::Session(Common& common, SessionPlaces places)
+    : common_(common), places_(std::move(places)) {}
+
+Session::~Session() = default;
+
+void Session::openFolders(QStringList& messages) {
+    folder_ = places_.programFolder;
+    QString share = places_.shareFolder;
+    if (folder_.isEmpty()) {
+        const ProgramFolders folders = thisProgramFolders();
+        folder_ = folders.program;
+        if (share.isEmpty())
+            share = folders.share;
+    }
+    common_.appDir = appDirFrom(folder_);
+    shareDir_ = appDirFrom(share.isEmpty() ? folder_ : share);
+
+    Failure failure;
+    if (!programFolderMake(folder_, &failure))
+        messages << folderMakeFailedMessage(failure);
+    failure = Failure();
+    if (!textFileWrite(common_.appFile(ResultWorkName), " \n", &failure))
+        messages << workFileInitFailedMessage(QString::fromLatin1(ResultWorkName), failure);
+}
+
+void Session::readLanguages(QStringList& messages) {
+    Failure failure;
+    common_.langs = langListRead(common_.appFile(LangFileName), &failure);
+    if (failure)
+        messages << settingsMessage(SettingsFile::Languages, failure);
+}
+
+Workspace Session::readWorkspace(QStringList& messages) {
+    Failure failure;
+    Workspace ws = workspaceRead(common_.appFile(WorkspaceFileName), &failure);
+    if (failure)
+        messages << settingsMessage(SettingsFile::Workspace, failure);
+    startRects_ = ws.rects;
+    return ws;
+}
+
+void Session::applyWorkspace(const Workspace& ws, const PanelWindows& windows) {
+    PanelWindow* all[3] = {windows.script, windows.object, windows.result};
+    for (int slot = 0; slot < 3; ++slot) {
+        if (ws.rects[slot])
+            all[slot]->placeOuterRect(*ws.rects[slot]);
+    }
+    FontMenus& fonts = windows.script->fontMenus();
+    fonts.chooseFont(ws.fontIndex >= 0 && ws.fontIndex < fonts.fontItemCount() ? ws.fontIndex
+                                                                               : DefaultFontIndex);
+    fonts.chooseFontSize(ws.sizeIndex >= 0 && ws.sizeIndex < fonts.sizeItemCount()
+                             ? ws.sizeIndex
+                             : DefaultSizeIndex);
+    const int count = windows.script->languageBox()->count();
+    windows.script->setListIndex(ws.langIndex >= -1 && count > ws.langIndex ? ws.langIndex : 0);
+}
+
+void Session::readWebList(QStringList& messages) {
+    Failure failure;
+    common_.webs = webListRead(common_.appFile(WebFileName), &failure);
+    if (failure)
+        messages << settingsMessage(SettingsFile::WebReferences, failure);
+}
+
+void Session::loadTexts(const Workspace& ws, const PanelWindows& windows, QStringList& messages) {
+    keeper_ = std::make_unique<TextKeeper>(common_.appFile(RecoveryFolderName));
+    const QString namedScript = absolute(places_.scriptFile);
+    const QString namedObject = absolute(places_.objectFile);
+    // Where a kept text waits, the remembered file comes first and the named one over both.
+    const bool scriptKept = keeper_->holds(QString::fromLatin1(ScriptKept));
+    const bool objectKept = keeper_->holds(QString::fromLatin1(ObjectKept));
+    const QString scriptFile = namedScript.isEmpty() || scriptKept ? ws.scriptPath : namedScript;
+    const QString objectFile = namedObject.isEmpty() || objectKept ? ws.objectPath : namedObject;
+
+    const LoadOutcome script = windows.script->document()->load(scriptFile);
+    if (!script.loaded)
+        windows.script->document()->setPath(scriptFile);
+    if (script.failure)
+        messages << scriptReadFailedMessage(script.failure);
+    else if (script.state == FileState::NotFound)
+        messages << notFoundMessage(scriptFile);
+    else if (script.fallback != CodingFallback::None)
+        messages << codingFallbackMessage(scriptFile, script.fallback, script.tried);
+    const LoadOutcome object = windows.object->document()->load(objectFile);
+    if (!object.loaded)
+        windows.object->document()->setPath(objectFile);
+    if (object.failure)
+        windows.object->report(objectReadFailedMessage(object.failure));
+    else if (object.state == FileState::NotFound)
+        windows.object->report(notFoundMessage(objectFile));
+    else if (object.fallback != CodingFallback::None)
+        windows.object->report(codingFallbackMessage(objectFile, object.fallback, object.tried));
+    windows.result->document()->setPath(ws.resultPath);
+    windows.result->editor()->setPlaceholder(QString::fromLatin1(NoDataText));
+
+    // What the start has to say comes before what the restore says.
+    for (const QString& message : std::as_const(messages))
+        windows.script->addReport(message);
+    messages.clear();
+
+    keeper_->watch(windows.script, QString::fromLatin1(ScriptKept), true);
+    keeper_->watch(windows.object, QString::fromLatin1(ObjectKept), true);
+    keeper_->watch(windows.result, QString::fromLatin1(ResultKept), false);
+    keeper_->restore();
+    if (!namedScript.isEmpty() && scriptKept)
+        openOverKept(windows.script, namedScript);
+    if (!namedObject.isEmpty() && objectKept)
+        openOverKept(windows.object, namedObject);
+}
+
+QStringList Session::save(const PanelWindows& windows) {
+    QStringList failures;
+    Workspace ws;
+    PanelWindow* all[3] = {windows.script, windows.object, windows.result};
+    if (windows.script)
+        ws.scriptPath = windows.script->path();
+    if (windows.object)
+        ws.objectPath = windows.object->path();
+    if (windows.result)
+        ws.resultPath = windows.result->path();
+    // A Wayland client neither places its windows nor learns where they are: each keeps the
+    // place it had (none stays none), with the size it has now.
+    const bool placed = !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+    for (int slot = 0; slot < 3; ++slot) {
+        if (!all[slot] || (!placed && !startRects_[slot]))
+            continue;
+        WindowRect rect = all[slot]->outerRect();
+        if (!placed) {
+            rect.left = startRects_[slot]->left;
+            rect.top = startRects_[slot]->top;
+        }
+        ws.rects[slot] = rect;
+    }
+    if (windows.script) {
+        const int font = windows.script->fontMenus().checkedFont();
+        const int size = windows.script->fontMenus().checkedSize();
+        ws.fontIndex = static_cast<qint16>(font >= 0 ? font : DefaultFontIndex);
+        ws.sizeIndex = static_cast<qint16>(size >= 0 ? size : DefaultSizeIndex);
+        ws.langIndex = static_cast<qint16>(windows.script->listIndex());
+    }
+    Failure failure;
+    if (!workspaceWrite(common_.appFile(WorkspaceFileName), ws, &failure))
+        failures << settingsMessage(SettingsFile::Workspace, failure);
+    if (keeper_)
+        failures << keeper_->keepAll();
+    return failures;
+}
+
+} // namespace ruvex
