@@ -1,19 +1,8 @@
 #include "ui/app/application.h"
 
-#include "core/programfolder.h"
-#include "core/recovery.h"
 #include "core/stopsignals.h"
-#include "core/textfile.h"
-#include "run/diagnostics.h"
-#include "run/gawkprofile.h"
-#include "run/grepmatches.h"
-#include "run/scriptrun.h"
-#include "run/sedtrace.h"
 #include "settings/autorunsetting.h"
-#include "settings/langtable.h"
-#include "settings/weblist.h"
 #include "settings/workspace.h"
-#include "ui/app/autorun.h"
 #include "ui/commands/fontmenus.h"
 #include "ui/commands/qtdialogobject.h"
 #include "ui/messages.h"
@@ -28,15 +17,12 @@
 #include "ui/app/runwaitindicator.h"
 #include "ui/app/textkeeper.h"
 #include "ui/commands/webcommands.h"
-#include "ui/editor/scriptmarks.h"
 #include "ui/editor/textarea.h"
 #include "ui/views/tracepane.h"
 #include "ui/windows/scriptwindow.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <iostream>
 
