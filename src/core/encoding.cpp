@@ -173,31 +173,4 @@ std::optional<QByteArray> encodeText(QByteArrayView utf8, TextCoding coding) {
     return out.append(*body);
 }
 
-QString codingName(TextCoding coding) {
-    switch (coding.encoding) {
-    case Encoding::Bytes:
-        return QStringLiteral("バイト列");
-    case Encoding::Utf8:
-        return coding.bom ? QStringLiteral("UTF-8 (BOM)") : QStringLiteral("UTF-8");
-    case Encoding::Utf16Le:
-        return QStringLiteral("UTF-16LE");
-    case Encoding::Utf16Be:
-        return QStringLiteral("UTF-16BE");
-    case Encoding::ShiftJis:
-        return QStringLiteral("Shift_JIS");
-    case Encoding::EucJp:
-        return QStringLiteral("EUC-JP");
-    }
-    return QString();
-}
-
-QString codingStatus(TextCoding coding, QByteArrayView text) {
-    QString lineEnd = QStringLiteral("LF");
-    const qsizetype lf = text.indexOf('\n');
-    const qsizetype cr = lf < 0 ? text.indexOf('\r') : text.first(lf).indexOf('\r');
-    if (cr >= 0)
-        lineEnd = cr + 1 == lf ? QStringLiteral("CR LF") : QStringLiteral("CR");
-    return codingName(coding) + QStringLiteral(" · ") + lineEnd;
-}
-
 } // namespace ruvex

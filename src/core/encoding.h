@@ -51,11 +51,4 @@ std::optional<QByteArray> decodeExact(QByteArrayView file, TextCoding coding);
 // cannot hold (or invalid UTF-8 to be converted).
 std::optional<QByteArray> encodeText(QByteArrayView utf8, TextCoding coding);
 
-// "Shift_JIS", "UTF-8 (BOM)", ...
-QString codingName(TextCoding coding);
-
-// The status bar's "<encoding> · <line end>", the line end being the text's first (LF when it
-// has none), the one its typed line breaks take.
-QString codingStatus(TextCoding coding, QByteArrayView text);
-
 } // namespace ruvex

@@ -15,6 +15,7 @@ struct Failure {
         NotRegular, // a settings file's name is taken by a folder, device or pipe
         NoEntries,  // a settings file without one whole entry
         FieldCount, // a settings file's line (`line`) with the wrong number of fields
+        NotKept,    // a file of the recovery folder that is not a kept text
     };
 
     Kind kind = Kind::None;

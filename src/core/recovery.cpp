@@ -118,8 +118,7 @@ std::optional<KeptText> keptTextRead(const QString& file, FileState* state, Fail
     if (!kept) {
         if (state)
             *state = FileState::Failed;
-        setFailure(failure, Failure::Kind::Read, file,
-                   QStringLiteral("保管した内容の形式ではありません"));
+        setFailure(failure, Failure::Kind::NotKept, file);
     }
     return kept;
 }

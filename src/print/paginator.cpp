@@ -31,7 +31,7 @@ double roundHalfEven(double v) {
     return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
 }
 
-int wholeMillimetres(double mm, const char* what) {
+int wholeMillimetres(double mm, PrintFault what) {
     const double r = roundHalfEven(mm);
     if (!std::isfinite(r) || std::fabs(r) > std::numeric_limits<int>::max())
         throw PrintError(what);
@@ -39,10 +39,10 @@ int wholeMillimetres(double mm, const char* what) {
 }
 
 int linesPerPageFor(double printableHeight, double probeHeight) {
-    const int height = wholeMillimetres(printableHeight, "用紙の高さを扱えません");
-    const int step = wholeMillimetres(probeHeight, "行の高さを扱えません");
+    const int height = wholeMillimetres(printableHeight, PrintFault::PaperHeight);
+    const int step = wholeMillimetres(probeHeight, PrintFault::LineHeight);
     if (step == 0)
-        throw PrintError("行の高さが 0 mm です (文字が小さすぎます)");
+        throw PrintError(PrintFault::ZeroLineHeight);
     return height / step;
 }
 

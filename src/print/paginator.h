@@ -7,9 +7,25 @@
 
 namespace ruvex {
 
+// Why a print could not go on; the windows put it into words.
+enum class PrintFault {
+    PaperHeight,    // the paper's height is out of range
+    LineHeight,     // a line's height is out of range
+    ZeroLineHeight, // a line is 0 mm high: the characters are too small
+    FontSize,       // the font size is not a size
+    NextPage,       // the next page could not be started
+    Finish,         // the document could not be ended
+    Ended,          // the document has ended already
+    Open,           // the printer could not be opened
+};
+
 class PrintError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit PrintError(PrintFault fault) : std::runtime_error("print failed"), fault_(fault) {}
+    PrintFault fault() const { return fault_; }
+
+private:
+    PrintFault fault_;
 };
 
 // Prints the whole text as one document, with the title and the page number in every header,

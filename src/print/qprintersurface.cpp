@@ -65,7 +65,7 @@ double QPrinterSurface::fontSize() const {
 
 void QPrinterSurface::setFontSize(double points) {
     if (!std::isfinite(points) || points <= 0)
-        throw PrintError("文字の大きさが正しくありません");
+        throw PrintError(PrintFault::FontSize);
     points_ = points;
     font_.setPointSizeF(points);
 }
@@ -153,7 +153,7 @@ void QPrinterSurface::printLine(const QString& text) {
 void QPrinterSurface::newPage() {
     begin();
     if (!printer_.newPage())
-        throw PrintError("次のページを始められません");
+        throw PrintError(PrintFault::NextPage);
     ++page_;
 }
 
@@ -169,7 +169,7 @@ void QPrinterSurface::endDoc() {
             auto pageTo = [&](int target) {
                 for (; page < target; ++page) {
                     if (!printer_.newPage())
-                        throw PrintError("次のページを始められません");
+                        throw PrintError(PrintFault::NextPage);
                 }
             };
             for (const Drawn& d : drawn_) {
@@ -185,7 +185,7 @@ void QPrinterSurface::endDoc() {
     }
     ended_ = true;
     if (!painter_.end() || printer_.printerState() == QPrinter::Error)
-        throw PrintError("印刷を終えられません");
+        throw PrintError(PrintFault::Finish);
 }
 
 QPrinterSurface::Metrics& QPrinterSurface::metrics() const {
@@ -214,11 +214,11 @@ void QPrinterSurface::fontChanged() {
 
 void QPrinterSurface::begin() {
     if (ended_)
-        throw PrintError("印刷は終わっています");
+        throw PrintError(PrintFault::Ended);
     if (begun_)
         return;
     if (!painter_.begin(&printer_))
-        throw PrintError("プリンターを開けません");
+        throw PrintError(PrintFault::Open);
     begun_ = true;
     // Where the printer cannot make copies itself, the further copies are drawn again.
     replayCopies_ = copies_ > 1 && !printer_.supportsMultipleCopies();

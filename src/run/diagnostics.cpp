@@ -97,10 +97,4 @@ QVector<Diagnostic> diagnosticsParse(QByteArrayView console, QByteArrayView scri
     return out;
 }
 
-QString diagnosticText(const QString& message, const QString& scriptName) {
-    QString text = message;
-    return text.replace(QString::fromLatin1(ScriptWorkName),
-                        scriptName.isEmpty() ? QStringLiteral("スクリプト") : scriptName);
-}
-
 } // namespace ruvex

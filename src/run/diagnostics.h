@@ -27,7 +27,4 @@ struct Diagnostic {
 // the line end it stopped at) goes to that line.
 QVector<Diagnostic> diagnosticsParse(QByteArrayView console, QByteArrayView script = {});
 
-// The message as the user reads it: the work file's name replaced by the script's.
-QString diagnosticText(const QString& message, const QString& scriptName);
-
 } // namespace ruvex

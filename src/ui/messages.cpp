@@ -1,13 +1,29 @@
 #include "ui/messages.h"
 
+#include "core/common.h"
+
 #include <QFileInfo>
 
 namespace ruvex {
 
+namespace {
+
+// The words for a failure the system gave none for.
+QString reasonOf(const Failure& failure) {
+    if (!failure.reason.isEmpty())
+        return failure.reason;
+    if (failure.kind == Failure::Kind::NotKept)
+        return QStringLiteral("保管した内容の形式ではありません");
+    return QString();
+}
+
+} // namespace
+
 QString failureMessage(const QString& what, const Failure& failure) {
     QString text = what + QStringLiteral(": ") + failure.path;
-    if (!failure.reason.isEmpty())
-        text += QStringLiteral(" (") + failure.reason + u')';
+    const QString reason = reasonOf(failure);
+    if (!reason.isEmpty())
+        text += QStringLiteral(" (") + reason + u')';
     return text;
 }
 
@@ -93,6 +109,145 @@ QString settingWriteFailedMessage(const QString& name, const Failure& failure) {
 
 QString helpFailedMessage() {
     return QStringLiteral("ヘルプを開けませんでした");
+}
+
+QString codingName(TextCoding coding) {
+    switch (coding.encoding) {
+    case Encoding::Bytes:
+        return QStringLiteral("バイト列");
+    case Encoding::Utf8:
+        return coding.bom ? QStringLiteral("UTF-8 (BOM)") : QStringLiteral("UTF-8");
+    case Encoding::Utf16Le:
+        return QStringLiteral("UTF-16LE");
+    case Encoding::Utf16Be:
+        return QStringLiteral("UTF-16BE");
+    case Encoding::ShiftJis:
+        return QStringLiteral("Shift_JIS");
+    case Encoding::EucJp:
+        return QStringLiteral("EUC-JP");
+    }
+    return QString();
+}
+
+QString codingStatus(TextCoding coding, QByteArrayView text) {
+    QString lineEnd = QStringLiteral("LF");
+    const qsizetype lf = text.indexOf('\n');
+    const qsizetype cr = lf < 0 ? text.indexOf('\r') : text.first(lf).indexOf('\r');
+    if (cr >= 0)
+        lineEnd = cr + 1 == lf ? QStringLiteral("CR LF") : QStringLiteral("CR");
+    return codingName(coding) + QStringLiteral(" · ") + lineEnd;
+}
+
+QString diagnosticText(const QString& message, const QString& scriptName) {
+    QString text = message;
+    return text.replace(QString::fromLatin1(ScriptWorkName),
+                        scriptName.isEmpty() ? QStringLiteral("スクリプト") : scriptName);
+}
+
+QString openFailedMessage(const Failure& failure) {
+    return failureMessage(QStringLiteral("開けませんでした"), failure);
+}
+
+QString partlyReadMessage(const Failure& failure) {
+    return failureMessage(QStringLiteral("途中までしか読めませんでした"), failure);
+}
+
+QString saveFailedMessage(const Failure& failure) {
+    return failureMessage(QStringLiteral("保存できませんでした"), failure);
+}
+
+QString partialSaveRefusedMessage() {
+    return QStringLiteral("読み込みを途中で止めたテキストは保存できません");
+}
+
+QString keepFailedMessage(const Failure& failure) {
+    return failureMessage(QStringLiteral("未保存の内容を保管できませんでした"), failure);
+}
+
+QString keptRemoveFailedMessage(const Failure& failure) {
+    return failureMessage(QStringLiteral("保管した内容を消せませんでした"), failure);
+}
+
+QString keptUnreadableMessage(const Failure& failure) {
+    return failureMessage(QStringLiteral("前回の未保存の内容を読めませんでした"), failure);
+}
+
+QString restoredMessage() {
+    return QStringLiteral("前回の未保存の内容を復元しました");
+}
+
+QString runStatusMessage(bool stopped, int exitStatus, bool console) {
+    QString status = stopped ? QStringLiteral("中止しました (終了状態 %1)").arg(exitStatus)
+                             : QStringLiteral("終了状態 %1").arg(exitStatus);
+    if (console)
+        status += QStringLiteral("・コンソール出力あり (F8)");
+    return status;
+}
+
+QString addressRefusedMessage(const QString& url) {
+    return QStringLiteral("このアドレスは開けません: %1").arg(url);
+}
+
+QString browserFailedMessage(const QString& url) {
+    return QStringLiteral("ブラウザを開けませんでした: %1").arg(url);
+}
+
+QString pageFailedMessage(const QString& url) {
+    return QStringLiteral("ページを開けませんでした: %1").arg(url);
+}
+
+QString helpFailedMessage(const QString& file) {
+    return QStringLiteral("ヘルプを開けませんでした: %1").arg(file);
+}
+
+QString helpMissingMessage(const QString& file) {
+    return QStringLiteral("ヘルプファイルが見つかりません: %1").arg(file);
+}
+
+QString terminalNoFolderMessage(const QString& folder) {
+    return QStringLiteral("端末を開けませんでした: フォルダがありません: %1").arg(folder);
+}
+
+QString terminalNotFoundMessage() {
+    return QStringLiteral("端末を開けませんでした: 端末プログラムが PATH にありません");
+}
+
+QString terminalFailedMessage(const QString& program) {
+    return QStringLiteral("端末を開けませんでした: %1").arg(program);
+}
+
+QString promptFailedMessage() {
+    return QStringLiteral("プロンプト画面を開けませんでした");
+}
+
+QString printFailedMessage(const QString& reason) {
+    return QStringLiteral("印刷できませんでした: ") + reason;
+}
+
+QString printFailedMessage(PrintFault fault) {
+    switch (fault) {
+    case PrintFault::PaperHeight:
+        return printFailedMessage(QStringLiteral("用紙の高さを扱えません"));
+    case PrintFault::LineHeight:
+        return printFailedMessage(QStringLiteral("行の高さを扱えません"));
+    case PrintFault::ZeroLineHeight:
+        return printFailedMessage(QStringLiteral("行の高さが 0 mm です (文字が小さすぎます)"));
+    case PrintFault::FontSize:
+        return printFailedMessage(QStringLiteral("文字の大きさが正しくありません"));
+    case PrintFault::NextPage:
+        return printFailedMessage(QStringLiteral("次のページを始められません"));
+    case PrintFault::Finish:
+        return printFailedMessage(QStringLiteral("印刷を終えられません"));
+    case PrintFault::Ended:
+        return printFailedMessage(QStringLiteral("印刷は終わっています"));
+    case PrintFault::Open:
+        break;
+    }
+    return printFailedMessage(QStringLiteral("プリンターを開けません"));
+}
+
+QString noPrinterMessage() {
+    return printFailedMessage(QStringLiteral("プリンターがありません"));
 }
 
 QString messagesJoined(const QString& earlier, const QString& later) {
@@ -191,6 +346,7 @@ QString settingsMessage(SettingsFile file, const Failure& failure) {
                               failure);
     case Failure::Kind::Read:
     case Failure::Kind::Start:
+    case Failure::Kind::NotKept:
         break;
     }
     return failureMessage(QStringLiteral("読み込めませんでした"), failure);

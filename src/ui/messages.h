@@ -2,6 +2,7 @@
 
 #include "core/encoding.h"
 #include "core/failure.h"
+#include "print/paginator.h"
 
 #include <QString>
 
@@ -9,6 +10,44 @@ namespace ruvex {
 
 // "<what>: <path> (<reason>)", the one form a failed file step is told in.
 QString failureMessage(const QString& what, const Failure& failure);
+
+// "Shift_JIS", "UTF-8 (BOM)", ...
+QString codingName(TextCoding coding);
+// The status bar's "<encoding> · <line end>", the line end being the text's first (LF when it
+// has none), the one its typed line breaks take.
+QString codingStatus(TextCoding coding, QByteArrayView text);
+// A tool's message about the work file, naming the user's script file instead ("スクリプト" when
+// it has none).
+QString diagnosticText(const QString& message, const QString& scriptName);
+
+// File commands.
+QString openFailedMessage(const Failure& failure);
+QString partlyReadMessage(const Failure& failure);
+QString saveFailedMessage(const Failure& failure);
+QString partialSaveRefusedMessage();
+// Hot exit's keeping and restoring.
+QString keepFailedMessage(const Failure& failure);
+QString keptRemoveFailedMessage(const Failure& failure);
+QString keptUnreadableMessage(const Failure& failure);
+QString restoredMessage();
+// The result window's run status: stopped or not, the exit status, and whether the console
+// has something.
+QString runStatusMessage(bool stopped, int exitStatus, bool console);
+// Web pages, help and the terminal.
+QString addressRefusedMessage(const QString& url);
+QString browserFailedMessage(const QString& url);
+QString pageFailedMessage(const QString& url);
+QString helpFailedMessage(const QString& file);
+QString helpMissingMessage(const QString& file);
+QString terminalNoFolderMessage(const QString& folder);
+QString terminalNotFoundMessage();
+QString terminalFailedMessage(const QString& program);
+QString promptFailedMessage();
+
+// A print or preview that could not go on.
+QString printFailedMessage(PrintFault fault);
+QString printFailedMessage(const QString& reason);
+QString noPrinterMessage();
 
 // Several messages in one status bar, the earlier first.
 QString messagesJoined(const QString& earlier, const QString& later);

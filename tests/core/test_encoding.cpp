@@ -6,7 +6,7 @@
 namespace ruvex {
 // Found by gtest through the argument's namespace.
 void PrintTo(const TextCoding& c, std::ostream* os) {
-    *os << codingName(c).toStdString() << (c.bom ? " with BOM" : "");
+    *os << "encoding " << static_cast<int>(c.encoding) << (c.bom ? " with BOM" : "");
 }
 } // namespace ruvex
 
@@ -169,23 +169,6 @@ TEST(Encoding, ChosenCodingFollowsTheFile) {
                                  "a"),
               0);
     EXPECT_EQ(bomLength(Utf8Bom, "a"), 0);
-}
-
-TEST(Encoding, StatusNamesTheEncodingAndTheFirstLineEnd) {
-    struct Case {
-        TextCoding coding;
-        QByteArray text;
-        QString expected;
-    } cases[] = {
-        {Sjis, "a\r\nb\n", "Shift_JIS · CR LF"}, {Euc, "a\nb\r\n", "EUC-JP · LF"},
-        {Utf8Bom, "a\rb\n", "UTF-8 (BOM) · CR"}, {Le, "a\r", "UTF-16LE · CR"},
-        {Be, "a\r\n", "UTF-16BE · CR LF"},       {Utf8, "no line end", "UTF-8 · LF"},
-        {Bytes, "\xFF\n", "バイト列 · LF"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(codingStatus(c.coding, c.text), c.expected);
-    }
 }
 
 } // namespace

@@ -106,9 +106,8 @@ TEST(KeptText, ReadTellsMissingDamagedAndGood) {
     writeBytes(file, "not a kept text\n\n");
     EXPECT_FALSE(keptTextRead(file, &state, &failure));
     EXPECT_EQ(state, FileState::Failed);
-    EXPECT_EQ(failure.kind, Failure::Kind::Read);
+    EXPECT_EQ(failure.kind, Failure::Kind::NotKept);
     EXPECT_EQ(failure.path, file);
-    EXPECT_FALSE(failure.reason.isEmpty());
 }
 
 TEST(KeptText, WriteMakesTheFolderAndAFailedOneLeavesNothing) {

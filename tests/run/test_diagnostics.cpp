@@ -109,13 +109,5 @@ TEST(Diagnostics, ConsoleLinesAndOtherText) {
     EXPECT_TRUE(diagnosticsParse("all fine\n").isEmpty());
 }
 
-TEST(Diagnostics, TextNamesTheScript) {
-    const QString message = QStringLiteral("sed: file Script.$$$ line 2: unknown command: `k'");
-    EXPECT_EQ(diagnosticText(message, QStringLiteral("edit.sed")),
-              QStringLiteral("sed: file edit.sed line 2: unknown command: `k'"));
-    EXPECT_EQ(diagnosticText(message, {}),
-              QStringLiteral("sed: file スクリプト line 2: unknown command: `k'"));
-}
-
 } // namespace
 } // namespace ruvex

@@ -63,5 +63,33 @@ TEST(Messages, SettingsFilesToldWithWhatIsUsedInstead) {
         EXPECT_EQ(settingsMessage(c.file, c.failure), QString::fromUtf8(c.want));
 }
 
+TEST(Messages, CodingStatusNamesTheEncodingAndTheFirstLineEnd) {
+    struct Case {
+        TextCoding coding;
+        QByteArray text;
+        QString expected;
+    } cases[] = {
+        {{Encoding::ShiftJis, false}, "a\r\nb\n", "Shift_JIS · CR LF"},
+        {{Encoding::EucJp, false}, "a\nb\r\n", "EUC-JP · LF"},
+        {{Encoding::Utf8, true}, "a\rb\n", "UTF-8 (BOM) · CR"},
+        {{Encoding::Utf16Le, true}, "a\r", "UTF-16LE · CR"},
+        {{Encoding::Utf16Be, true}, "a\r\n", "UTF-16BE · CR LF"},
+        {{Encoding::Utf8, false}, "no line end", "UTF-8 · LF"},
+        {{Encoding::Bytes, false}, "\xFF\n", "バイト列 · LF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(codingStatus(c.coding, c.text), c.expected);
+    }
+}
+
+TEST(Messages, DiagnosticNamesTheScript) {
+    const QString message = QStringLiteral("sed: file Script.$$$ line 2: unknown command: `k'");
+    EXPECT_EQ(diagnosticText(message, QStringLiteral("edit.sed")),
+              QStringLiteral("sed: file edit.sed line 2: unknown command: `k'"));
+    EXPECT_EQ(diagnosticText(message, {}),
+              QStringLiteral("sed: file スクリプト line 2: unknown command: `k'"));
+}
+
 } // namespace
 } // namespace ruvex

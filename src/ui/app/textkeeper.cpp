@@ -76,7 +76,7 @@ bool TextKeeper::write(Watched& w, QString* message) {
     const KeptText kept{document->path(), document->isPartial(), document->bytes().toByteArray()};
     Failure failure;
     if (!keptTextWrite(w.file, kept, &failure)) {
-        *message = failureMessage(QStringLiteral("未保存の内容を保管できませんでした"), failure);
+        *message = keepFailedMessage(failure);
         return false;
     }
     w.pending = false;
@@ -86,7 +86,7 @@ bool TextKeeper::write(Watched& w, QString* message) {
 bool TextKeeper::remove(Watched& w, QString* message) {
     Failure failure;
     if (!keptTextRemove(w.file, &failure)) {
-        *message = failureMessage(QStringLiteral("保管した内容を消せませんでした"), failure);
+        *message = keptRemoveFailedMessage(failure);
         return false;
     }
     return true;
@@ -113,7 +113,7 @@ void TextKeeper::restore(Watched& w) {
         QFile::remove(aside);
         if (QFile::rename(w.file, aside))
             failure.path = aside;
-        tell(failureMessage(QStringLiteral("前回の未保存の内容を読めませんでした"), failure));
+        tell(keptUnreadableMessage(failure));
         return;
     }
     // The kept path wins over the workspace's, which may be older than the kept text (a crash).
@@ -133,7 +133,7 @@ void TextKeeper::restore(Watched& w) {
     document->replace(kept->text, kept->path, kept->partial);
     w.timer->stop();
     w.pending = false; // the file on disk holds it
-    tell(QStringLiteral("前回の未保存の内容を復元しました"));
+    tell(restoredMessage());
 }
 
 QStringList TextKeeper::keepAll() {

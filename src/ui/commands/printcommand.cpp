@@ -3,6 +3,7 @@
 #include "print/paginator.h"
 #include "print/qprintersurface.h"
 #include "ui/commands/dialogobject.h"
+#include "ui/messages.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -10,13 +11,7 @@
 
 namespace ruvex {
 
-namespace {
-
-QString failureMessage(const char* reason) {
-    return QStringLiteral("印刷できませんでした: ") + QString::fromUtf8(reason);
-}
-
-} // namespace
+namespace {} // namespace
 
 QString printableText(QByteArrayView bytes) {
     QString text = QString::fromUtf8(bytes);
@@ -46,12 +41,14 @@ QString printCommand(DialogObject& dialog, QWidget* parent, const QString& title
     const qint16 copies = dialog.copies;
     QPrinter* printer = dialog.printer();
     if (!printer)
-        return failureMessage("プリンターがありません");
+        return noPrinterMessage();
     try {
         QPrinterSurface surface(*printer);
         textPrint(surface, title, text, copies, fontName, fontSize);
+    } catch (const PrintError& e) {
+        return printFailedMessage(e.fault());
     } catch (const std::exception& e) {
-        return failureMessage(e.what());
+        return printFailedMessage(QString::fromLocal8Bit(e.what()));
     }
     return {};
 }
@@ -60,7 +57,7 @@ QString previewCommand(DialogObject& dialog, QWidget* parent, const QString& tit
                        const QString& text, const QString& fontName, double fontSize) {
     QPrinter* printer = dialog.printer();
     if (!printer)
-        return failureMessage("プリンターがありません");
+        return noPrinterMessage();
     QPrintPreviewDialog preview(printer, parent);
     preview.setObjectName(QStringLiteral("printPreview"));
     QString message;
@@ -73,8 +70,10 @@ QString previewCommand(DialogObject& dialog, QWidget* parent, const QString& tit
                                        static_cast<qint16>(qBound(1, target->copyCount(), 9999)),
                                        fontName, fontSize);
                              message.clear();
+                         } catch (const PrintError& e) {
+                             message = printFailedMessage(e.fault());
                          } catch (const std::exception& e) {
-                             message = failureMessage(e.what());
+                             message = printFailedMessage(QString::fromLocal8Bit(e.what()));
                          }
                      });
     preview.exec();

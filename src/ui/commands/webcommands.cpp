@@ -1,5 +1,7 @@
 #include "ui/commands/webcommands.h"
 
+#include "ui/messages.h"
+
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
@@ -96,11 +98,11 @@ void webMenuSet(QMenu* menu, const WebTable& webs, const std::function<void(int)
 bool openWebPage(const QString& url, QString* error) {
     const std::optional<QUrl> target = browsableUrl(url);
     if (!target) {
-        setError(error, QStringLiteral("このアドレスは開けません: %1").arg(url));
+        setError(error, addressRefusedMessage(url));
         return false;
     }
     if (!QDesktopServices::openUrl(*target)) {
-        setError(error, QStringLiteral("ブラウザを開けませんでした: %1").arg(url));
+        setError(error, browserFailedMessage(url));
         return false;
     }
     return true;
@@ -116,13 +118,13 @@ bool openHelp(const QString& appDir, QString* error) {
     if (QFileInfo(html).isFile()) {
         if (openLocalFile(html))
             return true;
-        setError(error, QStringLiteral("ヘルプを開けませんでした: %1").arg(html));
+        setError(error, helpFailedMessage(html));
         return false;
     }
     if (hasChm)
-        setError(error, QStringLiteral("ヘルプを開けませんでした: %1").arg(chm));
+        setError(error, helpFailedMessage(chm));
     else
-        setError(error, QStringLiteral("ヘルプファイルが見つかりません: %1").arg(html));
+        setError(error, helpMissingMessage(html));
     return false;
 }
 
@@ -161,14 +163,12 @@ std::optional<TerminalLaunch> terminalFind(const QString& folder) {
 
 bool openPrompt(const QString& folder, QString* error) {
     if (!QFileInfo(folder).isDir()) {
-        setError(error,
-                 QStringLiteral("端末を開けませんでした: フォルダがありません: %1").arg(folder));
+        setError(error, terminalNoFolderMessage(folder));
         return false;
     }
     const std::optional<TerminalLaunch> terminal = terminalFind(folder);
     if (!terminal) {
-        setError(error,
-                 QStringLiteral("端末を開けませんでした: 端末プログラムが PATH にありません"));
+        setError(error, terminalNotFoundMessage());
         return false;
     }
     QProcess process;
@@ -180,7 +180,7 @@ bool openPrompt(const QString& folder, QString* error) {
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     if (!process.startDetached()) {
-        setError(error, QStringLiteral("端末を開けませんでした: %1").arg(terminal->program));
+        setError(error, terminalFailedMessage(terminal->program));
         return false;
     }
     return true;

@@ -334,7 +334,7 @@ void PanelWindow::newFile() {
 bool PanelWindow::refusePartial() {
     if (!document_->isPartial())
         return false;
-    report(QStringLiteral("読み込みを途中で止めたテキストは保存できません"));
+    report(partialSaveRefusedMessage());
     return true;
 }
 
@@ -356,16 +356,17 @@ void PanelWindow::openPath(const QString& name) {
     dialog_->fileName = name; // the next dialog starts there
     clearReport();
     const LoadOutcome load = document_->open(name);
-    reportLoad(name, load, QStringLiteral("開けませんでした"));
+    reportLoad(name, load, openFailedMessage);
     if (load.loaded)
         fileChosen();
 }
 
-void PanelWindow::reportLoad(const QString& name, const LoadOutcome& load, const QString& failed) {
+void PanelWindow::reportLoad(const QString& name, const LoadOutcome& load,
+                             QString (*failed)(const Failure&)) {
     if (!load.loaded)
-        report(failureMessage(failed, load.failure));
+        report(failed(load.failure));
     else if (load.failure)
-        report(failureMessage(QStringLiteral("途中までしか読めませんでした"), load.failure));
+        report(partlyReadMessage(load.failure));
     else if (load.state == FileState::NotFound)
         report(notFoundMessage(name));
     else if (load.fallback != CodingFallback::None)
@@ -406,7 +407,7 @@ bool PanelWindow::writeText(const QString& name) {
         report(unencodableMessage(name, codingName(document_->coding())));
         break;
     case SaveFault::Write:
-        report(failureMessage(QStringLiteral("保存できませんでした"), saved.failure));
+        report(saveFailedMessage(saved.failure));
         break;
     }
     return false;
@@ -427,7 +428,7 @@ void PanelWindow::chooseCoding(Encoding encoding, bool bom) {
         break;
     case CodingChange::Reread:
         showCoding(); // the item checked is again the text's encoding
-        reportLoad(source, out.load, QStringLiteral("開けませんでした"));
+        reportLoad(source, out.load, openFailedMessage);
         break;
     }
 }

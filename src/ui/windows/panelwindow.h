@@ -81,7 +81,8 @@ public:
     void openPath(const QString& name);
     // The load's failure or fallback in the status bar; failed: the words for a file that
     // could not be read at all.
-    void reportLoad(const QString& name, const LoadOutcome& load, const QString& failed);
+    void reportLoad(const QString& name, const LoadOutcome& load,
+                    QString (*failed)(const Failure&));
     void saveFile();
     void saveFileAs();
     // Save As without the dialog: the path becomes the window's and the text is saved to it.

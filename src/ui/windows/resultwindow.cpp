@@ -1,5 +1,7 @@
 #include "ui/windows/resultwindow.h"
 
+#include "ui/messages.h"
+
 #include "ui/editor/textarea.h"
 #include "ui/views/diffview.h"
 
@@ -94,12 +96,8 @@ void ResultWindow::showRun(const RunOutcome& run) {
     if (consoleShown())
         consoleToEnd();
 
-    QString status = batch.stopped
-                         ? QStringLiteral("中止しました (終了状態 %1)").arg(batch.exitStatus)
-                         : QStringLiteral("終了状態 %1").arg(batch.exitStatus);
-    if (!batch.console.isEmpty())
-        status += QStringLiteral("・コンソール出力あり (F8)");
-    runStatus_->setText(status);
+    runStatus_->setText(
+        runStatusMessage(batch.stopped, batch.exitStatus, !batch.console.isEmpty()));
 
     // A failed run that said why shows it at once.
     if (batch.exitStatus != 0 && !batch.console.isEmpty())

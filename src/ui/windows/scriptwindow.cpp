@@ -1,5 +1,7 @@
 #include "ui/windows/scriptwindow.h"
 
+#include "ui/messages.h"
+
 #include "ui/commands/fontmenus.h"
 #include "ui/commands/webcommands.h"
 #include "ui/editor/bracketmarks.h"
@@ -192,7 +194,7 @@ void ScriptWindow::fileChosen() {
 void ScriptWindow::navigate(const QString& url) {
     QString error;
     if (!openWebPage(url, &error))
-        report(error.isEmpty() ? QStringLiteral("ページを開けませんでした: %1").arg(url) : error);
+        report(error.isEmpty() ? pageFailedMessage(url) : error);
     else
         clearReport();
 }
@@ -210,7 +212,7 @@ void ScriptWindow::openHomePage() {
 void ScriptWindow::openPrompt() {
     QString error;
     if (!ruvex::openPrompt(QDir::currentPath(), &error))
-        report(error.isEmpty() ? QStringLiteral("プロンプト画面を開けませんでした") : error);
+        report(error.isEmpty() ? promptFailedMessage() : error);
     else
         clearReport();
 }
