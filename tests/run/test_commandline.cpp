@@ -1,4 +1,5 @@
 #include "run/commandline.h"
+#include "support/testutil.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,10 @@ struct ExpandCase {
     QByteArray script;
     QByteArray line; // work file names single-quoted
 };
+
+void PrintTo(const ExpandCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class CommandLineMakeTest : public ::testing::TestWithParam<ExpandCase> {};
 
@@ -49,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Inserting a first line that holds "com" must not be searched again, or it never ends.
         ExpandCase{"first line holding com", "grep com obj > res", "x comcom y\r\nz",
                    "grep x comcom y 'Object.$$$' > 'Result.$$$'"},
-        ExpandCase{"first line exactly com, twice", "com com", "com", "com com"}));
+        ExpandCase{"first line exactly com, twice", "com com", "com", "com com"}),
+    [](const auto& info) { return ruvex::test::caseName(info.param.what); });
 
 struct ReplaceCase {
     QByteArray text, find, repl, expected;

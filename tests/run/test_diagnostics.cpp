@@ -59,6 +59,10 @@ const ToolCase ToolCases[] = {
      Severity::Error, "unrecognized option '--zzz'"},
 };
 
+void PrintTo(const ToolCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ToolMessages : public testing::TestWithParam<ToolCase> {};
 
 TEST_P(ToolMessages, PointAtTheScriptLine) {

@@ -4,7 +4,9 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <cctype>
 #include <ostream>
+#include <string>
 
 // Readable QString values in test failure messages.
 inline std::ostream& operator<<(std::ostream& os, const QString& s) {
@@ -22,6 +24,14 @@ inline void PrintTo(const QByteArray& b, std::ostream* os) {
 }
 
 namespace ruvex::test {
+
+// A case's words as a parameterised test's name: letters and digits kept, the rest "_".
+inline std::string caseName(const char* words) {
+    std::string name;
+    for (const char* p = words; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
 
 // Whole-file helpers that bypass the code under test.
 QByteArray readBytes(const QString& path);
