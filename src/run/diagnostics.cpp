@@ -53,12 +53,12 @@ QVector<Diagnostic> diagnosticsParse(QByteArrayView console, QByteArrayView scri
             text.chop(1);
         Diagnostic d;
         d.consoleLine = i;
-        if (const auto m = sedFile.match(text); m.hasMatch()) {
-            d.line = m.captured(1).toInt();
-        } else if (const auto m = sedExpr.match(text); m.hasMatch()) {
+        if (const auto f = sedFile.match(text); f.hasMatch()) {
+            d.line = f.captured(1).toInt();
+        } else if (const auto e = sedExpr.match(text); e.hasMatch()) {
             d.line = 1;
             // "char N" counts from 1 and points at the character sed stopped on.
-            d.column = std::max(0, m.captured(1).toInt() - 1);
+            d.column = std::max(0, e.captured(1).toInt() - 1);
         } else if (const auto m = fileLine.match(text); m.hasMatch()) {
             d.line = m.captured(3).toInt();
             const QString prefix =
@@ -82,7 +82,7 @@ QVector<Diagnostic> diagnosticsParse(QByteArrayView console, QByteArrayView scri
                     ++i;
                 }
             }
-        } else if (const auto m = grepLine.match(text); m.hasMatch()) {
+        } else if (grepLine.match(text).hasMatch()) {
             d.line = 1;
         } else {
             continue;

@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BodyCase{"SurrogatePairKeptWhole",
                              QString(29, u'a') + QString::fromUtf8("😀"),
                              {"1|" + QString(29, u'a'), QString::fromUtf8("1|😀")}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Paginator, LinesMoveDownFromBodyTopOnEveryPage) {
     RecordingSurface s;
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Paginator, HeaderTest,
                                          HeaderCase{"WiderThanAreaGoesNegative", QString(100, u'x'),
                                                     QString(100, u'x') + "   (1)",
                                                     60 - 106 * 0.8 - 15}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct PageCase {
     const char* name;
@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PageCase{"Probe10_5", 80, 10.5, 4}, PageCase{"Probe0_6", 80, 0.6, 40},
                     PageCase{"Height44_5", 84.5, 9, 4}, PageCase{"Height45_5", 85.5, 9, 5},
                     PageCase{"NoRoomLeavesFirstPageEmpty", 45, 10, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Paginator, ProbeHeightRoundingToZeroFailsBeforePrinting) {
     for (double probe : {0.0, 0.4, 0.5, -0.3}) {

@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(QPrinterSurface, PdfTest,
                          testing::Values(PdfCase{"EditorFont", JapaneseFont, 130, 1},
                                          PdfCase{"MissingFontFallsBack", "NoSuchFontRuvex", 60, 1},
                                          PdfCase{"CopiesDrawnAgain", JapaneseFont, 70, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Word boxes in points, from the extractor.
 QList<QRectF> wordBoxes(const QString& pdf, const QString& word) {

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExpandCase{"first line holding com", "grep com obj > res", "x comcom y\r\nz",
                    "grep x comcom y 'Object.$$$' > 'Result.$$$'"},
         ExpandCase{"first line exactly com, twice", "com com", "com", "com com"}),
-    [](const auto& info) { return ruvex::test::caseName(info.param.what); });
+    [](const auto& test) { return ruvex::test::caseName(test.param.what); });
 
 struct ReplaceCase {
     QByteArray text, find, repl, expected;

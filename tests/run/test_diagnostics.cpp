@@ -93,7 +93,7 @@ TEST_P(ToolMessages, PointAtTheScriptLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, ToolMessages, testing::ValuesIn(ToolCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Diagnostics, ConsoleLinesAndOtherText) {
     const QByteArray console = "a result line\n"

@@ -131,9 +131,9 @@ const StopWay StopWays[] = {
 TEST_F(RunWaitIndicatorTest, AppearsAfterHalfASecondAndStopEndsTheRun) {
     for (const StopWay& way : StopWays) {
         SCOPED_TRACE(way.name);
-        BatchProcess process;
+        BatchProcess run;
         RunWaitIndicator indicator(&owner);
-        start(process, "sleep 1000\n");
+        start(run, "sleep 1000\n");
         QElapsedTimer sinceWait;
         qint64 shownAfter = -1;
         int stopClicks = 0;
@@ -147,7 +147,7 @@ TEST_F(RunWaitIndicatorTest, AppearsAfterHalfASecondAndStopEndsTheRun) {
         });
         poll.start(10);
         sinceWait.start();
-        indicator.wait(process);
+        indicator.wait(run);
         EXPECT_TRUE(indicator.dialog()->isVisible()) << "the indicator stays for the load";
         indicator.finish();
 
@@ -157,8 +157,8 @@ TEST_F(RunWaitIndicatorTest, AppearsAfterHalfASecondAndStopEndsTheRun) {
         EXPECT_EQ(stopClicks, 1) << "the run ended by Stop, not by the test's guard";
         EXPECT_EQ(indicator.dialog()->windowTitle(), u"実行中"_qs);
         EXPECT_EQ(indicator.stopButton()->text(), u"停止"_qs);
-        EXPECT_FALSE(process.isRunning());
-        const BatchOutcome out = process.outcome();
+        EXPECT_FALSE(run.isRunning());
+        const BatchOutcome out = run.outcome();
         EXPECT_TRUE(out.stopped);
         EXPECT_TRUE(::kill(-pid_t(out.processId), 0) == -1 && errno == ESRCH);
         EXPECT_FALSE(indicator.dialog()->isVisible());
@@ -237,11 +237,11 @@ TEST_F(RunWaitIndicatorTest, InputToOtherWindowsIsDroppedNotDeferred) {
 TEST_F(RunWaitIndicatorTest, StopDuringTheLoadStopsTheLoad) {
     for (const StopWay& way : StopWays) {
         SCOPED_TRACE(way.name);
-        BatchProcess process;
+        BatchProcess run;
         RunWaitIndicator indicator(&owner);
-        start(process, "exit 0\n");
-        indicator.wait(process);
-        EXPECT_FALSE(process.isRunning());
+        start(run, "exit 0\n");
+        indicator.wait(run);
+        EXPECT_FALSE(run.isRunning());
         bool going = true;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return !(going = indicator.poll()) || indicator.dialog()->isVisible(); }, 5000));

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "印刷できませんでした: プリンターを開けません", 0},
                     Case{"FontTooSmallForALine", true, 0, 0, 1, "out.pdf", "/a/b.txt", 1,
                          "印刷できませんでした: 行の高さが 0 mm です (文字が小さすぎます)", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(PrintCommand, CancelLeavesLaterCancelsReportedAsFailures) {
     QTemporaryDir dir;

@@ -95,11 +95,11 @@ const Case GrepCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Sed, LexerTable, testing::ValuesIn(SedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 INSTANTIATE_TEST_SUITE_P(Awk, LexerTable, testing::ValuesIn(AwkCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 INSTANTIATE_TEST_SUITE_P(Grep, LexerTable, testing::ValuesIn(GrepCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(LexerChoice, ByTheTemplatesFirstWord) {
     const struct {
