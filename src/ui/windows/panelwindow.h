@@ -132,6 +132,11 @@ protected:
     QPushButton* addButton(const QString& name, const QString& caption, const QRectF& twips);
     QAction* addItem(QMenu* menu, const QString& name, const QString& caption,
                      const QKeySequence& shortcut = {});
+    // The same with the name in ASCII and the caption in UTF-8, as the menus are written.
+    QAction* addItem(QMenu* menu, const char* name, const char* caption,
+                     const QKeySequence& shortcut = {}) {
+        return addItem(menu, QString::fromLatin1(name), QString::fromUtf8(caption), shortcut);
+    }
     // Controls whose own key handling must leave the window's shortcuts alone.
     void claimShortcuts(QWidget* control);
     const PanelDesign& design() const { return design_; }
