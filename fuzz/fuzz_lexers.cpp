@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArrayView text(reinterpret_cast<const char*>(data), qsizetype(size));
     for (LineScanner scan :
          {sedScanLine, sedExtendedScanLine, awkScanLine, grepScanLine, egrepScanLine}) {
-        const std::vector<ScriptStyle> styles = styleAll(scan, text);
+        const std::vector<ScriptStyle> styles = textStyles(scan, text);
         for (ScriptStyle s : styles)
             if (s >= ScriptStyle::Count)
                 std::abort();

@@ -40,19 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        s.start + s.length <= lineLength(rs, line.resultLine));
     }
 
-    for (const GrepMatch& m : parseGrepMatches(all, object.size()))
+    for (const GrepMatch& m : grepMatchesParse(all, object.size()))
         FUZZ_CHECK(m.offset >= 0 && m.length > 0 && m.offset + m.length <= object.size());
 
-    const SedTrace trace = parseSedTrace(all);
+    const SedTrace trace = sedTraceParse(all);
     for (const SedStep& step : trace.steps)
         FUZZ_CHECK(step.programIndex < qsizetype(trace.program.size()));
-    const std::vector<int> scriptLines = mapProgramToScript(trace.program, result);
+    const std::vector<int> scriptLines = sedProgramMap(trace.program, result);
     FUZZ_CHECK(scriptLines.size() == trace.program.size());
     for (const int line : scriptLines)
         FUZZ_CHECK(line >= -1 && line < qsizetype(rs.size()));
 
-    const std::vector<ProfileEntry> entries = parseGawkProfile(all);
-    const std::vector<ProfileLine> lines = mapProfileToScript(entries, result);
+    const std::vector<ProfileEntry> entries = gawkProfileParse(all);
+    const std::vector<ProfileLine> lines = gawkProfileMap(entries, result);
     FUZZ_CHECK(lines.size() >= rs.size() - 1);
     return 0;
 }

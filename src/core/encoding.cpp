@@ -114,7 +114,7 @@ Encoding uchardetGuess(QByteArrayView bytes) {
 
 } // namespace
 
-TextCoding detectCoding(QByteArrayView prefix, bool whole) {
+TextCoding codingDetect(QByteArrayView prefix, bool whole) {
     prefix = prefix.first(std::min(prefix.size(), DetectPrefix));
     if (prefix.startsWith(Utf8Bom))
         return {Encoding::Utf8, true};
@@ -148,7 +148,7 @@ bool needsConversion(Encoding encoding) {
     return encoding != Encoding::Bytes && encoding != Encoding::Utf8;
 }
 
-std::optional<QByteArray> decodeExact(QByteArrayView file, TextCoding coding) {
+std::optional<QByteArray> fileDecode(QByteArrayView file, TextCoding coding) {
     const QByteArrayView body = file.sliced(bomLength(coding, file));
     std::optional<QByteArray> text;
     if (needsConversion(coding.encoding))
@@ -157,13 +157,13 @@ std::optional<QByteArray> decodeExact(QByteArrayView file, TextCoding coding) {
         text = body.toByteArray();
     if (!text)
         return std::nullopt;
-    const std::optional<QByteArray> back = encodeText(*text, coding);
+    const std::optional<QByteArray> back = textEncode(*text, coding);
     if (!back || *back != file)
         return std::nullopt;
     return text;
 }
 
-std::optional<QByteArray> encodeText(QByteArrayView utf8, TextCoding coding) {
+std::optional<QByteArray> textEncode(QByteArrayView utf8, TextCoding coding) {
     QByteArray out = coding.bom ? bomOf(coding.encoding).toByteArray() : QByteArray();
     if (!needsConversion(coding.encoding))
         return out.append(utf8);

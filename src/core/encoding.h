@@ -31,7 +31,7 @@ inline constexpr qsizetype DetectPrefix = 256 * 1024;
 // The encoding the file's first bytes show: a byte order mark, else UTF-8 when they are valid
 // UTF-8, else what uchardet finds among Shift_JIS and EUC-JP; Bytes when none fits. whole: the
 // prefix is the whole file (else a character cut at its end still counts as valid UTF-8).
-TextCoding detectCoding(QByteArrayView prefix, bool whole);
+TextCoding codingDetect(QByteArrayView prefix, bool whole);
 
 // The coding a user's choice gives a file that begins with these bytes: UTF-16 keeps the file's
 // byte order mark when it has one.
@@ -45,10 +45,10 @@ bool needsConversion(Encoding encoding);
 
 // The file's bytes as UTF-8, only when encoding the result again gives back exactly the same
 // bytes (byte order mark included).
-std::optional<QByteArray> decodeExact(QByteArrayView file, TextCoding coding);
+std::optional<QByteArray> fileDecode(QByteArrayView file, TextCoding coding);
 
 // The file's bytes for the UTF-8 text; nothing when the text has a character the encoding
 // cannot hold (or invalid UTF-8 to be converted).
-std::optional<QByteArray> encodeText(QByteArrayView utf8, TextCoding coding);
+std::optional<QByteArray> textEncode(QByteArrayView utf8, TextCoding coding);
 
 } // namespace ruvex

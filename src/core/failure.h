@@ -28,7 +28,7 @@ struct Failure {
 };
 
 // Stores the failure where the caller asked for one.
-inline void setFailure(Failure* out, Failure::Kind kind, const QString& path,
+inline void failureSet(Failure* out, Failure::Kind kind, const QString& path,
                        const QString& reason = QString()) {
     if (out)
         *out = Failure{kind, path, reason, 0};

@@ -41,7 +41,7 @@ bool programFolderMake(const QString& folder, Failure* failure) {
     std::filesystem::create_directories(path, error);
     if (!error && std::filesystem::is_directory(path, error))
         return true;
-    setFailure(failure, Failure::Kind::Write, folder,
+    failureSet(failure, Failure::Kind::Write, folder,
                error ? QString::fromLocal8Bit(error.message().c_str()) : QString());
     return false;
 }

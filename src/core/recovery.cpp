@@ -97,10 +97,10 @@ bool keptTextWrite(const QString& file, const KeptText& kept, Failure* failure) 
     const QString folder = QFileInfo(file).path();
     const bool made = !QFileInfo::exists(folder);
     if (made && !QDir().mkpath(folder)) {
-        setFailure(failure, Failure::Kind::Write, folder);
+        failureSet(failure, Failure::Kind::Write, folder);
         return false;
     }
-    if (writeFileSafe(file, keptTextEncode(kept), failure))
+    if (fileWriteSafe(file, keptTextEncode(kept), failure))
         return true;
     if (made)
         QDir().rmdir(folder); // a failed keep leaves nothing behind
@@ -118,7 +118,7 @@ std::optional<KeptText> keptTextRead(const QString& file, FileState* state, Fail
     if (!kept) {
         if (state)
             *state = FileState::Failed;
-        setFailure(failure, Failure::Kind::NotKept, file);
+        failureSet(failure, Failure::Kind::NotKept, file);
     }
     return kept;
 }
@@ -128,7 +128,7 @@ bool keptTextRemove(const QString& file, Failure* failure) {
     if (!f.exists() && !QFileInfo(file).isSymLink())
         return true;
     if (!f.remove()) {
-        setFailure(failure, Failure::Kind::Write, file, f.errorString());
+        failureSet(failure, Failure::Kind::Write, file, f.errorString());
         return false;
     }
     return true;

@@ -33,7 +33,7 @@ enum class Durability { OnDisk, Replaced };
 // symlink (its target gets the content); permissions are kept; where a rename would change what
 // the file is (hard links, another owner), the old content is kept aside while the file is
 // rewritten in place and put back if the rewrite fails. On failure the old file is as it was.
-bool writeFileSafe(const QString& path, QByteArrayView bytes, Failure* failure,
+bool fileWriteSafe(const QString& path, QByteArrayView bytes, Failure* failure,
                    Durability durability = Durability::OnDisk);
 
 } // namespace ruvex

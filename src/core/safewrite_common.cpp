@@ -23,7 +23,7 @@ bool PlainFileWriter::finish(Failure* failure) {
     file_.close();
     ok = ok && file_.error() == QFileDevice::NoError;
     if (!ok)
-        setFailure(failure, Failure::Kind::Write, file_.fileName(), reason);
+        failureSet(failure, Failure::Kind::Write, file_.fileName(), reason);
     return ok;
 }
 

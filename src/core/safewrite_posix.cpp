@@ -102,7 +102,7 @@ mode_t currentUmask() {
 }
 
 void fail(Failure* failure, const QString& path, int err) {
-    setFailure(failure, Failure::Kind::Write, path, QString::fromLocal8Bit(std::strerror(err)));
+    failureSet(failure, Failure::Kind::Write, path, QString::fromLocal8Bit(std::strerror(err)));
 }
 
 // Temporary file beside the target, renamed over it once complete.
@@ -177,7 +177,7 @@ int replaceInPlace(const QByteArray& target, QByteArrayView bytes) {
 
 } // namespace
 
-bool writeFileSafe(const QString& path, QByteArrayView bytes, Failure* failure,
+bool fileWriteSafe(const QString& path, QByteArrayView bytes, Failure* failure,
                    Durability durability) {
     const QByteArray target = resolveTarget(QFile::encodeName(path));
     struct stat st;

@@ -61,7 +61,7 @@ QByteArray textFileRead(const QString& path, FileState* state, Failure* failure)
 
 bool textFileWrite(const QString& path, QByteArrayView bytes, Failure* failure, WriteMode mode) {
     if (mode == WriteMode::Safe)
-        return writeFileSafe(path, bytes, failure);
+        return fileWriteSafe(path, bytes, failure);
     PlainFileWriter file(path);
     file.write(bytes);
     return file.finish(failure);

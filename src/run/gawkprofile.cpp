@@ -20,7 +20,7 @@ QByteArray normalized(QByteArrayView s) {
 
 } // namespace
 
-std::vector<ProfileEntry> parseGawkProfile(QByteArrayView profile) {
+std::vector<ProfileEntry> gawkProfileParse(QByteArrayView profile) {
     std::vector<ProfileEntry> out;
     qsizetype at = 0;
     while (at < profile.size()) {
@@ -69,8 +69,8 @@ std::vector<ProfileEntry> parseGawkProfile(QByteArrayView profile) {
     return out;
 }
 
-std::vector<ProfileLine> mapProfileToScript(const std::vector<ProfileEntry>& entries,
-                                            QByteArrayView script) {
+std::vector<ProfileLine> gawkProfileMap(const std::vector<ProfileEntry>& entries,
+                                        QByteArrayView script) {
     std::vector<QByteArray> lines;
     for (qsizetype at = 0; at <= script.size();) {
         qsizetype end = at;
@@ -151,7 +151,7 @@ GawkProfileRun gawkProfileRun(const QString& appDir, const QString& commandTempl
     if (!out.run.finished())
         return out;
     const QByteArray& profile = out.run.output[0];
-    out.entries = parseGawkProfile(profile);
+    out.entries = gawkProfileParse(profile);
     out.ok = !profile.isEmpty();
     return out;
 }

@@ -24,7 +24,7 @@ struct ProfileEntry {
 };
 
 // Reads a gawk --profile file: the statements, comments and lone braces left out.
-std::vector<ProfileEntry> parseGawkProfile(QByteArrayView profile);
+std::vector<ProfileEntry> gawkProfileParse(QByteArrayView profile);
 
 // A script line and what ran on it.
 struct ProfileLine {
@@ -36,8 +36,8 @@ struct ProfileLine {
 
 // Finds each statement on the user's line that holds it, spaces, parentheses, braces and
 // semicolons aside (gawk adds and drops those), searching on from the last one found.
-std::vector<ProfileLine> mapProfileToScript(const std::vector<ProfileEntry>& entries,
-                                            QByteArrayView script);
+std::vector<ProfileLine> gawkProfileMap(const std::vector<ProfileEntry>& entries,
+                                        QByteArrayView script);
 
 bool isGawkTemplate(const QString& commandTemplate);
 // The template with --profile after gawk, its output into a work file of its own.

@@ -26,7 +26,7 @@ QByteArray grepMatchCommand(const QString& commandTemplate, QByteArrayView scrip
     return matches + "\nstatus=$?\n" + count + "\nexit $status\n";
 }
 
-std::vector<GrepMatch> parseGrepMatches(QByteArrayView output, qsizetype textSize) {
+std::vector<GrepMatch> grepMatchesParse(QByteArrayView output, qsizetype textSize) {
     std::vector<GrepMatch> out;
     qsizetype at = 0;
     while (at < output.size()) {
@@ -81,7 +81,7 @@ GrepMatches grepMatchesRead(const ToolOutcome& run, qsizetype objectSize) {
     out.ok = run.finished() && (status == 0 || status == 1);
     if (!out.ok)
         return out;
-    out.matches = parseGrepMatches(run.output[0], objectSize);
+    out.matches = grepMatchesParse(run.output[0], objectSize);
     out.lines = run.output[1].trimmed().toLongLong();
     return out;
 }

@@ -40,7 +40,7 @@ QByteArray grepMatchCommand(const QString& commandTemplate, QByteArrayView scrip
 
 // Reads grep -o -b output: "offset:bytes" per line. A line that does not start with an offset
 // is passed over; a match is never longer than the text after its offset.
-std::vector<GrepMatch> parseGrepMatches(QByteArrayView output, qsizetype textSize);
+std::vector<GrepMatch> grepMatchesParse(QByteArrayView output, qsizetype textSize);
 
 // Runs grepMatchCommand over the object work file already written in the program folder and
 // reads what it found. failure tells a work file that could not be written or read.

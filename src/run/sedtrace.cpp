@@ -26,7 +26,7 @@ QByteArray valueAfter(QByteArrayView line, qsizetype keyLength) {
 
 } // namespace
 
-SedTrace parseSedTrace(QByteArrayView output) {
+SedTrace sedTraceParse(QByteArrayView output) {
     SedTrace out;
     enum class Part { Start, Program, Run } part = Part::Start;
     qsizetype cycle = 0, inputLine = 0;
@@ -87,7 +87,7 @@ SedTrace parseSedTrace(QByteArrayView output) {
     return out;
 }
 
-std::vector<int> mapProgramToScript(const std::vector<QByteArray>& program, QByteArrayView script) {
+std::vector<int> sedProgramMap(const std::vector<QByteArray>& program, QByteArrayView script) {
     std::vector<QByteArray> lines;
     for (qsizetype at = 0; at <= script.size();) {
         qsizetype end = at;
@@ -170,7 +170,7 @@ SedTraceRun sedTraceRun(const QString& appDir, const QString& commandTemplate,
     if (!out.run.finished())
         return out;
     const QByteArray& text = out.run.output[0];
-    out.trace = parseSedTrace(text);
+    out.trace = sedTraceParse(text);
     if (!text.startsWith("SED PROGRAM:"))
         out.fault = out.console.contains("debug") ? TraceFault::NoDebug : TraceFault::Rejected;
     else

@@ -36,11 +36,11 @@ struct SedTrace {
 
 // Reads sed --debug output: the program listing, then per cycle its input line and the
 // commands with the pattern and hold space after each. What the script printed is passed over.
-SedTrace parseSedTrace(QByteArrayView output);
+SedTrace sedTraceParse(QByteArrayView output);
 
 // The script line that holds each entry of sed's listing, found in order, as the user wrote
 // it: -1 where none was found.
-std::vector<int> mapProgramToScript(const std::vector<QByteArray>& program, QByteArrayView script);
+std::vector<int> sedProgramMap(const std::vector<QByteArray>& program, QByteArrayView script);
 
 // The first lines of the text, and whether it had more.
 QByteArrayView firstLines(QByteArrayView text, qsizetype lines, bool* cut);

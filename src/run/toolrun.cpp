@@ -25,7 +25,7 @@ bool writeWorkFiles(const ToolRun& run, Failure* failure) {
 
 void readOutputs(const ToolRun& run, ToolOutcome* out) {
     if (!out->batch.started) {
-        setFailure(&out->failure, Failure::Kind::Start, workFile(run, run.batchName),
+        failureSet(&out->failure, Failure::Kind::Start, workFile(run, run.batchName),
                    out->batch.error);
         return;
     }

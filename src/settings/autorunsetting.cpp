@@ -16,7 +16,7 @@ bool autoRunRead(const QString& path, Failure* failure) {
 
 bool autoRunWrite(const QString& path, bool on, Failure* failure) {
     // Told at once, as the item is checked: the setting survives a program that is killed.
-    return writeFileSafe(path,
+    return fileWriteSafe(path,
                          on ? QByteArrayView("autorun=on\n") : QByteArrayView("autorun=off\n"),
                          failure, Durability::Replaced);
 }

@@ -109,7 +109,7 @@ std::optional<QString> settingsFileText(const QString& path, Failure* failure) {
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        setFailure(failure, Failure::Kind::Read, path, file.errorString());
+        failureSet(failure, Failure::Kind::Read, path, file.errorString());
         return std::nullopt;
     }
     // In pieces: reading with the limit as one size would allocate all of it for a tiny file.
@@ -124,7 +124,7 @@ std::optional<QString> settingsFileText(const QString& path, Failure* failure) {
         bytes.append(piece, static_cast<qsizetype>(got));
     }
     if (got < 0 || file.error() != QFileDevice::NoError) {
-        setFailure(failure, Failure::Kind::Read, path, file.errorString());
+        failureSet(failure, Failure::Kind::Read, path, file.errorString());
         return std::nullopt;
     }
     if (bytes.size() > SettingsFileLimit) {

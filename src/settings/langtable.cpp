@@ -65,14 +65,14 @@ LangTable langListRead(const QString& path, Failure* failure) {
         t(n) = {*name, *command, QLatin1Char('.') + *ext};
     }
     if (n == 0) {
-        setFailure(failure, Failure::Kind::NoEntries, path);
+        failureSet(failure, Failure::Kind::NoEntries, path);
         return builtinLangTable();
     }
     t.langCount = static_cast<qint16>(n);
     // The table stays as read; the line that shifted its fields is told.
     if (failure && !*failure) {
         if (const int line = wrongFieldCountLine(*text)) {
-            setFailure(failure, Failure::Kind::FieldCount, path);
+            failureSet(failure, Failure::Kind::FieldCount, path);
             failure->line = line;
         }
     }

@@ -36,7 +36,7 @@ bool webListWrite(const QString& path, const WebTable& t, Failure* failure) {
     QStringList lines;
     for (int k = 0; k <= t.webLast; ++k)
         lines << t(k).title << t(k).url;
-    return writeFileSafe(path, settingsFileBytes(lines), failure);
+    return fileWriteSafe(path, settingsFileBytes(lines), failure);
 }
 
 } // namespace
@@ -53,7 +53,7 @@ WebTable webListRead(const QString& path, Failure* failure) {
         const QFileInfo info(path);
         if (info.exists() || info.isSymLink()) {
             // A directory, device or pipe by that name is not ours to replace.
-            setFailure(failure, Failure::Kind::NotRegular, path);
+            failureSet(failure, Failure::Kind::NotRegular, path);
             return builtin;
         }
         webListWrite(path, builtin, failure);
@@ -72,7 +72,7 @@ WebTable webListRead(const QString& path, Failure* failure) {
         ++n;
     }
     if (n == 0) {
-        setFailure(failure, Failure::Kind::NoEntries, path);
+        failureSet(failure, Failure::Kind::NoEntries, path);
         return builtinWebTable();
     }
     t.webLast = static_cast<qint16>(n - 1);

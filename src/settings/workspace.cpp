@@ -97,7 +97,7 @@ bool workspaceWrite(const QString& path, const Workspace& ws, Failure* failure) 
     lines << QStringLiteral("%1,%2,%3").arg(ws.fontIndex).arg(ws.sizeIndex).arg(ws.langIndex);
     // Written as the program ends: waiting for the disk (hundreds of milliseconds while it is
     // busy) would hold up the end, and window places and paths cost little to lose in a crash.
-    return writeFileSafe(path, settingsFileBytes(lines), failure, Durability::Replaced);
+    return fileWriteSafe(path, settingsFileBytes(lines), failure, Durability::Replaced);
 }
 
 QString workspaceNumber(float value) {

@@ -61,18 +61,18 @@ TEST(Encoding, DetectsFromTheFirstBytes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(detectCoding(c.bytes, c.whole), c.expected);
+        EXPECT_EQ(codingDetect(c.bytes, c.whole), c.expected);
     }
     // A whole file that ends inside a character is no UTF-8.
-    EXPECT_NE(detectCoding(cut, true), Utf8);
+    EXPECT_NE(codingDetect(cut, true), Utf8);
 }
 
 // Only the prefix counts, however much follows: a big file costs no more than its beginning.
 TEST(Encoding, DetectsOnABoundedPrefix) {
     QByteArray big(DetectPrefix, 'a');
     big += SentenceSjis;
-    EXPECT_EQ(detectCoding(big, false), Utf8);
-    EXPECT_EQ(detectCoding(big.sliced(DetectPrefix - 4), true), Sjis);
+    EXPECT_EQ(codingDetect(big, false), Utf8);
+    EXPECT_EQ(codingDetect(big.sliced(DetectPrefix - 4), true), Sjis);
 }
 
 // Each encoding decodes to the expected UTF-8 and encodes back to the very same bytes.
@@ -104,12 +104,12 @@ TEST(Encoding, DecodesOnlyWhatEncodesBackTheSame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<QByteArray> text = decodeExact(c.file, c.coding);
+        const std::optional<QByteArray> text = fileDecode(c.file, c.coding);
         ASSERT_EQ(text.has_value(), c.text.has_value());
         if (!text)
             continue;
         EXPECT_EQ(*text, *c.text);
-        EXPECT_EQ(encodeText(*text, c.coding), c.file);
+        EXPECT_EQ(textEncode(*text, c.coding), c.file);
     }
 }
 
@@ -134,7 +134,7 @@ TEST(Encoding, EncodesOnlyWhatTheEncodingHolds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(encodeText(c.text, c.coding), c.file);
+        EXPECT_EQ(textEncode(c.text, c.coding), c.file);
     }
 }
 

@@ -35,7 +35,7 @@ TEST(SafeSave, ReplacesContentAndKeepsPermissions) {
         ::chmod(QFile::encodeName(path).constData(), 0640);
         struct stat before;
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
-        ASSERT_TRUE(writeFileSafe(path, "new\n", nullptr, durability));
+        ASSERT_TRUE(fileWriteSafe(path, "new\n", nullptr, durability));
         EXPECT_EQ(readBytes(path), "new\n");
         struct stat st;
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);

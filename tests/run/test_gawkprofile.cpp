@@ -59,7 +59,7 @@ TEST(GawkProfile, RealCountsOfRulesLoopsAndFunctions) {
         SCOPED_TRACE(c.name);
         const GawkProfileRun run = profiled(c.script, c.object);
         EXPECT_TRUE(run.ok) << run.console.toStdString();
-        EXPECT_EQ(render(mapProfileToScript(run.entries, c.script)), c.lines);
+        EXPECT_EQ(render(gawkProfileMap(run.entries, c.script)), c.lines);
     }
 }
 
@@ -81,7 +81,7 @@ TEST(GawkProfile, ProfileParsing) {
                                "     3  /z/ {\n"
                                "\t\tprint \"never\"\n"
                                "\t}\n";
-    const std::vector<ProfileEntry> entries = parseGawkProfile(profile);
+    const std::vector<ProfileEntry> entries = gawkProfileParse(profile);
     ASSERT_EQ(entries.size(), std::size_t(4));
     EXPECT_EQ(entries[0].text, "/a/");
     EXPECT_EQ(entries[0].count, 3);

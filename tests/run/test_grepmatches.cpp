@@ -84,7 +84,7 @@ TEST(GrepMatches, OutputParsing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(parseGrepMatches(c.output, c.textSize), c.matches);
+        EXPECT_EQ(grepMatchesParse(c.output, c.textSize), c.matches);
     }
 }
 

@@ -81,7 +81,7 @@ TEST(SedTrace, RealSedStepsWithTheirSpaces) {
         const SedTraceRun run = traced(c.script, c.object);
         EXPECT_EQ(run.fault, TraceFault::None) << run.console.toStdString();
         EXPECT_FALSE(run.cut);
-        EXPECT_EQ(render(run.trace, mapProgramToScript(run.trace.program, c.script)), c.steps);
+        EXPECT_EQ(render(run.trace, sedProgramMap(run.trace.program, c.script)), c.steps);
     }
 }
 

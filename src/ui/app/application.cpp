@@ -38,7 +38,7 @@ Application::Application(Common& common, ApplicationOptions options)
         };
     if (!options_.helpOpen)
         options_.helpOpen = [](const QString& appDir, QString* error) {
-            return openHelp(appDir, error);
+            return helpOpen(appDir, error);
         };
     if (!options_.quit)
         options_.quit = [] { QCoreApplication::exit(0); };

@@ -36,7 +36,7 @@ struct ApplicationOptions {
     std::function<std::unique_ptr<DialogObject>()> dialogFactory;
     // The wait for a run's batch process. Default: the run wait indicator.
     std::function<std::unique_ptr<BatchWaiter>(QWidget* parent)> waiterFactory;
-    // The help command and F1, with the folder that holds help/. Default: openHelp.
+    // The help command and F1, with the folder that holds help/. Default: helpOpen.
     std::function<bool(const QString& shareDir, QString* error)> helpOpen;
     // The end of the program after the stop sequence. Default: QCoreApplication::exit(0).
     std::function<void()> quit;

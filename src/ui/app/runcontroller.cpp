@@ -440,7 +440,7 @@ void RunController::runProfile() {
         script_->report(gawkRejectedMessage(run.console));
         margin->clear();
     } else {
-        margin->show(mapProfileToScript(run.entries, script_->editor()->bytes()));
+        margin->show(gawkProfileMap(run.entries, script_->editor()->bytes()));
     }
     afterModal();
 }

@@ -95,7 +95,7 @@ void webMenuSet(QMenu* menu, const WebTable& webs, const std::function<void(int)
     }
 }
 
-bool openWebPage(const QString& url, QString* error) {
+bool webPageOpen(const QString& url, QString* error) {
     const std::optional<QUrl> target = browsableUrl(url);
     if (!target) {
         setError(error, addressRefusedMessage(url));
@@ -108,7 +108,7 @@ bool openWebPage(const QString& url, QString* error) {
     return true;
 }
 
-bool openHelp(const QString& appDir, QString* error) {
+bool helpOpen(const QString& appDir, QString* error) {
     const QString chm = appDir + QString::fromUtf8(HelpFileName);
     const QString html = appDir + QString::fromUtf8(HtmlHelpFileName);
     // A compiled help file that the desktop cannot show still leaves the HTML help.
@@ -161,7 +161,7 @@ std::optional<TerminalLaunch> terminalFind(const QString& folder) {
     return std::nullopt;
 }
 
-bool openPrompt(const QString& folder, QString* error) {
+bool promptOpen(const QString& folder, QString* error) {
     if (!QFileInfo(folder).isDir()) {
         setError(error, terminalNoFolderMessage(folder));
         return false;

@@ -22,12 +22,12 @@ void webMenuSet(QMenu* menu, const WebTable& webs, const std::function<void(int)
 
 // Opens the address in the user's default browser, which decides on the window (usually a new
 // tab); false and a message when it cannot. Only http, https and file addresses are handed on.
-bool openWebPage(const QString& url, QString* error = nullptr);
+bool webPageOpen(const QString& url, QString* error = nullptr);
 
 // Opens the help: "Ruvex.chm" in the program folder when it exists, else the shipped HTML help.
-bool openHelp(const QString& appDir, QString* error = nullptr);
+bool helpOpen(const QString& appDir, QString* error = nullptr);
 
-// The terminal program that openPrompt starts for the folder, with its arguments;
+// The terminal program that promptOpen starts for the folder, with its arguments;
 // none when no known terminal is on the PATH.
 struct TerminalLaunch {
     QString program;
@@ -36,6 +36,6 @@ struct TerminalLaunch {
 std::optional<TerminalLaunch> terminalFind(const QString& folder);
 
 // Opens a terminal in the folder, detached; never waits for it.
-bool openPrompt(const QString& folder, QString* error = nullptr);
+bool promptOpen(const QString& folder, QString* error = nullptr);
 
 } // namespace ruvex

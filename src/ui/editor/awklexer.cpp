@@ -169,7 +169,7 @@ private:
             ++p_;
         }
         p_ = std::min(p_, n_);
-        styleRegex(l_.sliced(from, p_ - from), s_ + from, true);
+        regexStyle(l_.sliced(from, p_ - from), s_ + from, true);
         if (p_ < n_)
             s_[p_++] = ScriptStyle::Delimiter;
     }

@@ -69,7 +69,7 @@ void BracketMarks::update() {
     if (!scan_ || area_->byteLength() > WrapLimit)
         return;
     const QByteArrayView text = area_->bytes();
-    marked_ = unmatchedBrackets(text, styleAll(scan_, text));
+    marked_ = unmatchedBrackets(text, textStyles(scan_, text));
     for (qsizetype at : marked_)
         area_->SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE, long(at), 1L);
 }

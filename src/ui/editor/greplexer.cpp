@@ -57,7 +57,7 @@ int scan(QByteArrayView l, int state, ScriptStyle* s, bool extended) {
                         if (k + 1 == word.size())
                             (o == 'e' ? patternNext : fileNext) = true;
                         else if (o == 'e') {
-                            styleRegex(word.sliced(k + 1), s + from + k + 1, extended);
+                            regexStyle(word.sliced(k + 1), s + from + k + 1, extended);
                             patternSeen = true;
                         }
                         break;
@@ -94,7 +94,7 @@ int scan(QByteArrayView l, int state, ScriptStyle* s, bool extended) {
         const bool pattern = patternNext || (!patternSeen && !fileNext);
         for (const auto& [a, b] : parts) {
             if (pattern && !fixed)
-                styleRegex(l.sliced(a, b - a), s + a, extended);
+                regexStyle(l.sliced(a, b - a), s + a, extended);
             else
                 for (qsizetype k = a; k < b; ++k)
                     s[k] = pattern ? ScriptStyle::Regex : ScriptStyle::String;

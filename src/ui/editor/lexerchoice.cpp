@@ -35,7 +35,7 @@ ScriptLanguage languageOf(const QString& commandTemplate) {
     return ScriptLanguage::None;
 }
 
-ScriptLexer* makeLexer(ScriptLanguage language, QObject* parent) {
+ScriptLexer* lexerMake(ScriptLanguage language, QObject* parent) {
     switch (language) {
     case ScriptLanguage::Sed:
         return new SedLexer(false, parent);

@@ -16,6 +16,6 @@ enum class ScriptLanguage { None, Sed, ExtendedSed, Awk, Grep, ExtendedGrep };
 ScriptLanguage languageOf(const QString& commandTemplate);
 
 // The script window's lexer for the language; null for None.
-ScriptLexer* makeLexer(ScriptLanguage language, QObject* parent);
+ScriptLexer* lexerMake(ScriptLanguage language, QObject* parent);
 
 } // namespace ruvex

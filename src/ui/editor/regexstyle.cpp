@@ -35,7 +35,7 @@ qsizetype bracketEnd(QByteArrayView re, qsizetype open, ScriptStyle* styles) {
 
 } // namespace
 
-void styleRegex(QByteArrayView re, ScriptStyle* styles, bool extended) {
+void regexStyle(QByteArrayView re, ScriptStyle* styles, bool extended) {
     const qsizetype n = re.size();
     qsizetype i = 0;
     while (i < n) {

@@ -7,6 +7,6 @@ namespace ruvex {
 // Styles a regular expression's text (its delimiters left out): operators, groups and bracket
 // expressions as brackets, escapes. Basic syntax unless extended (GNU's \+ \? \| count in
 // basic as well).
-void styleRegex(QByteArrayView re, ScriptStyle* styles, bool extended);
+void regexStyle(QByteArrayView re, ScriptStyle* styles, bool extended);
 
 } // namespace ruvex

@@ -48,7 +48,7 @@ char styleLetter(ScriptStyle style) {
     return look ? look->letter : '?';
 }
 
-std::vector<ScriptStyle> styleAll(LineScanner scan, QByteArrayView text) {
+std::vector<ScriptStyle> textStyles(LineScanner scan, QByteArrayView text) {
     std::vector<ScriptStyle> styles(std::size_t(text.size()), ScriptStyle::Default);
     int state = 0;
     qsizetype start = 0;
@@ -67,7 +67,7 @@ std::vector<ScriptStyle> styleAll(LineScanner scan, QByteArrayView text) {
 
 QByteArray styleLetters(LineScanner scan, QByteArrayView text) {
     QByteArray out;
-    for (ScriptStyle s : styleAll(scan, text))
+    for (ScriptStyle s : textStyles(scan, text))
         out += styleLetter(s);
     return out;
 }

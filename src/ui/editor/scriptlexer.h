@@ -40,7 +40,7 @@ char styleLetter(ScriptStyle style);
 using LineScanner = int (*)(QByteArrayView line, int state, ScriptStyle* styles);
 
 // The styles of a whole text, line ends in Default: what the lexer gives the text area.
-std::vector<ScriptStyle> styleAll(LineScanner scan, QByteArrayView text);
+std::vector<ScriptStyle> textStyles(LineScanner scan, QByteArrayView text);
 // The same as letters.
 QByteArray styleLetters(LineScanner scan, QByteArrayView text);
 

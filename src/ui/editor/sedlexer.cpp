@@ -63,7 +63,7 @@ private:
     // A regular expression from p_ to the delimiter, which it passes; false when unclosed.
     bool regex(char delim) {
         const qsizetype end = delimited(delim);
-        styleRegex(l_.sliced(p_, end - p_), s_ + p_, extended_);
+        regexStyle(l_.sliced(p_, end - p_), s_ + p_, extended_);
         p_ = end;
         if (p_ >= n_)
             return false;

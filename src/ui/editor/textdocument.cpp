@@ -107,7 +107,7 @@ LoadOutcome TextDocument::loadFrom(const QString& name, const QString& path,
     }
     out.loaded = true;
     out.coding = chosen ? chosenCoding(chosen->encoding, chosen->bom, piece)
-                        : detectCoding(piece, reader.size() <= piece.size());
+                        : codingDetect(piece, reader.size() <= piece.size());
     if (out.coding.encoding == Encoding::Bytes)
         out.fallback = CodingFallback::Undetected;
     bool stopped = false;
@@ -131,7 +131,7 @@ LoadOutcome TextDocument::loadFrom(const QString& name, const QString& path,
             file += piece;
         std::optional<QByteArray> text;
         if (!stopped && reader.state() != FileState::Failed) {
-            text = decodeExact(file, out.coding);
+            text = fileDecode(file, out.coding);
             if (!text) {
                 out.fallback = CodingFallback::NotExact;
                 out.tried = out.coding;
@@ -211,7 +211,7 @@ SaveOutcome TextDocument::save(const QString& name) {
     const QByteArrayView text = area_->bytes();
     std::optional<QByteArray> encoded;
     if (needsConversion(state_.coding.encoding) || state_.coding.bom) {
-        encoded = encodeText(text, state_.coding);
+        encoded = textEncode(text, state_.coding);
         if (!encoded) {
             out.fault = SaveFault::Unencodable;
             return out;

@@ -88,7 +88,7 @@ void TracePane::setObjectArea(TextArea* object) {
 void TracePane::showTrace(const SedTrace& trace, QByteArrayView script, bool cut) {
     clearTrace();
     steps_ = trace.steps;
-    programLines_ = mapProgramToScript(trace.program, script);
+    programLines_ = sedProgramMap(trace.program, script);
     table_->setRowCount(static_cast<int>(steps_.size()));
     for (int row = 0; row < table_->rowCount(); ++row) {
         const SedStep& s = steps_[static_cast<std::size_t>(row)];

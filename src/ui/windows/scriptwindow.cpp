@@ -168,7 +168,7 @@ void ScriptWindow::chooseLexer() {
     if (lexer_ ? lexerLanguage_ == int(language) : language == ScriptLanguage::None)
         return;
     ScriptLexer* old = lexer_;
-    lexer_ = makeLexer(language, this);
+    lexer_ = lexerMake(language, this);
     lexerLanguage_ = int(language);
     const QFont font = editor()->font();
     editor()->setLexer(lexer_);
@@ -193,7 +193,7 @@ void ScriptWindow::fileChosen() {
 
 void ScriptWindow::navigate(const QString& url) {
     QString error;
-    if (!openWebPage(url, &error))
+    if (!webPageOpen(url, &error))
         report(error.isEmpty() ? pageFailedMessage(url) : error);
     else
         clearReport();
@@ -211,7 +211,7 @@ void ScriptWindow::openHomePage() {
 
 void ScriptWindow::openPrompt() {
     QString error;
-    if (!ruvex::openPrompt(QDir::currentPath(), &error))
+    if (!ruvex::promptOpen(QDir::currentPath(), &error))
         report(error.isEmpty() ? promptFailedMessage() : error);
     else
         clearReport();

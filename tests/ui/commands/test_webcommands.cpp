@@ -97,7 +97,7 @@ TEST_F(DesktopTest, WebMenuHoldsEveryEntryInFileOrderAndEachOpensItsOwnAddress) 
     std::vector<int> clicked;
     webMenuSet(&menu, webs, [&](int p) {
         clicked.push_back(p);
-        openWebPage(webs(p).url);
+        webPageOpen(webs(p).url);
     });
 
     const QList<QAction*> items = menu.actions();
@@ -202,7 +202,7 @@ TEST_F(DesktopTest, NavigateHandsOnlyWebPagesAndLocalFilesToTheDesktop) {
         SCOPED_TRACE(c.address.toStdString());
         recorder.opened.clear();
         QString error;
-        const bool ok = openWebPage(c.address, &error);
+        const bool ok = webPageOpen(c.address, &error);
         if (c.opened.isEmpty()) {
             EXPECT_FALSE(ok);
             EXPECT_TRUE(recorder.opened.isEmpty());
@@ -220,8 +220,8 @@ TEST_F(DesktopTest, NavigateHandsOnlyWebPagesAndLocalFilesToTheDesktop) {
 }
 
 TEST_F(DesktopTest, EveryPageGoesToTheDesktop) {
-    EXPECT_TRUE(openWebPage(QString::fromUtf8(HomePageUrl)));
-    EXPECT_TRUE(openWebPage(QStringLiteral("https://example.org/2")));
+    EXPECT_TRUE(webPageOpen(QString::fromUtf8(HomePageUrl)));
+    EXPECT_TRUE(webPageOpen(QStringLiteral("https://example.org/2")));
     EXPECT_EQ(openedUrls(), (QStringList{QString::fromUtf8(HomePageUrl), "https://example.org/2"}));
 }
 
@@ -229,7 +229,7 @@ TEST_F(DesktopTest, DesktopThatCannotOpenGivesMessage) {
     // A handler the desktop cannot call makes openUrl fail.
     recorder.breakHandler(QStringLiteral("https"));
     QString error;
-    EXPECT_FALSE(openWebPage(QStringLiteral("https://example.org/x"), &error));
+    EXPECT_FALSE(webPageOpen(QStringLiteral("https://example.org/x"), &error));
     EXPECT_EQ(error, QStringLiteral("ブラウザを開けませんでした: https://example.org/x"));
     EXPECT_TRUE(recorder.opened.isEmpty());
 }
@@ -269,7 +269,7 @@ TEST_F(DesktopTest, HelpOpensTheCompiledHelpElseTheHtmlHelp) {
             test::writeBytes(appDir + HtmlHelpFileName, "<html></html>");
         }
         QString error;
-        const bool ok = openHelp(appDir, &error);
+        const bool ok = helpOpen(appDir, &error);
         if (c.opened) {
             EXPECT_TRUE(ok);
             EXPECT_TRUE(error.isEmpty());
@@ -289,7 +289,7 @@ TEST_F(DesktopTest, HelpFolderInsteadOfFileIsMissingHelp) {
     ASSERT_TRUE(QDir(appDir).mkpath(QStringLiteral("Ruvex.chm")));
     ASSERT_TRUE(QDir(appDir).mkpath(QStringLiteral("help/index.html")));
     QString error;
-    EXPECT_FALSE(openHelp(appDir, &error));
+    EXPECT_FALSE(helpOpen(appDir, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(recorder.opened.isEmpty());
 }
@@ -355,7 +355,7 @@ TEST_F(PromptTest, EachUseOpensOneMoreTerminalInTheFolder) {
     addFake(QStringLiteral("x-terminal-emulator"));
     for (int i = 1; i <= 3; ++i) {
         QString error;
-        ASSERT_TRUE(openPrompt(folder, &error)) << error.toStdString();
+        ASSERT_TRUE(promptOpen(folder, &error)) << error.toStdString();
         EXPECT_TRUE(error.isEmpty());
         const QList<QStringList> recs = waitRecords(i);
         ASSERT_EQ(recs.size(), i);
@@ -389,7 +389,7 @@ TEST_F(PromptTest, PicksTheFirstKnownTerminalOnThePath) {
         for (const QString& name : c.fakes)
             addFake(name);
 
-        ASSERT_TRUE(openPrompt(folder));
+        ASSERT_TRUE(promptOpen(folder));
         const QList<QStringList> recs = waitRecords(1);
         ASSERT_EQ(recs.size(), 1);
         QStringList expected{c.chosen, canonicalFolder()};
@@ -421,13 +421,13 @@ TEST_F(PromptTest, FailuresGiveMessagesAndStartNothing) {
             addFake(QStringLiteral("x-terminal-emulator"), "#!/nonexistent/interpreter\n");
         const QString target = c.missingFolder ? folder + QStringLiteral("/gone") : folder;
         QString error;
-        EXPECT_FALSE(openPrompt(target, &error));
+        EXPECT_FALSE(promptOpen(target, &error));
         EXPECT_TRUE(error.startsWith(QStringLiteral("端末を開けませんでした")))
             << error.toStdString();
     }
     // A terminal the failures had started would have been started before this one.
     addFake(QStringLiteral("x-terminal-emulator"));
-    ASSERT_TRUE(openPrompt(folder));
+    ASSERT_TRUE(promptOpen(folder));
     const QList<QStringList> recs = waitRecords(1);
     ASSERT_EQ(recs.size(), 1);
     EXPECT_EQ(recs[0], (QStringList{"x-terminal-emulator", canonicalFolder()}));
