@@ -172,6 +172,18 @@ QString keptUnreadableMessage(const Failure& failure) {
     return failureMessage(QStringLiteral("前回の未保存の内容を読めませんでした"), failure);
 }
 
+QString stopRefusedMessage(int seconds) {
+    return QStringLiteral(
+               "未保存の内容を保管できないため終了しませんでした (%1 秒以内にもう一度終了すると、"
+               "保管せずに終了します)")
+        .arg(seconds);
+}
+
+QString textsLostMessage(const QStringList& captions) {
+    return QStringLiteral("保管できなかった未保存の内容を破棄して終了しました: %1")
+        .arg(captions.join(QStringLiteral("、")));
+}
+
 QString restoredMessage() {
     return QStringLiteral("前回の未保存の内容を復元しました");
 }

@@ -25,6 +25,10 @@ QString openFailedMessage(const Failure& failure);
 QString partlyReadMessage(const Failure& failure);
 QString saveFailedMessage(const Failure& failure);
 QString partialSaveRefusedMessage();
+// A stop that could not keep the unsaved texts: the panel goes on, unless stopped again within
+// the seconds; and the texts that a stop then lost (the windows' captions).
+QString stopRefusedMessage(int seconds);
+QString textsLostMessage(const QStringList& captions);
 // Hot exit's keeping and restoring.
 QString keepFailedMessage(const Failure& failure);
 QString keptRemoveFailedMessage(const Failure& failure);

@@ -249,10 +249,31 @@ void Application::finishStop() {
         return;
     stopped_ = true;
 
+    const Session::SaveOutcome saved =
+        session_ ? session_->save(windows()) : Session::SaveOutcome();
+    if (!saved.unkept.isEmpty()) {
+        QStringList captions;
+        for (const PanelWindow* window : saved.unkept)
+            captions << window->caption();
+        // An unsaved text that could not be kept is not given up at the first stop: the panel
+        // goes on, and only a second stop soon after ends it without the text.
+        if (!unkeptStop_.isValid() || unkeptStop_.elapsed() > ForceStopMs) {
+            unkeptStop_.start();
+            stopped_ = false;
+            stopping_ = false;
+            runs_->resume();
+            session_->keeper()->resume();
+            for (const QString& message : saved.failures)
+                scriptWindow_->addReport(message);
+            for (PanelWindow* window : saved.unkept)
+                window->addReport(stopRefusedMessage(ForceStopMs / 1000));
+            return;
+        }
+        std::cerr << "ruvex: " << textsLostMessage(captions).toLocal8Bit().constData() << std::endl;
+    }
     // The windows are about to go: standard error is the only place left to tell a failure.
-    if (session_)
-        for (const QString& message : session_->save(windows()))
-            std::cerr << "ruvex: " << message.toLocal8Bit().constData() << std::endl;
+    for (const QString& message : saved.failures)
+        std::cerr << "ruvex: " << message.toLocal8Bit().constData() << std::endl;
     for (PanelWindow* window : {static_cast<PanelWindow*>(scriptWindow_.get()),
                                 static_cast<PanelWindow*>(objectWindow_.get()),
                                 static_cast<PanelWindow*>(resultWindow_.get())}) {

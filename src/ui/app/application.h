@@ -8,6 +8,7 @@
 #include "ui/app/session.h"
 #include "ui/commands/dialogobject.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -107,6 +108,9 @@ private:
     std::unique_ptr<Session> session_;
     std::unique_ptr<StopSignals> stopSignals_;
     std::unique_ptr<RunController> runs_;
+    // A second stop this soon after one that could not keep a text ends the panel anyway.
+    static constexpr int ForceStopMs = 5000;
+    QElapsedTimer unkeptStop_;
     bool stopping_ = false;
     bool stopped_ = false;
 };

@@ -462,6 +462,11 @@ void RunController::endThen(std::function<void()> then) {
     endIfIdle();
 }
 
+void RunController::resume() {
+    ending_ = false;
+    then_ = nullptr;
+}
+
 void RunController::endIfIdle() {
     if (!ending_ || busy() || !then_)
         return;

@@ -49,6 +49,8 @@ public:
     // The stop sequence: ends whatever runs and calls then once nothing does (at once when
     // nothing runs). No run starts after it.
     void endThen(std::function<void()> then);
+    // The stop did not end the program after all: runs start again.
+    void resume();
 
     bool busy() const;
     bool autoRunning() const { return autoProcess_ != nullptr; }

@@ -150,8 +150,9 @@ void Session::loadTexts(const Workspace& ws, const PanelWindows& windows, QStrin
         openOverKept(windows.object, namedObject);
 }
 
-QStringList Session::save(const PanelWindows& windows) {
-    QStringList failures;
+Session::SaveOutcome Session::save(const PanelWindows& windows) {
+    SaveOutcome out;
+    QStringList& failures = out.failures;
     Workspace ws;
     PanelWindow* all[3] = {windows.script, windows.object, windows.result};
     if (windows.script)
@@ -184,8 +185,8 @@ QStringList Session::save(const PanelWindows& windows) {
     if (!workspaceWrite(common_.appFile(WorkspaceFileName), ws, &failure))
         failures << settingsMessage(SettingsFile::Workspace, failure);
     if (keeper_)
-        failures << keeper_->keepAll();
-    return failures;
+        out.unkept = keeper_->keepAll();
+    return out;
 }
 
 } // namespace ruvex

@@ -12,6 +12,7 @@
 namespace ruvex {
 
 class ObjectWindow;
+class PanelWindow;
 class ResultWindow;
 class ScriptWindow;
 class TextKeeper;
@@ -52,8 +53,13 @@ public:
     // The messages so far go to the script window's status bar first.
     void loadTexts(const Workspace& ws, const PanelWindows& windows, QStringList& messages);
 
-    // The stop sequence's writes: the workspace and the unsaved texts. What failed, in words.
-    QStringList save(const PanelWindows& windows);
+    // What the stop sequence's writes left undone.
+    struct SaveOutcome {
+        QStringList failures;       // in words, for standard error
+        QList<PanelWindow*> unkept; // windows whose unsaved text could not be kept (told there)
+    };
+    // The stop sequence's writes: the workspace and the unsaved texts.
+    SaveOutcome save(const PanelWindows& windows);
 
     const QString& programFolder() const { return folder_; }
     const QString& shareDir() const { return shareDir_; }

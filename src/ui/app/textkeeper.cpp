@@ -61,7 +61,9 @@ void TextKeeper::changed(Watched& w) {
         return;
     if (needsKeeping(w.window)) {
         w.pending = true;
-        w.timer->start();
+        // Counted from the first change not yet kept: steady typing is kept all the same.
+        if (!w.timer->isActive())
+            w.timer->start();
         return;
     }
     w.timer->stop();
@@ -108,9 +110,11 @@ void TextKeeper::restore(Watched& w) {
     if (state == FileState::NotFound || state == FileState::NoPath)
         return;
     if (!kept) {
-        // Set aside, so that the next keep does not write over what may still be read by hand.
-        const QString aside = w.file + QStringLiteral(".bad");
-        QFile::remove(aside);
+        // Set aside, so that the next keep does not write over what may still be read by hand;
+        // an earlier one set aside stays too.
+        QString aside = w.file + QStringLiteral(".bad");
+        for (int n = 1; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+            aside = w.file + QStringLiteral(".bad.%1").arg(n);
         if (QFile::rename(w.file, aside))
             failure.path = aside;
         tell(keptUnreadableMessage(failure));
@@ -136,21 +140,30 @@ void TextKeeper::restore(Watched& w) {
     tell(restoredMessage());
 }
 
-QStringList TextKeeper::keepAll() {
-    QStringList messages;
+void TextKeeper::resume() {
+    ended_ = false;
+    for (Watched& w : watched_)
+        if (w.pending)
+            w.timer->start();
+}
+
+QList<PanelWindow*> TextKeeper::keepAll() {
+    QList<PanelWindow*> unkept;
     for (Watched& w : watched_) {
         w.timer->stop();
         QString message;
-        bool ok = true;
-        if (!needsKeeping(w.window))
-            ok = remove(w, &message);
-        else if (w.pending || !QFile::exists(w.file))
-            ok = write(w, &message);
-        if (!ok)
-            messages << message;
+        if (!needsKeeping(w.window)) {
+            if (!remove(w, &message))
+                w.window->report(message); // a stale copy comes back once more: nothing lost
+        } else if (w.pending || !QFile::exists(w.file)) {
+            if (!write(w, &message)) {
+                w.window->report(message);
+                unkept << w.window;
+            }
+        }
     }
-    ended_ = true;
-    return messages;
+    ended_ = unkept.isEmpty();
+    return unkept;
 }
 
 } // namespace ruvex

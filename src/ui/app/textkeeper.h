@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -32,9 +33,12 @@ public:
     // Puts back what the last program kept, each restored window saying so in its status bar.
     void restore();
     // Writes every text that needs keeping and is not on disk as it is now, removes the files
-    // of those that do not; no more writes after it. The failures, put into words.
-    QStringList keepAll();
+    // of those that do not; no more writes after it unless a text could not be kept. Each
+    // failure is told in its window; the windows whose text is not kept.
+    QList<PanelWindow*> keepAll();
 
+    // After a keepAll that could not keep every text: the texts are kept again as they change.
+    void resume();
     static bool needsKeeping(const PanelWindow* window);
     // Whether the folder holds a kept text of that name, from the last program.
     bool holds(const QString& fileName) const;

@@ -592,7 +592,9 @@ bool PanelWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PanelWindow::closeEvent(QCloseEvent* event) {
-    event->accept();
+    // The stop sequence hides the windows once it ends the program; a stop that cannot keep a
+    // text leaves them as they are.
+    event->ignore();
     emit closeRequested();
 }
 

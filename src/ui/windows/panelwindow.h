@@ -55,6 +55,8 @@ public:
     TextArea* editor() const { return editor_; }
     QLineEdit* pathBox() const { return pathBox_; }
     QWidget* client() const { return client_; }
+    // The window's own caption, without the file's name.
+    const QString& caption() const { return design_.caption; }
     // A menu item by its name ("saveAction", "selectAllAction", ...); null when the window has
     // none.
     QAction* menuItem(const QString& name) const;

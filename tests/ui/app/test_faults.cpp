@@ -236,16 +236,24 @@ TEST_F(Faults, FullDiskKeepsTheOldFilesAndTellsWhy) {
     EXPECT_EQ(entries(file("disk")), before); // no temporary or backup file left behind
 
     // At stop the workspace cannot be written either (a file-size limit does not reach so small
-    // a file): the earlier one stays, and standard error says so.
+    // a file): the earlier one stays. Nor can the result, which has no file, be kept for the
+    // next start: the panel does not end, and says why in the window; a second stop soon after
+    // ends it, standard error naming what was lost.
     if (disk.mounted()) {
         const QStringList programFiles = entries(prog());
+        scriptWindow()->close();
+        EXPECT_EQ(quits, 0);
+        EXPECT_FALSE(app->stopped());
+        EXPECT_TRUE(resultWindow()->reported().contains("recovery/result.rcv"))
+            << resultWindow()->reported().toStdString();
+        EXPECT_TRUE(resultWindow()->reported().contains("終了しませんでした"));
+        EXPECT_TRUE(scriptWindow()->reported().contains("Ruvex.cf2"));
         testing::internal::CaptureStderr();
         scriptWindow()->close();
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(quits, 1);
         EXPECT_NE(err.find("Ruvex.cf2"), std::string::npos) << err;
-        // Nor can the result, which has no file, be kept for the next start.
-        EXPECT_NE(err.find("recovery/result.rcv"), std::string::npos) << err;
+        EXPECT_NE(err.find("Ruvex リザルトファイル"), std::string::npos) << err;
         EXPECT_EQ(readBytes(progFile("Ruvex.cf2")), workspace);
         EXPECT_EQ(entries(prog()), programFiles);
     }

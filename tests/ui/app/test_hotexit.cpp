@@ -217,6 +217,64 @@ TEST_F(HotExit, KeptAFewSecondsAfterTheLastChange) {
     EXPECT_FALSE(QFile::exists(kept("object")));
 }
 
+// Steady typing is kept too: at most KeepDelayMs after the first change not yet kept, however
+// often the keys come.
+TEST_F(HotExit, SteadyTypingIsKeptWhileItGoesOn) {
+    start();
+    QTimer typist;
+    int keys = 0;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        QTest::keyClick(objectWindow()->editor(), Qt::Key_X);
+        ++keys;
+    });
+    activate(objectWindow());
+    objectWindow()->editor()->setFocus();
+    objectWindow()->editor()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    typist.start(TextKeeper::KeepDelayMs / 5);
+    const bool kept = QTest::qWaitFor([&] { return QFile::exists(this->kept("object")); },
+                                      TextKeeper::KeepDelayMs * 3);
+    const bool typing = typist.isActive();
+    typist.stop();
+    EXPECT_TRUE(kept) << "nothing kept after " << keys << " keys";
+    EXPECT_TRUE(typing);
+    EXPECT_TRUE(keptOf("object")->text.startsWith("one\nx"));
+}
+
+// A stop that cannot keep an unsaved text does not end the panel: the window says why, and only
+// a second stop soon after ends it, standard error naming the text given up.
+TEST_F(HotExit, AStopThatCannotKeepATextLeavesThePanelRunning) {
+    start();
+    type(objectWindow(), "typed");
+    // Nothing can be written into a folder whose name a file holds, root or not.
+    QDir(progFile("recovery")).removeRecursively();
+    writeBytes(progFile("recovery"), "");
+    key(scriptWindow(), Qt::CTRL | Qt::Key_Q);
+    EXPECT_EQ(quits, 0);
+    EXPECT_FALSE(app->stopped());
+    EXPECT_TRUE(objectWindow()->isVisible());
+    EXPECT_TRUE(objectWindow()->reported().startsWith("未保存の内容を保管できませんでした: "))
+        << objectWindow()->reported().toStdString();
+    EXPECT_TRUE(objectWindow()->reported().contains("終了しませんでした"));
+    // Room again: the next stop keeps the text and ends.
+    QFile::remove(progFile("recovery"));
+    key(scriptWindow(), Qt::CTRL | Qt::Key_Q);
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(keptOf("object")->text, "one\ntyped");
+
+    restart();
+    type(objectWindow(), "more");
+    QDir(progFile("recovery")).removeRecursively();
+    writeBytes(progFile("recovery"), "");
+    key(scriptWindow(), Qt::CTRL | Qt::Key_Q);
+    EXPECT_EQ(quits, 0);
+    testing::internal::CaptureStderr();
+    key(scriptWindow(), Qt::CTRL | Qt::Key_Q);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(quits, 1);
+    EXPECT_NE(err.find("Ruvex オブジェクトファイル"), std::string::npos) << err;
+    QFile::remove(progFile("recovery"));
+}
+
 // What the next start finds in the recovery folder, beside a workspace that names in.txt.
 TEST_F(HotExit, RestoreTakesTheKeptPathAndRefusesDamagedFiles) {
     writeBytes(file("b.txt"), "bee\n");
@@ -265,6 +323,16 @@ TEST_F(HotExit, RestoreTakesTheKeptPathAndRefusesDamagedFiles) {
         EXPECT_EQ(textOf(objectWindow()), c.undone);
     }
     EXPECT_EQ(readBytes(kept("object") + ".bad"), "Ruvex recovery 1\nfile: no\n");
+    // One set aside before stays: the next takes a number of its own.
+    writeBytes(kept("object"), "Ruvex recovery 1\nfile: yes\n");
+    app.reset();
+    common = Common{};
+    start();
+    EXPECT_EQ(objectWindow()->reported(),
+              "前回の未保存の内容を読めませんでした: " + kept("object") +
+                  ".bad.1 (保管した内容の形式ではありません)");
+    EXPECT_EQ(readBytes(kept("object") + ".bad"), "Ruvex recovery 1\nfile: no\n");
+    EXPECT_EQ(readBytes(kept("object") + ".bad.1"), "Ruvex recovery 1\nfile: yes\n");
 
     // A result kept while its load was stopped is still not saved as whole.
     QDir(progFile("recovery")).removeRecursively();
