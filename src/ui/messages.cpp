@@ -184,6 +184,11 @@ QString textsLostMessage(const QStringList& captions) {
         .arg(captions.join(QStringLiteral("、")));
 }
 
+QString replacedRestoredMessage(const QString& file) {
+    return QStringLiteral("前回置き換えた未保存の内容を 元に戻す (Ctrl+Z) で表示できます: %1")
+        .arg(file);
+}
+
 QString restoredMessage() {
     return QStringLiteral("前回の未保存の内容を復元しました");
 }

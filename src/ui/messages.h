@@ -34,6 +34,9 @@ QString keepFailedMessage(const Failure& failure);
 QString keptRemoveFailedMessage(const Failure& failure);
 QString keptUnreadableMessage(const Failure& failure);
 QString restoredMessage();
+// A text that Open or New replaced unsaved last time, put back under the window's text (Undo
+// shows it); file: where it is kept.
+QString replacedRestoredMessage(const QString& file);
 // The result window's run status: stopped or not, the exit status, and whether the console
 // has something.
 QString runStatusMessage(bool stopped, int exitStatus, bool console);

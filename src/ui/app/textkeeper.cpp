@@ -2,6 +2,7 @@
 
 #include "core/recovery.h"
 #include "ui/editor/textarea.h"
+#include "ui/editor/textdocument.h"
 #include "ui/messages.h"
 #include "ui/windows/panelwindow.h"
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
 
 namespace ruvex {
 
@@ -21,7 +23,7 @@ void TextKeeper::watch(PanelWindow* window, const QString& fileName, bool readsI
     auto* timer = new QTimer(this);
     timer->setSingleShot(true);
     timer->setInterval(KeepDelayMs);
-    watched_.push_back({window, QDir(folder_).filePath(fileName), readsItsFile, timer});
+    watched_.push_back({window, QDir(folder_).filePath(fileName), readsItsFile, timer, false, {}});
     connect(timer, &QTimer::timeout, this, [this, index] {
         Watched& w = watched_[index];
         QString message;
@@ -30,6 +32,21 @@ void TextKeeper::watch(PanelWindow* window, const QString& fileName, bool readsI
     });
     connect(window, &PanelWindow::textStateChanged, this,
             [this, index] { changed(watched_[index]); });
+    TextDocument* document = window->document();
+    connect(document, &TextDocument::unkeptReplacing, this,
+            [this, index](int step) { keepReplaced(watched_[index], step); });
+    connect(document, &TextDocument::stepUndone, this, [this, index](int step) {
+        Watched& w = watched_[index];
+        for (Replaced& r : w.replaced)
+            if (r.step == step)
+                r.undone = true;
+        dropShown(w, false);
+    });
+    connect(document, &TextDocument::stepRedone, this, [this, index](int step) {
+        for (Replaced& r : watched_[index].replaced)
+            if (r.step == step)
+                r.undone = false;
+    });
 }
 
 bool TextKeeper::needsKeeping(const PanelWindow* window) {
@@ -59,6 +76,7 @@ bool TextKeeper::pending(const PanelWindow* window) const {
 void TextKeeper::changed(Watched& w) {
     if (ended_ || restoring_ || w.window->document()->isLoading())
         return;
+    dropShown(w, false);
     if (needsKeeping(w.window)) {
         w.pending = true;
         // Counted from the first change not yet kept: steady typing is kept all the same.
@@ -94,10 +112,85 @@ bool TextKeeper::remove(Watched& w, QString* message) {
     return true;
 }
 
+QString TextKeeper::replacedPattern(const Watched& w) const {
+    QString base = QFileInfo(w.file).completeBaseName();
+    return base + QStringLiteral(".replaced.%1.rcv");
+}
+
+void TextKeeper::keepReplaced(Watched& w, int step) {
+    if (ended_ || restoring_)
+        return;
+    const TextDocument* document = w.window->document();
+    const QDir folder(folder_);
+    QString file;
+    for (int n = 1; file.isEmpty() || QFileInfo::exists(file); ++n)
+        file = folder.filePath(replacedPattern(w).arg(n));
+    const KeptText kept{document->path(), document->isPartial(), document->bytes().toByteArray()};
+    Failure failure;
+    if (!keptTextWrite(file, kept, &failure)) {
+        w.window->report(keepFailedMessage(failure));
+        return;
+    }
+    w.replaced.push_back({step, file, false});
+}
+
+void TextKeeper::dropShown(Watched& w, bool all) {
+    const bool redo = w.window->editor()->isRedoAvailable();
+    for (auto it = w.replaced.begin(); it != w.replaced.end();) {
+        // Shown again, the text is the window's, kept with it or saved.
+        if (it->undone && (all || !redo)) {
+            Failure failure;
+            if (!keptTextRemove(it->file, &failure))
+                w.window->report(keptRemoveFailedMessage(failure));
+            it = w.replaced.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextKeeper::restoreReplaced(Watched& w) {
+    const QDir folder(folder_);
+    QString pattern = replacedPattern(w);
+    QStringList names = folder.entryList({pattern.arg(QStringLiteral("*"))}, QDir::Files);
+    const auto number = [&](const QString& name) {
+        return name.mid(pattern.indexOf(u'%'), name.size() - pattern.size() + 2).toInt();
+    };
+    std::sort(names.begin(), names.end(),
+              [&](const QString& a, const QString& b) { return number(a) < number(b); });
+    TextDocument* document = w.window->document();
+    for (const QString& name : std::as_const(names)) {
+        const QString file = folder.filePath(name);
+        FileState state = FileState::NoPath;
+        Failure failure;
+        const std::optional<KeptText> kept = keptTextRead(file, &state, &failure);
+        if (!kept) {
+            QString aside = file + QStringLiteral(".bad");
+            for (int n = 1; QFileInfo::exists(aside); ++n)
+                aside = file + QStringLiteral(".bad.%1").arg(n);
+            if (QFile::rename(file, aside))
+                failure.path = aside;
+            w.window->addReport(keptUnreadableMessage(failure));
+            continue;
+        }
+        // Under what the window shows, where Undo finds it: the window's text comes back over it.
+        const QByteArray shown = document->bytes().toByteArray();
+        const QString shownPath = document->path();
+        const bool shownPartial = document->isPartial();
+        const bool shownSaved = !document->differs();
+        document->replace(kept->text, kept->path, kept->partial);
+        const int step = document->replace(shown, shownPath, shownPartial, shownSaved);
+        w.replaced.push_back({step, file, false});
+        w.window->addReport(replacedRestoredMessage(file));
+    }
+}
+
 void TextKeeper::restore() {
     restoring_ = true;
-    for (Watched& w : watched_)
+    for (Watched& w : watched_) {
         restore(w);
+        restoreReplaced(w);
+    }
     restoring_ = false;
 }
 
@@ -151,6 +244,7 @@ QList<PanelWindow*> TextKeeper::keepAll() {
     QList<PanelWindow*> unkept;
     for (Watched& w : watched_) {
         w.timer->stop();
+        dropShown(w, true);
         QString message;
         if (!needsKeeping(w.window)) {
             if (!remove(w, &message))

@@ -47,18 +47,32 @@ public:
     bool pending(const PanelWindow* window) const;
 
 private:
+    // A text that Open, New or a restore put out of sight while it needed keeping: kept in a
+    // file of its own until Undo brings it back for good.
+    struct Replaced {
+        int step; // the document's step that replaced it
+        QString file;
+        bool undone; // the step is undone: the text shows again, and Redo may hide it again
+    };
     struct Watched {
         PanelWindow* window;
         QString file;
         bool readsItsFile;
         QTimer* timer;
         bool pending = false;
+        std::vector<Replaced> replaced;
     };
 
     void changed(Watched& w);
     bool write(Watched& w, QString* message);
     bool remove(Watched& w, QString* message);
     void restore(Watched& w);
+    void keepReplaced(Watched& w, int step);
+    // Drops the copies of texts that show again and that no Redo can hide.
+    void dropShown(Watched& w, bool all);
+    void restoreReplaced(Watched& w);
+    // "object.replaced.<n>.rcv" beside "object.rcv".
+    QString replacedPattern(const Watched& w) const;
 
     QString folder_;
     std::vector<Watched> watched_;

@@ -41,10 +41,13 @@ bool TextDocument::needsKeeping() const {
 }
 
 int TextDocument::beginStep() {
+    const int token = firstStep_ + static_cast<int>(steps_.size());
+    if (needsKeeping())
+        emit unkeptReplacing(token);
     DocumentState before = state_;
     before.clean = !area_->differs();
     steps_.push_back({before, DocumentState()});
-    return static_cast<int>(steps_.size());
+    return token;
 }
 
 void TextDocument::endStep(int token) {
@@ -52,14 +55,15 @@ void TextDocument::endStep(int token) {
         return;
     DocumentState after = state_;
     after.clean = !area_->differs();
-    steps_[static_cast<std::size_t>(token - 1)].second = after;
+    steps_[static_cast<std::size_t>(token - firstStep_)].second = after;
 }
 
 void TextDocument::containerStep(int type, int token) {
-    if (token <= 0 || static_cast<std::size_t>(token) > steps_.size())
+    if (token < firstStep_ || static_cast<std::size_t>(token - firstStep_) >= steps_.size())
         return;
-    const auto& step = steps_[static_cast<std::size_t>(token - 1)];
-    if (type & QsciScintillaBase::SC_PERFORMED_UNDO)
+    const auto& step = steps_[static_cast<std::size_t>(token - firstStep_)];
+    const bool undone = type & QsciScintillaBase::SC_PERFORMED_UNDO;
+    if (undone)
         applyState(step.first);
     else if (type & QsciScintillaBase::SC_PERFORMED_REDO)
         applyState(step.second);
@@ -67,12 +71,16 @@ void TextDocument::containerStep(int type, int token) {
         return;
     // The text is put back only after this notice: whether it is its file's again is set then.
     cleanAfterStep_ = state_.clean;
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this, token, undone] {
         if (cleanAfterStep_ && !area_->isLoading()) {
             cleanAfterStep_ = false;
             area_->markSaved();
         }
         emit stateChanged();
+        if (undone)
+            emit stepUndone(token);
+        else
+            emit stepRedone(token);
     });
 }
 
@@ -152,8 +160,11 @@ LoadOutcome TextDocument::loadFrom(const QString& name, const QString& path,
     out.stopped = stopped && got < reader.size();
     if (reader.state() == FileState::Failed)
         out.failure = reader.failure();
-    if (history == TextArea::LoadHistory::Fresh)
-        steps_.clear(); // the undo history starts afresh
+    if (history == TextArea::LoadHistory::Fresh) {
+        // The undo history starts afresh; tokens are never given twice.
+        firstStep_ += static_cast<int>(steps_.size());
+        steps_.clear();
+    }
     state_.path = path;
     state_.source = reader.state() == FileState::Opened ? name : QString();
     state_.coding = out.coding;
@@ -193,13 +204,14 @@ void TextDocument::clear() {
     emit stateChanged();
 }
 
-void TextDocument::replace(QByteArrayView bytes, const QString& name, bool partial) {
+int TextDocument::replace(QByteArrayView bytes, const QString& name, bool partial, bool saved) {
     const int token = beginStep();
     state_.path = name;
     state_.partial = partial;
-    area_->replaceText(bytes, false, token);
+    area_->replaceText(bytes, saved, token);
     endStep(token);
     emit stateChanged();
+    return token;
 }
 
 SaveOutcome TextDocument::save(const QString& name) {

@@ -104,7 +104,9 @@ public:
     void clear();
     // A kept text over the file's text, as one edit: it differs from the file, Undo shows the
     // file's text and path.
-    void replace(QByteArrayView bytes, const QString& path, bool partial);
+    // saved: the new text is its file's, as a load would leave it.
+    // The step's token.
+    int replace(QByteArrayView bytes, const QString& path, bool partial, bool saved = false);
     // Writes the text in its encoding to the file, which becomes the document's.
     SaveOutcome save(const QString& path);
     // File > 文字コード: reads the text's file again in the encoding, which Save then writes.
@@ -119,6 +121,12 @@ signals:
     // The path, the encoding or whether the text is partial may have changed: a load, a save,
     // a New, or an Undo or Redo of one. Edits are told by the text area.
     void stateChanged();
+    // An undoable step (Open, New, a restore) is about to replace a text that needs keeping:
+    // the text and path are still the old ones. step is the step's token.
+    void unkeptReplacing(int step);
+    // Undo or Redo has taken the step back or brought it again (the text is as it now shows).
+    void stepUndone(int step);
+    void stepRedone(int step);
 
 private:
     // The file's bytes, the document then being the path's.
@@ -133,8 +141,9 @@ private:
 
     TextArea* area_;
     DocumentState state_;
-    // Before and after each undoable step; a step's token is its index + 1.
+    // Before and after each undoable step; a step's token is firstStep_ + its index.
     std::vector<std::pair<DocumentState, DocumentState>> steps_;
+    int firstStep_ = 1;
     bool cleanAfterStep_ = false;
 };
 

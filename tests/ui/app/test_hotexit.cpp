@@ -240,6 +240,39 @@ TEST_F(HotExit, SteadyTypingIsKeptWhileItGoesOn) {
     EXPECT_TRUE(keptOf("object")->text.startsWith("one\nx"));
 }
 
+// Open or New over an unsaved text does not make it the undo history's alone: it is kept in a
+// file of its own, and the next start puts it back under what the window shows (Undo shows
+// it). Once Undo has brought it back for good, its own copy goes.
+TEST_F(HotExit, ATextReplacedUnsavedComesBackAfterTheStop) {
+    writeBytes(file("b.txt"), "bee\n");
+    start();
+    type(objectWindow(), "typed");
+    objectWindow()->openPath(file("b.txt"));
+    const QString copy = progFile("recovery/object.replaced.1.rcv");
+    EXPECT_EQ(keptTextRead(copy), (KeptText{file("in.txt"), false, "one\ntyped"}));
+    objectWindow()->newFile();
+    EXPECT_FALSE(QFile::exists(progFile("recovery/object.replaced.2.rcv")))
+        << "b.txt as its file holds it needs no copy";
+    key(scriptWindow(), Qt::CTRL | Qt::Key_Q);
+    ASSERT_EQ(quits, 1);
+
+    restart();
+    EXPECT_EQ(textOf(objectWindow()), "");
+    EXPECT_EQ(objectWindow()->path(), "") << "as the window was left: New, no file";
+    EXPECT_EQ(objectWindow()->reported(),
+              "前回置き換えた未保存の内容を 元に戻す (Ctrl+Z) で表示できます: " + copy);
+    key(objectWindow(), Qt::CTRL | Qt::Key_Z);
+    ASSERT_TRUE(drainEvents());
+    EXPECT_EQ(textOf(objectWindow()), "one\ntyped");
+    EXPECT_EQ(objectWindow()->path(), file("in.txt"));
+    EXPECT_TRUE(QFile::exists(copy)) << "Redo could hide it again";
+    // A new edit ends what Redo could do: the window's own keep holds the text now.
+    type(objectWindow(), "!");
+    EXPECT_FALSE(QFile::exists(copy));
+    key(scriptWindow(), Qt::CTRL | Qt::Key_Q);
+    EXPECT_EQ(keptOf("object")->text, "one\ntyped!");
+}
+
 // A stop that cannot keep an unsaved text does not end the panel: the window says why, and only
 // a second stop soon after ends it, standard error naming the text given up.
 TEST_F(HotExit, AStopThatCannotKeepATextLeavesThePanelRunning) {
