@@ -3,14 +3,24 @@
 #include "core/failure.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace ruvex {
 
-// Auto-run's own settings file in the program folder: one line, "autorun=on" or "autorun=off".
+// Auto-run's own settings file in the program folder: "autorun=on" or "autorun=off" on its first
+// line, then one "allow=<language>" line for each language that the user lets auto-run although
+// its tool is neither sandboxed nor known to only read.
 inline constexpr auto AutoRunFileName = "Ruvex.cf4";
 
-// Off unless the file says "autorun=on"; a missing file is off and no failure.
-bool autoRunRead(const QString& path, Failure* failure = nullptr);
-bool autoRunWrite(const QString& path, bool on, Failure* failure = nullptr);
+struct AutoRunSetting {
+    bool on = false;
+    QStringList allowed; // language names, as the language table has them
+    bool operator==(const AutoRunSetting&) const = default;
+};
+
+// Off and nothing allowed unless the file says so; a missing file is no failure.
+AutoRunSetting autoRunSettingRead(const QString& path, Failure* failure = nullptr);
+bool autoRunSettingWrite(const QString& path, const AutoRunSetting& setting,
+                         Failure* failure = nullptr);
 
 } // namespace ruvex

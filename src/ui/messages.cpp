@@ -45,6 +45,14 @@ QString listenFailedMessage(const QString& reason) {
     return QStringLiteral("後から起動したパネルからファイルを受け取れません (%1)").arg(reason);
 }
 
+QString autoRunHeldMessage(AutoRunGuard guard, const QString& language) {
+    if (guard == AutoRunGuard::ShellSyntax)
+        return QStringLiteral(
+            "スクリプトの 1 行目にシェルの記号があるため、自動実行しません (F5 で実行)");
+    return QStringLiteral("%1 は自動実行しません (F5 で実行、実行 > この言語も自動実行 で許可)")
+        .arg(language);
+}
+
 QString autoRunBigObjectMessage() {
     return QStringLiteral("オブジェクトが 10 MB を超えるため、自動実行しません (F5 で実行)");
 }

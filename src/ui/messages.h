@@ -3,6 +3,7 @@
 #include "core/encoding.h"
 #include "core/failure.h"
 #include "print/paginator.h"
+#include "run/autorunguard.h"
 
 #include <QString>
 
@@ -69,6 +70,8 @@ QString lockFailedMessage(const QString& programFolder, const QString& reason);
 // Later starts cannot reach this panel.
 QString listenFailedMessage(const QString& reason);
 
+// 自動実行 did not run the script, for the guard's reason (ShellSyntax or NotAllowed).
+QString autoRunHeldMessage(AutoRunGuard guard, const QString& language);
 // 自動実行 left an object over 10 MB to F5.
 QString autoRunBigObjectMessage();
 // 自動実行 left a result over 10 MB to F5.

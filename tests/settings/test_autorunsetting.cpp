@@ -12,13 +12,14 @@ TEST(AutoRunSetting, ReadsWhatWasWrittenAndIsOffOtherwise) {
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QString::fromLatin1(AutoRunFileName));
     Failure failure;
-    EXPECT_FALSE(autoRunRead(path, &failure));
+    EXPECT_EQ(autoRunSettingRead(path, &failure), AutoRunSetting());
     EXPECT_FALSE(failure);
 
-    ASSERT_TRUE(autoRunWrite(path, true, &failure));
-    EXPECT_TRUE(autoRunRead(path));
-    ASSERT_TRUE(autoRunWrite(path, false));
-    EXPECT_FALSE(autoRunRead(path));
+    const AutoRunSetting written{true, {QStringLiteral("SH"), QStringLiteral("パール")}};
+    ASSERT_TRUE(autoRunSettingWrite(path, written, &failure));
+    EXPECT_EQ(autoRunSettingRead(path), written);
+    ASSERT_TRUE(autoRunSettingWrite(path, AutoRunSetting{}));
+    EXPECT_EQ(autoRunSettingRead(path), AutoRunSetting());
 
     struct Case {
         const char* bytes;
@@ -31,13 +32,14 @@ TEST(AutoRunSetting, ReadsWhatWasWrittenAndIsOffOtherwise) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(c.bytes);
         file.close();
-        EXPECT_EQ(autoRunRead(path), c.on) << c.bytes;
+        EXPECT_EQ(autoRunSettingRead(path).on, c.on) << c.bytes;
     }
 }
 
 TEST(AutoRunSetting, UnwritableFolderIsAFailure) {
     Failure failure;
-    EXPECT_FALSE(autoRunWrite(QStringLiteral("/nonexistent-folder/Ruvex.cf4"), true, &failure));
+    EXPECT_FALSE(
+        autoRunSettingWrite(QStringLiteral("/nonexistent-folder/Ruvex.cf4"), {true, {}}, &failure));
     EXPECT_EQ(failure.kind, Failure::Kind::Write);
 }
 

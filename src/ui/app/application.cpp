@@ -160,13 +160,19 @@ void Application::start() {
         scriptWindow_->addReport(message);
 
     Failure failure;
-    scriptWindow_->autoRunAction()->setChecked(
-        autoRunRead(common_.appFile(AutoRunFileName), &failure));
+    autoRunSetting_ = autoRunSettingRead(common_.appFile(AutoRunFileName), &failure);
     if (failure)
         scriptWindow_->report(
             settingReadFailedMessage(QString::fromLatin1(AutoRunFileName), failure));
+    runs_->setAllowedLanguages(autoRunSetting_.allowed);
+    scriptWindow_->autoRunAction()->setChecked(autoRunSetting_.on);
+    showLanguageAllowed();
     connect(scriptWindow_.get(), &ScriptWindow::autoRunToggled, this,
             &Application::autoRunSwitched);
+    connect(scriptWindow_.get(), &ScriptWindow::allowLanguageToggled, this,
+            &Application::languageAllowed);
+    connect(scriptWindow_->languageBox(), &QComboBox::currentIndexChanged, this,
+            &Application::showLanguageAllowed);
     // A change of the script, the object or the language: an auto-run follows the pause, and
     // the views of the last run go, being of the texts it ran with.
     for (QsciScintilla* area : {static_cast<QsciScintilla*>(scriptWindow_->editor()),
@@ -204,11 +210,35 @@ void Application::scriptRun() {
 }
 
 void Application::autoRunSwitched(bool on) {
+    autoRunSetting_.on = on;
+    writeAutoRunSetting();
+    runs_->setAutoRun(on);
+}
+
+void Application::languageAllowed(bool on) {
+    const QString language = runs_->selectedLanguage();
+    if (language.isEmpty())
+        return;
+    autoRunSetting_.allowed.removeAll(language);
+    if (on)
+        autoRunSetting_.allowed << language;
+    writeAutoRunSetting();
+    runs_->setAllowedLanguages(autoRunSetting_.allowed);
+    runs_->inputChanged();
+}
+
+void Application::showLanguageAllowed() {
+    const QString language = runs_->selectedLanguage();
+    QAction* item = scriptWindow_->allowLanguageAction();
+    item->setEnabled(!language.isEmpty());
+    item->setChecked(autoRunSetting_.allowed.contains(language));
+}
+
+void Application::writeAutoRunSetting() {
     Failure failure;
-    if (!autoRunWrite(common_.appFile(AutoRunFileName), on, &failure))
+    if (!autoRunSettingWrite(common_.appFile(AutoRunFileName), autoRunSetting_, &failure))
         scriptWindow_->report(
             settingWriteFailedMessage(QString::fromLatin1(AutoRunFileName), failure));
-    runs_->setAutoRun(on);
 }
 
 void Application::inputChanged() {

@@ -4,6 +4,7 @@
 #include "core/instance.h"
 #include "core/programfolder.h"
 #include "run/batchrun.h"
+#include "settings/autorunsetting.h"
 #include "settings/workspace.h"
 #include "ui/app/session.h"
 #include "ui/commands/dialogobject.h"
@@ -95,6 +96,10 @@ private:
 
     void connectWindow(PanelWindow* window);
     void autoRunSwitched(bool on);
+    void languageAllowed(bool on);
+    // この言語も自動実行 shows the selected language's say-so.
+    void showLanguageAllowed();
+    void writeAutoRunSetting();
     void addRunKey(PanelWindow* window);
     void help(PanelWindow* window);
     // The stop sequence once nothing runs.
@@ -108,6 +113,7 @@ private:
     std::unique_ptr<Session> session_;
     std::unique_ptr<StopSignals> stopSignals_;
     std::unique_ptr<RunController> runs_;
+    AutoRunSetting autoRunSetting_;
     // A second stop this soon after one that could not keep a text ends the panel anyway.
     static constexpr int ForceStopMs = 5000;
     QElapsedTimer unkeptStop_;

@@ -1,5 +1,6 @@
 #include "ui/app/runcontroller.h"
 
+#include "run/autorunguard.h"
 #include "run/diagnostics.h"
 #include "run/gawkprofile.h"
 #include "run/grepmatches.h"
@@ -86,6 +87,15 @@ QString RunController::selectedTemplate() const {
     // No selection (-1) finds entry 0, whose template is empty.
     const int entry = script_->listIndex() + 1;
     return entry >= 0 && entry < LangTable::Size ? common_.langs(entry).command : QString();
+}
+
+QString RunController::selectedLanguage() const {
+    const int entry = script_->listIndex() + 1;
+    return entry > 0 && entry < LangTable::Size ? common_.langs(entry).name : QString();
+}
+
+void RunController::setAllowedLanguages(const QStringList& languages) {
+    allowed_ = languages;
 }
 
 bool RunController::autoRunOn() const {
@@ -242,11 +252,21 @@ void RunController::autoStart() {
     }
     bigObjectTold_ = false;
     stopMatches();
+    // Run at every pause in typing, the script is half-typed: it runs only where it can do
+    // nothing that the user did not ask for.
+    const QString language = selectedLanguage();
+    const AutoRunPlan plan =
+        autoRunPlan(selectedTemplate(), script_->editor()->bytes(), allowed_.contains(language));
+    if (!plan.runs()) {
+        if (!selectedTemplate().trimmed().isEmpty())
+            script_->report(autoRunHeldMessage(plan.guard, language));
+        return;
+    }
     RunInput input;
     input.appDir = common_.appDir;
     input.script = script_->editor()->bytes();
     input.object = object_->editor()->bytes();
-    input.commandTemplate = selectedTemplate();
+    input.commandTemplate = plan.commandTemplate;
     autoScript_ = input.script.toByteArray();
     ToolRun run = scriptToolRun(input);
     script_->clearReport();

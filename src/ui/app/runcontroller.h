@@ -44,6 +44,10 @@ public:
     void runProfile();
     // 自動実行 switched on or off.
     void setAutoRun(bool on);
+    // The languages the user lets auto-run whatever their tool.
+    void setAllowedLanguages(const QStringList& languages);
+    // The selected language's name; empty without a selection.
+    QString selectedLanguage() const;
     // The script, the object or the language changed.
     void inputChanged();
     // The stop sequence: ends whatever runs and calls then once nothing does (at once when
@@ -81,6 +85,7 @@ private:
     ResultWindow* result_;
     WaiterFactory waiterFactory_;
 
+    QStringList allowed_;
     ModalRun* modal_ = nullptr; // F5, the trace or the profile, while its local loop waits
     ToolProcess* autoProcess_ = nullptr;
     QByteArray autoScript_;  // the script the auto-run started with

@@ -112,6 +112,11 @@ void ScriptWindow::buildMenus() {
     autoRunAction_ = addItem(run, QStringLiteral("autoRunAction"), QStringLiteral("自動実行 (&A)"));
     autoRunAction_->setCheckable(true);
     connect(autoRunAction_, &QAction::toggled, this, &ScriptWindow::autoRunToggled);
+    // For a tool that is neither sandboxed nor known to only read: the user's say-so.
+    allowLanguageAction_ = addItem(run, QStringLiteral("allowLanguageAction"),
+                                   QStringLiteral("この言語も自動実行 (&L)"));
+    allowLanguageAction_->setCheckable(true);
+    connect(allowLanguageAction_, &QAction::triggered, this, &ScriptWindow::allowLanguageToggled);
     run->addSeparator()->setObjectName(QStringLiteral("marksSeparator"));
     connect(addItem(run, QStringLiteral("nextMarkAction"), QStringLiteral("次のメッセージ行 (&N)"),
                     QKeySequence(Qt::Key_F4)),

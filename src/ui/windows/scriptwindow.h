@@ -33,6 +33,9 @@ public:
     TracePane* tracePane() const { return tracePane_; }
     // 実行 > 自動実行: checkable, off until the setting says otherwise.
     QAction* autoRunAction() const { return autoRunAction_; }
+    // 実行 > この言語も自動実行: checked while the selected language may auto-run whatever its
+    // tool.
+    QAction* allowLanguageAction() const { return allowLanguageAction_; }
     // The tools' messages on the script's lines; F4 and Shift+F4 move between them.
     ScriptMarks& marks() const { return *marks_; }
     // gawk's counts beside the script's lines.
@@ -59,6 +62,8 @@ signals:
     void traceRequested();
     // 自動実行 was checked or unchecked.
     void autoRunToggled(bool on);
+    // この言語も自動実行 was checked or unchecked for the selected language.
+    void allowLanguageToggled(bool on);
     // 実行 > プロファイル.
     void profileRequested();
 
@@ -81,6 +86,7 @@ private:
     QMenu* webMenu_ = nullptr;
     FontMenus* fontMenus_ = nullptr;
     QAction* autoRunAction_ = nullptr;
+    QAction* allowLanguageAction_ = nullptr;
     ScriptMarks* marks_ = nullptr;
     int listIndex_ = -1;
     ScriptLexer* lexer_ = nullptr;

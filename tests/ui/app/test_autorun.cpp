@@ -32,6 +32,11 @@ protected:
         scriptWindow()->setListIndex(0);
     }
     void autoRunOn() { scriptWindow()->autoRunAction()->trigger(); }
+    // The shell is neither sandboxed nor known to only read: auto-run only once the user says so.
+    void shellAllowed() {
+        scriptWindow()->setListIndex(1);
+        scriptWindow()->allowLanguageAction()->trigger();
+    }
     // The batch's group id, as the script wrote it to the file.
     qint64 groupOf(const QString& name) {
         qint64 pgid = 0;
@@ -92,7 +97,7 @@ TEST_F(AutoRun, TypingRunsAfterThePauseInPlaceWithoutTheIndicatorOrTheFocus) {
 
 TEST_F(AutoRun, ChangeDuringARunEndsItsGroupAndRunsAgain) {
     startWithShell();
-    scriptWindow()->setListIndex(1);
+    shellAllowed();
     autoRunOn();
     // The user types while the run waits: the edit comes from within its event loop.
     qint64 first = 0;
@@ -118,7 +123,7 @@ TEST_F(AutoRun, ChangeDuringARunEndsItsGroupAndRunsAgain) {
 // as they are; the run's input is the work files written when it started.
 TEST_F(AutoRun, RunsWithoutALoopOfItsOwn) {
     startWithShell();
-    scriptWindow()->setListIndex(1);
+    shellAllowed();
     autoRunOn();
     scriptWindow()->editor()->setBytes("cat Object.$$$ > res; cut -d' ' -f5 /proc/$$/stat > pgid; "
                                        "sleep 60");
@@ -134,10 +139,62 @@ TEST_F(AutoRun, RunsWithoutALoopOfItsOwn) {
     EXPECT_EQ(modalWaits, 0);
 }
 
+// A half-typed script that would write a file or run a command does neither while auto-run
+// runs it: sed and gawk are sandboxed, shell syntax on grep's first line waits for F5, and a tool
+// of unknown reach waits for the user's say-so, which the settings file keeps.
+TEST_F(AutoRun, RunsNothingTheUserDidNotAskFor) {
+    startWithShell();
+    autoRunOn();
+    const QString made = progFile("made");
+    const struct {
+        const char* what;
+        int language;
+        QByteArray script;
+        QString reported; // part of the script window's status bar
+    } cases[] = {
+        {"sed w", 0, "w made\n", "sandbox"},
+        {"sed e", 0, "e touch made\n", "sandbox"},
+        {"sed s///w", 0, "s/a/b/w made\n", "sandbox"},
+        {"gawk system()", 2, "BEGIN { system(\"touch made\") }\n", "sandbox"},
+        {"gawk print >", 2, "BEGIN { print 1 > \"made\" }\n", "sandbox"},
+        {"; in grep's com", 3, "a; touch made", "シェルの記号"},
+        {"$() in grep's com", 3, "$(touch made)", "シェルの記号"},
+        {"the shell", 1, "touch made\n", "SH は自動実行しません"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scriptWindow()->setListIndex(c.language);
+        scriptWindow()->editor()->setBytes(c.script);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !app->autoRunScheduled() && !app->busy(); }, 10000));
+        EXPECT_FALSE(QFile::exists(made));
+        EXPECT_TRUE(scriptWindow()->reported().contains(c.reported))
+            << scriptWindow()->reported().toStdString();
+    }
+    EXPECT_EQ(modalWaits, 0);
+
+    // Allowed, the shell auto-runs, and the setting stays for the next start.
+    scriptWindow()->setListIndex(1);
+    scriptWindow()->allowLanguageAction()->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(made); }, 10000));
+    EXPECT_EQ(readBytes(progFile(AutoRunFileName)), "autorun=on\nallow=SH\n");
+    app.reset();
+    start();
+    scriptWindow()->setListIndex(1);
+    EXPECT_TRUE(scriptWindow()->allowLanguageAction()->isChecked());
+    scriptWindow()->setListIndex(0);
+    EXPECT_FALSE(scriptWindow()->allowLanguageAction()->isChecked());
+    // F5 runs the script as it is.
+    QFile::remove(made);
+    scriptWindow()->editor()->setBytes("w made\n");
+    press(scriptWindow(), Qt::Key_F5);
+    EXPECT_TRUE(QFile::exists(made));
+}
+
 // F5 during an auto-run ends the auto-run's group and runs modally.
 TEST_F(AutoRun, F5DuringAnAutoRunEndsItAndRunsModally) {
     startWithShell();
-    scriptWindow()->setListIndex(1);
+    shellAllowed();
     autoRunOn();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app->autoRunScheduled() && !app->autoRunning(); }));
     qint64 group = 0;
@@ -160,7 +217,7 @@ TEST_F(AutoRun, F5DuringAnAutoRunEndsItAndRunsModally) {
 
 TEST_F(AutoRun, LongRunIsStoppedAfterTheLimitAndTold) {
     startWithShell();
-    scriptWindow()->setListIndex(1);
+    shellAllowed();
     autoRunOn();
     scriptWindow()->editor()->setBytes("cut -d' ' -f5 /proc/$$/stat > pgid; sleep 60 & wait");
     const qint64 group = groupOf("pgid");
