@@ -109,7 +109,7 @@ BatchProcess::~BatchProcess() {
 bool BatchProcess::start(const QString& appDir, const QString& command) {
     if (d->running || d->outcome.started)
         return false;
-    ProcessGroup::prepare(d->process, command);
+    d->group.prepare(d->process, command, appDir);
     // The child alone runs in the program folder; this process keeps its current folder.
     d->process.setWorkingDirectory(appDir);
     d->process.setStandardInputFile(QProcess::nullDevice());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QtGlobal>
 
 class QProcess;
@@ -9,7 +11,10 @@ namespace ruvex {
 
 // The platform's part of a batch process: which interpreter runs the batch file, and how the
 // whole tree of processes it starts is found and ended. POSIX: "/bin/sh <command>" as the
-// leader of a process group of its own.
+// leader of a process group of its own, with a mark in its environment that every process it
+// starts inherits, so that one that leaves the group (setsid, a double fork) is still the run's.
+// The shell dies with the panel (a parent-death signal); what it left running carries the mark
+// of the program folder, and the next start there ends it.
 class ProcessGroup {
 public:
     ProcessGroup();
@@ -17,8 +22,12 @@ public:
     ProcessGroup(const ProcessGroup&) = delete;
     ProcessGroup& operator=(const ProcessGroup&) = delete;
 
-    // Sets the program, its arguments and the start in a group of its own.
-    static void prepare(QProcess& process, const QString& command);
+    // Sets the program, its arguments, the mark and the start in a group of its own; appDir: the
+    // program folder the run belongs to.
+    void prepare(QProcess& process, const QString& command, const QString& appDir);
+    // Ends (SIGKILL) whatever an earlier panel's runs left running with the program folder's
+    // mark; how many.
+    static int endLeftovers(const QString& appDir);
 
     // The group led by the started process.
     void attach(QProcess& leader);
@@ -32,9 +41,15 @@ public:
     void reap();
 
 private:
+    // The processes with this run's mark (the group's members among them).
+    QList<qint64> marked() const;
+    void signalAll(int signal);
+
     QProcess* leader_ = nullptr;
     qint64 id_ = 0;
     bool adopting_ = false;
+    QByteArray mark_;
+    mutable QList<qint64> seen_; // marked processes found once, to be collected when adopted
 };
 
 } // namespace ruvex

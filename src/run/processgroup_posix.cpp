@@ -1,10 +1,16 @@
 #include "run/processgroup.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #ifdef Q_OS_LINUX
@@ -42,6 +48,47 @@ void adoptionRelease() {
 #endif
 }
 
+// The environment variable that marks a run's processes: "<folder>:<panel>:<run>", the folder
+// being a digest of the program folder's path.
+constexpr char MarkName[] = "RUVEX_RUN";
+
+QByteArray folderMark(const QString& appDir) {
+    const QString folder = QDir::cleanPath(QFileInfo(appDir).absoluteFilePath());
+    return QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+}
+
+// The processes whose environment holds MarkName with a value that starts with the prefix
+// (the whole value when exact).
+QList<qint64> processesMarked(const QByteArray& prefix, bool exact) {
+    QList<qint64> found;
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return found;
+    // "\0RUVEX_RUN=<prefix>", and the value's end after it when exact.
+    QByteArray wanted = QByteArray(1, '\0') + MarkName + '=' + prefix;
+    if (exact)
+        wanted += '\0';
+    const qint64 self = ::getpid();
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0' || pid == self)
+            continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!environ.open(QIODevice::ReadOnly))
+            continue; // gone, or another user's
+        QByteArray vars = QByteArray(1, '\0') + environ.readAll();
+        if (!vars.endsWith('\0'))
+            vars += '\0';
+        if (vars.contains(wanted))
+            found << pid;
+    }
+    ::closedir(proc);
+    return found;
+}
+
+std::atomic<int> runCount{0};
+
 } // namespace
 
 ProcessGroup::ProcessGroup() : adopting_(adoptionAcquire()) {}
@@ -51,11 +98,51 @@ ProcessGroup::~ProcessGroup() {
         adoptionRelease();
 }
 
-void ProcessGroup::prepare(QProcess& process, const QString& command) {
+void ProcessGroup::prepare(QProcess& process, const QString& command, const QString& appDir) {
     process.setProgram(QStringLiteral("/bin/sh"));
     process.setArguments({command});
+    mark_ = folderMark(appDir) + ':' + QByteArray::number(::getpid()) + ':' +
+            QByteArray::number(runCount.fetch_add(1) + 1);
+    QProcessEnvironment environment = process.processEnvironment();
+    if (environment.isEmpty())
+        environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(MarkName), QString::fromLatin1(mark_));
+    process.setProcessEnvironment(environment);
+    const pid_t panel = ::getpid();
     // Runs in the child between fork and exec: only async-signal-safe calls.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    process.setChildProcessModifier([panel] {
+        ::setpgid(0, 0);
+#ifdef Q_OS_LINUX
+        // The shell goes with the panel, however the panel ends.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != panel)
+            ::_exit(127);
+#endif
+    });
+}
+
+int ProcessGroup::endLeftovers(const QString& appDir) {
+    const QList<qint64> left = processesMarked(folderMark(appDir) + ':', false);
+    for (qint64 pid : left)
+        ::kill(pid_t(pid), SIGKILL);
+    return static_cast<int>(left.size());
+}
+
+QList<qint64> ProcessGroup::marked() const {
+    if (mark_.isEmpty())
+        return {};
+    const QList<qint64> now = processesMarked(mark_, true);
+    for (qint64 pid : now)
+        if (!seen_.contains(pid))
+            seen_ << pid;
+    return now;
+}
+
+void ProcessGroup::signalAll(int signal) {
+    if (id_ > 0)
+        ::kill(-pid_t(id_), signal);
+    for (qint64 pid : marked())
+        ::kill(pid_t(pid), signal);
 }
 
 void ProcessGroup::attach(QProcess& leader) {
@@ -66,17 +153,23 @@ void ProcessGroup::attach(QProcess& leader) {
 bool ProcessGroup::alive() const {
     if (id_ <= 0)
         return false;
-    return ::kill(-pid_t(id_), 0) == 0 || errno == EPERM;
+    if (::kill(-pid_t(id_), 0) == 0 || errno == EPERM)
+        return true;
+    // Those that left the group; one adopted and ended is a member until collected.
+    if (!marked().isEmpty())
+        return true;
+    for (qint64 pid : std::as_const(seen_))
+        if (::kill(pid_t(pid), 0) == 0)
+            return true;
+    return false;
 }
 
 void ProcessGroup::terminate() {
-    if (id_ > 0)
-        ::kill(-pid_t(id_), SIGTERM);
+    signalAll(SIGTERM);
 }
 
 void ProcessGroup::kill() {
-    if (id_ > 0)
-        ::kill(-pid_t(id_), SIGKILL);
+    signalAll(SIGKILL);
 }
 
 void ProcessGroup::reap() {
@@ -84,6 +177,14 @@ void ProcessGroup::reap() {
         return;
     int status = 0;
     while (::waitpid(-pid_t(id_), &status, WNOHANG) > 0) {
+    }
+    // Adopted members that left the group are collected by their own ids.
+    for (auto it = seen_.begin(); it != seen_.end();) {
+        const pid_t got = ::waitpid(pid_t(*it), &status, WNOHANG);
+        if (got > 0 || (got < 0 && errno == ECHILD && ::kill(pid_t(*it), 0) != 0))
+            it = seen_.erase(it);
+        else
+            ++it;
     }
 }
 

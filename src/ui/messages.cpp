@@ -91,6 +91,10 @@ QString viewStoppedMessage(ViewRun view) {
     return QStringLiteral("プロファイルを中止しました");
 }
 
+QString leftoversEndedMessage(int processes) {
+    return QStringLiteral("前回のパネルの実行が残したプロセスを %1 個終了しました").arg(processes);
+}
+
 QString folderMakeFailedMessage(const Failure& failure) {
     return failureMessage(QStringLiteral("プログラムフォルダを作れませんでした"), failure);
 }

@@ -91,6 +91,8 @@ enum class ViewRun { Trace, Profile };
 // The user stopped a view's run.
 QString viewStoppedMessage(ViewRun view);
 
+// The start ended what a killed panel's runs had left running.
+QString leftoversEndedMessage(int processes);
 // The start sequence's failures.
 QString folderMakeFailedMessage(const Failure& failure);
 QString workFileInitFailedMessage(const QString& name, const Failure& failure);

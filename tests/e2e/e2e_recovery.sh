@@ -164,4 +164,36 @@ kill -0 -- "-$group" 2>/dev/null && fail "process group $group outlived the prog
 group=""
 kept_holds_the_edit "SIGTERM during a run"
 [ "$(head -n 1 "$prog/Ruvex.cf2")" = "$files/hang.sh" ] || fail "workspace not written at the stop"
+
+# SIGKILL during a run whose script put a process out of its group: the batch's shell dies with
+# the panel, and the next start ends what is left (the script's shell and the process).
+printf 'echo $PPID > batch.pid\necho $$ > shell.pid\nsetsid sh -c '"'"'echo $$ > left.pid; exec sleep 1000'"'"' &\nsleep 1000\n' \
+    >"$files/leave.sh"
+rm -f "$prog/batch.pid" "$prog/shell.pid" "$prog/left.pid"
+workspace "$files/leave.sh"
+start_app
+xdotool windowfocus --sync "$script_win"
+xdotool key F5
+wait_for 100 test -s "$prog/left.pid" || fail "the script did not put its process out"
+batch=$(cat "$prog/batch.pid")
+shell=$(cat "$prog/shell.pid")
+left=$(cat "$prog/left.pid")
+group="$batch" # the batch's group, for the cleanup should the test fail
+# Gone, or a zombie that nobody collects (an init that does not reap, as in some containers).
+gone() { ! kill -0 "$1" 2>/dev/null || grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null; }
+kill -KILL "$app_pid"
+wait "$app_pid" 2>/dev/null
+app_pid=""
+wait_for 100 gone "$batch" || fail "the batch's shell outlived the panel"
+gone "$left" && fail "the process that left the group was not there to end"
+start_app
+wait_for 100 gone "$left" || {
+    kill -KILL "$left" 2>/dev/null
+    fail "the next start did not end what the killed panel left"
+}
+wait_for 100 gone "$shell" || fail "the next start did not end the script's shell"
+group=""
+xdotool key ctrl+q
+wait_end "Ctrl+Q after the leftovers"
+
 echo "end-to-end recovery: ok"

@@ -1,4 +1,5 @@
 #include "run/batchrun.h"
+#include "run/processgroup.h"
 
 #include "runfixture.h"
 #include "support/testutil.h"
@@ -6,7 +7,11 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QTest>
+#include <csignal>
 #include <memory>
+#include <unistd.h>
 
 namespace ruvex {
 namespace {
@@ -110,6 +115,67 @@ TEST_F(BatchRunTest, NothingOutlivesTheRun) {
         EXPECT_EQ(out.console, "done\n");
         EXPECT_TRUE(test::groupGone(out.processId)) << batch.constData();
     }
+}
+
+// A process that leaves the batch's group (setsid, a double fork) is still the run's: it ends
+// with the run, whether the batch ends by itself or is stopped.
+TEST_F(BatchRunTest, NothingThatLeftTheGroupOutlivesTheRun) {
+    const struct {
+        const char* what;
+        QByteArray batch;
+        bool stop;
+    } cases[] = {
+        {"setsid, batch done",
+         "setsid sh -c 'echo $$ > left.pid; exec sleep 1000' &\n"
+         "while [ ! -s left.pid ]; do sleep 0.01; done\n",
+         false},
+        {"double fork",
+         "(setsid sh -c 'echo $$ > left.pid; exec sleep 1000' &) \n"
+         "while [ ! -s left.pid ]; do sleep 0.01; done\n",
+         false},
+        {"setsid, stopped", "setsid sh -c 'echo $$ > left.pid; exec sleep 1000' &\nsleep 1000\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(folder.file(u"left.pid"_qs));
+        test::writeBytes(folder.file(u"temp.bat"_qs), c.batch);
+        pid_t left = 0;
+        {
+            BatchProcess process;
+            ASSERT_TRUE(process.start(folder.appDir(), u"temp.bat"_qs));
+            const auto written = [&] {
+                QFile file(folder.file(u"left.pid"_qs));
+                return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            };
+            ASSERT_TRUE(QTest::qWaitFor([&] { return written().endsWith('\n'); }, 10000));
+            left = static_cast<pid_t>(written().trimmed().toLongLong());
+            ASSERT_GT(left, 0);
+            EXPECT_NE(::getpgid(left), pid_t(process.outcome().processId)) << "it left the group";
+            if (c.stop)
+                process.stop();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !process.isRunning(); }, 10000));
+        }
+        EXPECT_TRUE(::kill(left, 0) == -1 && errno == ESRCH) << "left running: " << left;
+        if (::kill(left, 0) == 0)
+            ::kill(left, SIGKILL); // only what this test started
+    }
+}
+
+// What a panel that was killed left running in its program folder ends at the next start.
+TEST_F(BatchRunTest, LeftoversOfTheFolderEndAtTheNextStart) {
+    test::writeBytes(folder.file(u"temp.bat"_qs), "echo ready; sleep 1000\n");
+    auto process = std::make_unique<BatchProcess>();
+    ASSERT_TRUE(process->start(folder.appDir(), u"temp.bat"_qs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return process->outcome().console.contains("ready"); }, 10000));
+    const qint64 pgid = process->outcome().processId;
+    test::ProgramFolder other;
+    EXPECT_EQ(ProcessGroup::endLeftovers(other.appDir()), 0) << "another folder's runs stay";
+    EXPECT_GE(ProcessGroup::endLeftovers(folder.appDir()), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !process->isRunning(); }, 10000));
+    process.reset();
+    EXPECT_TRUE(test::groupGone(pgid));
 }
 
 TEST_F(BatchRunTest, DestroyingARunningProcessEndsItsGroup) {

@@ -3,6 +3,7 @@
 #include "core/programfolder.h"
 #include "core/recovery.h"
 #include "core/textfile.h"
+#include "run/processgroup.h"
 #include "settings/langtable.h"
 #include "settings/weblist.h"
 #include "ui/app/application.h"
@@ -60,6 +61,9 @@ void Session::openFolders(QStringList& messages) {
     Failure failure;
     if (!programFolderMake(folder_, &failure))
         messages << folderMakeFailedMessage(failure);
+    // A panel that was killed during a run left its batch's processes running: they end now.
+    if (const int ended = ProcessGroup::endLeftovers(folder_))
+        messages << leftoversEndedMessage(ended);
     failure = Failure();
     if (!textFileWrite(common_.appFile(ResultWorkName), " \n", &failure))
         messages << workFileInitFailedMessage(QString::fromLatin1(ResultWorkName), failure);
