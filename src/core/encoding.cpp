@@ -112,7 +112,70 @@ Encoding uchardetGuess(QByteArrayView bytes) {
     return found;
 }
 
+// Text in UTF-16 without a byte order mark shows NULs in every other byte where it holds ASCII:
+// the even bytes for big-endian, the odd ones for little-endian.
+Encoding utf16ByNuls(QByteArrayView bytes) {
+    const qsizetype pairs = bytes.size() / 2;
+    if (pairs < 2)
+        return Encoding::Bytes;
+    qsizetype evenNuls = 0, oddNuls = 0;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        evenNuls += bytes[i] == '\0';
+        oddNuls += bytes[i + 1] == '\0';
+    }
+    // Mostly ASCII or Latin text: half its bytes NUL, all on one side.
+    if (oddNuls * 10 >= pairs * 4 && evenNuls * 20 <= pairs)
+        return Encoding::Utf16Le;
+    if (evenNuls * 10 >= pairs * 4 && oddNuls * 20 <= pairs)
+        return Encoding::Utf16Be;
+    return Encoding::Bytes;
+}
+
 } // namespace
+
+bool Utf8Check::feed(QByteArrayView piece) {
+    if (!valid_ || piece.isEmpty())
+        return valid_;
+    if (!carry_.isEmpty()) {
+        // The character the last piece began: its continuation bytes start this one.
+        const auto lead = static_cast<unsigned char>(carry_[0]);
+        const qsizetype len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        const qsizetype need = std::min(len - carry_.size(), piece.size());
+        carry_ += piece.first(need);
+        piece = piece.sliced(need);
+        if (carry_.size() < len)
+            return valid_ = validUtf8(carry_, false);
+        valid_ = carry_.isValidUtf8();
+        carry_.clear();
+        if (!valid_)
+            return false;
+    }
+    // A character cut by the piece's end waits for the next piece.
+    const qsizetype n = piece.size();
+    qsizetype whole = n;
+    for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
+        const auto c = static_cast<unsigned char>(piece[n - back]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        const qsizetype len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (len > back)
+            whole = n - back;
+        break;
+    }
+    valid_ = piece.first(whole).isValidUtf8();
+    if (valid_)
+        carry_ = piece.sliced(whole).toByteArray();
+    return valid_;
+}
+
+TextCoding codingDetectWhole(QByteArrayView file) {
+    const TextCoding start = codingDetect(file, file.size() <= DetectPrefix);
+    if (start.bom)
+        return start;
+    if (file.isValidUtf8())
+        return {Encoding::Utf8, false};
+    return {uchardetGuess(file), false};
+}
 
 TextCoding codingDetect(QByteArrayView prefix, bool whole) {
     prefix = prefix.first(std::min(prefix.size(), DetectPrefix));
@@ -122,6 +185,11 @@ TextCoding codingDetect(QByteArrayView prefix, bool whole) {
         return {Encoding::Utf16Le, true};
     if (prefix.startsWith(Utf16BeBom))
         return {Encoding::Utf16Be, true};
+    if (prefix.contains('\0')) {
+        const Encoding utf16 = utf16ByNuls(prefix);
+        if (utf16 != Encoding::Bytes)
+            return {utf16, false};
+    }
     if (validUtf8(prefix, whole))
         return {Encoding::Utf8, false};
     return {uchardetGuess(prefix), false};

@@ -23,6 +23,7 @@ enum class CodingFallback {
     None,
     Undetected, // no supported encoding fits the first bytes
     NotExact,   // the bytes do not decode, or do not encode back to the same bytes
+    Mixed,      // the file begins as UTF-8 but is not UTF-8 as a whole, nor any one encoding
 };
 
 // Enough of a file's beginning to detect its encoding.
@@ -32,6 +33,25 @@ inline constexpr qsizetype DetectPrefix = 256 * 1024;
 // UTF-8, else what uchardet finds among Shift_JIS and EUC-JP; Bytes when none fits. whole: the
 // prefix is the whole file (else a character cut at its end still counts as valid UTF-8).
 TextCoding codingDetect(QByteArrayView prefix, bool whole);
+
+// The encoding the whole file shows, for a file whose beginning is UTF-8 but whose whole is not:
+// a byte order mark, else what uchardet finds among Shift_JIS and EUC-JP over all of it; Bytes
+// when none fits.
+TextCoding codingDetectWhole(QByteArrayView file);
+
+// UTF-8 validity of a text that comes in pieces, a character cut between two pieces included.
+class Utf8Check {
+public:
+    // False once the bytes so far are not UTF-8.
+    bool feed(QByteArrayView piece);
+    // The text has ended: false if it is not UTF-8 (a character cut by its end included).
+    bool end() const { return valid_ && carry_.isEmpty(); }
+    bool valid() const { return valid_; }
+
+private:
+    QByteArray carry_; // the start of a character the last piece ended in
+    bool valid_ = true;
+};
 
 // The coding a user's choice gives a file that begins with these bytes: UTF-16 keeps the file's
 // byte order mark when it has one.

@@ -296,6 +296,9 @@ QString codingFallbackMessage(const QString& path, CodingFallback fallback, Text
     if (fallback == CodingFallback::NotExact)
         return QStringLiteral("%1 では元のバイトに戻らないため、バイト列のまま開きました: %2")
             .arg(codingName(tried), path);
+    if (fallback == CodingFallback::Mixed)
+        return QStringLiteral("文字コードが混在しているため、バイト列のまま開きました: %1")
+            .arg(path);
     return QStringLiteral("文字コードを判別できないため、バイト列のまま開きました: %1").arg(path);
 }
 

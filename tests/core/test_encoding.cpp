@@ -171,4 +171,35 @@ TEST(Encoding, ChosenCodingFollowsTheFile) {
     EXPECT_EQ(bomLength(Utf8Bom, "a"), 0);
 }
 
+// UTF-8 told piece by piece, the pieces cut anywhere, a character cut between two included.
+TEST(Encoding, Utf8CheckOverPiecesCutAnywhere) {
+    const struct {
+        const char* what;
+        QByteArray text;
+        bool valid;
+    } cases[] = {
+        {"two, three and four bytes", "aé日😀b", true},
+        {"a stray continuation byte",
+         "a\x80"
+         "b",
+         false},
+        {"a lead byte without its end", "a\xe6\x97", false},
+        {"an overlong form", "\xc0\xafx", false},
+        {"a surrogate", "\xed\xa0\x80", false},
+        {"empty", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (qsizetype cut1 = 0; cut1 <= c.text.size(); ++cut1) {
+            for (qsizetype cut2 = cut1; cut2 <= c.text.size(); ++cut2) {
+                Utf8Check check;
+                check.feed(QByteArrayView(c.text).first(cut1));
+                check.feed(QByteArrayView(c.text).sliced(cut1, cut2 - cut1));
+                check.feed(QByteArrayView(c.text).sliced(cut2));
+                EXPECT_EQ(check.end(), c.valid) << cut1 << " " << cut2;
+            }
+        }
+    }
+}
+
 } // namespace

@@ -121,6 +121,10 @@ void TextArea::appendPiece(QByteArrayView piece) {
     SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(piece.size()), piece.data());
 }
 
+void TextArea::clearPieces() {
+    SendScintilla(SCI_CLEARALL);
+}
+
 void TextArea::endLoad() {
     finishLoad(true);
 }

@@ -45,6 +45,8 @@ public:
     void beginLoad(qsizetype expectedSize = 0, LoadHistory history = LoadHistory::Fresh,
                    int stepToken = 0);
     void appendPiece(QByteArrayView piece);
+    // Within a load: what the pieces brought so far goes again.
+    void clearPieces();
     void endLoad();
     // Replaces the text as one edit: Undo brings back the old text. The save point stays where
     // it was, unless the new text is the saved one.

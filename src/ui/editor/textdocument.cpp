@@ -151,11 +151,23 @@ LoadOutcome TextDocument::loadFrom(const QString& name, const QString& path,
         area_->beginLoad(shown.size(), history, token);
         area_->appendPiece(shown);
     } else {
-        // UTF-8 and bytes go to the text area as they are, piece by piece.
+        // UTF-8 and bytes go to the text area as they are, piece by piece. A file told UTF-8 by
+        // its beginning is checked to its end: one that is not UTF-8 as a whole is told from all
+        // of it, and shown as its bytes if no one encoding fits.
+        const bool check = !chosen && out.coding.encoding == Encoding::Utf8 && more;
+        Utf8Check utf8;
         area_->beginLoad(reader.size(), history, token);
-        area_->appendPiece(QByteArrayView(piece).sliced(bomLength(out.coding, piece)));
-        while (more && nextPiece())
+        const QByteArrayView first = QByteArrayView(piece).sliced(bomLength(out.coding, piece));
+        area_->appendPiece(first);
+        if (check)
+            utf8.feed(first);
+        while (more && nextPiece()) {
             area_->appendPiece(piece);
+            if (check && utf8.valid())
+                utf8.feed(piece);
+        }
+        if (check && !utf8.end() && !stopped && reader.state() != FileState::Failed)
+            recodeWhole(name, &out);
     }
     out.stopped = stopped && got < reader.size();
     if (reader.state() == FileState::Failed)
@@ -176,6 +188,24 @@ LoadOutcome TextDocument::loadFrom(const QString& name, const QString& path,
     endStep(token);
     emit stateChanged();
     return out;
+}
+
+void TextDocument::recodeWhole(const QString& name, LoadOutcome* out) {
+    Failure failure;
+    const QByteArray file = textFileRead(name, nullptr, &failure);
+    if (failure)
+        return; // the bytes shown are the file's still
+    const TextCoding whole = codingDetectWhole(file);
+    if (needsConversion(whole.encoding)) {
+        if (const std::optional<QByteArray> text = fileDecode(file, whole)) {
+            area_->clearPieces();
+            area_->appendPiece(*text);
+            out->coding = whole;
+            return;
+        }
+    }
+    out->coding = TextCoding{Encoding::Bytes, false};
+    out->fallback = CodingFallback::Mixed;
 }
 
 LoadOutcome TextDocument::loadResult(const QString& workFile,

@@ -133,6 +133,9 @@ private:
     LoadOutcome loadFrom(const QString& file, const QString& path,
                          const std::function<bool()>& keepGoing, std::optional<TextCoding> chosen,
                          TextArea::LoadHistory history);
+    // Within a load: the file is not UTF-8 as a whole, though its beginning is. Its text is
+    // decoded from the encoding all of it shows, or left as its bytes (Mixed).
+    void recodeWhole(const QString& name, LoadOutcome* out);
     // Opens one undoable step whose state Undo and Redo take back; the load or edit follows.
     int beginStep();
     void endStep(int token);

@@ -19,6 +19,11 @@ const QByteArray WordsSjis = QByteArray::fromHex("93fa967b8cea82cc8365834c835883
 const QByteArray WordsEuc = QByteArray::fromHex("c6fccbdcb8eca4cea5c6a5ada5b9a5c8");
 const QByteArray WordsLe = QByteArray::fromHex("e5652c679e8a6e30c630ad30b930c830");
 const QByteArray WordsBe = QByteArray::fromHex("65e5672c8a9e306e30c630ad30b930c8");
+// More ASCII than the first piece of a load, which alone tells a UTF-8 file's encoding.
+const QByteArray Ascii = QByteArray("an ascii line\n").repeated(300 * 1024 / 14);
+// "text: 日本語のテキスト" in UTF-16 without a byte order mark.
+const QByteArray TextLe = QByteArray("t\0e\0x\0t\0:\0 \0", 12) + WordsLe;
+const QByteArray TextBe = QByteArray("\0t\0e\0x\0t\0:\0 ", 12) + WordsBe;
 // "字", as typed at the end.
 const QByteArray Added = "字";
 
@@ -61,6 +66,13 @@ TEST_F(Encodings, OpenShowsTheCharactersAndSaveGivesBackTheBytes) {
          "UTF-16LE · CR LF", QByteArray::fromHex("575b")},
         {"utf-16be", "\xFE\xFF" + WordsBe + QByteArray("\0\r", 2), Words + "\r", "UTF-16BE · CR",
          QByteArray::fromHex("5b57")},
+        {"utf-16le without a BOM", TextLe + QByteArray("\n\0", 2), "text: " + Words + "\n",
+         "UTF-16LE · LF", QByteArray::fromHex("575b")},
+        {"utf-16be without a BOM", TextBe + QByteArray("\0\n", 2), "text: " + Words + "\n",
+         "UTF-16BE · LF", QByteArray::fromHex("5b57")},
+        // Told from the whole file, not from a beginning that is all ASCII.
+        {"shift_jis after 300 KB of ascii", Ascii + WordsSjis + "\n", Ascii + Words + "\n",
+         "Shift_JIS · LF", QByteArray::fromHex("8e9a")},
         {"utf-8 with BOM", "\xEF\xBB\xBF" + Words + "\n", Words + "\n", "UTF-8 (BOM) · LF", Added},
         {"utf-8", Words + "\n", Words + "\n", "UTF-8 · LF", Added},
     };
@@ -108,6 +120,9 @@ TEST_F(Encodings, WhatDoesNotRoundTripOpensAsItsBytes) {
                                {Encoding::Utf16Le, true})},
         {"undetectable", "\x80\x81\xFF\xFE\x90\n",
          codingFallbackMessage(file("undetectable"), CodingFallback::Undetected, {})},
+        {"shift_jis and utf-8 after 300 KB of ascii", Ascii + WordsSjis + "\n" + Words + "\n",
+         codingFallbackMessage(file("shift_jis and utf-8 after 300 KB of ascii"),
+                               CodingFallback::Mixed, {})},
     };
     PanelWindow* w = objectWindow();
     for (const Case& c : cases) {
