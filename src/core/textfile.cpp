@@ -1,10 +1,25 @@
 #include "core/textfile.h"
+
 #include "core/safewrite.h"
+#include <sys/stat.h>
 
 #include <QFileInfo>
 #include <algorithm>
 
 namespace ruvex {
+
+FileStamp fileStampOf(const QString& path) {
+    FileStamp stamp;
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.size = st.st_size;
+    stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.inode = st.st_ino;
+    stamp.device = st.st_dev;
+    return stamp;
+}
 
 TextFileReader::TextFileReader(const QString& path) : file_(path) {
     if (path.isEmpty())

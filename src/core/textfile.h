@@ -56,6 +56,25 @@ QByteArray textFileRead(const QString& path, FileState* state = nullptr,
 bool textFileWrite(const QString& path, QByteArrayView bytes, Failure* failure = nullptr,
                    WriteMode mode = WriteMode::InPlace);
 
+// What tells a file apart from the one read or written before: another program that changed,
+// replaced or deleted it changed one of these.
+struct FileStamp {
+    bool exists = false;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    quint64 inode = 0;
+    quint64 device = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp fileStampOf(const QString& path);
+
+// What another program did to a file since it was last read or written.
+enum class DiskChange {
+    None,
+    Changed, // its bytes changed, or another file took its name
+    Deleted,
+};
+
 // The text itself when it already ends with the suffix, else the text followed by it.
 QString suffixAdd(const QString& text, const QString& suffix);
 

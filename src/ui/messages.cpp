@@ -168,6 +168,19 @@ QString saveFailedMessage(const Failure& failure) {
     return failureMessage(QStringLiteral("保存できませんでした"), failure);
 }
 
+QString diskChangeMessage(const QString& path, DiskChange change) {
+    const QString name = QFileInfo(path).fileName();
+    return change == DiskChange::Deleted
+               ? QStringLiteral("%1 は他のプログラムによって削除されました").arg(name)
+               : QStringLiteral("%1 は他のプログラムによって変更されました").arg(name);
+}
+
+QString changedOnDiskSaveMessage(const QString& path) {
+    return QStringLiteral("%1 は他のプログラムによって変更されています。上書きしませんでした "
+                          "(再読み込み / 上書き保存 / 無視 を選んでください)")
+        .arg(QFileInfo(path).fileName());
+}
+
 QString partialSaveRefusedMessage() {
     return QStringLiteral("読み込みを途中で止めたテキストは保存できません");
 }

@@ -2,6 +2,7 @@
 
 #include "core/encoding.h"
 #include "core/failure.h"
+#include "core/textfile.h"
 #include "print/paginator.h"
 #include "run/autorunguard.h"
 
@@ -26,6 +27,9 @@ QString openFailedMessage(const Failure& failure);
 QString partlyReadMessage(const Failure& failure);
 QString saveFailedMessage(const Failure& failure);
 QString partialSaveRefusedMessage();
+// Another program changed or deleted the window's file; and a Save that did not write over it.
+QString diskChangeMessage(const QString& path, DiskChange change);
+QString changedOnDiskSaveMessage(const QString& path);
 // A stop that could not keep the unsaved texts: the panel goes on, unless stopped again within
 // the seconds; and the texts that a stop then lost (the windows' captions).
 QString stopRefusedMessage(int seconds);

@@ -25,6 +25,14 @@ QString placeholderFor(FileState state) {
 } // namespace
 
 TextDocument::TextDocument(TextArea* area, QObject* parent) : QObject(parent), area_(area) {
+    diskLater_.setSingleShot(true);
+    diskLater_.setInterval(100);
+    connect(&diskLater_, &QTimer::timeout, this, &TextDocument::checkDisk);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] {
+        diskLater_.start();
+        watchPath(); // a file replaced by a rename is watched anew
+    });
+    connect(this, &TextDocument::stateChanged, this, &TextDocument::watchPath);
     connect(area_, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int, int type, const char*, int, int, int, int, int, int token, int) {
                 if (type & QsciScintillaBase::SC_MOD_CONTAINER)
@@ -82,6 +90,44 @@ void TextDocument::containerStep(int type, int token) {
         else
             emit stepRedone(token);
     });
+}
+
+void TextDocument::watchPath() {
+    const QStringList watched = watcher_.files();
+    if (watched.size() == 1 && watched[0] == state_.path && QFileInfo::exists(state_.path))
+        return;
+    if (!watched.isEmpty())
+        watcher_.removePaths(watched);
+    if (!state_.path.isEmpty() && QFileInfo::exists(state_.path))
+        watcher_.addPath(state_.path);
+}
+
+DiskChange TextDocument::diskChange() const {
+    if (state_.path.isEmpty() || !state_.disk.exists)
+        return DiskChange::None;
+    const FileStamp now = fileStampOf(state_.path);
+    if (!now.exists)
+        return DiskChange::Deleted;
+    return now == state_.disk ? DiskChange::None : DiskChange::Changed;
+}
+
+void TextDocument::checkDisk() {
+    const DiskChange change = diskChange();
+    if (change == DiskChange::None) {
+        told_.reset();
+        return;
+    }
+    const FileStamp now = fileStampOf(state_.path);
+    if (told_ && *told_ == now)
+        return;
+    told_ = now;
+    emit diskChanged(change);
+}
+
+void TextDocument::acceptDisk() {
+    state_.disk = fileStampOf(state_.path);
+    told_.reset();
+    watchPath();
 }
 
 void TextDocument::applyState(const DocumentState& state) {
@@ -183,6 +229,9 @@ LoadOutcome TextDocument::loadFrom(const QString& name, const QString& path,
     state_.partial = out.stopped || bool(out.failure);
     state_.unsaved = false;
     state_.placeholder = placeholderFor(reader.state());
+    state_.disk =
+        reader.state() == FileState::Opened && path == name ? fileStampOf(name) : FileStamp();
+    told_.reset();
     area_->endLoad();
     area_->setPlaceholder(state_.placeholder);
     endStep(token);
@@ -244,10 +293,16 @@ int TextDocument::replace(QByteArrayView bytes, const QString& name, bool partia
     return token;
 }
 
-SaveOutcome TextDocument::save(const QString& name) {
+SaveOutcome TextDocument::save(const QString& name, bool overwrite) {
     SaveOutcome out;
     if (state_.partial) {
         out.fault = SaveFault::Partial;
+        return out;
+    }
+    // Unseen changes of another program are not written over without a word.
+    if (!overwrite && name == state_.path && diskChange() == DiskChange::Changed) {
+        out.fault = SaveFault::ChangedOnDisk;
+        checkDisk();
         return out;
     }
     const QByteArrayView text = area_->bytes();
@@ -267,6 +322,8 @@ SaveOutcome TextDocument::save(const QString& name) {
     state_.path = name;
     state_.source = name;
     state_.unsaved = false;
+    state_.disk = fileStampOf(name);
+    told_.reset();
     area_->markSaved();
     emit stateChanged();
     return out;
@@ -295,6 +352,7 @@ CodingOutcome TextDocument::chooseCoding(Encoding encoding, bool bom) {
 
 void TextDocument::setPath(const QString& name) {
     state_.path = name;
+    state_.disk = FileStamp(); // not read from it: nothing to tell it apart from
     emit stateChanged();
 }
 

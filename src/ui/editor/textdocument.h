@@ -5,8 +5,10 @@
 #include "core/textfile.h"
 #include "ui/editor/textarea.h"
 
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -27,9 +29,10 @@ struct LoadOutcome {
 // Why a Save wrote nothing.
 enum class SaveFault {
     None,
-    Partial,     // the text's load was stopped: it is not the whole text
-    Unencodable, // a character the encoding cannot hold
-    Write,       // the file could not be written (failure says why)
+    Partial,       // the text's load was stopped: it is not the whole text
+    Unencodable,   // a character the encoding cannot hold
+    Write,         // the file could not be written (failure says why)
+    ChangedOnDisk, // another program changed or replaced the file since it was read or saved
 };
 
 struct SaveOutcome {
@@ -61,6 +64,7 @@ struct DocumentState {
     bool unsaved = false; // a run's result, saved to no file
     bool clean = true;    // the text was the file's as it is on disk
     QString placeholder;
+    FileStamp disk; // the file as the text was last read from or written to it
 };
 
 // The text of one window with its file: the bytes live in the text area (the editor's own
@@ -107,8 +111,15 @@ public:
     // saved: the new text is its file's, as a load would leave it.
     // The step's token.
     int replace(QByteArrayView bytes, const QString& path, bool partial, bool saved = false);
-    // Writes the text in its encoding to the file, which becomes the document's.
-    SaveOutcome save(const QString& path);
+    // Writes the text in its encoding to the file, which becomes the document's. Over its own
+    // file changed by another program since, only when overwrite says so (ChangedOnDisk).
+    SaveOutcome save(const QString& path, bool overwrite = false);
+    // What another program did to the file since the text was read or saved.
+    DiskChange diskChange() const;
+    // Looks at the file now: diskChanged tells a change not told before.
+    void checkDisk();
+    // The user has seen the file as it is now and keeps the text (無視): Save writes over it.
+    void acceptDisk();
     // File > 文字コード: reads the text's file again in the encoding, which Save then writes.
     // An edited text (or one from no file) is kept as it is; only Save's encoding changes.
     CodingOutcome chooseCoding(Encoding encoding, bool bom);
@@ -127,6 +138,8 @@ signals:
     // Undo or Redo has taken the step back or brought it again (the text is as it now shows).
     void stepUndone(int step);
     void stepRedone(int step);
+    // Another program changed or deleted the document's file (told once for each change).
+    void diskChanged(DiskChange change);
 
 private:
     // The file's bytes, the document then being the path's.
@@ -142,8 +155,14 @@ private:
     void applyState(const DocumentState& state);
     void containerStep(int type, int token);
 
+    // The watch follows the path.
+    void watchPath();
+
     TextArea* area_;
     DocumentState state_;
+    QFileSystemWatcher watcher_;
+    QTimer diskLater_;              // a write by another program comes in bursts
+    std::optional<FileStamp> told_; // the file as the last change told left it
     // Before and after each undoable step; a step's token is firstStep_ + its index.
     std::vector<std::pair<DocumentState, DocumentState>> steps_;
     int firstStep_ = 1;

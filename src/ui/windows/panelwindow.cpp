@@ -22,6 +22,7 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 
 namespace ruvex {
 
@@ -120,6 +121,8 @@ PanelWindow::PanelWindow(Common& common, std::unique_ptr<DialogObject> dialog,
             emit textStateChanged();
     });
     connect(document_, &TextDocument::stateChanged, this, &PanelWindow::documentChanged);
+    buildDiskBar();
+    connect(document_, &TextDocument::diskChanged, this, &PanelWindow::showDiskChange);
     documentChanged();
 
     move(scale.pixelsX(design.place.x()), scale.pixelsY(design.place.y()));
@@ -287,10 +290,57 @@ void PanelWindow::showPath() {
     showTitle();
 }
 
+void PanelWindow::buildDiskBar() {
+    diskBar_ = new QToolBar(this);
+    diskBar_->setObjectName(QStringLiteral("diskBar"));
+    diskBar_->setMovable(false);
+    diskBar_->setFloatable(false);
+    diskBar_->toggleViewAction()->setVisible(false);
+    diskLabel_ = new QLabel(diskBar_);
+    diskLabel_->setObjectName(QStringLiteral("diskLabel"));
+    diskBar_->addWidget(diskLabel_);
+    QAction* reload = diskBar_->addAction(QStringLiteral("再読み込み"));
+    reload->setObjectName(QStringLiteral("diskReloadAction"));
+    connect(reload, &QAction::triggered, this, [this] {
+        diskBar_->hide();
+        // Undo brings the text back as it was before the reload.
+        openPath(path());
+    });
+    QAction* overwrite = diskBar_->addAction(QStringLiteral("上書き保存"));
+    overwrite->setObjectName(QStringLiteral("diskOverwriteAction"));
+    connect(overwrite, &QAction::triggered, this, [this] {
+        if (refusePartial())
+            return;
+        if (writeText(path(), true)) {
+            clearReport();
+            diskBar_->hide();
+        }
+    });
+    QAction* ignore = diskBar_->addAction(QStringLiteral("無視"));
+    ignore->setObjectName(QStringLiteral("diskIgnoreAction"));
+    connect(ignore, &QAction::triggered, this, [this] {
+        document_->acceptDisk();
+        diskBar_->hide();
+    });
+    addToolBar(Qt::TopToolBarArea, diskBar_);
+    diskBar_->hide();
+}
+
+void PanelWindow::showDiskChange(DiskChange change) {
+    if (change == DiskChange::None) {
+        diskBar_->hide();
+        return;
+    }
+    diskLabel_->setText(diskChangeMessage(path(), change));
+    diskBar_->show();
+}
+
 void PanelWindow::documentChanged() {
     // The box is set only when the path changes: the user may be typing in it.
-    if (shownPath_ != path())
+    if (shownPath_ != path()) {
         showPath();
+        diskBar_->hide(); // of the file the window no longer shows
+    }
     showTitle();
     showCoding();
     menuItem(QStringLiteral("saveAction"))->setEnabled(!path().isEmpty());
@@ -395,8 +445,8 @@ void PanelWindow::saveFile() {
         clearReport();
 }
 
-bool PanelWindow::writeText(const QString& name) {
-    const SaveOutcome saved = document_->save(name);
+bool PanelWindow::writeText(const QString& name, bool overwrite) {
+    const SaveOutcome saved = document_->save(name, overwrite);
     switch (saved.fault) {
     case SaveFault::None:
         return true;
@@ -408,6 +458,10 @@ bool PanelWindow::writeText(const QString& name) {
         break;
     case SaveFault::Write:
         report(saveFailedMessage(saved.failure));
+        break;
+    case SaveFault::ChangedOnDisk:
+        report(changedOnDiskSaveMessage(name));
+        showDiskChange(DiskChange::Changed);
         break;
     }
     return false;
@@ -555,6 +609,7 @@ bool PanelWindow::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::WindowActivate:
         layoutEditor();
+        document_->checkDisk(); // a change made while the user was elsewhere
         break;
     case QEvent::Show:
         // Window managers add the frame after the window is mapped.

@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QToolBar;
 
 namespace ruvex {
 
@@ -153,9 +154,13 @@ protected:
 private:
     void buildMenus();
     void showWrapState(bool wrapped);
+    // The bar over the text that tells what another program did to the file.
+    void buildDiskBar();
+    void showDiskChange(DiskChange change);
     void showCoding();
-    // Writes the text in its encoding; false (and told) when it could not.
-    bool writeText(const QString& name);
+    // Writes the text in its encoding; false (and told) when it could not. overwrite: also over
+    // changes another program made to the file.
+    bool writeText(const QString& name, bool overwrite = false);
     void showTitle();
     void documentChanged();
     bool chooseFile(bool save);
@@ -173,6 +178,8 @@ private:
     QLineEdit* pathBox_ = nullptr;
     QLabel* unwrapped_ = nullptr;
     QLabel* codingLabel_ = nullptr;
+    QToolBar* diskBar_ = nullptr;
+    QLabel* diskLabel_ = nullptr;
     QActionGroup* codingItems_ = nullptr;
     ShortcutClaim* claim_ = nullptr;
     std::function<QFont()> printFont_;
