@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include "core/failure.h"
 
@@ -35,5 +36,16 @@ enum class Durability { OnDisk, Replaced };
 // rewritten in place and put back if the rewrite fails. On failure the old file is as it was.
 bool fileWriteSafe(const QString& path, QByteArrayView bytes, Failure* failure,
                    Durability durability = Durability::OnDisk);
+
+// What safe writes of a file cut short (the program killed, the machine down) left beside it:
+// its temporary copies (never the file's content alone) and the backups of an in-place rewrite
+// (the file's content before a rewrite that may not have ended).
+struct WriteLeftovers {
+    QStringList temporaries;
+    QStringList backups;
+};
+WriteLeftovers writeLeftoversOf(const QString& path);
+// The temporary copies that cut safe writes left in a folder of the program's own, of any file.
+QStringList folderTemporaries(const QString& folder);
 
 } // namespace ruvex

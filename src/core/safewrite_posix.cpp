@@ -161,6 +161,8 @@ int replaceInPlace(const QByteArray& target, QByteArrayView bytes) {
                      closeChecked(bfd);
         if (!haveBackup)
             ::unlink(backup.constData());
+        else
+            syncDir(dirOf(target)); // found after a crash during the rewrite, told then
     }
 
     if (rewrite(fd.fd, bytes) && closeChecked(fd)) {

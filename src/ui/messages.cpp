@@ -91,6 +91,11 @@ QString viewStoppedMessage(ViewRun view) {
     return QStringLiteral("プロファイルを中止しました");
 }
 
+QString leftoverBackupMessage(const QString& path, const QString& backup) {
+    return QStringLiteral("%1 の保存が途中で止まりました。保存前の内容は %2 にあります")
+        .arg(QFileInfo(path).fileName(), backup);
+}
+
 QString leftoversEndedMessage(int processes) {
     return QStringLiteral("前回のパネルの実行が残したプロセスを %1 個終了しました").arg(processes);
 }

@@ -95,6 +95,8 @@ enum class ViewRun { Trace, Profile };
 // The user stopped a view's run.
 QString viewStoppedMessage(ViewRun view);
 
+// A Save cut short left the file's content from before it in a backup beside it.
+QString leftoverBackupMessage(const QString& path, const QString& backup);
 // The start ended what a killed panel's runs had left running.
 QString leftoversEndedMessage(int processes);
 // The start sequence's failures.

@@ -153,4 +153,25 @@ TEST(SafeSave, FailedWriteKeepsOldFile) {
         3);
 }
 
+// What cut safe writes leave beside a file is found by the names they give, and nothing else.
+TEST(SafeSave, LeftoversOfCutWritesAreFoundByTheirNames) {
+    QTemporaryDir dir;
+    const auto at = [&](const char* name) { return dir.filePath(QString::fromUtf8(name)); };
+    for (const char* name :
+         {"in.txt", ".in.txt.ruvex-a1B2c3", ".in.txt.ruvex-backup-Zz9yY8", ".in.txt.ruvex-toolong1",
+          ".in.txt.ruvex-short", "in.txt.ruvex-a1B2c3", ".other.txt.ruvex-a1B2c3",
+          ".in.txtx.ruvex-a1B2c3", ".日本.txt.ruvex-q1w2e3"})
+        test::writeBytes(at(name), "x");
+    const WriteLeftovers left = writeLeftoversOf(at("in.txt"));
+    EXPECT_EQ(left.temporaries, QStringList{at(".in.txt.ruvex-a1B2c3")});
+    EXPECT_EQ(left.backups, QStringList{at(".in.txt.ruvex-backup-Zz9yY8")});
+    QStringList all = folderTemporaries(dir.path());
+    all.sort();
+    QStringList want{at(".in.txt.ruvex-a1B2c3"), at(".in.txtx.ruvex-a1B2c3"),
+                     at(".other.txt.ruvex-a1B2c3"), at(".日本.txt.ruvex-q1w2e3")};
+    want.sort();
+    EXPECT_EQ(all, want);
+    EXPECT_TRUE(writeLeftoversOf(QString()).temporaries.isEmpty());
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/programfolder.h"
 #include "core/recovery.h"
+#include "core/safewrite.h"
 #include "core/textfile.h"
 #include "run/processgroup.h"
 #include "settings/langtable.h"
@@ -17,6 +18,7 @@
 #include "ui/windows/scriptwindow.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -61,6 +63,10 @@ void Session::openFolders(QStringList& messages) {
     Failure failure;
     if (!programFolderMake(folder_, &failure))
         messages << folderMakeFailedMessage(failure);
+    // A panel killed during a safe write left its temporary copy: nobody else ever reads it.
+    for (const QString& folder : {folder_, common_.appFile(RecoveryFolderName)})
+        for (const QString& temporary : folderTemporaries(folder))
+            QFile::remove(temporary);
     // A panel that was killed during a run left its batch's processes running: they end now.
     if (const int ended = ProcessGroup::endLeftovers(folder_))
         messages << leftoversEndedMessage(ended);
@@ -138,6 +144,19 @@ void Session::loadTexts(const Workspace& ws, const PanelWindows& windows, QStrin
         windows.object->report(codingFallbackMessage(objectFile, object.fallback, object.tried));
     windows.result->document()->setPath(ws.resultPath);
     windows.result->editor()->setPlaceholder(QString::fromLatin1(NoDataText));
+
+    // What a Save cut short left beside the files the windows show: its temporary copy goes, and
+    // the backup of an in-place rewrite is told, never left hidden.
+    const std::pair<PanelWindow*, QString> shown[] = {{windows.script, scriptFile},
+                                                      {windows.object, objectFile},
+                                                      {windows.result, ws.resultPath}};
+    for (const auto& [window, file] : shown) {
+        const WriteLeftovers left = writeLeftoversOf(file);
+        for (const QString& temporary : left.temporaries)
+            QFile::remove(temporary);
+        for (const QString& backup : left.backups)
+            window->addReport(leftoverBackupMessage(file, backup));
+    }
 
     // What the start has to say comes before what the restore says.
     for (const QString& message : std::as_const(messages))

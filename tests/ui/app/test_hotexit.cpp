@@ -308,6 +308,28 @@ TEST_F(HotExit, AStopThatCannotKeepATextLeavesThePanelRunning) {
     QFile::remove(progFile("recovery"));
 }
 
+// A Save cut short (the panel killed mid-write) leaves a temporary copy, which the next start
+// removes, or, for a file rewritten in place, a backup of its old content, which the next start
+// tells in the window that shows the file; the program's own folders are swept as well.
+TEST_F(HotExit, WhatACutSaveLeftIsSweptOrTold) {
+    const QString temporary = file(".in.txt.ruvex-a1B2c3");
+    const QString backup = file(".in.txt.ruvex-backup-Zz9yY8");
+    const QString keptTemporary = progFile("recovery/.object.rcv.ruvex-q1w2e3");
+    const QString workspaceTemporary = progFile(".Ruvex.cf2.ruvex-r4t5y6");
+    writeBytes(temporary, "half");
+    writeBytes(backup, "one\n");
+    ASSERT_TRUE(QDir().mkpath(progFile("recovery")));
+    writeBytes(keptTemporary, "half");
+    writeBytes(workspaceTemporary, "half");
+    start();
+    EXPECT_FALSE(QFile::exists(temporary));
+    EXPECT_FALSE(QFile::exists(keptTemporary));
+    EXPECT_FALSE(QFile::exists(workspaceTemporary));
+    EXPECT_EQ(readBytes(backup), "one\n") << "the user's own content is never removed";
+    EXPECT_EQ(objectWindow()->reported(),
+              "in.txt の保存が途中で止まりました。保存前の内容は " + backup + " にあります");
+}
+
 // What the next start finds in the recovery folder, beside a workspace that names in.txt.
 TEST_F(HotExit, RestoreTakesTheKeptPathAndRefusesDamagedFiles) {
     writeBytes(file("b.txt"), "bee\n");
