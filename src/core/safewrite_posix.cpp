@@ -189,7 +189,10 @@ bool fileWriteSafe(const QString& path, QByteArrayView bytes, Failure* failure,
         return false;
     }
     if (exists && !S_ISREG(st.st_mode)) {
-        fail(failure, path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        if (S_ISDIR(st.st_mode))
+            fail(failure, path, EISDIR);
+        else
+            failureSet(failure, Failure::Kind::NotRegular, path);
         return false;
     }
     // A read-only file stays read-only: replacing it by a rename would bypass that.

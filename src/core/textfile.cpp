@@ -28,6 +28,7 @@ TextFileReader::TextFileReader(const QString& path) : file_(path) {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile()) {
         state_ = FileState::NotFound;
+        notRegular_ = info.exists();
         return;
     }
     if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {

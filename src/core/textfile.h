@@ -34,6 +34,8 @@ public:
     explicit TextFileReader(const QString& path);
 
     FileState state() const { return state_; }
+    // NotFound because the name is taken by a folder, a device or a pipe.
+    bool notRegular() const { return notRegular_; }
     const Failure& failure() const { return failure_; }
     qint64 size() const { return size_; }
     // The next piece of at most max bytes into *piece; false at the end or on failure (then
@@ -43,6 +45,7 @@ public:
 private:
     QFile file_;
     FileState state_ = FileState::NoPath;
+    bool notRegular_ = false;
     Failure failure_;
     qint64 size_ = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "settings/fieldreader.h"
 
+#include <QFileInfo>
+
 namespace ruvex {
 
 LangTable builtinLangTable() {
@@ -48,8 +50,13 @@ int wrongFieldCountLine(const QString& text) {
 
 LangTable langListRead(const QString& path, Failure* failure) {
     const std::optional<QString> text = settingsFileText(path, failure);
-    if (!text)
+    if (!text) {
+        // A folder, device or pipe by that name is told; a missing file is no failure.
+        const QFileInfo info(path);
+        if (failure && !*failure && info.exists() && !info.isFile())
+            failureSet(failure, Failure::Kind::NotRegular, path);
         return builtinLangTable();
+    }
 
     constexpr int MaxLangs = LangTable::Size - 1;
     LangTable t;

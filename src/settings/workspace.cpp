@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cmath>
 
+#include <QFileInfo>
+
 namespace ruvex {
 
 namespace {
@@ -64,8 +66,12 @@ QString pathLine(const QString& path) {
 Workspace workspaceRead(const QString& path, Failure* failure) {
     Workspace ws;
     const std::optional<QString> text = settingsFileText(path, failure);
-    if (!text)
+    if (!text) {
+        const QFileInfo info(path);
+        if (failure && !*failure && info.exists() && !info.isFile())
+            failureSet(failure, Failure::Kind::NotRegular, path);
         return ws;
+    }
 
     FieldReader reader(*text);
     // Whole lines, so that a path with a comma comes back intact.

@@ -14,6 +14,8 @@ QString reasonOf(const Failure& failure) {
         return failure.reason;
     if (failure.kind == Failure::Kind::NotKept)
         return QStringLiteral("保管した内容の形式ではありません");
+    if (failure.kind == Failure::Kind::NotRegular)
+        return QStringLiteral("通常のファイルではありません");
     return QString();
 }
 
@@ -29,6 +31,15 @@ QString failureMessage(const QString& what, const Failure& failure) {
 
 QString notFoundMessage(const QString& path) {
     return QStringLiteral("ファイルが見つかりません: %1").arg(path);
+}
+
+QString rememberedNotFoundMessage(const QString& settingsFile, const QString& path) {
+    return QStringLiteral("%1 に記録されたファイルが見つかりません: %2").arg(settingsFile, path);
+}
+
+QString notRegularMessage(const QString& path) {
+    return QStringLiteral("通常のファイルではありません (フォルダ、デバイスまたはパイプ): %1")
+        .arg(path);
 }
 
 QString handOverFailedMessage(const QString& programFolder, const QString& reason) {
@@ -377,8 +388,17 @@ QString settingsMessage(SettingsFile file, const Failure& failure) {
             .arg(failure.path)
             .arg(failure.limit);
     case Failure::Kind::NotRegular:
-        return QStringLiteral("%1 は通常のファイルではないため、組み込みのリストを使います")
-            .arg(failure.path);
+        switch (file) {
+        case SettingsFile::Languages:
+            return QStringLiteral("%1 は通常のファイルではないため、組み込みの言語を使います")
+                .arg(failure.path);
+        case SettingsFile::Workspace:
+            return QStringLiteral("%1 は通常のファイルではないため、読みませんでした")
+                .arg(failure.path);
+        default:
+            return QStringLiteral("%1 は通常のファイルではないため、組み込みのリストを使います")
+                .arg(failure.path);
+        }
     case Failure::Kind::NoEntries:
         return file == SettingsFile::Languages
                    ? QStringLiteral("%1 に完全な言語の記述がないため、組み込みの言語を使います")

@@ -66,6 +66,10 @@ QString messagesJoined(const QString& earlier, const QString& later);
 
 // A window's file that is not there (or is no regular file).
 QString notFoundMessage(const QString& path);
+// A file that the workspace (settings file) remembers and that is gone.
+QString rememberedNotFoundMessage(const QString& settingsFile, const QString& path);
+// A folder, device or pipe where a text file was looked for.
+QString notRegularMessage(const QString& path);
 
 // A later start that found a panel on its program folder and could not hand it its files.
 QString handOverFailedMessage(const QString& programFolder, const QString& reason);

@@ -34,6 +34,14 @@ QString absolute(const QString& file) {
     return file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
 }
 
+// A file the start could not find, told as remembered by the workspace or named.
+QString missingMessage(const QString& file, const LoadOutcome& load, bool remembered) {
+    if (load.notRegular)
+        return notRegularMessage(file);
+    return remembered ? rememberedNotFoundMessage(QString::fromLatin1(WorkspaceFileName), file)
+                      : notFoundMessage(file);
+}
+
 // A file named on the command line over a restored kept text: Undo brings the kept back.
 void openOverKept(PanelWindow* window, const QString& file) {
     window->openPath(file);
@@ -130,7 +138,7 @@ void Session::loadTexts(const Workspace& ws, const PanelWindows& windows, QStrin
     if (script.failure)
         messages << scriptReadFailedMessage(script.failure);
     else if (script.state == FileState::NotFound)
-        messages << notFoundMessage(scriptFile);
+        messages << missingMessage(scriptFile, script, scriptFile == ws.scriptPath);
     else if (script.fallback != CodingFallback::None)
         messages << codingFallbackMessage(scriptFile, script.fallback, script.tried);
     const LoadOutcome object = windows.object->document()->load(objectFile);
@@ -139,7 +147,7 @@ void Session::loadTexts(const Workspace& ws, const PanelWindows& windows, QStrin
     if (object.failure)
         windows.object->report(objectReadFailedMessage(object.failure));
     else if (object.state == FileState::NotFound)
-        windows.object->report(notFoundMessage(objectFile));
+        windows.object->report(missingMessage(objectFile, object, objectFile == ws.objectPath));
     else if (object.fallback != CodingFallback::None)
         windows.object->report(codingFallbackMessage(objectFile, object.fallback, object.tried));
     windows.result->document()->setPath(ws.resultPath);

@@ -155,6 +155,7 @@ LoadOutcome TextDocument::loadFrom(const QString& name, const QString& path,
     QByteArray piece;
     const bool more = reader.next(&piece, FirstPiece);
     out.state = reader.state();
+    out.notRegular = reader.notRegular();
     if (reader.state() == FileState::Failed) {
         out.failure = reader.failure();
         return out;

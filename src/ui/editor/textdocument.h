@@ -23,7 +23,8 @@ struct LoadOutcome {
     Failure failure;      // the file could not be read; the text area is as it was
     TextCoding coding;    // the text's encoding, the one Save writes
     CodingFallback fallback = CodingFallback::None; // why the text shows the file's bytes
-    TextCoding tried; // for NotExact: the encoding that did not give the bytes back
+    TextCoding tried;        // for NotExact: the encoding that did not give the bytes back
+    bool notRegular = false; // NotFound: a folder, a device or a pipe has the name
 };
 
 // Why a Save wrote nothing.

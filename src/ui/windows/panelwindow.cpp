@@ -418,7 +418,7 @@ void PanelWindow::reportLoad(const QString& name, const LoadOutcome& load,
     else if (load.failure)
         report(partlyReadMessage(load.failure));
     else if (load.state == FileState::NotFound)
-        report(notFoundMessage(name));
+        report(load.notRegular ? notRegularMessage(name) : notFoundMessage(name));
     else if (load.fallback != CodingFallback::None)
         report(codingFallbackMessage(name, load.fallback, load.tried));
 }

@@ -389,12 +389,38 @@ TEST_F(Faults, MalformedSettingsFilesAreToldAndLeftAlone) {
         scriptWindow()->reported(),
         progFile("Ruvex.cfg") + " に完全な言語の記述がないため、組み込みの言語を使います / " +
             progFile("Ruvex.cf3") + " に完全な項目がないため、組み込みのリストを使います / " +
-            "ファイルが見つかりません: " + scriptWindow()->path()); // a junk path names no file
-    EXPECT_EQ(scriptWindow()->languageBox()->count(), 3);           // the built-in languages
-    EXPECT_EQ(scriptWindow()->webMenu()->actions().size(), 6);      // and web list
+            "Ruvex.cf2 に記録されたファイルが見つかりません: " +
+            scriptWindow()->path()); // a junk path names no file, and the message names the file
+    EXPECT_EQ(scriptWindow()->languageBox()->count(), 3);      // the built-in languages
+    EXPECT_EQ(scriptWindow()->webMenu()->actions().size(), 6); // and web list
     EXPECT_TRUE(resultWindow()->isVisible());
     EXPECT_EQ(readBytes(progFile("Ruvex.cfg")), langs);
     EXPECT_EQ(readBytes(progFile("Ruvex.cf3")), webs);
+}
+
+// A pipe, a device or a folder where a text file or a settings file was looked for is told as
+// what it is, never as a missing file, nor as the system's "Invalid argument".
+TEST_F(Faults, WhatIsNoRegularFileIsToldAsSuch) {
+    const QString fifo = file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    for (const char* name : {"Ruvex.cfg", "Ruvex.cf2"}) {
+        QFile::remove(progFile(name));
+        ASSERT_TRUE(QDir().mkpath(progFile(name)));
+    }
+    start();
+    EXPECT_EQ(scriptWindow()->reported(),
+              progFile("Ruvex.cfg") + " は通常のファイルではないため、組み込みの言語を使います / " +
+                  progFile("Ruvex.cf2") + " は通常のファイルではないため、読みませんでした");
+    objectWindow()->openPath(fifo);
+    EXPECT_EQ(objectWindow()->reported(),
+              "通常のファイルではありません (フォルダ、デバイスまたはパイプ): " + fifo);
+    objectWindow()->editor()->setBytes("text");
+    objectWindow()->saveFile();
+    EXPECT_EQ(objectWindow()->reported(),
+              "保存できませんでした: " + fifo + " (通常のファイルではありません)");
+    objectWindow()->saveAs(QStringLiteral("/dev/null"));
+    EXPECT_EQ(objectWindow()->reported(),
+              "保存できませんでした: /dev/null (通常のファイルではありません)");
 }
 
 // Stop in the run wait indicator ends a tool that never ends, also one whose child ignores
