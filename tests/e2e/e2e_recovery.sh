@@ -141,6 +141,25 @@ for how in ctrl+q close SIGTERM; do
     wait_end "Ctrl+Q after $how"
 done
 
+# Steady typing, a key every 0.4 s, then SIGKILL: what was typed up to 2 s before is kept.
+printf 'one\n' >"$files/in.txt"
+rm -rf "$prog/recovery"
+workspace "$files/edit.sed"
+start_app
+xdotool windowfocus --sync "$object_win"
+xdotool key ctrl+End
+xdotool type --delay 400 "abcdefghijklmn"
+kill -KILL "$app_pid"
+wait "$app_pid" 2>/dev/null
+app_pid=""
+[ -f "$kept" ] || fail "steady typing: nothing kept before SIGKILL"
+typed=$(python3 -c 'import sys; d = open(sys.argv[1], "rb").read()
+sys.stdout.buffer.write(d[d.index(b"\n\n") + 2:])' "$kept")
+case "$typed" in
+one$'\n'abcdefghij*) ;; # all but the last 2 s (5 keys at most)
+*) fail "steady typing: kept only: $(printf '%s' "$typed" | od -c | head -n 3)" ;;
+esac
+
 # SIGTERM during a run that hangs: the batch's group goes first, then the program.
 printf 'one\n' >"$files/in.txt"
 rm -rf "$prog/recovery" "$prog/shell.pid"
