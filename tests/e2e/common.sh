@@ -26,3 +26,14 @@ start_xvfb() {
 find_window() {
     timeout 20 xdotool search --sync --all --pid "$app_pid" --name "$1" | head -n 1
 }
+
+# Starts the program in "$prog" and waits for its script and object windows; sets app_pid,
+# script_win and object_win.
+start_app() {
+    (cd "$prog" && exec ./ruvex) &
+    app_pid=$!
+    script_win=$(find_window "スクリプトパネル") || true
+    [ -n "$script_win" ] || fail "script window not found"
+    object_win=$(find_window "オブジェクトファイル") || true
+    [ -n "$object_win" ] || fail "object window not found"
+}

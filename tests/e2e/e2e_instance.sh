@@ -39,14 +39,6 @@ printf 'other\n' >"$files/other.txt"
 
 start_xvfb
 
-start_app() {
-    (cd "$prog" && exec ./ruvex) &
-    app_pid=$!
-    script_win=$(find_window "スクリプトパネル") || true
-    [ -n "$script_win" ] || fail "script window not found"
-    object_win=$(find_window "オブジェクトファイル") || true
-    [ -n "$object_win" ] || fail "object window not found"
-}
 title_is() { # window name pattern, what for
     timeout 20 xdotool search --sync --pid "$app_pid" --name "$1" >/dev/null || fail "$2"
 }

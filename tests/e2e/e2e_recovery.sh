@@ -40,14 +40,6 @@ workspace() { # script path; the object is in.txt, the language the first one
 
 start_xvfb
 
-start_app() {
-    (cd "$prog" && exec ./ruvex) &
-    app_pid=$!
-    script_win=$(find_window "スクリプトパネル") || true
-    [ -n "$script_win" ] || fail "script window not found"
-    object_win=$(find_window "オブジェクトファイル") || true
-    [ -n "$object_win" ] || fail "object window not found"
-}
 wait_end() {
     for _ in $(seq 200); do
         kill -0 "$app_pid" 2>/dev/null || break

@@ -35,13 +35,8 @@ focused_name_is() { [ "$(xdotool getwindowname "$(xdotool getwindowfocus)" 2>/de
 dialog_gone() { ! xdotool search --onlyvisible --pid "$app_pid" --name "" | grep -qx "$dialog_win"; }
 app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 
-start_app() {
-    (cd "$prog" && exec ./ruvex) &
-    app_pid=$!
-    script_win=$(find_window "スクリプトパネル") || true
-    [ -n "$script_win" ] || fail "script window not found"
-    object_win=$(find_window "オブジェクトファイル") || true
-    [ -n "$object_win" ] || fail "object window not found"
+start_panel() {
+    start_app
     result_win=$(find_window "リザルトファイル") || true
     [ -n "$result_win" ] || fail "result window not found"
 }
@@ -70,7 +65,7 @@ result="$files/out.txt"
     printf "$rects"'3,4,0\n'
 } >"$prog/Ruvex.cf2"
 
-start_app
+start_panel
 grep -qx ' ' "$prog/Result.\$\$\$" || fail "Result.\$\$\$ not reset at start"
 
 xdotool windowfocus --sync "$script_win"
@@ -117,7 +112,7 @@ catResult="$files/cat result.txt"
     printf '%s\n%s\n%s\n' "$files/edit.sed" "$files/in.txt" "$catResult"
     printf "$rects"'3,4,0\n'
 } >"$prog/Ruvex.cf2"
-start_app
+start_panel
 
 inode() { stat -c %i "$1"; }
 replaced() { [ "$(inode "$file")" != "$before" ]; }

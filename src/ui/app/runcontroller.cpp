@@ -383,29 +383,42 @@ void RunController::matchesFinished() {
         view->show(found);
 }
 
-void RunController::runTrace() {
+template <class Run>
+std::optional<std::invoke_result_t<Run, const QString&, BatchWaiter&>>
+RunController::viewRun(bool (*fits)(const QString&), QString (*unfit)(), Run&& run) {
     if (busy() || ending_)
-        return;
+        return std::nullopt;
     autoTimer_.stop();
     const QString command = selectedTemplate();
     script_->clearReport();
-    if (!isSedTemplate(command)) {
-        script_->report(traceNeedsSedMessage());
-        return;
+    if (!fits(command)) {
+        script_->report(unfit());
+        return std::nullopt;
     }
     // A script that never ends is stopped as a run is: the same waiter, with its Stop.
     const std::unique_ptr<BatchWaiter> waiter = waiterFactory_(script_);
     ModalRun running(*waiter);
     modal_ = &running;
-    Failure failure;
-    const SedTraceRun run = sedTraceRun(common_.appDir, command, script_->editor()->bytes(),
-                                        object_->editor()->bytes(), running, &failure);
+    auto out = run(command, running);
     running.finish();
     modal_ = nullptr;
     if (ending_) {
         afterModal();
-        return;
+        return std::nullopt;
     }
+    return out;
+}
+
+void RunController::runTrace() {
+    Failure failure;
+    const auto traced = viewRun(
+        isSedTemplate, traceNeedsSedMessage, [&](const QString& command, BatchWaiter& waiter) {
+            return sedTraceRun(common_.appDir, command, script_->editor()->bytes(),
+                               object_->editor()->bytes(), waiter, &failure);
+        });
+    if (!traced)
+        return;
+    const SedTraceRun& run = *traced;
     TracePane* pane = script_->tracePane();
     if (run.run.stopped()) {
         script_->report(viewStoppedMessage(ViewRun::Trace));
@@ -428,28 +441,16 @@ void RunController::runTrace() {
 }
 
 void RunController::runProfile() {
-    if (busy() || ending_)
-        return;
-    autoTimer_.stop();
-    const QString command = selectedTemplate();
-    script_->clearReport();
-    ProfileMargin* margin = script_->profileMargin();
-    if (!isGawkTemplate(command)) {
-        script_->report(profileNeedsGawkMessage());
-        return;
-    }
-    const std::unique_ptr<BatchWaiter> waiter = waiterFactory_(script_);
-    ModalRun running(*waiter);
-    modal_ = &running;
     Failure failure;
-    const GawkProfileRun run = gawkProfileRun(common_.appDir, command, script_->editor()->bytes(),
-                                              object_->editor()->bytes(), running, &failure);
-    running.finish();
-    modal_ = nullptr;
-    if (ending_) {
-        afterModal();
+    const auto profiled = viewRun(
+        isGawkTemplate, profileNeedsGawkMessage, [&](const QString& command, BatchWaiter& waiter) {
+            return gawkProfileRun(common_.appDir, command, script_->editor()->bytes(),
+                                  object_->editor()->bytes(), waiter, &failure);
+        });
+    if (!profiled)
         return;
-    }
+    const GawkProfileRun& run = *profiled;
+    ProfileMargin* margin = script_->profileMargin();
     if (run.run.stopped()) {
         script_->report(viewStoppedMessage(ViewRun::Profile));
         margin->clear();

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <type_traits>
 
 class QWidget;
 
@@ -66,6 +68,11 @@ private:
     class ModalRun;
 
     QString selectedTemplate() const;
+    // The trace's and the profile's run through the indicator, as F5's: nothing when the
+    // language does not fit (unfit's words told) or the program is ending.
+    template <class Run>
+    std::optional<std::invoke_result_t<Run, const QString&, BatchWaiter&>>
+    viewRun(bool (*fits)(const QString&), QString (*unfit)(), Run&& run);
     bool autoRunOn() const;
     void autoStart();
     void autoFinished();
