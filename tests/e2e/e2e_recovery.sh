@@ -133,6 +133,36 @@ for how in ctrl+q close SIGTERM; do
     wait_end "Ctrl+Q after $how"
 done
 
+# Another program appends to in.txt while the panel shows it: Ctrl+S leaves their append.
+printf 'one\n' >"$files/in.txt"
+rm -rf "$prog/recovery"
+workspace "$files/edit.sed"
+start_app
+type_in_object
+printf 'theirs\n' >>"$files/in.txt"
+xdotool windowfocus --sync "$object_win"
+xdotool key ctrl+s
+# The window looks at the file as it saves: what is there now is theirs, the edit still unsaved.
+timeout 20 xdotool search --sync --pid "$app_pid" --name "オブジェクトファイル - in.txt [*]" \
+    >/dev/null || fail "after Ctrl+S over their append the edit no longer shows as unsaved"
+[ "$(cat "$files/in.txt")" = "$(printf 'one\ntheirs')" ] ||
+    fail "Ctrl+S wrote over another program's append: $(od -c "$files/in.txt")"
+
+# The recovery folder cannot be written (a file has its name): the first Ctrl+Q does not end
+# the panel, which says why in the window; a second one soon after ends it.
+rm -rf "$prog/recovery"
+: >"$prog/recovery"
+before=$(stat -c %y "$prog/Ruvex.cf2" 2>/dev/null || true)
+xdotool windowfocus --sync "$script_win"
+xdotool key ctrl+q
+# The stop ran (it writes the workspace) and the panel is still there.
+wait_for 100 sh -c "[ \"\$(stat -c %y '$prog/Ruvex.cf2' 2>/dev/null)\" != '$before' ]" ||
+    fail "the stop did not run"
+kill -0 "$app_pid" 2>/dev/null || fail "the panel ended although the edit could not be kept"
+xdotool key ctrl+q
+wait_end "a second Ctrl+Q"
+rm -f "$prog/recovery"
+
 # Steady typing, a key every 0.4 s, then SIGKILL: what was typed up to 2 s before is kept.
 printf 'one\n' >"$files/in.txt"
 rm -rf "$prog/recovery"
