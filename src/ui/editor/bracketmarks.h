@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/editor/indicators.h"
+
 #include "ui/editor/scriptlexer.h"
 
 #include <QObject>
@@ -19,9 +21,7 @@ std::vector<qsizetype> unmatchedBrackets(QByteArrayView text,
 class BracketMarks : public QObject {
     Q_OBJECT
 public:
-    // Scintilla indicator number, clear of the lexer's (0..7) and of numbers handed out from
-    // the top.
-    static constexpr int Indicator = 20;
+    static constexpr int Indicator = Indicators::UnmatchedBracket;
 
     explicit BracketMarks(TextArea* area);
 

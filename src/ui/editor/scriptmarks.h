@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/editor/indicators.h"
+
 #include "run/diagnostics.h"
 
 #include <QObject>
@@ -16,8 +18,8 @@ class ScriptMarks : public QObject {
 public:
     static constexpr int ErrorMarker = 20;
     static constexpr int WarningMarker = 21;
-    static constexpr int ErrorIndicator = 20;
-    static constexpr int WarningIndicator = 21;
+    static constexpr int ErrorIndicator = Indicators::Error;
+    static constexpr int WarningIndicator = Indicators::Warning;
 
     explicit ScriptMarks(TextArea* area);
 

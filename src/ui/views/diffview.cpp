@@ -1,5 +1,7 @@
 #include "ui/views/diffview.h"
 
+#include "ui/editor/indicators.h"
+
 #include "ui/editor/textarea.h"
 
 #include <QAction>
@@ -30,7 +32,8 @@ DiffView::DiffView(TextArea* area) : QObject(area), area_(area) {
     area_->setMarkerBackgroundColor(QColor(255, 245, 190), changedMarker_);
     addedMarker_ = area_->markerDefine(QsciScintilla::Background);
     area_->setMarkerBackgroundColor(QColor(210, 245, 210), addedMarker_);
-    charIndicator_ = area_->indicatorDefine(QsciScintilla::FullBoxIndicator);
+    charIndicator_ =
+        area_->indicatorDefine(QsciScintilla::FullBoxIndicator, Indicators::DiffChange);
     area_->setIndicatorForegroundColor(QColor(230, 150, 0, 120), charIndicator_);
     area_->setIndicatorDrawUnder(true, charIndicator_);
     removedStyle_ = new QsciStyle(RemovedStyleNumber, QStringLiteral("removed"), QColor(150, 0, 0),

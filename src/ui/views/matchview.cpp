@@ -2,12 +2,14 @@
 
 #include "ui/editor/textarea.h"
 
+#include "ui/editor/indicators.h"
+
 #include <QLabel>
 
 namespace ruvex {
 
 MatchView::MatchView(TextArea* area) : QObject(area), area_(area) {
-    indicator_ = area_->indicatorDefine(QsciScintilla::FullBoxIndicator);
+    indicator_ = area_->indicatorDefine(QsciScintilla::FullBoxIndicator, Indicators::Match);
     area_->setIndicatorForegroundColor(QColor(255, 200, 0, 150), indicator_);
     area_->setIndicatorDrawUnder(true, indicator_);
     label_ = new QLabel;

@@ -1,6 +1,7 @@
 // The script window's colours and bracket marks through the real window.
 #include "ui/editor/bracketmarks.h"
 #include "ui/editor/scriptlexer.h"
+#include "ui/editor/scriptmarks.h"
 #include "ui/editor/sedlexer.h"
 #include "ui/uitest.h"
 
@@ -141,6 +142,37 @@ TEST_F(ScriptHighlight, UnmatchedBracketsAreMarked) {
     press(scriptWindow(), Qt::Key_BraceLeft);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return scriptWindow()->bracketMarks().marked() == std::vector<qsizetype>{0}; }));
+}
+
+// Each kind of mark has an indicator of its own, drawn its own way: marking or clearing one kind
+// leaves the others as they were.
+TEST_F(ScriptHighlight, MarksOfOneKindLeaveTheOthers) {
+    const auto at = [&](int indicator, long position) {
+        return area()->SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT, long(indicator),
+                                     position) != 0;
+    };
+    scriptWindow()->setListIndex(2);
+    area()->setBytes("{ print x\n");
+    BracketMarks& brackets = scriptWindow()->bracketMarks();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return brackets.marked() == std::vector<qsizetype>{0}; }));
+    Diagnostic error;
+    error.line = 1;
+    error.message = QStringLiteral("gawk: Script.$$$:1: syntax error");
+    scriptWindow()->marks().set({error});
+    EXPECT_TRUE(at(ScriptMarks::ErrorIndicator, 2)) << "the error's underline";
+    EXPECT_TRUE(at(BracketMarks::Indicator, 0)) << "the bracket's box stays";
+    EXPECT_EQ(
+        area()->SendScintilla(QsciScintilla::SCI_INDICGETSTYLE, long(BracketMarks::Indicator)),
+        long(QsciScintilla::StraightBoxIndicator));
+    EXPECT_EQ(
+        area()->SendScintilla(QsciScintilla::SCI_INDICGETSTYLE, long(ScriptMarks::ErrorIndicator)),
+        long(QsciScintilla::SquiggleIndicator));
+    // The brackets marked again (a typed bracket) leave the error's underline.
+    brackets.update();
+    EXPECT_TRUE(at(ScriptMarks::ErrorIndicator, 2));
+    scriptWindow()->marks().clear();
+    EXPECT_FALSE(at(ScriptMarks::ErrorIndicator, 2));
+    EXPECT_TRUE(at(BracketMarks::Indicator, 0)) << "clearing the errors leaves the brackets";
 }
 
 } // namespace

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace ruvex {
+
+// Every Scintilla indicator the panel draws, one number for each kind of mark, so that marking
+// or clearing one kind never touches another. The lexers' styles keep indicators 0..7 to
+// themselves; QScintilla hands out numbers from 31 down, which none of these takes.
+namespace Indicators {
+inline constexpr int Error = 20;            // a tool's error on a script line: red squiggle
+inline constexpr int Warning = 21;          // a tool's warning: orange low squiggle
+inline constexpr int UnmatchedBracket = 22; // a script bracket without its pair: a box
+inline constexpr int Match = 23;            // what grep matched in the object: filled box
+inline constexpr int DiffChange = 24;       // the changed characters of a changed result line
+} // namespace Indicators
+
+} // namespace ruvex
