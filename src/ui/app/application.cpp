@@ -17,6 +17,7 @@
 #include "ui/app/runwaitindicator.h"
 #include "ui/app/textkeeper.h"
 #include "ui/commands/webcommands.h"
+#include "ui/editor/scriptmarks.h"
 #include "ui/editor/textarea.h"
 #include "ui/views/tracepane.h"
 #include "ui/windows/scriptwindow.h"
@@ -84,6 +85,29 @@ void Application::connectWindow(PanelWindow* window) {
     addRunKey(window);
 }
 
+void Application::addMarkKeys(PanelWindow* window) {
+    // F4 and Shift+F4 from any window: to the script window's next or previous message line.
+    const struct {
+        const char* name;
+        QKeySequence key;
+        bool (ScriptMarks::*move)();
+    } keys[] = {{"nextMarkKey", QKeySequence(Qt::Key_F4), &ScriptMarks::next},
+                {"previousMarkKey", QKeySequence(Qt::SHIFT | Qt::Key_F4), &ScriptMarks::previous}};
+    for (const auto& k : keys) {
+        auto* action = new QAction(window);
+        action->setObjectName(QString::fromLatin1(k.name));
+        action->setShortcut(k.key);
+        window->addAction(action);
+        connect(action, &QAction::triggered, this, [this, move = k.move] {
+            if (!(scriptWindow_->marks().*move)())
+                return;
+            scriptWindow_->show();
+            scriptWindow_->raise();
+            scriptWindow_->activateWindow();
+        });
+    }
+}
+
 void Application::addRunKey(PanelWindow* window) {
     auto* key = new QAction(window);
     key->setObjectName(QStringLiteral("runKey"));
@@ -133,8 +157,10 @@ void Application::start() {
     // The other two windows come into being only now that the workspace is read.
     objectWindow_ = std::make_unique<ObjectWindow>(common_, options_.dialogFactory());
     connectWindow(objectWindow_.get());
+    addMarkKeys(objectWindow_.get());
     resultWindow_ = std::make_unique<ResultWindow>(common_, options_.dialogFactory());
     connectWindow(resultWindow_.get());
+    addMarkKeys(resultWindow_.get());
     resultWindow_->diffView()->setObjectSource([this] { return objectWindow_->editor()->bytes(); });
     scriptWindow_->tracePane()->setObjectArea(objectWindow_->editor());
     connect(objectWindow_->editor(), &QsciScintilla::textChanged, resultWindow_->diffView(),

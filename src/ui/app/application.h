@@ -101,6 +101,7 @@ private:
     void showLanguageAllowed();
     void writeAutoRunSetting();
     void addRunKey(PanelWindow* window);
+    void addMarkKeys(PanelWindow* window);
     void help(PanelWindow* window);
     // The stop sequence once nothing runs.
     void finishStop();

@@ -2,6 +2,8 @@
 
 #include "ui/editor/textarea.h"
 
+#include <QToolTip>
+
 namespace ruvex {
 namespace {
 
@@ -24,6 +26,45 @@ ScriptMarks::ScriptMarks(TextArea* area) : QObject(area), area_(area) {
     area_->setMarginType(MarkMargin, QsciScintilla::SymbolMargin);
     area_->setMarginMarkerMask(MarkMargin, static_cast<int>(MarkMask));
     area_->setMarginWidth(MarkMargin, 0);
+    connect(area_, &QsciScintilla::cursorPositionChanged, this, &ScriptMarks::caretMoved);
+    area_->SendScintilla(QsciScintilla::SCI_SETMOUSEDWELLTIME, 400L);
+    connect(area_, &QsciScintillaBase::SCN_DWELLSTART, this, &ScriptMarks::dwell);
+    connect(area_, &QsciScintillaBase::SCN_DWELLEND, this, [] { QToolTip::hideText(); });
+}
+
+QString ScriptMarks::messageAt(int line) const {
+    for (int i = 0; i < diagnostics_.size(); ++i)
+        if (area_->markerLine(handles_[i]) == line)
+            return diagnostics_[i].message;
+    return QString();
+}
+
+void ScriptMarks::caretMoved() {
+    if (diagnostics_.isEmpty())
+        return;
+    int line = 0, index = 0;
+    area_->getCursorPosition(&line, &index);
+    const QString message = messageAt(line);
+    if (message == caretTold_)
+        return;
+    caretTold_ = message;
+    emit caretMessage(message);
+}
+
+void ScriptMarks::dwell(int position, int x, int y) {
+    if (diagnostics_.isEmpty())
+        return;
+    // Over the margin there is no position: the line is the one at the mouse's height.
+    if (position < 0)
+        position = static_cast<int>(area_->SendScintilla(
+            QsciScintilla::SCI_POSITIONFROMPOINT,
+            static_cast<unsigned long>(area_->marginWidth(0) + area_->marginWidth(1) + 1),
+            static_cast<long>(y)));
+    const int line = static_cast<int>(area_->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION,
+                                                           static_cast<unsigned long>(position)));
+    const QString message = messageAt(line);
+    if (!message.isEmpty())
+        QToolTip::showText(area_->viewport()->mapToGlobal(QPoint(x, y)), message, area_);
 }
 
 void ScriptMarks::clear() {
@@ -36,6 +77,7 @@ void ScriptMarks::clear() {
     // The margin stays once shown: the text does not shift sideways as the user types.
     diagnostics_.clear();
     handles_.clear();
+    caretTold_.clear();
 }
 
 void ScriptMarks::set(const QVector<Diagnostic>& diagnostics) {

@@ -35,13 +35,24 @@ public:
     bool previous();
     // The cursor to the diagnostic's line, at its column where it gives one.
     void goTo(int index);
+    // The message of the first mark on the line (0-based, as the text is now); empty for none.
+    QString messageAt(int line) const;
+
+signals:
+    // The caret has come to a marked line (or left the marks): that mark's message, or empty.
+    void caretMessage(const QString& message);
 
 private:
+    void caretMoved();
+    // The mouse rests over a marked line (or its marker): the message in a tooltip.
+    void dwell(int position, int x, int y);
+
     void goToLine(int line);
 
     TextArea* area_;
     QVector<Diagnostic> diagnostics_;
     QVector<int> handles_; // marker handles, one per diagnostic
+    QString caretTold_;
 };
 
 } // namespace ruvex

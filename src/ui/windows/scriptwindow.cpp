@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -92,6 +93,11 @@ ScriptWindow::ScriptWindow(Common& common, std::unique_ptr<DialogObject> dialog,
     addDockWidget(Qt::BottomDockWidgetArea, tracePane_);
     tracePane_->hide();
     marks_ = new ScriptMarks(editor());
+    // The status bar tells the message of the mark the caret is on, as F4 moves it.
+    connect(marks_, &ScriptMarks::caretMessage, this, [this](const QString& message) {
+        if (!message.isEmpty())
+            report(diagnosticText(message, QFileInfo(path()).fileName()));
+    });
     profileMargin_ = new ProfileMargin(editor());
     buildMenus();
     fitClientToDesign();

@@ -4,6 +4,7 @@
 #include "ui/uitest.h"
 
 #include <QStatusBar>
+#include <QToolTip>
 #include <cerrno>
 #include <csignal>
 
@@ -358,6 +359,48 @@ TEST_F(AutoRun, ToolMessagesMarkTheScriptLine) {
     press(scriptWindow(), Qt::Key_F5);
     EXPECT_TRUE(scriptWindow()->marks().markedLines().isEmpty());
     EXPECT_FALSE(underlined(area, ScriptMarks::ErrorIndicator, 0));
+}
+
+// F4 and Shift+F4 work from every window, and the status bar follows the caret from mark to
+// mark with the message of the line it is on.
+TEST_F(AutoRun, F4FromAnyWindowAndTheMessageOfTheCaretsLine) {
+    startWithShell();
+    TextArea* area = scriptWindow()->editor();
+    area->setBytes("BEGIN { x = \"a\\q\" }\n{ }\n{ print ( }\n{ }\n");
+    objectWindow()->editor()->setBytes("a\n");
+    scriptWindow()->setListIndex(2);
+    press(scriptWindow(), Qt::Key_F5);
+    ASSERT_EQ(scriptWindow()->marks().markedLines(), (QVector<int>{0, 2}));
+    const QString first = scriptWindow()->marks().messageAt(0);
+    const QString third = scriptWindow()->marks().messageAt(2);
+    ASSERT_TRUE(first.contains("Script.$$$:1:")) << first.toStdString();
+    ASSERT_TRUE(third.contains("Script.$$$:3:")) << third.toStdString();
+    area->setCursorPosition(0, 0);
+    // F5 left the result window in front: F4 there goes to the script's next message line.
+    press(resultWindow(), Qt::Key_F4);
+    int line = 0, index = 0;
+    area->getCursorPosition(&line, &index);
+    EXPECT_EQ(line, 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == scriptWindow(); }));
+    // The caret's move is told once the area has drawn it.
+    const auto told = [&](const QString& message) {
+        const QString wanted = QString(message).replace("Script.$$$", "スクリプト");
+        return QTest::qWaitFor([&] { return scriptWindow()->reported() == wanted; });
+    };
+    EXPECT_TRUE(told(third)) << scriptWindow()->reported().toStdString();
+    press(objectWindow(), Qt::Key_F4, Qt::ShiftModifier);
+    area->getCursorPosition(&line, &index);
+    EXPECT_EQ(line, 0);
+    EXPECT_TRUE(told(first)) << scriptWindow()->reported().toStdString();
+
+    // The mouse resting on the marked line (or on its marker in the margin) shows the message.
+    const long third0 = area->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, 2L);
+    const int y = int(area->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0UL, third0)) + 2;
+    emit area->SCN_DWELLSTART(int(third0) + 3, 40, y);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::text() == third; }));
+    emit area->SCN_DWELLEND(0, 0, 0);
+    emit area->SCN_DWELLSTART(-1, 2, y); // over the margin: no position
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::text() == third; }));
 }
 
 TEST_F(AutoRun, F4ShiftF4AndConsoleClickMoveToTheMarkedLines) {
