@@ -30,8 +30,9 @@ SedTrace sedTraceParse(QByteArrayView output) {
     SedTrace out;
     enum class Part { Start, Program, Run } part = Part::Start;
     qsizetype cycle = 0, inputLine = 0;
-    QByteArray pattern, hold;
+    QByteArray pattern, hold, printed;
     bool afterCommand = false;
+    bool readsNext = false; // the last command was N or n, which may read the next line
     qsizetype at = 0;
     while (at < output.size()) {
         qsizetype end = output.indexOf('\n', at);
@@ -58,8 +59,13 @@ SedTrace sedTraceParse(QByteArrayView output) {
             afterCommand = false;
         } else if (line.startsWith("PATTERN:")) {
             pattern = valueAfter(line, 8);
-            if (afterCommand)
+            if (afterCommand) {
                 out.steps.back().pattern = pattern;
+                // N and n read the next line (sed says no INPUT for it): the step is on it.
+                if (readsNext)
+                    out.steps.back().inputLine = ++inputLine;
+            }
+            readsNext = false;
         } else if (line.startsWith("HOLD:")) {
             hold = valueAfter(line, 5);
             if (afterCommand)
@@ -71,6 +77,8 @@ SedTrace sedTraceParse(QByteArrayView output) {
             step.command = line.sliced(8).trimmed().toByteArray();
             step.pattern = pattern;
             step.hold = hold;
+            step.output = printed;
+            readsNext = step.command.endsWith('N') || step.command.endsWith('n');
             for (std::size_t k = 0; k < out.program.size(); ++k)
                 if (out.program[k] == step.command) {
                     step.programIndex = static_cast<qsizetype>(k);
@@ -81,8 +89,13 @@ SedTrace sedTraceParse(QByteArrayView output) {
         } else if (line.startsWith("END-OF-CYCLE:")) {
             ++cycle;
             afterCommand = false;
+            readsNext = false;
+        } else if (!line.startsWith("MATCHED REGEX REGISTERS") && !line.startsWith("  regex[")) {
+            // What the script printed (or the cycle's end printed): the last step's output.
+            printed += line.toByteArray() + '\n';
+            if (!out.steps.empty())
+                out.steps.back().output = printed;
         }
-        // Anything else is what the script printed, or the registers of a match.
     }
     return out;
 }
@@ -130,6 +143,52 @@ QByteArrayView firstLines(QByteArrayView text, qsizetype lines, bool* cut) {
     }
     *cut = at < text.size();
     return text.first(at);
+}
+
+QString sedSpaceText(QByteArrayView shown) {
+    QString out;
+    QByteArray bytes; // the escaped bytes of the run so far
+    const auto flush = [&] {
+        for (qsizetype at = 0; at < bytes.size();) {
+            // The longest valid UTF-8 from here, else one byte shown as its value.
+            qsizetype len = 1;
+            const auto lead = static_cast<unsigned char>(bytes[at]);
+            if (lead >= 0xC2 && lead < 0xF5)
+                len = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            const QByteArrayView one =
+                QByteArrayView(bytes).sliced(at, std::min(len, bytes.size() - at));
+            if (one.size() == len && len > 1 && one.isValidUtf8()) {
+                out += QString::fromUtf8(one);
+                at += len;
+            } else {
+                out += QStringLiteral("\\x%1").arg(lead, 2, 16, QLatin1Char('0'));
+                ++at;
+            }
+        }
+        bytes.clear();
+    };
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown[i] == '\\' && i + 1 < shown.size() && shown[i + 1] == 'o') {
+            qsizetype j = i + 2;
+            quint64 value = 0;
+            while (j < shown.size() && j < i + 2 + 11 && shown[j] >= '0' && shown[j] <= '7')
+                value = value * 8 + quint64(shown[j++] - '0');
+            if (j > i + 2) {
+                bytes += char(value & 0xFF);
+                i = j - 1;
+                continue;
+            }
+        }
+        flush();
+        if (shown[i] == '\\' && i + 1 < shown.size()) {
+            out += QLatin1Char('\\');
+            out += QLatin1Char(shown[++i]);
+            continue;
+        }
+        out += QString::fromUtf8(shown.sliced(i, 1));
+    }
+    flush();
+    return out;
 }
 
 bool isSedTemplate(const QString& commandTemplate) {

@@ -26,8 +26,15 @@ struct SedStep {
     qsizetype programIndex = -1; // its line in sed's program listing
     QByteArray pattern;
     QByteArray hold;
+    QByteArray output; // what the script has printed so far, this command's output included
     bool operator==(const SedStep&) const = default;
 };
+
+// A space as sed --debug shows it, for the user's eyes: sed's octal escapes of bytes that are
+// not printable ASCII ("\o343", or sign-extended "\o37777777743") are the text's own bytes
+// again, shown as its characters; a byte that is no UTF-8 stays "\xNN"; "\n", "\t" and "\\"
+// stay as sed wrote them.
+QString sedSpaceText(QByteArrayView shown);
 
 struct SedTrace {
     std::vector<QByteArray> program; // sed's listing of the program, one command a line

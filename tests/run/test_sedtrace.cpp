@@ -52,16 +52,17 @@ TEST(SedTrace, RealSedStepsWithTheirSpaces) {
          "1:2 G |b\\na|a| @1\n"
          "1:2 x |a|b\\na| @1\n"
          "1:2 } |a|b\\na| @1\n"},
+        // N reads the next line: the step is on it, and so are the ones after it.
         {"N, P, D", "$!N\nP\nD\n", "a\nb\nc\n",
-         "0:1 $! N |a\\nb|| @0\n"
-         "0:1 P |a\\nb|| @1\n"
-         "0:1 D |b|| @2\n"
-         "0:1 $! N |b\\nc|| @0\n"
-         "0:1 P |b\\nc|| @1\n"
-         "0:1 D |c|| @2\n"
-         "0:1 $! N |c|| @0\n"
-         "0:1 P |c|| @1\n"
-         "0:1 D |c|| @2\n"},
+         "0:2 $! N |a\\nb|| @0\n"
+         "0:2 P |a\\nb|| @1\n"
+         "0:2 D |b|| @2\n"
+         "0:3 $! N |b\\nc|| @0\n"
+         "0:3 P |b\\nc|| @1\n"
+         "0:3 D |c|| @2\n"
+         "0:3 $! N |c|| @0\n"
+         "0:3 P |c|| @1\n"
+         "0:3 D |c|| @2\n"},
         {"branch to a label", ":top\ns/aa/a/\nt top\n", "aaa\n",
          "0:1 :top |aaa|| @0\n"
          "0:1 s/aa/a/ |aa|| @1\n"
@@ -123,6 +124,39 @@ TEST(SedTrace, SedWithoutDebugIsToldApart) {
     qputenv("PATH", path);
     EXPECT_EQ(run.fault, TraceFault::NoDebug);
     EXPECT_TRUE(run.trace.steps.empty());
+}
+
+// sed --debug writes every byte that is not printable ASCII as an octal escape (sign-extended
+// from a char); the pane shows the text's own characters again.
+TEST(SedTrace, SpacesShowTheirCharacters) {
+    const struct {
+        QByteArray shown;
+        QString text;
+    } cases[] = {
+        {"\\o37777777743\\o37777777202\\o37777777212", "り"},
+        {"\\o343\\o201\\o202x", "あx"},
+        {"a\\nb\\\\c\\t", "a\\nb\\\\c\\t"}, // sed's own escapes stay
+        {"\\o37777777777z", "\\xffz"},      // a byte that is no UTF-8
+        {"\\o343\\o201", "\\xe3\\x81"},     // a character cut short
+        {"\\o", "\\o"},
+        {"plain", "plain"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sedSpaceText(c.shown), c.text) << c.shown.toStdString();
+
+    // The real sed's trace of a Japanese line.
+    const SedTraceRun run = traced("h\n", "りんご\n");
+    ASSERT_FALSE(run.trace.steps.empty());
+    EXPECT_EQ(sedSpaceText(run.trace.steps[0].pattern), QStringLiteral("りんご"));
+    EXPECT_EQ(sedSpaceText(run.trace.steps[0].hold), QStringLiteral("りんご"));
+}
+
+// Each step carries what the script has printed so far: its own p and the cycles' autoprint.
+TEST(SedTrace, StepsCarryTheOutputSoFar) {
+    const SedTraceRun run = traced("p\n", "a\nb\n");
+    ASSERT_EQ(run.trace.steps.size(), 2u);
+    EXPECT_EQ(run.trace.steps[0].output, "a\na\n");
+    EXPECT_EQ(run.trace.steps[1].output, "a\na\nb\nb\n");
 }
 
 } // namespace

@@ -20,10 +20,16 @@ int defineMarker(TextArea* area) {
     return marker;
 }
 
-QTableWidgetItem* cell(const QByteArray& bytes) {
-    auto* item = new QTableWidgetItem(QString::fromUtf8(bytes));
+QTableWidgetItem* cell(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    // A long space is cut in its column: the whole of it in the tooltip.
+    item->setToolTip(text);
     return item;
+}
+
+QTableWidgetItem* cell(const QByteArray& bytes) {
+    return cell(QString::fromUtf8(bytes));
 }
 
 } // namespace
@@ -35,14 +41,18 @@ TracePane::TracePane(TextArea* script, QWidget* parent)
     scriptMarker_ = defineMarker(script_);
 
     auto* body = new QWidget(this);
-    table_ = new QTableWidget(0, 4, body);
+    table_ = new QTableWidget(0, 5, body);
     table_->setObjectName(QStringLiteral("traceTable"));
     table_->setHorizontalHeaderLabels({QStringLiteral("入力行"), QStringLiteral("コマンド"),
                                        QStringLiteral("パターンスペース"),
-                                       QStringLiteral("ホールドスペース")});
+                                       QStringLiteral("ホールドスペース"), QStringLiteral("出力")});
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->horizontalHeader()->setStretchLastSection(true);
+    // Each column as wide as what it holds, up to a limit, and the user may widen it.
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table_->horizontalHeader()->setStretchLastSection(false);
+    table_->setTextElideMode(Qt::ElideMiddle);
+    table_->setWordWrap(false);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
     summary_ = new QLabel(body);
     summary_->setObjectName(QStringLiteral("traceSummary"));
@@ -94,9 +104,17 @@ void TracePane::showTrace(const SedTrace& trace, QByteArrayView script, bool cut
         const SedStep& s = steps_[static_cast<std::size_t>(row)];
         table_->setItem(row, 0, cell(QByteArray::number(s.inputLine)));
         table_->setItem(row, 1, cell(s.command));
-        table_->setItem(row, 2, cell(s.pattern));
-        table_->setItem(row, 3, cell(s.hold));
+        table_->setItem(row, 2, cell(sedSpaceText(s.pattern)));
+        table_->setItem(row, 3, cell(sedSpaceText(s.hold)));
+        QString printed = QString::fromUtf8(s.output);
+        if (printed.endsWith(u'\n'))
+            printed.chop(1);
+        table_->setItem(row, 4, cell(printed.replace(u'\n', QStringLiteral(" ⏎ "))));
     }
+    table_->resizeColumnsToContents();
+    constexpr int WidestColumn = 360; // the rest of a long space is in its tooltip
+    for (int column = 0; column < table_->columnCount(); ++column)
+        table_->setColumnWidth(column, std::min(table_->columnWidth(column), WidestColumn));
     QString text = QStringLiteral("%1 ステップ").arg(steps_.size());
     if (cut)
         text += QStringLiteral("・先頭 %1 行のみ").arg(TraceLineLimit);
