@@ -2,22 +2,50 @@
 
 #include "core/common.h"
 
+#include <string>
+
 namespace ruvex {
 
 QByteArray strReplace(QByteArrayView text, QByteArrayView find, QByteArrayView repl) {
     if (find.isEmpty())
         return text.toByteArray();
-    // One pass: copy up to each match, then the replacement, and search on after the match, so
-    // that a replacement holding the searched text is not searched again.
     QByteArray out;
     out.reserve(text.size() + repl.size());
-    qsizetype from = 0;
-    for (qsizetype hit = text.indexOf(find); hit >= 0; hit = text.indexOf(find, from)) {
-        out.append(text.sliced(from, hit - from));
-        out.append(repl);
-        from = hit + find.size();
+    if (repl.contains(find)) {
+        // Searched again from the start, the replacement would be found for ever: one pass,
+        // the search going on after each insertion.
+        qsizetype from = 0;
+        for (qsizetype hit = text.indexOf(find); hit >= 0; hit = text.indexOf(find, from)) {
+            out.append(text.sliced(from, hit - from));
+            out.append(repl);
+            from = hit + find.size();
+        }
+        out.append(text.sliced(from));
+        return out;
     }
-    out.append(text.sliced(from));
+    // The search starts again from the text's start after every replacement, so that a match
+    // the replacement makes with its neighbours is replaced too ("comom" with "c" for "com"
+    // gives "c"). The same in one pass: what is copied so far holds no match, so a new one ends
+    // in the replacement or after it; the replacement is read again as if it were the text's.
+    std::string ahead; // read before the rest of the text, the next byte last
+    qsizetype next = 0;
+    for (;;) {
+        char c = 0;
+        if (!ahead.empty()) {
+            c = ahead.back();
+            ahead.pop_back();
+        } else if (next < text.size()) {
+            c = text[next++];
+        } else {
+            break;
+        }
+        out.append(c);
+        if (out.size() >= find.size() && QByteArrayView(out).last(find.size()) == find) {
+            out.chop(find.size());
+            for (qsizetype k = repl.size(); k-- > 0;)
+                ahead.push_back(repl[k]);
+        }
+    }
     return out;
 }
 

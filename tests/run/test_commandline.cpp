@@ -54,7 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Inserting a first line that holds "com" must not be searched again, or it never ends.
         ExpandCase{"first line holding com", "grep com obj > res", "x comcom y\r\nz",
                    "grep x comcom y 'Object.$$$' > 'Result.$$$'"},
-        ExpandCase{"first line exactly com, twice", "com com", "com", "com com"}),
+        ExpandCase{"first line exactly com, twice", "com com", "com", "com com"},
+        // The search starts again after each replacement: what it makes is replaced too.
+        ExpandCase{"a match the replacement makes", "echo comom", "c", "echo c"},
+        ExpandCase{"a match made on the left", "echo ccomx", "om", "echo omx"},
+        ExpandCase{"matches made again and again", "x commm", "co", "x co"}),
     [](const auto& test) { return ruvex::test::caseName(test.param.what); });
 
 struct ReplaceCase {
@@ -69,8 +73,9 @@ TEST(StrReplace, ReplacesLeftToRightAndSearchesOnAfterTheInsertion) {
         {"", "a", "b", ""},
         {"aaaa", "aa", "b", "bb"},
         {"aaa", "aa", "b", "ba"},
-        // A match formed by the insertion and the text before it is not searched for.
-        {"ccom", "com", "om", "com"},
+        // The search starts again after each replacement: the match the insertion makes with
+        // the text before it is replaced too.
+        {"ccom", "com", "om", "om"},
         {"Abc abc", "abc", "x", "Abc x"},
         {"no match", "zz", "y", "no match"},
     };

@@ -82,6 +82,7 @@ TextArea::TextArea(QWidget* parent) : QsciScintilla(parent) {
     placeholder_->setPalette(pal);
     placeholder_->hide();
     connect(this, &QsciScintilla::textChanged, this, &TextArea::showPlaceholder);
+    connect(this, &QsciScintilla::modificationChanged, this, &TextArea::showPlaceholder);
     connect(this, &QsciScintilla::modificationChanged, this, &TextArea::tellDiffers);
 }
 
@@ -222,6 +223,9 @@ void TextArea::setWrapped(bool wrapped) {
     wrapped_ = wrapped;
     SendScintilla(SCI_SETWRAPMODE, wrapped ? SC_WRAP_WORD : SC_WRAP_NONE);
     setHorizontalScrollBarPolicy(wrapped ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    // Scintilla's wrap change hands the vertical bar back to "as needed": the windows always
+    // show theirs.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     if (changed)
         emit wrappedChanged(wrapped);
 }
@@ -250,7 +254,11 @@ void TextArea::resizeEvent(QResizeEvent* event) {
 void TextArea::showPlaceholder() {
     if (loading_)
         return;
-    placeholder_->setVisible(!placeholder_->text().isEmpty() && byteLength() == 0);
+    // Only over the text as it was loaded: one the user emptied is the user's empty text. A text
+    // of one line end is an empty one to the eye (the bytes stay as they are).
+    const QByteArrayView text = bytes();
+    const bool blank = text.isEmpty() || text == "\n" || text == "\r" || text == "\r\n";
+    placeholder_->setVisible(!placeholder_->text().isEmpty() && blank && !isModified());
 }
 
 } // namespace ruvex

@@ -66,7 +66,8 @@ public:
     QByteArrayView bytes() const;
     qsizetype byteLength() const;
 
-    // Shown in grey while the text is empty; never part of the text.
+    // Shown in grey while the text is empty (or one line end) as it was loaded; never part of
+    // the text.
     void setPlaceholder(const QString& text);
     QString placeholder() const;
 

@@ -126,8 +126,30 @@ TEST(TextArea, PlaceholderIsNoContent) {
     QTest::keyClicks(&area, "x");
     EXPECT_EQ(area.bytes().toByteArray(), "x");
     EXPECT_FALSE(label->isVisible());
+    // Emptied by the user, the text is theirs: no placeholder until Undo is back at the load.
+    QTest::keyClick(&area, Qt::Key_Backspace);
+    EXPECT_EQ(area.byteLength(), 0);
+    EXPECT_FALSE(label->isVisible());
+    area.undo();
+    area.undo();
+    EXPECT_TRUE(label->isVisible());
     area.setBytes({});
     EXPECT_TRUE(label->isVisible());
+    // A text of one line end shows it too, its bytes untouched.
+    for (const QByteArray& end : {QByteArray("\r\n"), QByteArray("\n"), QByteArray("\r")}) {
+        area.setBytes(end);
+        EXPECT_TRUE(label->isVisible()) << end.toHex().toStdString();
+        EXPECT_EQ(area.bytes().toByteArray(), end);
+    }
+    area.setBytes("\n\n");
+    EXPECT_FALSE(label->isVisible());
+    // The vertical scroll bar stays, whatever the loads and the wrap decide.
+    EXPECT_EQ(area.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    area.setBytes(QByteArray("line\n").repeated(1000));
+    area.setWrapped(false);
+    area.setBytes("x");
+    EXPECT_EQ(area.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    area.setBytes({});
     area.setPlaceholder(QString());
     EXPECT_FALSE(label->isVisible());
 }
