@@ -1,6 +1,11 @@
 #include "core/textdiff.h"
 
 #include <dtl/dtl.hpp>
+#include <git2.h>
+
+#include <QByteArray>
+
+#include <cstdio>
 
 #include <string_view>
 #include <unordered_map>
@@ -110,8 +115,71 @@ std::vector<qsizetype> lineStarts(QByteArrayView text) {
     return starts;
 }
 
+namespace {
+
+bool isAscii(QByteArrayView s) {
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// ASCII lines of one length that keep most bytes in place (a substitution, as s///g makes):
+// the differing runs are the answer, without an edit script. False when that does not apply.
+bool inPlaceDiff(QByteArrayView before, QByteArrayView after, std::vector<ByteSpan>& beforeSpans,
+                 std::vector<ByteSpan>& afterSpans) {
+    if (before.size() != after.size() || !isAscii(before) || !isAscii(after))
+        return false;
+    qsizetype same = 0;
+    for (qsizetype k = 0; k < before.size(); ++k)
+        same += before[k] == after[k];
+    if (same * 2 < before.size())
+        return false;
+    for (qsizetype k = 0; k < before.size();) {
+        if (before[k] == after[k]) {
+            ++k;
+            continue;
+        }
+        const qsizetype start = k;
+        while (k < before.size() && before[k] != after[k])
+            ++k;
+        beforeSpans.push_back({start, k - start});
+        afterSpans.push_back({start, k - start});
+    }
+    return true;
+}
+
+} // namespace
+
 void charDiff(QByteArrayView before, QByteArrayView after, std::vector<ByteSpan>& beforeSpans,
               std::vector<ByteSpan>& afterSpans, qint64* budget) {
+    // The common start and end set aside on whole characters, an in-place change of ASCII
+    // between them needs no edit script.
+    {
+        qsizetype front = 0;
+        const qsizetype shorter = std::min(before.size(), after.size());
+        while (front < shorter && before[front] == after[front])
+            ++front;
+        while (front > 0 && front < shorter &&
+               (isCont(static_cast<unsigned char>(before[front])) ||
+                isCont(static_cast<unsigned char>(after[front]))))
+            --front;
+        qsizetype back = 0;
+        while (back < shorter - front &&
+               before[before.size() - 1 - back] == after[after.size() - 1 - back])
+            ++back;
+        while (back > 0 && isCont(static_cast<unsigned char>(before[before.size() - back])))
+            --back;
+        std::vector<ByteSpan> inBefore, inAfter;
+        if (inPlaceDiff(before.sliced(front, before.size() - front - back),
+                        after.sliced(front, after.size() - front - back), inBefore, inAfter)) {
+            for (const ByteSpan& span : inBefore)
+                beforeSpans.push_back({span.start + front, span.length});
+            for (const ByteSpan& span : inAfter)
+                afterSpans.push_back({span.start + front, span.length});
+            return;
+        }
+    }
     const std::vector<Unit> a = unitsOf(before);
     const std::vector<Unit> b = unitsOf(after);
     std::size_t head = 0;
@@ -156,6 +224,77 @@ void charDiff(QByteArrayView before, QByteArrayView after, std::vector<ByteSpan>
     }
 }
 
+namespace {
+
+// The line without its line end.
+QByteArrayView bare(QByteArrayView line) {
+    while (!line.isEmpty() && (line.back() == '\n' || line.back() == '\r'))
+        line.chop(1);
+    return line;
+}
+
+// A removed and an added line are one line changed when much of them is the same: their common
+// start and end, or the bytes that stay in place, make up half of the longer one.
+bool similar(QByteArrayView before, QByteArrayView after) {
+    before = bare(before);
+    after = bare(after);
+    const qsizetype longer = std::max(before.size(), after.size());
+    if (longer == 0)
+        return true;
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype head = 0;
+    while (head < shorter && before[head] == after[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head &&
+           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    if ((head + tail) * 2 >= longer)
+        return true;
+    qsizetype inPlace = 0;
+    for (qsizetype k = 0; k < shorter; ++k)
+        inPlace += before[k] == after[k];
+    return inPlace * 2 >= longer;
+}
+
+// How far ahead among a hunk's added lines a removed one looks for its changed form.
+constexpr std::size_t PairWindow = 64;
+
+// One run of removed and added lines (a hunk without context), in the texts' order.
+struct Hunk {
+    std::vector<qsizetype> removed; // object lines
+    std::vector<qsizetype> added;   // result lines
+    qsizetype resultAt = 0;         // the result line the run stands before
+};
+
+struct Collected {
+    std::vector<Hunk> hunks;
+};
+
+int collectLine(const git_diff_delta*, const git_diff_hunk* hunk, const git_diff_line* line,
+                void* payload) {
+    auto* c = static_cast<Collected*>(payload);
+    if (c->hunks.empty() ||
+        c->hunks.back().resultAt != hunk->new_start - (hunk->new_lines ? 1 : 0)) {
+        Hunk h;
+        // git counts lines from 1, and a hunk that adds nothing stands after its new_start.
+        h.resultAt = hunk->new_start - (hunk->new_lines ? 1 : 0);
+        c->hunks.push_back(std::move(h));
+    }
+    if (line->origin == GIT_DIFF_LINE_DELETION)
+        c->hunks.back().removed.push_back(line->old_lineno - 1);
+    else if (line->origin == GIT_DIFF_LINE_ADDITION)
+        c->hunks.back().added.push_back(line->new_lineno - 1);
+    return 0;
+}
+
+void libgit2Once() {
+    static const int ready = git_libgit2_init();
+    (void)ready;
+}
+
+} // namespace
+
 TextDiff textDiff(QByteArrayView object, QByteArrayView result) {
     const std::vector<qsizetype> os = lineStarts(object);
     const std::vector<qsizetype> rs = lineStarts(result);
@@ -170,80 +309,77 @@ TextDiff textDiff(QByteArrayView object, QByteArrayView result) {
                              rs[static_cast<std::size_t>(k + 1)] - rs[static_cast<std::size_t>(k)]);
     };
 
+    // Each line becomes a number, one a distinct line (with its line end), so that the diff
+    // sees the lines as the text areas split them, NULs and lone CRs included.
+    std::unordered_map<std::string_view, int> ids;
+    const auto numbered = [&](qsizetype count, const auto& lineAt) {
+        QByteArray lines;
+        lines.reserve(count * 7);
+        char digits[16];
+        for (qsizetype k = 0; k < count; ++k) {
+            const int id =
+                ids.emplace(viewOf(lineAt(k)), static_cast<int>(ids.size())).first->second;
+            const int n = std::snprintf(digits, sizeof digits, "%x\n", id);
+            lines.append(digits, n);
+        }
+        return lines;
+    };
+    const QByteArray a = numbered(objectLines, objectLine);
+    const QByteArray b = numbered(resultLines, resultLine);
+
+    libgit2Once();
+    git_diff_options options;
+    git_diff_options_init(&options, GIT_DIFF_OPTIONS_VERSION);
+    options.flags = GIT_DIFF_FORCE_TEXT | GIT_DIFF_PATIENCE;
+    options.context_lines = 0;
+    options.interhunk_lines = 0;
+    Collected collected;
+    git_diff_buffers(a.constData(), static_cast<size_t>(a.size()), nullptr, b.constData(),
+                     static_cast<size_t>(b.size()), nullptr, &options, nullptr, nullptr, nullptr,
+                     collectLine, &collected);
+
     TextDiff out;
     qint64 budget = CharDiffBudget;
-    const auto changed = [&](qsizetype o, qsizetype r) {
-        LineDiff line;
-        line.change = LineChange::Changed;
-        line.objectLine = o;
-        line.resultLine = r;
-        charDiff(objectLine(o), resultLine(r), line.objectSpans, line.resultSpans, &budget);
-        out.lines.push_back(std::move(line));
-        ++out.changed;
-    };
-
-    if (objectLines == resultLines) {
-        for (qsizetype k = 0; k < objectLines; ++k) {
-            if (objectLine(k) != resultLine(k))
-                changed(k, k);
-        }
-        return out;
-    }
-
-    // Lines become numbers, so that dtl compares integers.
-    std::unordered_map<std::string_view, int> ids;
-    const auto idsOf = [&](qsizetype count, const auto& lineAt) {
-        std::vector<int> seq;
-        seq.reserve(static_cast<std::size_t>(count));
-        for (qsizetype k = 0; k < count; ++k)
-            seq.push_back(
-                ids.emplace(viewOf(lineAt(k)), static_cast<int>(ids.size())).first->second);
-        return seq;
-    };
-    const std::vector<int> a = idsOf(objectLines, objectLine);
-    const std::vector<int> b = idsOf(resultLines, resultLine);
-    dtl::Diff<int, std::vector<int>> diff(a, b);
-    diff.onHuge();
-    diff.compose();
-
-    std::vector<qsizetype> removed, added;
-    qsizetype i = 0, j = 0;
-    // A run of removals and additions: pairs first, then what is left over.
-    const auto flush = [&] {
-        const std::size_t pairs = std::min(removed.size(), added.size());
-        for (std::size_t k = 0; k < pairs; ++k)
-            changed(removed[k], added[k]);
-        for (std::size_t k = pairs; k < removed.size(); ++k) {
+    for (const Hunk& h : collected.hunks) {
+        std::size_t next = 0; // the first added line not yet told
+        const auto added = [&](std::size_t upTo) {
+            for (; next < upTo; ++next) {
+                LineDiff line;
+                line.change = LineChange::Added;
+                line.resultLine = h.added[next];
+                out.lines.push_back(std::move(line));
+                ++out.added;
+            }
+        };
+        for (const qsizetype o : h.removed) {
+            std::size_t match = next;
+            const std::size_t last = std::min(h.added.size(), next + PairWindow);
+            while (match < last && !similar(objectLine(o), resultLine(h.added[match])))
+                ++match;
+            if (match < last) {
+                added(match);
+                LineDiff line;
+                line.change = LineChange::Changed;
+                line.objectLine = o;
+                line.resultLine = h.added[match];
+                charDiff(objectLine(o), resultLine(h.added[match]), line.objectSpans,
+                         line.resultSpans, &budget);
+                out.lines.push_back(std::move(line));
+                ++out.changed;
+                ++next;
+                continue;
+            }
             LineDiff line;
             line.change = LineChange::Removed;
-            line.objectLine = removed[k];
-            line.resultLine =
-                pairs ? added[pairs - 1] + 1 : j - static_cast<qsizetype>(added.size());
+            line.objectLine = o;
+            line.resultLine = next < h.added.size()
+                                  ? h.added[next]
+                                  : h.resultAt + static_cast<qsizetype>(h.added.size());
             out.lines.push_back(std::move(line));
             ++out.removed;
         }
-        for (std::size_t k = pairs; k < added.size(); ++k) {
-            LineDiff line;
-            line.change = LineChange::Added;
-            line.resultLine = added[k];
-            out.lines.push_back(std::move(line));
-            ++out.added;
-        }
-        removed.clear();
-        added.clear();
-    };
-    for (const auto& [elem, info] : diff.getSes().getSequence()) {
-        if (info.type == dtl::SES_COMMON) {
-            flush();
-            ++i;
-            ++j;
-        } else if (info.type == dtl::SES_DELETE) {
-            removed.push_back(i++);
-        } else {
-            added.push_back(j++);
-        }
+        added(h.added.size());
     }
-    flush();
     return out;
 }
 

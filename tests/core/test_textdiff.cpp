@@ -1,4 +1,7 @@
 #include "core/textdiff.h"
+#include "support/testutil.h"
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <QByteArray>
 #include <gtest/gtest.h>
@@ -40,15 +43,22 @@ TEST(TextDiff, InsertedDeletedAndChangedLines) {
     const DiffCase cases[] = {
         {"same text", "a\nb\n", "a\nb\n", ""},
         {"both empty", "", "", ""},
-        {"same count aligns line by line", "abc\nx\nabd\n", "abd\nx\nabc\n",
-         "~0>0 [2+1|2+1] ~2>2 [2+1|2+1] "},
+        // As many lines on both sides is no reason to pair them by position: the lines align.
+        {"same count, a line moved", "abc\nx\nabd\n", "abd\nx\nabc\n", "-0@0 -1@0 +1 +2 "},
+        {"same count, one deleted and one added", "apple\nplum\npear\nfig\n",
+         "apple\npear\nadded line\nfig\n", "-1@1 +2 "},
         {"line inserted in the middle", "a\nb\nc\n", "a\nb\nNEW\nc\n", "+2 "},
         {"line inserted first", "a\nb\n", "z\na\nb\n", "+0 "},
         {"lines deleted", "a\nb\nc\nd\n", "a\nd\n", "-1@1 -2@1 "},
         {"last line deleted", "a\nb\n", "a\n", "-1@1 "},
         {"everything deleted", "a\nb\n", "", "-0@0 -1@0 "},
-        {"removed then added pairs as changed", "a\nold\nc\nd\n", "a\nnew\nc\n",
-         "~1>1 [0+3|0+3] -3@3 "},
+        // Only a line much like the one removed is that line changed.
+        {"unlike lines are removed and added", "a\nold\nc\nd\n", "a\nnew\nc\n", "-1@1 +1 -3@3 "},
+        {"a like line is changed", "a\nold line\nc\nd\n", "a\nold lime\nc\n",
+         "~1>1 [6+1|6+1] -3@3 "},
+        {"a removed run beside unrelated added ones", "k\nr1\nr2\nk\n", "k\nzzzzz\nk\n",
+         "-1@1 -2@1 +1 "},
+        {"against an empty result", "a\nb\n", "", "-0@0 -1@0 "},
         {"changed and inserted", "k\nhello\nk\n", "k\nhallo\nmore\nk\n", "~1>1 [1+1|1+1] +2 "},
         {"line end only", "a\r\nb\n", "a\nb\n", "~0>0 [1+1|] "},
         {"last line without line end", "a\nb", "a\nb\n", "~1>1 [|1+1] "},
@@ -107,16 +117,55 @@ TEST(TextDiff, LongLineMiddleIsOneSpan) {
 TEST(TextDiff, SpentBudgetMarksTheMiddleWhole) {
     std::vector<ByteSpan> b, a;
     qint64 plenty = 1000;
-    charDiff("aXbYc", "aZbWc", b, a, &plenty);
-    EXPECT_EQ(a, (std::vector<ByteSpan>{{1, 1}, {3, 1}}));
+    // Lengths apart: no change in place, an edit script is what tells it.
+    charDiff("aXbYc", "aZZbWc", b, a, &plenty);
+    EXPECT_EQ(b, (std::vector<ByteSpan>{{1, 1}, {3, 1}}));
+    EXPECT_EQ(a, (std::vector<ByteSpan>{{1, 2}, {4, 1}}));
     EXPECT_LT(plenty, 1000);
     b.clear();
     a.clear();
     qint64 none = 0;
-    charDiff("aXbYc", "aZbWc", b, a, &none);
-    EXPECT_EQ(a, (std::vector<ByteSpan>{{1, 3}}));
+    charDiff("aXbYc", "aZZbWc", b, a, &none);
     EXPECT_EQ(b, (std::vector<ByteSpan>{{1, 3}}));
+    EXPECT_EQ(a, (std::vector<ByteSpan>{{1, 4}}));
     EXPECT_EQ(none, 0);
+    // In place, the differing runs need no budget.
+    b.clear();
+    a.clear();
+    charDiff("aXbbYc", "aZbbWc", b, a, &none);
+    EXPECT_EQ(a, (std::vector<ByteSpan>{{1, 1}, {4, 1}}));
+}
+
+// The lines added and removed agree with GNU diff's on the same two files: a changed line is
+// one of each.
+TEST(TextDiff, CountsAgreeWithGnuDiff) {
+    const struct {
+        const char* name;
+        QByteArray object, result;
+    } cases[] = {
+        {"plum deleted, a line appended after the third", "apple\nbanana\nplum\ncherry\ndate\n",
+         "apple\nbanana\ncherry\nadded line\ndate\n"},
+        {"every line changed", "a1\na2\na3\na4\n", "A1\nA2\nA3\nA4\n"},
+        {"moved block", "1\n2\n3\n4\n5\n6\n", "4\n5\n6\n1\n2\n3\n"},
+        {"mixed", "x\ny\nz\nx\ny\nz\n", "x\nz\ny\nq\nx\nz\n"},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeBytes(dir.filePath("o"), c.object);
+        test::writeBytes(dir.filePath("r"), c.result);
+        QProcess diff;
+        diff.start("diff", {dir.filePath("o"), dir.filePath("r")});
+        ASSERT_TRUE(diff.waitForFinished(10000));
+        qsizetype gnuRemoved = 0, gnuAdded = 0;
+        for (const QByteArray& line : diff.readAllStandardOutput().split('\n')) {
+            gnuRemoved += line.startsWith("< ");
+            gnuAdded += line.startsWith("> ");
+        }
+        const TextDiff d = textDiff(c.object, c.result);
+        EXPECT_EQ(d.removed + d.changed, gnuRemoved);
+        EXPECT_EQ(d.added + d.changed, gnuAdded);
+    }
 }
 
 } // namespace

@@ -65,8 +65,9 @@ TEST_F(DiffToggle, ShowsChangedAddedAndRemovedLinesOfARun) {
         QString secondNote; // annotation under result line 1
         QString summary;
     } cases[] = {
-        {"changed characters", "s/b/XY/\n", "abc\nb\n", "cc", "XYXY", "", "",
-         "変更 2・追加 0・削除 0 行"},
+        // "abc" to "aXYc" is a change within the line; "b" to "XY" is one line out, another in.
+        {"changed characters", "s/b/XY/\n", "abc\nb\n", "ca", "XY", "- b", "",
+         "変更 1・追加 1・削除 1 行"},
         {"Japanese character changed", "s/本/日/\n", "日本\n語\n", "c.", "日", "", "",
          "変更 1・追加 0・削除 0 行"},
         {"line deleted", "/b/d\n", "a\nb\nc\nd\n", "...", "", "- b", "",
@@ -99,7 +100,7 @@ TEST_F(DiffToggle, OffClearsAndEditsAreFollowed) {
     const bool differs = result()->differs();
     QSignalSpy edits(result(), &QsciScintilla::textChanged);
     view()->toggle()->setChecked(true);
-    EXPECT_EQ(marks(), ".c");
+    EXPECT_EQ(marks(), ".a"); // "b" out, "B" in: no line much like the other
     // Marks are no edit: the text and its state stay as they were.
     drainEvents();
     EXPECT_EQ(edits.count(), 0);
@@ -109,7 +110,7 @@ TEST_F(DiffToggle, OffClearsAndEditsAreFollowed) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return marks() == ".."; }));
     EXPECT_EQ(view()->label()->text(), "変更 0・追加 0・削除 0 行");
     objectWindow()->editor()->setBytes("x\nb\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return marks() == "cc"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marks() == "aa"; }));
     view()->toggle()->setChecked(false);
     EXPECT_EQ(marks(), "..");
     EXPECT_EQ(boxed(), "");
