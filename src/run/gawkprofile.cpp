@@ -103,6 +103,7 @@ std::vector<ProfileLine> gawkProfileMap(const std::vector<ProfileEntry>& entries
             else {
                 if (line.count < 0)
                     line.count = entry.count;
+                line.counts.push_back(entry.count);
                 line.matched = true;
                 if (entry.count < 0)
                     line.neverRan = true;

@@ -28,10 +28,11 @@ std::vector<ProfileEntry> gawkProfileParse(QByteArrayView profile);
 
 // A script line and what ran on it.
 struct ProfileLine {
-    qlonglong count = -1;  // of the first statement found on the line
-    bool neverRan = false; // a statement on the line never ran
-    bool matched = false;  // a statement was found on the line
-    bool header = false;   // only a header (BEGIN, END, else) was found there
+    qlonglong count = -1;          // of the first statement found on the line
+    std::vector<qlonglong> counts; // of every statement found on it, in order; -1: never ran
+    bool neverRan = false;         // a statement on the line never ran
+    bool matched = false;          // a statement was found on the line
+    bool header = false;           // only a header (BEGIN, END, else) was found there
 };
 
 // Finds each statement on the user's line that holds it, spaces, parentheses, braces and

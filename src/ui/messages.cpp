@@ -92,6 +92,12 @@ QString profileNeedsGawkMessage() {
     return QStringLiteral("プロファイルは gawk で始まる言語でのみ使えます");
 }
 
+QString profileCountsTooltip() {
+    return QStringLiteral(
+        "gawk が数えた、この行の文ごとの実行回数 (規則ではパターンを調べた回数 / "
+        "アクションを実行した回数)。! はこの行に一度も実行されなかった文があることを示します");
+}
+
 QString viewStoppedMessage(ViewRun view) {
     switch (view) {
     case ViewRun::Trace:

@@ -94,6 +94,9 @@ QString traceCutMessage(int lines);
 // プロファイル of a language that is not gawk.
 QString profileNeedsGawkMessage();
 
+// What the profile's counts in the script's margin mean.
+QString profileCountsTooltip();
+
 // The views over a script that run a tool of their own.
 enum class ViewRun { Trace, Profile };
 // The user stopped a view's run.

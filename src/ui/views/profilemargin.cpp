@@ -1,5 +1,9 @@
 #include "ui/views/profilemargin.h"
 
+#include "ui/messages.h"
+
+#include <QToolTip>
+
 #include "ui/editor/textarea.h"
 
 #include <Qsci/qscistyle.h>
@@ -25,6 +29,17 @@ ProfileMargin::ProfileMargin(TextArea* area) : QObject(area), area_(area) {
                                 QColor(200, 0, 0), area_->font());
     neverMarker_ = area_->markerDefine(QsciScintilla::Background);
     area_->setMarkerBackgroundColor(QColor(255, 225, 225), neverMarker_);
+    // What the counts and "!" mean, for the mouse that rests on them.
+    connect(area_, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int, int x, int y) {
+        if (!shown_)
+            return;
+        int left = 0;
+        for (int m = 0; m < Margin; ++m)
+            left += area_->marginWidth(m);
+        if (x >= left && x < left + area_->marginWidth(Margin))
+            QToolTip::showText(area_->viewport()->mapToGlobal(QPoint(x, y)), profileCountsTooltip(),
+                               area_);
+    });
     connect(area_, &QsciScintilla::textChanged, this, [this] {
         if (!showing_)
             clear();
@@ -49,23 +64,27 @@ void ProfileMargin::show(const std::vector<ProfileLine>& lines) {
     clear();
     showing_ = true;
     shown_ = true;
-    qlonglong widest = 0;
+    QString widest;
     for (std::size_t l = 0; l < lines.size(); ++l) {
         const ProfileLine& line = lines[l];
         if (!line.matched)
             continue;
         const int at = static_cast<int>(l);
-        if (line.count < 0 || line.neverRan) {
-            area_->setMarginText(
-                at, line.count < 0 ? QStringLiteral("0") : QString::number(line.count) + u'!',
-                *neverStyle_);
+        // Every statement's count: a rule's pattern and the action on its line ("3/2").
+        QStringList counts;
+        for (const qlonglong count : line.counts)
+            counts << QString::number(std::max<qlonglong>(count, 0));
+        const QString text = counts.join(u'/');
+        if (line.neverRan) {
+            area_->setMarginText(at, text + u'!', *neverStyle_);
             area_->markerAdd(at, neverMarker_);
         } else {
-            area_->setMarginText(at, QString::number(line.count), *countStyle_);
+            area_->setMarginText(at, text, *countStyle_);
         }
-        widest = std::max(widest, line.count);
+        if (text.size() > widest.size())
+            widest = text;
     }
-    area_->setMarginWidth(Margin, QString::number(widest) + QStringLiteral("0!"));
+    area_->setMarginWidth(Margin, widest + QStringLiteral("0!"));
     showing_ = false;
 }
 

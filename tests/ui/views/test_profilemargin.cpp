@@ -4,6 +4,8 @@
 #include "ui/views/profilemargin.h"
 #include "ui/windows/scriptwindow.h"
 
+#include <QToolTip>
+
 using namespace ruvex;
 using namespace ruvex::test;
 
@@ -48,7 +50,14 @@ TEST_F(Profile, CountsBesideTheLinesAndNeverRunOnesStandOut) {
             "END { print f(n) }\n",
             "a\nb\na\n");
     EXPECT_TRUE(scriptWindow()->reported().isEmpty()) << scriptWindow()->reported().toStdString();
-    EXPECT_EQ(margin(), "3 3!* 1 1 . 1");
+    // A rule's line counts its pattern and its action: "3/2", the pattern tried 3 times.
+    EXPECT_EQ(margin(), "3/2 3/0!* 1 1 . 1");
+    // The mouse resting on the counts tells what they and "!" mean.
+    int left = 0;
+    for (int m = 0; m < ProfileMargin::Margin; ++m)
+        left += script()->marginWidth(m);
+    emit script()->SCN_DWELLSTART(-1, left + 2, 3);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::text().contains("!"); }));
     EXPECT_GT(script()->marginWidth(ProfileMargin::Margin), 0);
     // An edit makes the counts stale.
     script()->insertAt("#\n", 0, 0);
@@ -58,7 +67,7 @@ TEST_F(Profile, CountsBesideTheLinesAndNeverRunOnesStandOut) {
 
 TEST_F(Profile, FailingScriptAndOtherLanguage) {
     profile("/a/ { n++ }\n", "a\n");
-    EXPECT_EQ(margin(), "1");
+    EXPECT_EQ(margin(), "1/1");
     // gawk rejects the script: told, the margin emptied.
     profile("BEGIN {\n", "a\n");
     EXPECT_TRUE(
