@@ -92,6 +92,15 @@ QString profileNeedsGawkMessage() {
     return QStringLiteral("プロファイルは gawk で始まる言語でのみ使えます");
 }
 
+QString marksCountMessage(int errors, int warnings) {
+    return QStringLiteral("エラー %1・警告 %2").arg(errors).arg(warnings);
+}
+
+QString marksCountTooltip() {
+    return QStringLiteral("ツールのメッセージ: F4 / Shift+F4 で次 / 前の行へ "
+                          "(コンソールの行をクリックしても移ります)");
+}
+
 QString profileCountsTooltip() {
     return QStringLiteral(
         "gawk が数えた、この行の文ごとの実行回数 (規則ではパターンを調べた回数 / "

@@ -94,6 +94,9 @@ QString traceCutMessage(int lines);
 // プロファイル of a language that is not gawk.
 QString profileNeedsGawkMessage();
 
+// The script's marks: "エラー 1・警告 2", and what F4 does with them.
+QString marksCountMessage(int errors, int warnings);
+QString marksCountTooltip();
 // What the profile's counts in the script's margin mean.
 QString profileCountsTooltip();
 

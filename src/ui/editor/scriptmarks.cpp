@@ -78,6 +78,7 @@ void ScriptMarks::clear() {
     diagnostics_.clear();
     handles_.clear();
     caretTold_.clear();
+    emit countsChanged(0, 0);
 }
 
 void ScriptMarks::set(const QVector<Diagnostic>& diagnostics) {
@@ -113,6 +114,10 @@ void ScriptMarks::set(const QVector<Diagnostic>& diagnostics) {
     }
     if (!diagnostics_.isEmpty())
         area_->setMarginWidth(MarkMargin, 14);
+    int warnings = 0;
+    for (const Diagnostic& d : std::as_const(diagnostics_))
+        warnings += d.severity == Diagnostic::Severity::Warning;
+    emit countsChanged(static_cast<int>(diagnostics_.size()) - warnings, warnings);
 }
 
 QVector<int> ScriptMarks::markedLines() const {

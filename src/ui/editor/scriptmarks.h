@@ -41,6 +41,8 @@ public:
 signals:
     // The caret has come to a marked line (or left the marks): that mark's message, or empty.
     void caretMessage(const QString& message);
+    // The marks were set or cleared: how many errors and warnings they show.
+    void countsChanged(int errors, int warnings);
 
 private:
     void caretMoved();

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 
 namespace ruvex {
 
@@ -97,6 +98,16 @@ ScriptWindow::ScriptWindow(Common& common, std::unique_ptr<DialogObject> dialog,
     connect(marks_, &ScriptMarks::caretMessage, this, [this](const QString& message) {
         if (!message.isEmpty())
             report(diagnosticText(message, QFileInfo(path()).fileName()));
+    });
+    // How many messages the marks show, beside the status bar's words (F4 goes through them).
+    auto* counts = new QLabel(this);
+    counts->setObjectName(QStringLiteral("marksCount"));
+    counts->setToolTip(marksCountTooltip());
+    statusBar()->addPermanentWidget(counts);
+    counts->hide();
+    connect(marks_, &ScriptMarks::countsChanged, counts, [counts](int errors, int warnings) {
+        counts->setText(marksCountMessage(errors, warnings));
+        counts->setVisible(errors + warnings > 0);
     });
     profileMargin_ = new ProfileMargin(editor());
     buildMenus();

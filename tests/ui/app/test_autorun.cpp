@@ -3,6 +3,7 @@
 #include "ui/editor/scriptmarks.h"
 #include "ui/uitest.h"
 
+#include <QLabel>
 #include <QStatusBar>
 #include <QToolTip>
 #include <cerrno>
@@ -371,6 +372,10 @@ TEST_F(AutoRun, F4FromAnyWindowAndTheMessageOfTheCaretsLine) {
     scriptWindow()->setListIndex(2);
     press(scriptWindow(), Qt::Key_F5);
     ASSERT_EQ(scriptWindow()->marks().markedLines(), (QVector<int>{0, 2}));
+    // The status bar counts them.
+    const auto* counts = scriptWindow()->findChild<QLabel*>("marksCount");
+    EXPECT_EQ(counts->text(), "エラー 1・警告 1");
+    EXPECT_FALSE(counts->isHidden());
     const QString first = scriptWindow()->marks().messageAt(0);
     const QString third = scriptWindow()->marks().messageAt(2);
     ASSERT_TRUE(first.contains("Script.$$$:1:")) << first.toStdString();
