@@ -57,7 +57,9 @@ void checkHolds(const TextArea& area, const QByteArray& text) {
     FUZZ_CHECK(area.isWrapped() == wrapsByDefault(text));
     FUZZ_CHECK(area.eolMode() == eolModeOf(text));
     const auto* placeholder = area.viewport()->findChild<QLabel*>();
-    FUZZ_CHECK(placeholder && placeholder->isHidden() == !text.isEmpty());
+    // Over the text as loaded, while it is empty or one line end.
+    const bool blank = text.isEmpty() || text == "\n" || text == "\r" || text == "\r\n";
+    FUZZ_CHECK(placeholder && placeholder->isHidden() == !blank);
 }
 
 } // namespace
