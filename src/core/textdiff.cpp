@@ -236,6 +236,10 @@ QByteArrayView bare(QByteArrayView line) {
 // A removed and an added line are one line changed when much of them is the same: their common
 // start and end, or the bytes that stay in place, make up half of the longer one.
 bool similar(QByteArrayView before, QByteArrayView after) {
+    // The same line out and in again (the diff may leave a repeated line in a run) changed
+    // nothing within it: one removed, one added, as GNU diff counts it.
+    if (before == after)
+        return false;
     before = bare(before);
     after = bare(after);
     const qsizetype longer = std::max(before.size(), after.size());
