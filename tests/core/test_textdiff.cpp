@@ -174,16 +174,20 @@ TEST(TextDiff, TheSameLineOutAndInIsNoChange) {
     const QByteArray object = "b\nc\nb\na\nb\n";
     const QByteArray result = "a\nb\nc\na\nb\na\n";
     const TextDiff d = textDiff(object, result);
-    for (const LineDiff& l : d.lines)
-        if (l.change == LineChange::Changed)
+    for (const LineDiff& l : d.lines) {
+        if (l.change == LineChange::Changed) {
             EXPECT_TRUE(!l.objectSpans.empty() || !l.resultSpans.empty());
+        }
+    }
     const QByteArray fuzzed = QByteArray::fromBase64(
         "Yf8FCmIKY2EKCuYKtZcKYmFhCmIK9uZjCgpjYwrml6UKYgphCmIKYwpjCuaXpQpiCmEKYgpjCuaXCmLm");
     const TextDiff f = textDiff(QByteArrayView(fuzzed).first(fuzzed.size() / 2),
                                 QByteArrayView(fuzzed).sliced(fuzzed.size() / 2));
-    for (const LineDiff& l : f.lines)
-        if (l.change == LineChange::Changed)
+    for (const LineDiff& l : f.lines) {
+        if (l.change == LineChange::Changed) {
             EXPECT_TRUE(!l.objectSpans.empty() || !l.resultSpans.empty()) << l.objectLine;
+        }
+    }
 }
 
 } // namespace
