@@ -46,7 +46,8 @@ TEST(Instance, ALaterStartHandsItsFilesToThePanelOfTheFolder) {
                             QStringLiteral("/tmp/オブジェクト.txt")};
     QString error;
     EXPECT_TRUE(handOverBeside(dir.path(), files, 5000, &error)) << error;
-    ASSERT_EQ(handed.size(), 1);
+    // The later start has said go and ended; the panel takes the files as its loop comes to them.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handed.size() == 1; }, 5000));
     EXPECT_EQ(handed[0][0].value<HandedFiles>(), files);
 
     // Another folder is another panel's.
