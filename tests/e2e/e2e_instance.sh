@@ -54,6 +54,7 @@ wait_for 100 test -f "$kept" || fail "the edit was not kept"
 (cd "$files" && timeout 20 "$prog/ruvex" -s other.sed other.txt) >"$work/second.out" 2>&1
 status=$?
 [ $status -eq 0 ] || fail "the second start ended with $status: $(cat "$work/second.out")"
+[ -s "$work/second.out" ] && fail "the second start printed: $(cat "$work/second.out")"
 title_is "スクリプトパネル - other.sed" "the script window did not open other.sed"
 title_is "オブジェクトファイル - other.txt" "the object window did not open other.txt"
 # Undo takes the Open back: the unsaved edit with its file.
