@@ -78,21 +78,22 @@ std::optional<QByteArray> convert(const char* from, const char* to, QByteArrayVi
     return out;
 }
 
+// The bytes up to the start of a character that their end cuts short, if one does.
+qsizetype withoutCutCharacter(QByteArrayView bytes) {
+    const qsizetype n = bytes.size();
+    for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
+        const auto c = static_cast<unsigned char>(bytes[n - back]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        const qsizetype len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return len > back ? n - back : n;
+    }
+    return n;
+}
+
 // Valid UTF-8, a character cut by the end of a prefix included.
 bool validUtf8(QByteArrayView bytes, bool whole) {
-    if (!whole) {
-        const qsizetype n = bytes.size();
-        for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
-            const auto c = static_cast<unsigned char>(bytes[n - back]);
-            if ((c & 0xC0) == 0x80)
-                continue;
-            const qsizetype len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-            if (len > back)
-                bytes = bytes.first(n - back);
-            break;
-        }
-    }
-    return bytes.isValidUtf8();
+    return (whole ? bytes : bytes.first(withoutCutCharacter(bytes))).isValidUtf8();
 }
 
 Encoding uchardetGuess(QByteArrayView bytes) {
@@ -151,17 +152,7 @@ bool Utf8Check::feed(QByteArrayView piece) {
             return false;
     }
     // A character cut by the piece's end waits for the next piece.
-    const qsizetype n = piece.size();
-    qsizetype whole = n;
-    for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
-        const auto c = static_cast<unsigned char>(piece[n - back]);
-        if ((c & 0xC0) == 0x80)
-            continue;
-        const qsizetype len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        if (len > back)
-            whole = n - back;
-        break;
-    }
+    const qsizetype whole = withoutCutCharacter(piece);
     valid_ = piece.first(whole).isValidUtf8();
     if (valid_)
         carry_ = piece.sliced(whole).toByteArray();

@@ -117,6 +117,31 @@ std::vector<qsizetype> lineStarts(QByteArrayView text) {
 
 namespace {
 
+// The bytes two texts share at their start (head) and, apart from those, at their end (tail).
+struct CommonEnds {
+    qsizetype head = 0;
+    qsizetype tail = 0;
+};
+
+CommonEnds commonEnds(QByteArrayView a, QByteArrayView b) {
+    CommonEnds ends;
+    const qsizetype shorter = std::min(a.size(), b.size());
+    while (ends.head < shorter && a[ends.head] == b[ends.head])
+        ++ends.head;
+    while (ends.tail < shorter - ends.head &&
+           a[a.size() - 1 - ends.tail] == b[b.size() - 1 - ends.tail])
+        ++ends.tail;
+    return ends;
+}
+
+// The bytes that are the same at the same place, over the shorter text.
+qsizetype sameInPlace(QByteArrayView a, QByteArrayView b) {
+    qsizetype same = 0;
+    for (qsizetype k = 0; k < std::min(a.size(), b.size()); ++k)
+        same += a[k] == b[k];
+    return same;
+}
+
 bool isAscii(QByteArrayView s) {
     for (const char c : s)
         if (static_cast<unsigned char>(c) >= 0x80)
@@ -128,12 +153,8 @@ bool isAscii(QByteArrayView s) {
 // the differing runs are the answer, without an edit script. False when that does not apply.
 bool inPlaceDiff(QByteArrayView before, QByteArrayView after, std::vector<ByteSpan>& beforeSpans,
                  std::vector<ByteSpan>& afterSpans) {
-    if (before.size() != after.size() || !isAscii(before) || !isAscii(after))
-        return false;
-    qsizetype same = 0;
-    for (qsizetype k = 0; k < before.size(); ++k)
-        same += before[k] == after[k];
-    if (same * 2 < before.size())
+    if (before.size() != after.size() || !isAscii(before) || !isAscii(after) ||
+        sameInPlace(before, after) * 2 < before.size())
         return false;
     for (qsizetype k = 0; k < before.size();) {
         if (before[k] == after[k]) {
@@ -156,18 +177,15 @@ void charDiff(QByteArrayView before, QByteArrayView after, std::vector<ByteSpan>
     // The common start and end set aside on whole characters, an in-place change of ASCII
     // between them needs no edit script.
     {
-        qsizetype front = 0;
+        const CommonEnds ends = commonEnds(before, after);
         const qsizetype shorter = std::min(before.size(), after.size());
-        while (front < shorter && before[front] == after[front])
-            ++front;
+        qsizetype front = ends.head;
         while (front > 0 && front < shorter &&
                (isCont(static_cast<unsigned char>(before[front])) ||
                 isCont(static_cast<unsigned char>(after[front]))))
             --front;
-        qsizetype back = 0;
-        while (back < shorter - front &&
-               before[before.size() - 1 - back] == after[after.size() - 1 - back])
-            ++back;
+        // Taken back to a whole character, the start leaves the end as it was, or more.
+        qsizetype back = commonEnds(before.sliced(front), after.sliced(front)).tail;
         while (back > 0 && isCont(static_cast<unsigned char>(before[before.size() - back])))
             --back;
         std::vector<ByteSpan> inBefore, inAfter;
@@ -245,20 +263,8 @@ bool similar(QByteArrayView before, QByteArrayView after) {
     const qsizetype longer = std::max(before.size(), after.size());
     if (longer == 0)
         return true;
-    const qsizetype shorter = std::min(before.size(), after.size());
-    qsizetype head = 0;
-    while (head < shorter && before[head] == after[head])
-        ++head;
-    qsizetype tail = 0;
-    while (tail < shorter - head &&
-           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
-        ++tail;
-    if ((head + tail) * 2 >= longer)
-        return true;
-    qsizetype inPlace = 0;
-    for (qsizetype k = 0; k < shorter; ++k)
-        inPlace += before[k] == after[k];
-    return inPlace * 2 >= longer;
+    const CommonEnds ends = commonEnds(before, after);
+    return (ends.head + ends.tail) * 2 >= longer || sameInPlace(before, after) * 2 >= longer;
 }
 
 // How far ahead among a hunk's added lines a removed one looks for its changed form.

@@ -48,13 +48,11 @@ AutoRunPlan autoRunPlan(const QString& commandTemplate, QByteArrayView script, b
         plan.guard = AutoRunGuard::ShellSyntax;
         return plan;
     }
-    const QString t = commandTemplate.trimmed();
     for (const char* tool : {"sed", "gawk"}) {
-        const QLatin1StringView name(tool);
-        if (templateRuns(commandTemplate, name)) {
+        if (templateRuns(commandTemplate, QLatin1StringView(tool))) {
             plan.guard = AutoRunGuard::Sandboxed;
-            plan.commandTemplate =
-                QString(name) + QStringLiteral(" --sandbox") + t.mid(name.size());
+            plan.commandTemplate = templateWithOptions(commandTemplate, QLatin1StringView(tool),
+                                                       QStringLiteral("--sandbox"));
             return plan;
         }
     }
@@ -65,7 +63,7 @@ AutoRunPlan autoRunPlan(const QString& commandTemplate, QByteArrayView script, b
             return plan;
         }
     }
-    if (allowed && !t.isEmpty()) {
+    if (allowed && !commandTemplate.trimmed().isEmpty()) {
         plan.guard = AutoRunGuard::Allowed;
         plan.commandTemplate = commandTemplate;
     }

@@ -66,6 +66,11 @@ bool templateRuns(const QString& commandTemplate, QLatin1StringView tool) {
     return t.startsWith(tool) && (t.size() == tool.size() || t.at(tool.size()) == u' ');
 }
 
+QString templateWithOptions(const QString& commandTemplate, QLatin1StringView tool,
+                            const QString& options) {
+    return QString(tool) + u' ' + options + commandTemplate.trimmed().mid(tool.size());
+}
+
 QByteArray commandLineMake(const QString& commandTemplate, QByteArrayView script) {
     QByteArray line = strReplace(commandTemplate.toUtf8(), "scr", workFileArgument(ScriptWorkName));
     line = strReplace(line, "obj", workFileArgument(ObjectWorkName));

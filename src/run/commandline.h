@@ -19,6 +19,10 @@ QByteArray workFileArgument(const char* name);
 
 // Whether the template's first word is the tool (the views built on a tool's own output).
 bool templateRuns(const QString& commandTemplate, QLatin1StringView tool);
+// The template with options right after its first word, the tool, which templateRuns found:
+// "sed -f scr obj" with "--debug" gives "sed --debug -f scr obj".
+QString templateWithOptions(const QString& commandTemplate, QLatin1StringView tool,
+                            const QString& options);
 
 // Expands "scr", "obj", "res" (work file names, single-quoted, since the shell would expand the
 // "$$" of "Script.$$$") and then "com" (the script's first line, byte for byte) in the template.

@@ -123,8 +123,9 @@ QByteArray gawkProfileCommand(const QString& commandTemplate, QByteArrayView scr
     if (!isGawkTemplate(commandTemplate))
         return {};
     const QByteArray line = commandLineMake(
-        QStringLiteral("gawk --profile=") + QString::fromLatin1(workFileArgument(ProfileWorkName)) +
-            commandTemplate.trimmed().mid(4),
+        templateWithOptions(commandTemplate, QLatin1StringView("gawk"),
+                            QStringLiteral("--profile=") +
+                                QString::fromLatin1(workFileArgument(ProfileWorkName))),
         script);
     return strReplace(line, workFileArgument(ResultWorkName),
                       workFileArgument(ProfileOutputWorkName)) +

@@ -13,15 +13,17 @@ bool isGrepTemplate(const QString& commandTemplate) {
 QByteArray grepMatchCommand(const QString& commandTemplate, QByteArrayView script) {
     if (!isGrepTemplate(commandTemplate))
         return {};
-    const QString rest = commandTemplate.trimmed().mid(4);
     const QByteArray result = workFileArgument(ResultWorkName);
     // The options go first, so that the template's own follow them; no colour, no file names.
+    const auto grep = [&](const char* options) {
+        return commandLineMake(templateWithOptions(commandTemplate, QLatin1StringView("grep"),
+                                                   QString::fromLatin1(options)),
+                               script);
+    };
     const QByteArray matches =
-        strReplace(commandLineMake(QStringLiteral("grep --color=never -h -o -b") + rest, script),
-                   result, workFileArgument(MatchWorkName));
+        strReplace(grep("--color=never -h -o -b"), result, workFileArgument(MatchWorkName));
     const QByteArray count =
-        strReplace(commandLineMake(QStringLiteral("grep --color=never -h -c") + rest, script),
-                   result, workFileArgument(MatchCountWorkName));
+        strReplace(grep("--color=never -h -c"), result, workFileArgument(MatchCountWorkName));
     // grep's own status tells whether it took the pattern; the count's is that of the first.
     return matches + "\nstatus=$?\n" + count + "\nexit $status\n";
 }

@@ -198,8 +198,9 @@ bool isSedTemplate(const QString& commandTemplate) {
 QByteArray sedTraceCommand(const QString& commandTemplate, QByteArrayView script) {
     if (!isSedTemplate(commandTemplate))
         return {};
-    QByteArray line =
-        commandLineMake(QStringLiteral("sed --debug") + commandTemplate.trimmed().mid(3), script);
+    QByteArray line = commandLineMake(
+        templateWithOptions(commandTemplate, QLatin1StringView("sed"), QStringLiteral("--debug")),
+        script);
     line =
         strReplace(line, workFileArgument(ObjectWorkName), workFileArgument(TraceObjectWorkName));
     return strReplace(line, workFileArgument(ResultWorkName), workFileArgument(TraceWorkName)) +

@@ -138,6 +138,12 @@ std::optional<QString> settingsFileText(const QString& path, Failure* failure) {
     return settingsDecode(bytes);
 }
 
+void settingsNotRegularTell(const QString& path, Failure* failure) {
+    const QFileInfo info(path);
+    if (failure && !*failure && info.exists() && !info.isFile())
+        failureSet(failure, Failure::Kind::NotRegular, path);
+}
+
 QString withoutByteOrderMark(QString text) {
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);

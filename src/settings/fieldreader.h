@@ -48,6 +48,9 @@ inline constexpr qsizetype SettingsFileLimit = 16 * 1024 * 1024;
 // Reads a settings file as UTF-8 text, every byte kept (settingsDecode); nullopt when there
 // is no regular file. A file that exists but cannot be read gives nullopt and *failure.
 std::optional<QString> settingsFileText(const QString& path, Failure* failure = nullptr);
+// After settingsFileText gave nothing and no failure: a folder, device or pipe that holds the
+// name is a NotRegular failure (a missing file stays none).
+void settingsNotRegularTell(const QString& path, Failure* failure);
 
 // Files prepared by hand (language table, web list) may begin with a byte order mark.
 QString withoutByteOrderMark(QString text);

@@ -2,8 +2,6 @@
 
 #include "settings/fieldreader.h"
 
-#include <QFileInfo>
-
 namespace ruvex {
 
 LangTable builtinLangTable() {
@@ -51,10 +49,7 @@ int wrongFieldCountLine(const QString& text) {
 LangTable langListRead(const QString& path, Failure* failure) {
     const std::optional<QString> text = settingsFileText(path, failure);
     if (!text) {
-        // A folder, device or pipe by that name is told; a missing file is no failure.
-        const QFileInfo info(path);
-        if (failure && !*failure && info.exists() && !info.isFile())
-            failureSet(failure, Failure::Kind::NotRegular, path);
+        settingsNotRegularTell(path, failure);
         return builtinLangTable();
     }
 

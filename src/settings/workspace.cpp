@@ -8,8 +8,6 @@
 #include <charconv>
 #include <cmath>
 
-#include <QFileInfo>
-
 namespace ruvex {
 
 namespace {
@@ -67,9 +65,7 @@ Workspace workspaceRead(const QString& path, Failure* failure) {
     Workspace ws;
     const std::optional<QString> text = settingsFileText(path, failure);
     if (!text) {
-        const QFileInfo info(path);
-        if (failure && !*failure && info.exists() && !info.isFile())
-            failureSet(failure, Failure::Kind::NotRegular, path);
+        settingsNotRegularTell(path, failure);
         return ws;
     }
 

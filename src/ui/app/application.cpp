@@ -72,9 +72,7 @@ void Application::openHanded(const HandedFiles& files) {
     PanelWindow* front = files.scriptFile.isEmpty() && !files.objectFile.isEmpty()
                              ? static_cast<PanelWindow*>(objectWindow_.get())
                              : scriptWindow_.get();
-    front->show();
-    front->raise();
-    front->activateWindow();
+    front->toFront();
 }
 
 void Application::connectWindow(PanelWindow* window) {
@@ -101,9 +99,7 @@ void Application::addMarkKeys(PanelWindow* window) {
         connect(action, &QAction::triggered, this, [this, move = k.move] {
             if (!(scriptWindow_->marks().*move)())
                 return;
-            scriptWindow_->show();
-            scriptWindow_->raise();
-            scriptWindow_->activateWindow();
+            scriptWindow_->toFront();
         });
     }
 }
@@ -209,9 +205,7 @@ void Application::start() {
     connect(scriptWindow_->languageBox()->lineEdit(), &QLineEdit::textEdited, this,
             &Application::inputChanged);
 
-    scriptWindow_->show();
-    scriptWindow_->raise();
-    scriptWindow_->activateWindow();
+    scriptWindow_->toFront();
 }
 
 PanelWindows Application::windows() const {

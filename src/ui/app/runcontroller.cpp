@@ -172,9 +172,7 @@ void RunController::showOutcome(const ToolOutcome& run, QByteArrayView script, b
     result_->clearReport();
     object_->matchView()->clear();
     if (!autoRun) {
-        result_->show();
-        result_->raise();
-        result_->activateWindow();
+        result_->toFront();
     }
 }
 
@@ -201,9 +199,7 @@ void RunController::consoleClicked(int line) {
     for (int i = 0; i < shown.size(); ++i) {
         const int first = shown[i].consoleLine + consoleMarks_;
         if (line >= first && line < first + shown[i].consoleLines) {
-            script_->show();
-            script_->raise();
-            script_->activateWindow();
+            script_->toFront();
             script_->marks().goTo(i);
             return;
         }

@@ -14,6 +14,20 @@
 
 namespace ruvex {
 
+namespace {
+
+// A kept file that cannot be read goes aside, so that the next keep does not write over what
+// may still be read by hand; one set aside earlier stays too. The failure then names it.
+void setAside(const QString& file, Failure* failure) {
+    QString aside = file + QStringLiteral(".bad");
+    for (int n = 1; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = file + QStringLiteral(".bad.%1").arg(n);
+    if (QFile::rename(file, aside))
+        failure->path = aside;
+}
+
+} // namespace
+
 TextKeeper::TextKeeper(const QString& folder, QObject* parent) : QObject(parent), folder_(folder) {}
 
 TextKeeper::~TextKeeper() = default;
@@ -165,11 +179,7 @@ void TextKeeper::restoreReplaced(Watched& w) {
         Failure failure;
         const std::optional<KeptText> kept = keptTextRead(file, &state, &failure);
         if (!kept) {
-            QString aside = file + QStringLiteral(".bad");
-            for (int n = 1; QFileInfo::exists(aside); ++n)
-                aside = file + QStringLiteral(".bad.%1").arg(n);
-            if (QFile::rename(file, aside))
-                failure.path = aside;
+            setAside(file, &failure);
             w.window->addReport(keptUnreadableMessage(failure));
             continue;
         }
@@ -203,13 +213,7 @@ void TextKeeper::restore(Watched& w) {
     if (state == FileState::NotFound || state == FileState::NoPath)
         return;
     if (!kept) {
-        // Set aside, so that the next keep does not write over what may still be read by hand;
-        // an earlier one set aside stays too.
-        QString aside = w.file + QStringLiteral(".bad");
-        for (int n = 1; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
-            aside = w.file + QStringLiteral(".bad.%1").arg(n);
-        if (QFile::rename(w.file, aside))
-            failure.path = aside;
+        setAside(w.file, &failure);
         tell(keptUnreadableMessage(failure));
         return;
     }

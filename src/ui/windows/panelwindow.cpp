@@ -268,6 +268,12 @@ void PanelWindow::claimShortcuts(QWidget* control) {
     claim_->watch(control);
 }
 
+void PanelWindow::toFront() {
+    show();
+    raise();
+    activateWindow();
+}
+
 void PanelWindow::report(const QString& message) {
     statusBar()->showMessage(message);
 }
@@ -309,12 +315,8 @@ void PanelWindow::buildDiskBar() {
     QAction* overwrite = diskBar_->addAction(QStringLiteral("上書き保存"));
     overwrite->setObjectName(QStringLiteral("diskOverwriteAction"));
     connect(overwrite, &QAction::triggered, this, [this] {
-        if (refusePartial())
-            return;
-        if (writeText(path(), true)) {
-            clearReport();
+        if (writeOwnFile(true))
             diskBar_->hide();
-        }
     });
     QAction* ignore = diskBar_->addAction(QStringLiteral("無視"));
     ignore->setObjectName(QStringLiteral("diskIgnoreAction"));
@@ -439,10 +441,16 @@ void PanelWindow::saveAs(const QString& name) {
 }
 
 void PanelWindow::saveFile() {
-    if (!saveEnabled() || refusePartial())
-        return;
-    if (writeText(path()))
-        clearReport();
+    if (saveEnabled())
+        writeOwnFile(false);
+}
+
+bool PanelWindow::writeOwnFile(bool overwrite) {
+    // A partial text is refused, and said so, by the write itself.
+    if (!writeText(path(), overwrite))
+        return false;
+    clearReport();
+    return true;
 }
 
 bool PanelWindow::writeText(const QString& name, bool overwrite) {

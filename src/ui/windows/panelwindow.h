@@ -62,6 +62,8 @@ public:
     // none.
     QAction* menuItem(const QString& name) const;
 
+    // Shown, raised and active: where the user looks next.
+    void toFront();
     void report(const QString& message);
     // One more message beside those the status bar shows.
     void addReport(const QString& message);
@@ -161,6 +163,8 @@ private:
     // Writes the text in its encoding; false (and told) when it could not. overwrite: also over
     // changes another program made to the file.
     bool writeText(const QString& name, bool overwrite = false);
+    // Save to the window's own file; true once written.
+    bool writeOwnFile(bool overwrite);
     void showTitle();
     void documentChanged();
     bool chooseFile(bool save);
