@@ -1,6 +1,7 @@
 #include "core/common.h"
 #include "core/instance.h"
 #include "core/programargs.h"
+#include "core/runtimefolder.h"
 #include "ui/app/application.h"
 #include "ui/messages.h"
 
@@ -9,8 +10,6 @@
 
 #include <QApplication>
 #include <cstdio>
-#include <sys/stat.h>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
     // Read before the QApplication, which needs a display that --help and --version do not.
@@ -33,16 +32,7 @@ int main(int argc, char** argv) {
         break;
     }
 
-    // Without a session's runtime folder (a start as root, over ssh, in a container) Qt falls back
-    // to /tmp/runtime-<user> and says so at every start: the same folder, made here, says nothing.
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QByteArray runtime = "/tmp/runtime-" + QByteArray::number(::getuid());
-        struct stat st {};
-        if (::mkdir(runtime.constData(), 0700) == 0 ||
-            (::lstat(runtime.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-             st.st_uid == ::getuid() && (st.st_mode & 0777) == 0700))
-            qputenv("XDG_RUNTIME_DIR", runtime);
-    }
+    ruvex::runtimeFolderEnsure();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ruvex"));

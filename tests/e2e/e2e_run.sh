@@ -120,7 +120,7 @@ replaced() { [ "$(inode "$file")" != "$before" ]; }
 open_object() {
     xdotool windowfocus --sync "$object_win"
     xdotool key ctrl+o
-    wait_for 100 focused_name_is "Open" || fail "no open dialog for $1"
+    wait_for 100 focused_name_is "開く" || fail "no open dialog for $1"
     dialog_win=$(xdotool getwindowfocus)
     # The name box may hold the last file's name: typing replaces it.
     xdotool key ctrl+a

@@ -20,7 +20,7 @@ QByteArray readBytes(const QString& path) {
 }
 
 QString systemReason(int err) {
-    return QString::fromLocal8Bit(std::strerror(err));
+    return qt_error_string(err);
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes) {

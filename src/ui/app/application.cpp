@@ -5,6 +5,7 @@
 #include "settings/workspace.h"
 #include "ui/commands/fontmenus.h"
 #include "ui/commands/qtdialogobject.h"
+#include "ui/commands/qttranslations.h"
 #include "ui/messages.h"
 #include "ui/views/diffview.h"
 #include "ui/views/matchview.h"
@@ -118,6 +119,7 @@ void Application::start() {
         stopSignals_ = std::make_unique<StopSignals>([this](int) { stop(); });
     }
     fontSubstitutesRegister();
+    qtTranslationsInstall();
     QStringList messages; // for the script window's status bar, once it can show them
 
     scriptWindow_ = std::make_unique<ScriptWindow>(common_, options_.dialogFactory());

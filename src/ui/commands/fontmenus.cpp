@@ -21,15 +21,18 @@ const QList<int>& fontSizes() {
 }
 
 void fontSubstitutesRegister() {
+    // The names without Ｐ are fixed-width faces where they are installed; columns of a tool's
+    // output only line up in a fixed-width stand-in. Each list falls back to a face of
+    // fonts-noto-cjk.
     const QString serif = QStringLiteral("Noto Serif CJK JP");
     const QString sans = QStringLiteral("Noto Sans CJK JP");
     const QString mono = QStringLiteral("Noto Sans Mono CJK JP");
-    const QString names[6][2] = {{fontNames()[0], serif}, {fontNames()[1], mono},
-                                 {fontNames()[2], serif}, {fontNames()[3], sans},
-                                 {fontNames()[4], serif}, {fontNames()[5], sans}};
-    for (const auto& pair : names) {
-        if (QFont::substitutes(pair[0]).isEmpty())
-            QFont::insertSubstitution(pair[0], pair[1]);
+    const QString fixedSerif = QStringLiteral("IPAMincho");
+    const QStringList standIns[6] = {{fixedSerif, mono}, {mono}, {serif}, {sans},
+                                     {fixedSerif, mono}, {mono}};
+    for (int i = 0; i < 6; ++i) {
+        if (QFont::substitutes(fontNames()[i]).isEmpty())
+            QFont::insertSubstitutions(fontNames()[i], standIns[i]);
     }
 }
 

@@ -1,6 +1,10 @@
 #include "ui/editor/textarea.h"
 
+#include <QContextMenuEvent>
+#include <QFontInfo>
+#include <QHash>
 #include <QLabel>
+#include <QMenu>
 #include <QPalette>
 #include <Qsci/qscilexer.h>
 #include <cstring>
@@ -231,19 +235,43 @@ void TextArea::setWrapped(bool wrapped) {
 }
 
 void TextArea::setFont(const QFont& font) {
-    QsciScintilla::setFont(font);
+    // The editing component hands a family to its styles as Latin-1, so a Japanese name reaches
+    // them as question marks and falls back to the default face: the styles get the face the
+    // name resolves to. The widget keeps the name the user chose.
+    QFont face = font;
+    if (font.family() != QString::fromLatin1(font.family().toLatin1()))
+        face.setFamily(QFontInfo(font).family());
+    QsciScintilla::setFont(face);
     // With a lexer the styles keep the lexer's fonts: each takes the family and size.
     if (QsciLexer* styles = lexer())
         for (int style = 0; style < QsciScintillaBase::STYLE_DEFAULT; ++style)
             if (!styles->description(style).isEmpty()) {
                 QFont own = styles->defaultFont(style);
-                own.setFamily(font.family());
+                own.setFamily(face.family());
                 own.setPointSizeF(font.pointSizeF());
                 styles->setFont(own, style);
             }
     QWidget::setFont(font);
     placeholder_->setFont(font);
     placeholder_->adjustSize();
+}
+
+void TextArea::contextMenuEvent(QContextMenuEvent* event) {
+    static const QHash<QString, QString> captions{
+        {QStringLiteral("&Undo"), QStringLiteral("元に戻す (&U)")},
+        {QStringLiteral("&Redo"), QStringLiteral("やり直し (&R)")},
+        {QStringLiteral("Cu&t"), QStringLiteral("カット (&T)")},
+        {QStringLiteral("&Copy"), QStringLiteral("コピー (&C)")},
+        {QStringLiteral("&Paste"), QStringLiteral("ペースト (&V)")},
+        {QStringLiteral("Delete"), QStringLiteral("消去 (&D)")},
+        {QStringLiteral("Select All"), QStringLiteral("全選択 (&A)")}};
+    QMenu* menu = createStandardContextMenu();
+    if (!menu)
+        return;
+    for (QAction* action : menu->actions())
+        action->setText(captions.value(action->text(), action->text()));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void TextArea::resizeEvent(QResizeEvent* event) {

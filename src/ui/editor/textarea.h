@@ -83,6 +83,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The editing component's own menu, in the captions of the panel's 編集 menu.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void showPlaceholder();

@@ -74,6 +74,7 @@ ScriptWindow::ScriptWindow(Common& common, std::unique_ptr<DialogObject> dialog,
 
     brackets_ = new BracketMarks(editor());
     editor()->setBraceMatching(QsciScintilla::SloppyBraceMatch);
+    bracketColoursSet();
     // ListIndex follows the list only while the field shows a list item.
     connect(languageBox_->lineEdit(), &QLineEdit::textEdited, this, [this] {
         listIndex_ = -1;
@@ -197,6 +198,7 @@ void ScriptWindow::chooseLexer() {
     // Only brackets in the lexer's bracket style pair up (not those in strings or comments).
     editor()->setBraceMatching(lexer_ ? QsciScintilla::StrictBraceMatch
                                       : QsciScintilla::SloppyBraceMatch);
+    bracketColoursSet();
     // The lexer's styles take the text area's font, as the font menus set it.
     editor()->setFont(font);
     delete old;
@@ -237,6 +239,15 @@ void ScriptWindow::openPrompt() {
         report(error.isEmpty() ? promptFailedMessage() : error);
     else
         clearReport();
+}
+
+// A matched pair on a green ground of its own, apart from the operators' blue; a bracket with no
+// partner in red.
+void ScriptWindow::bracketColoursSet() {
+    editor()->setMatchedBraceForegroundColor(QColor(QRgb(0x000000)));
+    editor()->setMatchedBraceBackgroundColor(QColor(QRgb(0xb4e6b4)));
+    editor()->setUnmatchedBraceForegroundColor(QColor(QRgb(0xc00000)));
+    editor()->setUnmatchedBraceBackgroundColor(QColor(QRgb(0xffe0e0)));
 }
 
 } // namespace ruvex

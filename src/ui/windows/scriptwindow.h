@@ -76,6 +76,7 @@ private:
     void navigate(const QString& url);
     // The text area's colours follow the selected language.
     void chooseLexer();
+    void bracketColoursSet();
 
     TracePane* tracePane_ = nullptr;
     ProfileMargin* profileMargin_ = nullptr;

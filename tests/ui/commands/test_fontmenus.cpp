@@ -3,6 +3,8 @@
 #include "ui/uitest.h"
 #include "ui/windows/geometry.h"
 
+#include "ui/editor/textarea.h"
+#include <QFontInfo>
 #include <QMenu>
 
 using namespace ruvex;
@@ -73,9 +75,35 @@ TEST_F(FontMenus_, ChoiceAppliesToTheThreeTextAreasAndMovesTheMark) {
     }
 }
 
-TEST_F(FontMenus_, NamedFontsHaveAJapaneseStandIn) {
-    for (const QString& name : fontNames())
-        EXPECT_FALSE(QFont::substitutes(name).isEmpty()) << name.toStdString();
+// Each name resolves to an installed face of its kind: the names without Ｐ are fixed-width, so
+// columns of a tool's output line up in the text area as they would where the names are installed.
+TEST_F(FontMenus_, NamedFontsResolveToAFaceOfTheirKind) {
+    struct Case {
+        const char* name;
+        const char* face;
+        bool fixed;
+    };
+    const Case cases[] = {{"ＭＳ 明朝", "IPAMincho", true},
+                          {"ＭＳ ゴシック", "Noto Sans Mono CJK JP", true},
+                          {"ＭＳ Ｐ明朝", "Noto Serif CJK JP", false},
+                          {"ＭＳ Ｐゴシック", "Noto Sans CJK JP", false},
+                          {"ＪＳ明朝", "IPAMincho", true},
+                          {"ＪＳゴシック", "Noto Sans Mono CJK JP", true}};
+    TextArea* text = scriptWindow()->editor();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QFontInfo(QFont(QString::fromUtf8(c.name))).family(), QString::fromUtf8(c.face));
+        const int index = static_cast<int>(fontNames().indexOf(QString::fromUtf8(c.name)));
+        ASSERT_GE(index, 0);
+        menus().chooseFont(index);
+        auto width = [&](const char* s) {
+            return text->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH, 0UL, s); // plain text
+        };
+        if (c.fixed)
+            EXPECT_EQ(width("iiii"), width("WWWW"));
+        else
+            EXPECT_LT(width("iiii"), width("WWWW"));
+    }
 }
 
 using Layout = FontMenus_;

@@ -2,6 +2,7 @@
 // widget, typed into and accepted or cancelled as a user would.
 #include "support/testutil.h"
 #include "ui/commands/qtdialogobject.h"
+#include "ui/commands/qttranslations.h"
 #include "ui/uitest.h"
 #include "ui/windows/filefilter.h"
 
@@ -12,8 +13,10 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -120,6 +123,32 @@ TEST(QtDialogObject, SaveDialogTypedNameAndChosenFilter) {
     EXPECT_EQ(seen.folder, dir.path());
     EXPECT_EQ(d.fileName, dir.filePath("new.txt")); // no extension added
     EXPECT_EQ(d.filterIndex, 2);
+}
+
+// Qt's own labels in the dialog are Japanese, as the panel's are.
+TEST(QtDialogObject, QtsOwnLabelsAreJapanese) {
+    ASSERT_TRUE(qtTranslationsInstall()) << "qtbase_ja is not installed";
+    QTemporaryDir dir;
+    QtDialogObject d;
+    d.filter = QString::fromUtf8(TextFileFilter);
+    d.initDir = dir.path();
+    QStringList labels;
+    whenShown([&](QFileDialog* dialog) {
+        for (const char* name : {"fileNameLabel", "fileTypeLabel", "lookInLabel"}) {
+            if (auto* label = dialog->findChild<QLabel*>(QString::fromLatin1(name)))
+                labels << label->text();
+        }
+        auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+        if (buttons)
+            labels << buttons->button(QDialogButtonBox::Cancel)->text();
+        dialog->reject();
+    });
+    d.showOpen(nullptr);
+    ASSERT_EQ(labels.size(), 4);
+    for (const QString& label : labels) {
+        EXPECT_FALSE(label.contains(QRegularExpression(QStringLiteral("^[A-Za-z &:]+$"))))
+            << label.toStdString();
+    }
 }
 
 TEST(QtDialogObject, OpenTakesANameThatDoesNotExistAndStartsAtTheLastFile) {

@@ -6,6 +6,7 @@
 #include "ui/uitest.h"
 
 #include <QComboBox>
+#include <QFontInfo>
 
 using namespace ruvex;
 using namespace ruvex::test;
@@ -68,8 +69,9 @@ TEST_F(ScriptHighlight, TheLexerFollowsTheSelectedLanguage) {
         EXPECT_EQ(area()->lexer(), lexer);
         EXPECT_STREQ(lexer->language(), c.language);
         EXPECT_EQ(shownStyles(), QByteArray(c.styles));
-        // The text area's font carries over to every style.
-        EXPECT_EQ(lexer->font(int(ScriptStyle::Command)).family(), area()->font().family());
+        // The text area's font (the face its name resolves to) carries over to every style.
+        EXPECT_EQ(lexer->font(int(ScriptStyle::Command)).family(),
+                  QFontInfo(area()->font()).family());
     }
     // Typing into the language field is no selected language.
     scriptWindow()->setListIndex(0);
@@ -142,6 +144,29 @@ TEST_F(ScriptHighlight, UnmatchedBracketsAreMarked) {
     press(scriptWindow(), Qt::Key_BraceLeft);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return scriptWindow()->bracketMarks().marked() == std::vector<qsizetype>{0}; }));
+}
+
+// A matched pair is drawn on a ground of its own, whatever the language: no style of the lexer
+// shares its colours, so a bracket never reads as an operator.
+TEST_F(ScriptHighlight, MatchedBracketsHaveAColourOfTheirOwn) {
+    for (int index : {-1, 0, 1, 2}) {
+        SCOPED_TRACE(index);
+        scriptWindow()->setListIndex(index);
+        const long fore = area()->SendScintilla(QsciScintilla::SCI_STYLEGETFORE,
+                                                long(QsciScintilla::STYLE_BRACELIGHT));
+        const long back = area()->SendScintilla(QsciScintilla::SCI_STYLEGETBACK,
+                                                long(QsciScintilla::STYLE_BRACELIGHT));
+        const long ground = area()->SendScintilla(QsciScintilla::SCI_STYLEGETBACK,
+                                                  long(QsciScintilla::STYLE_DEFAULT));
+        EXPECT_NE(back, ground);
+        EXPECT_NE(fore, 0xff0000L) << "Scintilla's pure blue (BGR)";
+        EXPECT_NE(back, area()->SendScintilla(QsciScintilla::SCI_STYLEGETBACK,
+                                              long(QsciScintilla::STYLE_BRACEBAD)));
+        for (int style = 0; style < int(ScriptStyle::Count) && index >= 0; ++style) {
+            EXPECT_NE(area()->SendScintilla(QsciScintilla::SCI_STYLEGETBACK, long(style)), back)
+                << style;
+        }
+    }
 }
 
 // Each kind of mark has an indicator of its own, drawn its own way: marking or clearing one kind

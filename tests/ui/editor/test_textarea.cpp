@@ -1,7 +1,10 @@
 #include "support/testutil.h"
 #include "ui/editor/textarea.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -156,6 +159,28 @@ TEST(TextArea, PlaceholderIsNoContent) {
 
 // Whether the text differs from the saved one follows the save point through edits, Undo and
 // Redo, loads and replacements, and is told once per change.
+// The right-click menu speaks as the 編集 menu does, every item of it.
+TEST(TextArea, ContextMenuInThePanelsCaptions) {
+    TextArea area;
+    area.setBytes("text");
+    area.show();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), area.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(area.viewport(), &event);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu != nullptr;
+    }));
+    QStringList captions;
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator())
+            captions << action->text();
+    }
+    menu->close();
+    EXPECT_EQ(captions, (QStringList{"元に戻す (&U)", "やり直し (&R)", "カット (&T)", "コピー (&C)",
+                                     "ペースト (&V)", "消去 (&D)", "全選択 (&A)"}));
+}
+
 TEST(TextArea, DiffersFollowsTheSavePoint) {
     using Act = std::function<void(TextArea&)>;
     auto type = [](const char* text) { return [text](TextArea& a) { a.insert(text); }; };
