@@ -437,4 +437,37 @@ QString settingsMessage(SettingsFile file, const Failure& failure) {
     return failureMessage(QStringLiteral("読み込めませんでした"), failure);
 }
 
+QString findCountMessage(qsizetype count, bool capped) {
+    return capped ? QStringLiteral("%1 件以上").arg(count) : QStringLiteral("%1 件").arg(count);
+}
+
+QString findNoneMessage() {
+    return QStringLiteral("見つかりません");
+}
+
+QString findWrappedMessage(bool fromStart) {
+    return fromStart ? QStringLiteral("末尾まで検索したので先頭から検索しました")
+                     : QStringLiteral("先頭まで検索したので末尾から検索しました");
+}
+
+QString findPatternMessage(const QString& reason) {
+    return QStringLiteral("正規表現が正しくありません: %1").arg(reason);
+}
+
+QString replacedAllMessage(qsizetype count) {
+    return QStringLiteral("%1 件置換しました").arg(count);
+}
+
+QString readOnlyReplaceMessage() {
+    return QStringLiteral("このテキストは変更できません");
+}
+
+QString caretPlaceText(long line, long column) {
+    return QStringLiteral("%1 行, %2 列").arg(line).arg(column);
+}
+
+QString goToLineHint(long lines) {
+    return QStringLiteral("行番号 (1-%1)、または 行:列").arg(lines);
+}
+
 } // namespace ruvex

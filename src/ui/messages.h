@@ -155,4 +155,18 @@ enum class SettingsFile { Languages, WebReferences, Workspace };
 // or gave way to the built-in list.
 QString settingsMessage(SettingsFile file, const Failure& failure);
 
+// Find and replace: how many matches (at least, when counting stopped at the cap), none, a
+// search that went on from the other end, a pattern the tools' syntax refuses, what Replace All
+// did, and a replace in a text that cannot change.
+QString findCountMessage(qsizetype count, bool capped);
+QString findNoneMessage();
+QString findWrappedMessage(bool fromStart);
+QString findPatternMessage(const QString& reason);
+QString replacedAllMessage(qsizetype count);
+QString readOnlyReplaceMessage();
+// The caret's place in the status bar.
+QString caretPlaceText(long line, long column);
+// Go to line: what the field takes.
+QString goToLineHint(long lines);
+
 } // namespace ruvex

@@ -1,11 +1,12 @@
 #include "ui/app/application.h"
 
 #include "core/stopsignals.h"
-#include "settings/autorunsetting.h"
+#include "settings/panelsettings.h"
 #include "settings/workspace.h"
 #include "ui/commands/fontmenus.h"
 #include "ui/commands/qtdialogobject.h"
 #include "ui/commands/qttranslations.h"
+#include "ui/windows/textbars.h"
 #include "ui/messages.h"
 #include "ui/views/diffview.h"
 #include "ui/views/matchview.h"
@@ -184,12 +185,22 @@ void Application::start() {
         scriptWindow_->addReport(message);
 
     Failure failure;
-    autoRunSetting_ = autoRunSettingRead(common_.appFile(AutoRunFileName), &failure);
+    panelSettings_ = panelSettingsRead(common_.appFile(PanelSettingsFileName), &failure);
     if (failure)
         scriptWindow_->report(
-            settingReadFailedMessage(QString::fromLatin1(AutoRunFileName), failure));
-    runs_->setAllowedLanguages(autoRunSetting_.allowed);
-    scriptWindow_->autoRunAction()->setChecked(autoRunSetting_.on);
+            settingReadFailedMessage(QString::fromLatin1(PanelSettingsFileName), failure));
+    runs_->setAllowedLanguages(panelSettings_.allowed);
+    scriptWindow_->autoRunAction()->setChecked(panelSettings_.autoRun);
+    const PanelWindow* const byKind[3] = {scriptWindow_.get(), objectWindow_.get(),
+                                          resultWindow_.get()};
+    for (std::size_t kind = 0; kind < 3; ++kind) {
+        TextBars* bars = byKind[kind]->textBars();
+        bars->setLineNumbers(panelSettings_.lineNumbers[kind]);
+        connect(bars, &TextBars::lineNumbersToggled, this, [this, kind](bool shown) {
+            panelSettings_.lineNumbers[kind] = shown;
+            writePanelSettings();
+        });
+    }
     showLanguageAllowed();
     connect(scriptWindow_.get(), &ScriptWindow::autoRunToggled, this,
             &Application::autoRunSwitched);
@@ -232,8 +243,8 @@ void Application::scriptRun() {
 }
 
 void Application::autoRunSwitched(bool on) {
-    autoRunSetting_.on = on;
-    writeAutoRunSetting();
+    panelSettings_.autoRun = on;
+    writePanelSettings();
     runs_->setAutoRun(on);
 }
 
@@ -241,11 +252,11 @@ void Application::languageAllowed(bool on) {
     const QString language = runs_->selectedLanguage();
     if (language.isEmpty())
         return;
-    autoRunSetting_.allowed.removeAll(language);
+    panelSettings_.allowed.removeAll(language);
     if (on)
-        autoRunSetting_.allowed << language;
-    writeAutoRunSetting();
-    runs_->setAllowedLanguages(autoRunSetting_.allowed);
+        panelSettings_.allowed << language;
+    writePanelSettings();
+    runs_->setAllowedLanguages(panelSettings_.allowed);
     runs_->inputChanged();
 }
 
@@ -253,14 +264,14 @@ void Application::showLanguageAllowed() {
     const QString language = runs_->selectedLanguage();
     QAction* item = scriptWindow_->allowLanguageAction();
     item->setEnabled(!language.isEmpty());
-    item->setChecked(autoRunSetting_.allowed.contains(language));
+    item->setChecked(panelSettings_.allowed.contains(language));
 }
 
-void Application::writeAutoRunSetting() {
+void Application::writePanelSettings() {
     Failure failure;
-    if (!autoRunSettingWrite(common_.appFile(AutoRunFileName), autoRunSetting_, &failure))
+    if (!panelSettingsWrite(common_.appFile(PanelSettingsFileName), panelSettings_, &failure))
         scriptWindow_->report(
-            settingWriteFailedMessage(QString::fromLatin1(AutoRunFileName), failure));
+            settingWriteFailedMessage(QString::fromLatin1(PanelSettingsFileName), failure));
 }
 
 void Application::inputChanged() {

@@ -4,7 +4,7 @@
 #include "core/instance.h"
 #include "core/programfolder.h"
 #include "run/batchrun.h"
-#include "settings/autorunsetting.h"
+#include "settings/panelsettings.h"
 #include "settings/workspace.h"
 #include "ui/app/session.h"
 #include "ui/commands/dialogobject.h"
@@ -99,7 +99,7 @@ private:
     void languageAllowed(bool on);
     // この言語も自動実行 shows the selected language's say-so.
     void showLanguageAllowed();
-    void writeAutoRunSetting();
+    void writePanelSettings();
     void addRunKey(PanelWindow* window);
     void addMarkKeys(PanelWindow* window);
     void help(PanelWindow* window);
@@ -114,7 +114,7 @@ private:
     std::unique_ptr<Session> session_;
     std::unique_ptr<StopSignals> stopSignals_;
     std::unique_ptr<RunController> runs_;
-    AutoRunSetting autoRunSetting_;
+    PanelSettings panelSettings_;
     // A second stop this soon after one that could not keep a text ends the panel anyway.
     static constexpr int ForceStopMs = 5000;
     QElapsedTimer unkeptStop_;

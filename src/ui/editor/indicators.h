@@ -11,6 +11,7 @@ inline constexpr int Warning = 21;          // a tool's warning: orange low squi
 inline constexpr int UnmatchedBracket = 22; // a script bracket without its pair: a box
 inline constexpr int Match = 23;            // what grep matched in the object: filled box
 inline constexpr int DiffChange = 24;       // the changed characters of a changed result line
+inline constexpr int FindMatch = 25;        // what the find bar's pattern matches: filled box
 } // namespace Indicators
 
 } // namespace ruvex

@@ -1,6 +1,7 @@
 #include "ui/editor/textarea.h"
 
 #include <QContextMenuEvent>
+#include <algorithm>
 #include <QFontInfo>
 #include <QHash>
 #include <QLabel>
@@ -88,6 +89,11 @@ TextArea::TextArea(QWidget* parent) : QsciScintilla(parent) {
     connect(this, &QsciScintilla::textChanged, this, &TextArea::showPlaceholder);
     connect(this, &QsciScintilla::modificationChanged, this, &TextArea::showPlaceholder);
     connect(this, &QsciScintilla::modificationChanged, this, &TextArea::tellDiffers);
+    setMarginWidth(0, 0);
+    connect(this, &QsciScintilla::linesChanged, this, &TextArea::fitLineNumbers);
+    // The caret's line lightly marked, a tint of the paper rather than a colour over the text.
+    setCaretLineVisible(true);
+    setCaretLineBackgroundColor(QColor(0xee, 0xf3, 0xfb));
 }
 
 TextArea::~TextArea() = default;
@@ -276,7 +282,66 @@ void TextArea::contextMenuEvent(QContextMenuEvent* event) {
 
 void TextArea::resizeEvent(QResizeEvent* event) {
     QsciScintilla::resizeEvent(event);
-    placeholder_->move(4, 1);
+    placePlaceholder();
+}
+
+void TextArea::placePlaceholder() {
+    int left = 0;
+    for (int m = 0; m < margins(); ++m)
+        left += marginWidth(m);
+    placeholder_->move(left + 4, 1);
+}
+
+void TextArea::setLineNumbersShown(bool shown) {
+    lineNumbers_ = shown;
+    setMarginType(0, NumberMargin);
+    numberDigits_ = 0;
+    if (!shown)
+        setMarginWidth(0, 0);
+    fitLineNumbers();
+}
+
+void TextArea::fitLineNumbers() {
+    if (!lineNumbers_)
+        return;
+    // At least three digits, so that the text does not shift while a short text grows.
+    int digits = 3;
+    for (long n = lines(); n >= 1000; n /= 10)
+        ++digits;
+    if (digits == numberDigits_)
+        return;
+    numberDigits_ = digits;
+    const QByteArray widest = QByteArray(digits, '9');
+    const long width = SendScintilla(SCI_TEXTWIDTH, static_cast<unsigned long>(STYLE_LINENUMBER),
+                                     widest.constData());
+    setMarginWidth(0, int(width) + 8);
+    placePlaceholder();
+}
+
+TextArea::Place TextArea::caretPlace() const {
+    const long pos = SendScintilla(SCI_GETCURRENTPOS);
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos));
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    // Counted over the bytes: the component's own count walks the line character by character.
+    const auto* p = static_cast<const unsigned char*>(reinterpret_cast<const void*>(
+        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), pos - start)));
+    long column = 1;
+    for (long i = 0; p && i < pos - start; ++i)
+        column += (p[i] & 0xC0) != 0x80;
+    return {line + 1, column};
+}
+
+void TextArea::goTo(Place place) {
+    const long lastLine = SendScintilla(SCI_GETLINECOUNT) - 1;
+    const long line = std::clamp(place.line - 1, 0L, lastLine);
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long end = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    long pos = start;
+    for (long column = 1; column < place.column && pos < end; ++column)
+        pos = SendScintilla(SCI_POSITIONAFTER, static_cast<unsigned long>(pos));
+    pos = std::min(pos, end);
+    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(pos));
+    SendScintilla(SCI_SCROLLCARET);
 }
 
 void TextArea::showPlaceholder() {

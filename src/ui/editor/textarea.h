@@ -77,6 +77,19 @@ public:
     // QWidget::font() answers as well, for whoever reads the area's font back.
     void setFont(const QFont& font);
 
+    // Line numbers in the first margin, as wide as the last line's number needs.
+    void setLineNumbersShown(bool shown);
+    bool lineNumbersShown() const { return lineNumbers_; }
+    // The caret's line and column, from 1; the column counts characters, not bytes.
+    struct Place {
+        long line = 1;
+        long column = 1;
+        bool operator==(const Place&) const = default;
+    };
+    Place caretPlace() const;
+    // Puts the caret at the place (clamped to the text), scrolled into view.
+    void goTo(Place place);
+
 signals:
     void wrappedChanged(bool wrapped);
     void differsChanged(bool differs);
@@ -88,6 +101,8 @@ protected:
 
 private:
     void showPlaceholder();
+    void placePlaceholder();
+    void fitLineNumbers();
     void finishLoad(bool savePoint);
     void tellDiffers();
 
@@ -99,6 +114,8 @@ private:
     bool unsaved_ = false;
     int stepToken_ = 0;
     bool differsTold_ = false;
+    bool lineNumbers_ = false;
+    int numberDigits_ = 0;
 };
 
 } // namespace ruvex

@@ -1,5 +1,9 @@
 #include "ui/windows/panelwindow.h"
 
+#include "ui/commands/findbar.h"
+#include "ui/commands/gotolinebar.h"
+#include "ui/windows/textbars.h"
+
 #include "core/textfile.h"
 #include "ui/commands/editcommands.h"
 #include "ui/commands/printcommand.h"
@@ -101,6 +105,12 @@ PanelWindow::PanelWindow(Common& common, std::unique_ptr<DialogObject> dialog,
 
     buildMenus();
     statusBar()->setSizeGripEnabled(true);
+    textBars_ = new TextBars(this, editor_, findChild<QMenu*>(QStringLiteral("editMenu")),
+                             menuItem(QStringLiteral("undoSeparator")));
+    for (QLineEdit* field : textBars_->findBar()->findChildren<QLineEdit*>())
+        claimShortcuts(field);
+    for (QLineEdit* field : textBars_->goToBar()->findChildren<QLineEdit*>())
+        claimShortcuts(field);
     unwrapped_ = new QLabel(QStringLiteral("折り返しなし"), this);
     unwrapped_->setObjectName(QStringLiteral("unwrappedLabel"));
     unwrapped_->setToolTip(

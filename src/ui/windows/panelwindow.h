@@ -25,6 +25,7 @@ class QToolBar;
 namespace ruvex {
 
 class ShortcutClaim;
+class TextBars;
 
 // What tells the three windows apart. Places are in twips; the window's place is its
 // outer top-left corner and the size of its client area.
@@ -61,6 +62,8 @@ public:
     // A menu item by its name ("saveAction", "selectAllAction", ...); null when the window has
     // none.
     QAction* menuItem(const QString& name) const;
+    // Find, replace, go to line, line numbers and the caret's place.
+    TextBars* textBars() const { return textBars_; }
 
     // Shown, raised and active: where the user looks next.
     void toFront();
@@ -186,6 +189,7 @@ private:
     QLabel* diskLabel_ = nullptr;
     QActionGroup* codingItems_ = nullptr;
     ShortcutClaim* claim_ = nullptr;
+    TextBars* textBars_ = nullptr;
     std::function<QFont()> printFont_;
     std::optional<QRect> pendingOuter_;
 };

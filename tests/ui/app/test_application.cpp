@@ -54,8 +54,12 @@ const QStringList FileMenu{"新規作成 (&N)|Ctrl+N", "開く (&O)|Ctrl+O",    
 const QStringList EditMenu{"コピー (&C)|Ctrl+C",   "カット (&T)|Ctrl+X",
                            "ペースト (&V)|Ctrl+V", "消去 (&D)|Del",
                            "全選択 (&A)|Ctrl+A",   "-",
-                           "折り返し (&W)|",       "-",
-                           "元に戻す (&U)|Ctrl+Z", "やり直し (&R)|Ctrl+Y, Ctrl+Shift+Z"};
+                           "折り返し (&W)|",       "行番号 (&L)|",
+                           "-",                    "元に戻す (&U)|Ctrl+Z",
+                           "やり直し (&R)|Ctrl+Y, Ctrl+Shift+Z",
+                           "-",                    "検索 (&F)...|Ctrl+F",
+                           "次を検索 (&N)|F3",     "前を検索 (&P)|Shift+F3",
+                           "置換 (&R)...|Ctrl+H",  "行へ移動 (&G)...|Ctrl+G"};
 
 TEST_F(Application_, MenuTreesCaptionsAndShortcuts) {
     start();

@@ -1,4 +1,4 @@
-#include "settings/autorunsetting.h"
+#include "settings/panelsettings.h"
 #include "ui/app/autorun.h"
 #include "ui/editor/scriptmarks.h"
 #include "ui/uitest.h"
@@ -60,7 +60,7 @@ TEST_F(AutoRun, TypingRunsAfterThePauseInPlaceWithoutTheIndicatorOrTheFocus) {
     startWithShell();
     objectWindow()->editor()->setBytes("a cat\ncat\n");
     autoRunOn();
-    EXPECT_EQ(readBytes(progFile(AutoRunFileName)), "autorun=on\n");
+    EXPECT_EQ(readBytes(progFile(PanelSettingsFileName)), "autorun=on\n");
     activate(scriptWindow());
     QTest::keyClicks(scriptWindow()->editor(), "s/cat/dog/g");
     ASSERT_TRUE(QTest::qWaitFor([&] { return textOf(resultWindow()) == "a dog\ndog\n"; }, 10000));
@@ -90,7 +90,7 @@ TEST_F(AutoRun, TypingRunsAfterThePauseInPlaceWithoutTheIndicatorOrTheFocus) {
 
     // Off: a change runs nothing.
     scriptWindow()->autoRunAction()->trigger();
-    EXPECT_EQ(readBytes(progFile(AutoRunFileName)), "autorun=off\n");
+    EXPECT_EQ(readBytes(progFile(PanelSettingsFileName)), "autorun=off\n");
     objectWindow()->editor()->setBytes("cat again\n");
     EXPECT_FALSE(app->autoRunScheduled());
     EXPECT_EQ(textOf(resultWindow()), many + "cat end\n");
@@ -179,7 +179,7 @@ TEST_F(AutoRun, RunsNothingTheUserDidNotAskFor) {
     scriptWindow()->setListIndex(1);
     scriptWindow()->allowLanguageAction()->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(made); }, 10000));
-    EXPECT_EQ(readBytes(progFile(AutoRunFileName)), "autorun=on\nallow=SH\n");
+    EXPECT_EQ(readBytes(progFile(PanelSettingsFileName)), "autorun=on\nallow=SH\n");
     app.reset();
     start();
     scriptWindow()->setListIndex(1);
@@ -257,7 +257,7 @@ TEST_F(AutoRun, SettingIsKeptAcrossAStart) {
     app.reset();
     start();
     EXPECT_TRUE(scriptWindow()->autoRunAction()->isChecked());
-    writeBytes(progFile(AutoRunFileName), "autorun=off\n");
+    writeBytes(progFile(PanelSettingsFileName), "autorun=off\n");
     app.reset();
     start();
     EXPECT_FALSE(scriptWindow()->autoRunAction()->isChecked());

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/failure.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace ruvex {
+
+// The panel's own settings file in the program folder: "autorun=on" or "autorun=off" on its first
+// line, then one "allow=<language>" line for each language that the user lets auto-run although
+// its tool is neither sandboxed nor known to only read, and a "numbers=<windows>" line (script,
+// object, result, comma-separated) when the line numbers are not shown as by default.
+inline constexpr auto PanelSettingsFileName = "Ruvex.cf4";
+
+enum class PanelWindowKind { Script, Object, Result };
+
+struct PanelSettings {
+    bool autoRun = false;
+    QStringList allowed; // language names, as the language table has them
+    // By window kind; the script window's by default, as the tools' messages name its lines.
+    std::array<bool, 3> lineNumbers{true, false, false};
+    bool operator==(const PanelSettings&) const = default;
+};
+
+// The defaults for whatever the file does not say; a missing file is no failure.
+PanelSettings panelSettingsRead(const QString& path, Failure* failure = nullptr);
+bool panelSettingsWrite(const QString& path, const PanelSettings& settings,
+                        Failure* failure = nullptr);
+
+} // namespace ruvex

@@ -1,0 +1,337 @@
+#include "ui/commands/findbar.h"
+
+#include "ui/editor/indicators.h"
+#include "ui/editor/textarea.h"
+#include "ui/messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace ruvex {
+
+namespace {
+
+QPushButton* button(QWidget* parent, QLayout* row, const char* name, const char* caption) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::TabFocus);
+    row->addWidget(b);
+    return b;
+}
+
+QCheckBox* check(QWidget* parent, QLayout* row, const char* name, const char* caption) {
+    auto* c = new QCheckBox(QString::fromUtf8(caption), parent);
+    c->setObjectName(QString::fromLatin1(name));
+    row->addWidget(c);
+    return c;
+}
+
+} // namespace
+
+FindBar::FindBar(TextArea* area, QWidget* parent) : QWidget(parent), area_(area) {
+    setObjectName(QStringLiteral("findBar"));
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(2, 2, 2, 2);
+    rows->setSpacing(2);
+    auto* findRow = new QHBoxLayout;
+    rows->addLayout(findRow);
+    findField_ = new QLineEdit(this);
+    findField_->setObjectName(QStringLiteral("findField"));
+    findField_->setPlaceholderText(QStringLiteral("検索する文字列"));
+    findField_->setClearButtonEnabled(true);
+    findRow->addWidget(findField_, 1);
+    syntaxBox_ = new QComboBox(this);
+    syntaxBox_->setObjectName(QStringLiteral("syntaxBox"));
+    syntaxBox_->addItems({QStringLiteral("文字列"), QStringLiteral("正規表現 (sed, grep)"),
+                          QStringLiteral("拡張正規表現 (sed -E, grep -E, gawk)")});
+    syntaxBox_->setToolTip(QStringLiteral("パターンの読み方: ツールと同じ構文、行ごとに照合"));
+    findRow->addWidget(syntaxBox_);
+    caseBox_ = check(this, findRow, "caseBox", "大文字と小文字を区別");
+    wordBox_ = check(this, findRow, "wordBox", "単語単位");
+    QPushButton* previous = button(this, findRow, "previousButton", "前を検索");
+    QPushButton* next = button(this, findRow, "nextButton", "次を検索");
+    messageLabel_ = new QLabel(this);
+    messageLabel_->setObjectName(QStringLiteral("findMessage"));
+    findRow->addWidget(messageLabel_);
+    auto* closeButton = new QToolButton(this);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+    closeButton->setText(QStringLiteral("×"));
+    closeButton->setToolTip(QStringLiteral("閉じる (Esc)"));
+    findRow->addWidget(closeButton);
+
+    replaceRow_ = new QWidget(this);
+    auto* replaceRow = new QHBoxLayout(replaceRow_);
+    replaceRow->setContentsMargins(0, 0, 0, 0);
+    rows->addWidget(replaceRow_);
+    replaceField_ = new QLineEdit(replaceRow_);
+    replaceField_->setObjectName(QStringLiteral("replaceField"));
+    replaceField_->setPlaceholderText(QStringLiteral("置換後の文字列 (正規表現では & と \\1-\\9)"));
+    replaceRow->addWidget(replaceField_, 1);
+    selectionBox_ = check(replaceRow_, replaceRow, "selectionBox", "選択範囲内");
+    QPushButton* one = button(replaceRow_, replaceRow, "replaceButton", "置換");
+    QPushButton* every = button(replaceRow_, replaceRow, "replaceAllButton", "すべて置換");
+
+    for (QLineEdit* field : {findField_, replaceField_})
+        field->installEventFilter(this);
+    connect(findField_, &QLineEdit::textEdited, this, [this] {
+        // As the pattern is typed, the first match from where the search began is selected.
+        const long start = area_->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
+        if (compile()) {
+            markAll();
+            const TextMatch match = search_.next(area_->bytes(), start);
+            if (match.found())
+                select(match);
+        }
+    });
+    connect(findField_, &QLineEdit::returnPressed, this, &FindBar::findNext);
+    connect(replaceField_, &QLineEdit::returnPressed, this, &FindBar::replaceOne);
+    for (QCheckBox* box : {caseBox_, wordBox_})
+        connect(box, &QCheckBox::toggled, this, [this] {
+            if (compile())
+                markAll();
+        });
+    connect(syntaxBox_, &QComboBox::currentIndexChanged, this, [this] {
+        if (compile())
+            markAll();
+    });
+    connect(next, &QPushButton::clicked, this, &FindBar::findNext);
+    connect(previous, &QPushButton::clicked, this, &FindBar::findPrevious);
+    connect(one, &QPushButton::clicked, this, &FindBar::replaceOne);
+    connect(every, &QPushButton::clicked, this, &FindBar::replaceAll);
+    connect(closeButton, &QToolButton::clicked, this, &FindBar::close);
+
+    area_->indicatorDefine(QsciScintilla::StraightBoxIndicator, Indicators::FindMatch);
+    area_->setIndicatorForegroundColor(QColor(255, 190, 0, 120), Indicators::FindMatch);
+    area_->SendScintilla(QsciScintilla::SCI_INDICSETUNDER, Indicators::FindMatch, 1L);
+    // Edits move and make matches: marked again once the keys pause.
+    remark_.setSingleShot(true);
+    remark_.setInterval(200);
+    connect(&remark_, &QTimer::timeout, this, &FindBar::markAll);
+    connect(area_, &QsciScintilla::textChanged, this, [this] {
+        if (isVisible() && !area_->isLoading())
+            remark_.start();
+    });
+    replaceRow_->hide();
+}
+
+void FindBar::showFind() {
+    showBar(false);
+}
+
+void FindBar::showReplace() {
+    showBar(true);
+}
+
+void FindBar::showBar(bool replace) {
+    const QByteArray selected = area_->selectedText().toUtf8();
+    const bool lines = selected.contains('\n') || selected.contains('\r');
+    if (!selected.isEmpty() && !lines)
+        findField_->setText(QString::fromUtf8(selected));
+    selectionBox_->setChecked(replace && lines);
+    replaceRow_->setVisible(replace);
+    emit visibilityWanted(true);
+    show();
+    findField_->setFocus();
+    findField_->selectAll();
+    if (compile())
+        markAll();
+}
+
+SearchOptions FindBar::options() const {
+    SearchOptions o;
+    o.syntax = Syntaxes[std::clamp(syntaxBox_->currentIndex(), 0, 2)];
+    o.matchCase = caseBox_->isChecked();
+    o.wholeWord = wordBox_->isChecked();
+    return o;
+}
+
+bool FindBar::compile() {
+    QString reason;
+    valid_ = search_.setPattern(findField_->text().toUtf8(), options(), &reason);
+    if (!valid_) {
+        count_ = 0;
+        area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, Indicators::FindMatch);
+        area_->SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0L,
+                             long(area_->byteLength()));
+        say(findPatternMessage(reason));
+    }
+    return valid_;
+}
+
+void FindBar::markAll() {
+    area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, Indicators::FindMatch);
+    area_->SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0L, long(area_->byteLength()));
+    count_ = 0;
+    if (!valid_ || search_.isEmpty()) {
+        say(QString());
+        return;
+    }
+    const QByteArrayView text = area_->bytes();
+    capped_ = false;
+    for (qsizetype at = 0; at <= text.size();) {
+        const TextMatch match = search_.next(text, at);
+        if (!match.found())
+            break;
+        if (std::size_t(count_) == MaxCounted) {
+            capped_ = true;
+            break;
+        }
+        ++count_;
+        area_->SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE, long(match.start),
+                             long(match.end - match.start));
+        at = match.end;
+    }
+    say(count_ ? findCountMessage(count_, capped_) : findNoneMessage());
+}
+
+bool FindBar::select(TextMatch match) {
+    if (!match.found())
+        return false;
+    area_->SendScintilla(QsciScintilla::SCI_SETSEL, static_cast<unsigned long>(match.start),
+                         long(match.end));
+    area_->SendScintilla(QsciScintilla::SCI_SCROLLRANGE, static_cast<unsigned long>(match.start),
+                         long(match.end));
+    return true;
+}
+
+void FindBar::findNext() {
+    if (!compile() || search_.isEmpty()) {
+        if (search_.isEmpty())
+            showFind();
+        return;
+    }
+    const QByteArrayView text = area_->bytes();
+    const long from = area_->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND);
+    TextMatch match = search_.next(text, from);
+    if (select(match)) {
+        say(findCountMessage(count_, capped_));
+        return;
+    }
+    match = search_.next(text, 0);
+    if (select(match))
+        say(findWrappedMessage(true));
+    else
+        say(findNoneMessage());
+}
+
+void FindBar::findPrevious() {
+    if (!compile() || search_.isEmpty()) {
+        if (search_.isEmpty())
+            showFind();
+        return;
+    }
+    const QByteArrayView text = area_->bytes();
+    const long before = area_->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
+    TextMatch match = search_.previous(text, before);
+    if (select(match)) {
+        say(findCountMessage(count_, capped_));
+        return;
+    }
+    match = search_.previous(text, text.size() + 1);
+    if (select(match))
+        say(findWrappedMessage(false));
+    else
+        say(findNoneMessage());
+}
+
+void FindBar::replaceOne() {
+    if (area_->isReadOnly()) {
+        say(readOnlyReplaceMessage());
+        return;
+    }
+    if (!compile() || search_.isEmpty())
+        return;
+    const QByteArrayView text = area_->bytes();
+    const long start = area_->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
+    const long end = area_->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND);
+    const TextMatch match = search_.next(text, start);
+    if (match == TextMatch{start, end}) {
+        const QByteArray with = search_.replacement(text, match, replaceField_->text().toUtf8());
+        area_->SendScintilla(QsciScintilla::SCI_SETTARGETRANGE, static_cast<unsigned long>(start),
+                             end);
+        area_->SendScintilla(QsciScintilla::SCI_REPLACETARGET, static_cast<unsigned long>(with.size()),
+                             with.constData());
+        const long after = start + long(with.size());
+        area_->SendScintilla(QsciScintilla::SCI_SETSEL, static_cast<unsigned long>(after), after);
+    }
+    findNext();
+}
+
+void FindBar::replaceAll() {
+    if (area_->isReadOnly()) {
+        say(readOnlyReplaceMessage());
+        return;
+    }
+    if (!compile() || search_.isEmpty())
+        return;
+    const QByteArrayView text = area_->bytes();
+    const long selStart = area_->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
+    const long selEnd = area_->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND);
+    const bool within = selectionBox_->isChecked() && selEnd > selStart;
+    const qsizetype from = within ? selStart : 0;
+    const qsizetype to = within ? selEnd : text.size();
+    const TextSearch::Replaced r =
+        search_.replaceAll(text, from, to, replaceField_->text().toUtf8());
+    if (r.count == 0) {
+        say(findNoneMessage());
+        return;
+    }
+    // One span replaced, one step for Undo, however many matches.
+    area_->SendScintilla(QsciScintilla::SCI_BEGINUNDOACTION);
+    area_->SendScintilla(QsciScintilla::SCI_SETTARGETRANGE, static_cast<unsigned long>(r.start),
+                         long(r.end));
+    area_->SendScintilla(QsciScintilla::SCI_REPLACETARGET,
+                         static_cast<unsigned long>(r.bytes.size()), r.bytes.constData());
+    area_->SendScintilla(QsciScintilla::SCI_ENDUNDOACTION);
+    if (within) {
+        const long end = long(to + r.bytes.size() - (r.end - r.start));
+        area_->SendScintilla(QsciScintilla::SCI_SETSEL, static_cast<unsigned long>(from), end);
+    }
+    remark_.stop();
+    markAll();
+    say(replacedAllMessage(r.count));
+}
+
+void FindBar::close() {
+    remark_.stop();
+    area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, Indicators::FindMatch);
+    area_->SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0L, long(area_->byteLength()));
+    hide();
+    emit visibilityWanted(false);
+    area_->setFocus();
+}
+
+QString FindBar::message() const {
+    return messageLabel_->text();
+}
+
+void FindBar::say(const QString& text) {
+    messageLabel_->setText(text);
+}
+
+bool FindBar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            close();
+            return true;
+        }
+        if (watched == findField_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() & Qt::ShiftModifier) {
+            findPrevious();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace ruvex

@@ -1,0 +1,60 @@
+#include "settings/panelsettings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace ruvex {
+namespace {
+
+TEST(PanelSettings, ReadsWhatWasWrittenAndTheDefaultsOtherwise) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QString::fromLatin1(PanelSettingsFileName));
+    Failure failure;
+    EXPECT_EQ(panelSettingsRead(path, &failure), PanelSettings());
+    EXPECT_FALSE(failure);
+
+    const PanelSettings written{true, {QStringLiteral("SH"), QStringLiteral("パール")}};
+    ASSERT_TRUE(panelSettingsWrite(path, written, &failure));
+    EXPECT_EQ(panelSettingsRead(path), written);
+    for (const std::array<bool, 3> numbers :
+         {std::array{false, false, false}, std::array{true, true, true},
+          std::array{false, true, false}}) {
+        PanelSettings shown;
+        shown.lineNumbers = numbers;
+        ASSERT_TRUE(panelSettingsWrite(path, shown));
+        EXPECT_EQ(panelSettingsRead(path), shown);
+    }
+    ASSERT_TRUE(panelSettingsWrite(path, PanelSettings{}));
+    EXPECT_EQ(panelSettingsRead(path), PanelSettings());
+
+    struct Case {
+        const char* bytes;
+        bool on;
+        std::array<bool, 3> numbers = PanelSettings().lineNumbers;
+    };
+    for (const Case& c : {Case{"autorun=on\n", true}, Case{"autorun=on\r\n", true},
+                          Case{"autorun=on", true}, Case{"autorun=onx\n", false}, Case{"", false},
+                          Case{"autorun=off\nautorun=on\n", false},
+                          Case{"autorun=on\nnumbers=result,script\r\n", true, {true, false, true}},
+                          Case{"autorun=off\nnumbers=\n", false, {false, false, false}},
+                          Case{"autorun=off\nnumbers=objects\n", false, {false, false, false}}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        EXPECT_EQ(panelSettingsRead(path).autoRun, c.on) << c.bytes;
+        EXPECT_EQ(panelSettingsRead(path).lineNumbers, c.numbers) << c.bytes;
+    }
+}
+
+TEST(PanelSettings, UnwritableFolderIsAFailure) {
+    Failure failure;
+    EXPECT_FALSE(
+        panelSettingsWrite(QStringLiteral("/nonexistent-folder/Ruvex.cf4"), {true, {}}, &failure));
+    EXPECT_EQ(failure.kind, Failure::Kind::Write);
+}
+
+} // namespace
+} // namespace ruvex
