@@ -82,6 +82,13 @@ FindBar::FindBar(TextArea* area, QWidget* parent) : QWidget(parent), area_(area)
 
     for (QLineEdit* field : {findField_, replaceField_})
         field->installEventFilter(this);
+    // Tab goes from the pattern to its replacement, then to the options.
+    setTabOrder(findField_, replaceField_);
+    setTabOrder(replaceField_, syntaxBox_);
+    setTabOrder(syntaxBox_, caseBox_);
+    setTabOrder(caseBox_, wordBox_);
+    setTabOrder(wordBox_, selectionBox_);
+    replaceField_->setToolTip(QStringLiteral("Enter: 置換して次へ / Alt+Enter: すべて置換"));
     connect(findField_, &QLineEdit::textEdited, this, [this] {
         // As the pattern is typed, the first match from where the search began is selected.
         const long start = area_->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
@@ -160,8 +167,7 @@ bool FindBar::compile() {
     if (!valid_) {
         count_ = 0;
         area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, Indicators::FindMatch);
-        area_->SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0L,
-                             long(area_->byteLength()));
+        area_->SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0L, long(area_->byteLength()));
         say(findPatternMessage(reason));
     }
     return valid_;
@@ -258,8 +264,8 @@ void FindBar::replaceOne() {
         const QByteArray with = search_.replacement(text, match, replaceField_->text().toUtf8());
         area_->SendScintilla(QsciScintilla::SCI_SETTARGETRANGE, static_cast<unsigned long>(start),
                              end);
-        area_->SendScintilla(QsciScintilla::SCI_REPLACETARGET, static_cast<unsigned long>(with.size()),
-                             with.constData());
+        area_->SendScintilla(QsciScintilla::SCI_REPLACETARGET,
+                             static_cast<unsigned long>(with.size()), with.constData());
         const long after = start + long(with.size());
         area_->SendScintilla(QsciScintilla::SCI_SETSEL, static_cast<unsigned long>(after), after);
     }
@@ -325,9 +331,13 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event) {
             close();
             return true;
         }
-        if (watched == findField_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            key->modifiers() & Qt::ShiftModifier) {
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (watched == findField_ && enter && key->modifiers() & Qt::ShiftModifier) {
             findPrevious();
+            return true;
+        }
+        if (watched == replaceField_ && enter && key->modifiers() & Qt::AltModifier) {
+            replaceAll();
             return true;
         }
     }

@@ -1,13 +1,13 @@
 #include "ui/editor/textarea.h"
 
 #include <QContextMenuEvent>
-#include <algorithm>
 #include <QFontInfo>
 #include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QPalette>
 #include <Qsci/qscilexer.h>
+#include <algorithm>
 #include <cstring>
 
 namespace ruvex {
@@ -166,6 +166,7 @@ void TextArea::finishLoad(bool savePoint) {
     }
     const QByteArrayView text = bytes();
     setEolMode(eolModeOf(text));
+    fitLineNumbers(); // the load told no line count as it went
     // To the start without placing a caret by line and column, which lays out the whole first
     // line (seconds for a long one).
     SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
