@@ -1,5 +1,7 @@
 #include "ui/editor/textarea.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QFontInfo>
 #include <QHash>
@@ -68,7 +70,27 @@ qsizetype countedLength(QByteArrayView bytes) {
     return n;
 }
 
+namespace {
+
+// Without an assistive tool the text areas answer as plain widgets: the component's own
+// interface follows every caret move by counting the characters from the text's start. Asked
+// again once a tool is active (Qt asks when it needs one), the component's interface answers.
+QAccessibleInterface* plainTextAreaAccessible(const QString& key, QObject* object) {
+    if (key != QLatin1String(TextArea::staticMetaObject.className()) || QAccessible::isActive())
+        return nullptr;
+    auto* widget = qobject_cast<QWidget*>(object);
+    return widget ? new QAccessibleWidget(widget, QAccessible::EditableText) : nullptr;
+}
+
+} // namespace
+
 TextArea::TextArea(QWidget* parent) : QsciScintilla(parent) {
+    // After the component's own factory, which the first editor installs: asked first.
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(plainTextAreaAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setUtf8(true);
     SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
     setMarginWidth(1, 0);
@@ -91,6 +113,10 @@ TextArea::TextArea(QWidget* parent) : QsciScintilla(parent) {
     connect(this, &QsciScintilla::modificationChanged, this, &TextArea::tellDiffers);
     setMarginWidth(0, 0);
     connect(this, &QsciScintilla::linesChanged, this, &TextArea::fitLineNumbers);
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this, [this](int, int type) {
+        if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))
+            ++changeNotices_;
+    });
     // The caret's line lightly marked, a tint of the paper rather than a colour over the text.
     setCaretLineVisible(true);
     setCaretLineBackgroundColor(QColor(0xee, 0xf3, 0xfb));
@@ -279,6 +305,35 @@ void TextArea::contextMenuEvent(QContextMenuEvent* event) {
         action->setText(captions.value(action->text(), action->text()));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
+}
+
+template <class Edit> void TextArea::quietEdit(Edit&& edit) {
+    if (loading_ || QAccessible::isActive()) {
+        edit();
+        return;
+    }
+    const long lines = SendScintilla(SCI_GETLINECOUNT);
+    const int notices = changeNotices_;
+    // The notices before a change carry no count; those after it are the costly ones. The
+    // container's own steps (a document's undo tokens) still go.
+    SendScintilla(SCI_SETMODEVENTMASK,
+                  static_cast<long>(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_CONTAINER));
+    edit();
+    if (!loading_)
+        SendScintilla(SCI_SETMODEVENTMASK, static_cast<long>(SC_MODEVENTMASKALL));
+    if (changeNotices_ != notices) {
+        emit textChanged();
+        if (SendScintilla(SCI_GETLINECOUNT) != lines)
+            emit linesChanged();
+    }
+}
+
+void TextArea::keyPressEvent(QKeyEvent* event) {
+    quietEdit([&] { QsciScintilla::keyPressEvent(event); });
+}
+
+void TextArea::inputMethodEvent(QInputMethodEvent* event) {
+    quietEdit([&] { QsciScintilla::inputMethodEvent(event); });
 }
 
 void TextArea::resizeEvent(QResizeEvent* event) {

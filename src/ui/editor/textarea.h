@@ -98,11 +98,19 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // The editing component's own menu, in the captions of the panel's 編集 menu.
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Typing in a big text: see quietEdit.
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
     void showPlaceholder();
     void placePlaceholder();
     void fitLineNumbers();
+    // Runs a key's edit with the component's change notices held back: each one counts the
+    // characters from the text's start for assistive tools, a second per key in 100 MB. Whoever
+    // listens is told after the key as before (textChanged, linesChanged). With an assistive
+    // tool active, every notice goes as usual.
+    template <class Edit> void quietEdit(Edit&& edit);
     void finishLoad(bool savePoint);
     void tellDiffers();
 
@@ -116,6 +124,7 @@ private:
     bool differsTold_ = false;
     bool lineNumbers_ = false;
     int numberDigits_ = 0;
+    int changeNotices_ = 0; // text changes announced so far (before they are made)
 };
 
 } // namespace ruvex

@@ -1,6 +1,7 @@
 #include "support/testutil.h"
 #include "ui/editor/textarea.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -159,6 +160,40 @@ TEST(TextArea, PlaceholderIsNoContent) {
 
 // Whether the text differs from the saved one follows the save point through edits, Undo and
 // Redo, loads and replacements, and is told once per change.
+// A typed key tells the listeners once, after the change, as the component's own notice would,
+// and only for a key that changed the text; the change notices are all on again after it.
+TEST(TextArea, TypedKeysTellTheListenersOnce) {
+    ASSERT_FALSE(QAccessible::isActive());
+    TextArea area;
+    area.setBytes("ab\n");
+    area.show();
+    area.setFocus();
+    area.SendScintilla(QsciScintilla::SCI_GOTOPOS, 2UL);
+    QByteArray seen;
+    QObject::connect(&area, &QsciScintilla::textChanged, [&] { seen += area.bytes(); });
+    QSignalSpy lines(&area, &QsciScintilla::linesChanged);
+    struct Step {
+        Qt::Key key;
+        const char* text; // after the key, as textChanged saw it; empty: not told
+        int lines;
+    };
+    for (const Step& step :
+         {Step{Qt::Key_X, "abx\n", 0}, Step{Qt::Key_Left, "", 0},
+          Step{Qt::Key_Return, "ab\nx\n", 1}, Step{Qt::Key_Backspace, "abx\n", 2}}) {
+        seen.clear();
+        QTest::keyClick(&area, step.key);
+        EXPECT_EQ(seen, QByteArray(step.text)) << int(step.key);
+        EXPECT_EQ(lines.count(), step.lines) << int(step.key);
+    }
+    EXPECT_EQ(area.SendScintilla(QsciScintilla::SCI_GETMODEVENTMASK),
+              long(QsciScintilla::SC_MODEVENTMASKALL));
+    // Without an assistive tool the area answers as a plain widget, which follows no caret.
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&area);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->textInterface(), nullptr);
+    EXPECT_EQ(face->role(), QAccessible::EditableText);
+}
+
 // The right-click menu speaks as the 編集 menu does, every item of it.
 TEST(TextArea, ContextMenuInThePanelsCaptions) {
     TextArea area;

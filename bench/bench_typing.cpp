@@ -1,0 +1,178 @@
+// One key typed at the end of a big object, in the panel's object window (every listener of the
+// real program connected: title, keeper, auto-run, lexers, marks) beside a bare QsciScintilla
+// given the same bytes: the CPU the process spends from the key until the edit is painted and
+// the events it brought are done, medians. The same for a single long line.
+//   bench_typing [--reps N] [--sizes MB,MB,...] [--line MB]
+#include "benchutil.h"
+
+#include "core/common.h"
+#include "core/runtimefolder.h"
+#include "settings/workspace.h"
+#include "ui/app/application.h"
+#include "ui/windows/objectwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <Qsci/qsciscintilla.h>
+#include <cstdio>
+#include <string_view>
+#include <sys/resource.h>
+
+using namespace ruvex;
+using bench::medianOf;
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "bench_typing: %s\n", what);
+    std::exit(1);
+}
+
+double cpuSeconds() {
+    struct rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+QByteArray textBytes(qsizetype size, bool oneLine) {
+    const QByteArray lines[] = {
+        "the cat sat on the mat, and a cat slept\n",
+        "吾輩は猫である。名前はまだ無い。a cat\n",
+        "0123456789 abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ\n",
+    };
+    QByteArray out;
+    out.reserve(size + 128);
+    for (int i = 0; out.size() < size; ++i) {
+        out += lines[i % 3];
+        if (oneLine)
+            out.back() = ' ';
+    }
+    return out;
+}
+
+// CPU of one key at the end of the area, until it has painted the edit and the events that the
+// key queued have run; the longest single wait for the event loop is the latency a user feels.
+struct Key {
+    double cpu = 0;
+    double wall = 0;
+};
+Key typeAtEnd(QsciScintilla* area) {
+    area->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    area->setFocus();
+    QCoreApplication::processEvents();
+    const long length = area->length();
+    bench::PaintProbe probe(area, [&] { return area->length() == length + 1; });
+    const double cpu0 = cpuSeconds();
+    probe.arm();
+    QTest::keyClick(area, Qt::Key_X);
+    if (!probe.waitPainted())
+        fail("the key was not painted");
+    // What the key queued (zero timers, posted events) runs before the process is idle.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return {cpuSeconds() - cpu0, probe.seconds()};
+}
+
+std::vector<double> sizesArgument(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string_view(argv[i]) == "--sizes") {
+            std::vector<double> out;
+            for (const QByteArray& s : QByteArray(argv[i + 1]).split(','))
+                out.push_back(s.toDouble());
+            return out;
+        }
+    }
+    return {10, 100};
+}
+
+double lineArgument(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string_view(argv[i]) == "--line")
+            return QByteArray(argv[i + 1]).toDouble();
+    return 50;
+}
+
+void measure(double mb, bool oneLine, int reps) {
+    const QByteArray bytes = textBytes(qsizetype(mb * 1048576), oneLine);
+    QTemporaryDir dir;
+    const QString prog = dir.filePath(QStringLiteral("prog"));
+    QDir().mkpath(prog);
+    const QString objectFile = dir.filePath(QStringLiteral("object.txt"));
+    {
+        QFile f(objectFile);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            fail("cannot write the object file");
+    }
+    Workspace ws;
+    ws.objectPath = objectFile;
+    ws.langIndex = 0;
+    if (!workspaceWrite(prog + QStringLiteral("/Ruvex.cf2"), ws))
+        fail("cannot write the workspace");
+
+    Common common;
+    ApplicationOptions options;
+    options.programFolder = prog;
+    options.quit = [] {};
+    options.stopOnSignals = false;
+    auto app = std::make_unique<Application>(common, options);
+    app->start();
+    TextArea* panel = app->objectWindow()->editor();
+    const QDeadlineTimer loaded(300000);
+    while ((panel->isLoading() || panel->byteLength() != bytes.size()) && !loaded.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (panel->byteLength() != bytes.size())
+        fail("the object did not load");
+    app->objectWindow()->show();
+
+    QsciScintilla bare;
+    bare.setUtf8(true);
+    bare.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()),
+                       bytes.constData());
+    bare.resize(panel->size());
+    bare.show();
+    QCoreApplication::processEvents();
+
+    std::vector<double> panelCpu, bareCpu, panelWall, bareWall;
+    for (int i = 0; i < reps + 1; ++i) {
+        Key p, b;
+        bench::alternate(
+            i, [&] { p = typeAtEnd(panel); }, [&] { b = typeAtEnd(&bare); });
+        if (i == 0)
+            continue; // the first key lays out the end of the text
+        panelCpu.push_back(p.cpu);
+        bareCpu.push_back(b.cpu);
+        panelWall.push_back(p.wall);
+        bareWall.push_back(b.wall);
+    }
+    const double pc = medianOf(panelCpu), bc = medianOf(bareCpu);
+    std::printf("%s %5.0f MB  one key at the end, CPU until painted and idle, median of %d\n",
+                oneLine ? "one line" : "lines   ", mb, reps);
+    std::printf("  panel %8.1f ms (painted after %7.1f ms)   bare QsciScintilla %8.1f ms "
+                "(painted after %7.1f ms)   ratio %.2f\n",
+                pc * 1e3, medianOf(panelWall) * 1e3, bc * 1e3, medianOf(bareWall) * 1e3,
+                bc > 0 ? pc / bc : 0.0);
+    app->stop();
+    app.reset();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::quietenPlatform();
+    runtimeFolderEnsure();
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const int reps = bench::repsArgument(argc, argv, 5);
+    for (double mb : sizesArgument(argc, argv))
+        measure(mb, false, reps);
+    const double line = lineArgument(argc, argv);
+    if (line > 0)
+        measure(line, true, reps);
+    return 0;
+}
