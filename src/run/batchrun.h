@@ -53,6 +53,8 @@ public:
     // Between the pieces of a long step after the batch (loading its result): lets the windows
     // paint; false once the user has asked to stop.
     virtual bool poll() { return true; }
+    // While the batch runs: the bytes of its result so far.
+    virtual void progress(qint64 resultBytes) { (void)resultBytes; }
     // The run is over, its result loaded.
     virtual void finish() {}
     // The wait's own time limit ended the batch.

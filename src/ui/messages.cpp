@@ -462,6 +462,14 @@ QString readOnlyReplaceMessage() {
     return QStringLiteral("このテキストは変更できません");
 }
 
+QString resultSoFarText(qint64 bytes) {
+    if (bytes < 1024)
+        return QStringLiteral("結果 %1 バイト").arg(bytes);
+    if (bytes < 1024 * 1024)
+        return QStringLiteral("結果 %1 KB").arg(double(bytes) / 1024, 0, 'f', 1);
+    return QStringLiteral("結果 %1 MB").arg(double(bytes) / (1024 * 1024), 0, 'f', 1);
+}
+
 QString caretPlaceText(long line, long column) {
     return QStringLiteral("%1 行, %2 列").arg(line).arg(column);
 }

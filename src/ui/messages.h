@@ -164,6 +164,8 @@ QString findWrappedMessage(bool fromStart);
 QString findPatternMessage(const QString& reason);
 QString replacedAllMessage(qsizetype count);
 QString readOnlyReplaceMessage();
+// A run's result so far, in the running indicator: "結果 12.3 MB".
+QString resultSoFarText(qint64 bytes);
 // The caret's place in the status bar.
 QString caretPlaceText(long line, long column);
 // Go to line: what the field takes.

@@ -36,6 +36,7 @@ public:
         process_ = nullptr;
     }
     bool poll() override { return !stopAsked_ && inner_.poll(); }
+    void progress(qint64 resultBytes) override { inner_.progress(resultBytes); }
     void finish() override { inner_.finish(); }
 
     // Ends the batch's whole process group, or the load of its result.
@@ -128,12 +129,23 @@ void RunController::runModal() {
     // The texts cannot change while the indicator waits; a copy outlives the buffer's moves.
     const QByteArray script = input.script.toByteArray();
     script_->clearReport();
+    // The result window shows what the tool has written so far while the batch runs.
+    const QString resultFile = common_.appFile(ResultWorkName);
+    const FileStamp before = fileStampOf(resultFile);
+    QTimer stream;
+    stream.setInterval(StreamMs);
+    connect(&stream, &QTimer::timeout, this, [&] {
+        const qint64 shown = result_->document()->streamResult(resultFile, before);
+        if (shown >= 0)
+            running.progress(shown);
+    });
+    stream.start();
     const RunOutcome run = ruvex::scriptRun(input, running);
+    stream.stop();
     showOutcome(run, script, false);
     if (run.batch.started && !ending_) {
-        // The window shows the result's beginning while the rest comes in, the indicator's Stop
-        // still live.
-        const QString resultFile = common_.appFile(ResultWorkName);
+        // The rest of the result comes in after what the run showed, the indicator's Stop still
+        // live.
         const LoadOutcome load =
             result_->document()->loadResult(resultFile, [&] { return !ending_ && running.poll(); });
         if (load.failure)
@@ -143,6 +155,7 @@ void RunController::runModal() {
                                                  QFileInfo(resultFile).size()));
         result_->diffView()->refresh();
     }
+    result_->document()->endStream();
     running.finish();
     modal_ = nullptr;
     // A run the user stopped may be a pattern that never ends: grep is not asked again.

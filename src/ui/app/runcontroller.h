@@ -66,6 +66,8 @@ public:
 
 private:
     class ModalRun;
+    // How often a modal run's result is read while it grows.
+    static constexpr int StreamMs = 100;
 
     QString selectedTemplate() const;
     // The trace's and the profile's run through the indicator, as F5's: nothing when the

@@ -1,5 +1,7 @@
 #include "ui/app/runwaitindicator.h"
 
+#include "ui/messages.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -134,6 +136,16 @@ void RunWaitIndicator::wait(BatchProcess& process) {
         stop_->setEnabled(true);
         label_->setText(LoadingText);
     }
+}
+
+QString RunWaitIndicator::text() const {
+    return label_ ? label_->text() : QString();
+}
+
+void RunWaitIndicator::progress(qint64 resultBytes) {
+    // Not over a Stop's words: the batch is ending.
+    if (dialog_ && process_ && !stopAsked_)
+        label_->setText(RunningText + QLatin1Char('\n') + resultSoFarText(resultBytes));
 }
 
 bool RunWaitIndicator::poll() {

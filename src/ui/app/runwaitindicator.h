@@ -28,7 +28,10 @@ public:
 
     void wait(BatchProcess& process) override;
     bool poll() override;
+    // The result's bytes so far under the running words.
+    void progress(qint64 resultBytes) override;
     void finish() override;
+    QString text() const;
 
     // The indicator window; shown only during a long wait.
     QDialog* dialog() const { return dialog_; }

@@ -219,25 +219,29 @@ LoadOutcome TextDocument::loadFrom(const QString& name, const QString& path,
     out.stopped = stopped && got < reader.size();
     if (reader.state() == FileState::Failed)
         out.failure = reader.failure();
+    loadEnded(name, path, reader.state(), out, history, token);
+    return out;
+}
+
+void TextDocument::loadEnded(const QString& name, const QString& path, FileState read,
+                             LoadOutcome& out, TextArea::LoadHistory history, int token) {
     if (history == TextArea::LoadHistory::Fresh) {
         // The undo history starts afresh; tokens are never given twice.
         firstStep_ += static_cast<int>(steps_.size());
         steps_.clear();
     }
     state_.path = path;
-    state_.source = reader.state() == FileState::Opened ? name : QString();
+    state_.source = read == FileState::Opened ? name : QString();
     state_.coding = out.coding;
     state_.partial = out.stopped || bool(out.failure);
     state_.unsaved = false;
-    state_.placeholder = placeholderFor(reader.state());
-    state_.disk =
-        reader.state() == FileState::Opened && path == name ? fileStampOf(name) : FileStamp();
+    state_.placeholder = placeholderFor(read);
+    state_.disk = read == FileState::Opened && path == name ? fileStampOf(name) : FileStamp();
     told_.reset();
     area_->endLoad();
     area_->setPlaceholder(state_.placeholder);
     endStep(token);
     emit stateChanged();
-    return out;
 }
 
 void TextDocument::recodeWhole(const QString& name, LoadOutcome* out) {
@@ -258,8 +262,78 @@ void TextDocument::recodeWhole(const QString& name, LoadOutcome* out) {
     out->fallback = CodingFallback::Mixed;
 }
 
+qint64 TextDocument::streamResult(const QString& workFile, const FileStamp& before) {
+    if (!stream_) {
+        const FileStamp now = fileStampOf(workFile);
+        if (!now.exists || now == before)
+            return -1;
+        auto file = std::make_unique<QFile>(workFile);
+        if (!file->open(QIODevice::ReadOnly))
+            return -1;
+        stream_ = std::move(file);
+        streamed_ = 0;
+        area_->beginLoad(0, TextArea::LoadHistory::Fresh);
+    }
+    const qint64 size = stream_->size();
+    if (size < streamed_) {
+        // Cut short again (a tool that writes its output afresh): from its start.
+        area_->clearPieces();
+        stream_->seek(0);
+        streamed_ = 0;
+    }
+    // Enough for one turn of the loop; the rest comes at the next.
+    constexpr qint64 TurnBytes = 16 * 1024 * 1024;
+    const QByteArray piece = stream_->read(std::min(size - streamed_, TurnBytes));
+    area_->appendPiece(piece);
+    streamed_ += piece.size();
+    return streamed_;
+}
+
+void TextDocument::endStream() {
+    if (!stream_)
+        return;
+    stream_.reset();
+    LoadOutcome out;
+    out.loaded = true;
+    out.coding = TextCoding{Encoding::Utf8, false};
+    out.stopped = true;
+    loadEnded(QString(), state_.path, FileState::Opened, out, TextArea::LoadHistory::Fresh, 0);
+    markUnsaved();
+}
+
 LoadOutcome TextDocument::loadResult(const QString& workFile,
                                      const std::function<bool()>& keepGoing) {
+    if (stream_ && stream_->fileName() == workFile) {
+        // The stream's file to its end, from where the stream got to.
+        LoadOutcome out;
+        out.loaded = true;
+        out.state = FileState::Opened;
+        out.coding = TextCoding{Encoding::Utf8, false};
+        constexpr qint64 Piece = 8 * 1024 * 1024;
+        while (true) {
+            if (stream_->size() < streamed_) {
+                area_->clearPieces();
+                stream_->seek(0);
+                streamed_ = 0;
+            }
+            const QByteArray piece = stream_->read(Piece);
+            if (piece.isEmpty())
+                break;
+            area_->appendPiece(piece);
+            streamed_ += piece.size();
+            if (keepGoing && !keepGoing()) {
+                out.stopped = streamed_ < stream_->size();
+                break;
+            }
+        }
+        if (stream_->error() != QFileDevice::NoError)
+            failureSet(&out.failure, Failure::Kind::Read, workFile, stream_->errorString());
+        stream_.reset();
+        loadEnded(workFile, state_.path, FileState::Opened, out, TextArea::LoadHistory::Fresh, 0);
+        markUnsaved();
+        return out;
+    }
+    endStream();
     // The tools write UTF-8.
     LoadOutcome out = loadFrom(workFile, state_.path, keepGoing, TextCoding{Encoding::Utf8, false},
                                TextArea::LoadHistory::Fresh);

@@ -5,11 +5,13 @@
 #include "core/textfile.h"
 #include "ui/editor/textarea.h"
 
+#include <QFile>
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -101,7 +103,14 @@ public:
                      TextArea::LoadHistory history = TextArea::LoadHistory::Fresh);
     // A run's result from its work file: the path stays the window's, and the text differs
     // until it is saved.
+    // Takes over a stream of the same file when one is showing: only the rest is read.
     LoadOutcome loadResult(const QString& workFile, const std::function<bool()>& keepGoing);
+    // While a run lasts: the work file's bytes shown as the tool writes them, once the file is
+    // no longer as `before` (the file as it was before the batch started: an old result never
+    // shows as the new one). Returns the bytes shown so far, -1 while none are.
+    qint64 streamResult(const QString& workFile, const FileStamp& before);
+    // A stream that no load took over (the run gave no result to load): its text stays, partial.
+    void endStream();
     // File > Open: a load that Undo takes back, unless the replaced text is its own file's
     // and the undo history would hold a second copy of a big text.
     LoadOutcome open(const QString& path);
@@ -150,6 +159,9 @@ private:
     // Within a load: the file is not UTF-8 as a whole, though its beginning is. Its text is
     // decoded from the encoding all of it shows, or left as its bytes (Mixed).
     void recodeWhole(const QString& name, LoadOutcome* out);
+    // The end of every load: the document is the path's, its text the one loaded from `name`.
+    void loadEnded(const QString& name, const QString& path, FileState read, LoadOutcome& out,
+                   TextArea::LoadHistory history, int token);
     // Opens one undoable step whose state Undo and Redo take back; the load or edit follows.
     int beginStep();
     void endStep(int token);
@@ -168,6 +180,9 @@ private:
     std::vector<std::pair<DocumentState, DocumentState>> steps_;
     int firstStep_ = 1;
     bool cleanAfterStep_ = false;
+    // A run's result as it grows, and how much of it the area shows.
+    std::unique_ptr<QFile> stream_;
+    qint64 streamed_ = 0;
 };
 
 } // namespace ruvex

@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QTextBrowser>
 #include <cerrno>
+#include <sys/stat.h>
 
 using namespace ruvex;
 using namespace ruvex::test;
@@ -51,15 +52,23 @@ const QStringList FileMenu{"新規作成 (&N)|Ctrl+N", "開く (&O)|Ctrl+O",    
                            "別名保存 (&A)|F12",    "文字コード (&C)|",     "-",
                            "印刷 (&P)|Ctrl+P",     "印刷プレビュー (&V)|", "-",
                            "終了 (&Q)|Ctrl+Q"};
-const QStringList EditMenu{"コピー (&C)|Ctrl+C",   "カット (&T)|Ctrl+X",
-                           "ペースト (&V)|Ctrl+V", "消去 (&D)|Del",
-                           "全選択 (&A)|Ctrl+A",   "-",
-                           "折り返し (&W)|",       "行番号 (&L)|",
-                           "-",                    "元に戻す (&U)|Ctrl+Z",
+const QStringList EditMenu{"コピー (&C)|Ctrl+C",
+                           "カット (&T)|Ctrl+X",
+                           "ペースト (&V)|Ctrl+V",
+                           "消去 (&D)|Del",
+                           "全選択 (&A)|Ctrl+A",
+                           "-",
+                           "折り返し (&W)|",
+                           "行番号 (&L)|",
+                           "-",
+                           "元に戻す (&U)|Ctrl+Z",
                            "やり直し (&R)|Ctrl+Y, Ctrl+Shift+Z",
-                           "-",                    "検索 (&F)...|Ctrl+F",
-                           "次を検索 (&N)|F3",     "前を検索 (&P)|Shift+F3",
-                           "置換 (&R)...|Ctrl+H",  "行へ移動 (&G)...|Ctrl+G"};
+                           "-",
+                           "検索 (&F)...|Ctrl+F",
+                           "次を検索 (&N)|F3",
+                           "前を検索 (&P)|Shift+F3",
+                           "置換 (&R)...|Ctrl+H",
+                           "行へ移動 (&G)...|Ctrl+G"};
 
 TEST_F(Application_, MenuTreesCaptionsAndShortcuts) {
     start();
@@ -462,6 +471,62 @@ TEST_F(Run, ConsoleOpensAtItsEndAndF8TogglesItInEveryWindow) {
         EXPECT_TRUE(QTest::qWaitFor(atEnd));
         EXPECT_EQ(QApplication::activeWindow(), w) << "the focus stays in the window";
     }
+}
+
+// While the batch runs, the result window shows what the tool has written so far and the wait
+// hears the bytes; the end comes once the batch has ended, the whole result the tool's bytes.
+TEST_F(Run, ResultShowsAsTheToolWritesIt) {
+    struct Watch : PlainBatchWaiter {
+        std::function<void()> during;
+        std::vector<qint64>* told = nullptr;
+        void wait(BatchProcess& process) override {
+            QTimer check;
+            check.setInterval(10);
+            QObject::connect(&check, &QTimer::timeout, [&] {
+                if (during)
+                    during();
+            });
+            check.start();
+            PlainBatchWaiter::wait(process);
+        }
+        void progress(qint64 bytes) override { told->push_back(bytes); }
+    };
+    std::vector<qint64> told; // the wait goes with the run
+    bool waited = false;
+    std::function<void()> letGo;
+    waiterFactory = [&](QWidget*) {
+        auto w = std::make_unique<Watch>();
+        w->during = [&] { letGo(); };
+        w->told = &told;
+        waited = true;
+        return std::unique_ptr<BatchWaiter>(std::move(w));
+    };
+    writeBytes(progFile("Ruvex.cfg"), "SH,sh scr > res,sh\n");
+    start();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(progFile("go")).constData(), 0600), 0);
+    QByteArray seenDuring;
+    // Once the first part shows, the script is let go on; it waits for that on the fifo.
+    letGo = [&] {
+        if (!seenDuring.isEmpty() || textOf(resultWindow()) != "first\r\n日本")
+            return;
+        seenDuring = textOf(resultWindow());
+        QFile go(progFile("go"));
+        ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+        go.write("\n");
+    };
+    scriptWindow()->editor()->setBytes(
+        "printf 'first\\r\\n日本'; read x < go; printf '語 second\\n'\n");
+    scriptWindow()->setListIndex(0);
+    activate(scriptWindow());
+    QTest::keyClick(scriptWindow()->editor(), Qt::Key_F5);
+    ASSERT_TRUE(waited);
+    EXPECT_EQ(seenDuring, "first\r\n日本");
+    EXPECT_EQ(textOf(resultWindow()), "first\r\n日本語 second\n");
+    EXPECT_EQ(readBytes(progFile("Result.$$$")), textOf(resultWindow()));
+    EXPECT_FALSE(resultWindow()->editor()->isLoading());
+    EXPECT_TRUE(resultWindow()->differs()); // a run's result, never saved
+    EXPECT_NE(std::find(told.begin(), told.end(), qint64(seenDuring.size())), told.end())
+        << "the bytes so far told while the first part showed";
 }
 
 TEST_F(Run, WorkFileFailureIsToldInTheScriptWindow) {
