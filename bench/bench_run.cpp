@@ -75,8 +75,9 @@ void fail(const char* what) {
 }
 
 struct Target {
-    double plusMs = 0; // at most the reference plus this
-    double ratio = 0;  // or at most this ratio
+    double plusMs = 0;     // at most the reference plus this
+    double ratio = 0;      // or at most this ratio
+    double wholeRatio = 0; // the whole result shown, at most this ratio (0: none)
 };
 
 void runTurns(Panel& panel, const QString& appDir, qsizetype bytes, int reps, Target target) {
@@ -90,7 +91,7 @@ void runTurns(Panel& panel, const QString& appDir, qsizetype bytes, int reps, Ta
         work << appDir + QString::fromLatin1(name);
     const QByteArray folder = QFile::encodeName(appDir);
 
-    std::vector<double> shown, whole, bare, diff, ratio;
+    std::vector<double> shown, whole, bare, diff, ratio, wholeRatio;
     for (int i = 0; i < reps + 1; ++i) {
         double s = 0, w = 0, b = 0;
         auto panelSide = [&] {
@@ -124,6 +125,7 @@ void runTurns(Panel& panel, const QString& appDir, qsizetype bytes, int reps, Ta
         bare.push_back(b);
         diff.push_back(s - b);
         ratio.push_back(s / b);
+        wholeRatio.push_back(w / b);
     }
     const double ms = medianOf(shown), mb = medianOf(bare), md = medianOf(diff);
     const double mr = medianOf(ratio);
@@ -133,9 +135,16 @@ void runTurns(Panel& panel, const QString& appDir, qsizetype bytes, int reps, Ta
     // The tool's own time drifts with the machine's load: the difference and the ratio of each
     // pair of turns are the steadier figures of what the panel adds.
     std::printf("  %-6s  shown %9.3f ms   sh temp.bat %9.3f ms   ratio %.3f   shown - sh %8.3f ms"
-                "   (whole result in %9.3f ms)   target %s: %s\n",
-                label(bytes).constData(), ms * 1e3, mb * 1e3, mr, md * 1e3, medianOf(whole) * 1e3,
-                aim.constData(), met ? "met" : "MISSED");
+                "   target %s: %s\n",
+                label(bytes).constData(), ms * 1e3, mb * 1e3, mr, md * 1e3, aim.constData(),
+                met ? "met" : "MISSED");
+    // The whole result in the window (the run shows its beginning while the tool still writes).
+    const double wr = medianOf(wholeRatio);
+    std::printf("          whole result shown %9.3f ms   ratio to sh %.3f%s\n",
+                medianOf(whole) * 1e3, wr,
+                target.wholeRatio > 0
+                    ? (wr <= target.wholeRatio ? "   target 1.2x: met" : "   target 1.2x: MISSED")
+                    : "");
 }
 
 // The child's side of the memory figure: start, load the object from its file, run once, then
@@ -213,8 +222,8 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
         std::printf("F5 to the result shown and painted, sed s/a/A/g; median of the turns\n");
         runTurns(panel, appDir, 1 << 10, reps * 5, Target{15, 0});
-        runTurns(panel, appDir, 10 << 20, reps * 2, Target{0, 1.5});
-        runTurns(panel, appDir, 50 << 20, reps, Target{0, 2});
+        runTurns(panel, appDir, 10 << 20, reps * 2, Target{0, 1.5, 1.2});
+        runTurns(panel, appDir, 50 << 20, reps, Target{0, 2, 1.2});
     }
     return 0;
 }
