@@ -462,6 +462,22 @@ QString readOnlyReplaceMessage() {
     return QStringLiteral("このテキストは変更できません");
 }
 
+QString noSelectionMessage() {
+    return QStringLiteral("オブジェクトウィンドウで実行する範囲を選択してください");
+}
+
+QString resultToObjectMessage() {
+    return QStringLiteral("結果をオブジェクトに戻しました (元に戻す (Ctrl+Z) で取り消せます)");
+}
+
+QString partialResultToObjectMessage() {
+    return QStringLiteral("結果の一部しか読み込んでいないため、オブジェクトに戻せません");
+}
+
+QString selectionChangedMessage() {
+    return QStringLiteral("実行した範囲が実行後に変更されたため、結果をオブジェクトに戻せません");
+}
+
 QString resultSoFarText(qint64 bytes) {
     if (bytes < 1024)
         return QStringLiteral("結果 %1 バイト").arg(bytes);

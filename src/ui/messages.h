@@ -164,6 +164,13 @@ QString findWrappedMessage(bool fromStart);
 QString findPatternMessage(const QString& reason);
 QString replacedAllMessage(qsizetype count);
 QString readOnlyReplaceMessage();
+// 選択範囲で実行 without a selection in the object window.
+QString noSelectionMessage();
+// 結果をオブジェクトへ: done (Undo takes it back), refused for a result that was not loaded whole,
+// or for a selection whose bytes changed after the run.
+QString resultToObjectMessage();
+QString partialResultToObjectMessage();
+QString selectionChangedMessage();
 // A run's result so far, in the running indicator: "結果 12.3 MB".
 QString resultSoFarText(qint64 bytes);
 // The caret's place in the status bar.

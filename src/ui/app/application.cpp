@@ -6,13 +6,13 @@
 #include "ui/commands/fontmenus.h"
 #include "ui/commands/qtdialogobject.h"
 #include "ui/commands/qttranslations.h"
-#include "ui/windows/textbars.h"
 #include "ui/messages.h"
 #include "ui/views/diffview.h"
 #include "ui/views/matchview.h"
 #include "ui/views/profilemargin.h"
 #include "ui/windows/objectwindow.h"
 #include "ui/windows/resultwindow.h"
+#include "ui/windows/textbars.h"
 #include <QDialog> // before runwaitindicator.h, whose QPointer<QDialog> needs the class
 
 #include "ui/app/runcontroller.h"
@@ -126,6 +126,14 @@ void Application::start() {
     scriptWindow_ = std::make_unique<ScriptWindow>(common_, options_.dialogFactory());
     connectWindow(scriptWindow_.get());
     connect(scriptWindow_.get(), &ScriptWindow::runRequested, this, &Application::scriptRun);
+    connect(scriptWindow_.get(), &ScriptWindow::selectionRunRequested, this, [this] {
+        if (runs_)
+            runs_->runModal(true);
+    });
+    connect(scriptWindow_.get(), &ScriptWindow::resultToObjectRequested, this, [this] {
+        if (runs_)
+            runs_->resultToObject();
+    });
     connect(scriptWindow_.get(), &ScriptWindow::traceRequested, this, [this] {
         if (runs_)
             runs_->runTrace();
@@ -160,7 +168,8 @@ void Application::start() {
     resultWindow_ = std::make_unique<ResultWindow>(common_, options_.dialogFactory());
     connectWindow(resultWindow_.get());
     addMarkKeys(resultWindow_.get());
-    resultWindow_->diffView()->setObjectSource([this] { return objectWindow_->editor()->bytes(); });
+    resultWindow_->diffView()->setObjectSource(
+        [this] { return runs_ ? runs_->resultSource() : objectWindow_->editor()->bytes(); });
     scriptWindow_->tracePane()->setObjectArea(objectWindow_->editor());
     connect(objectWindow_->editor(), &QsciScintilla::textChanged, resultWindow_->diffView(),
             &DiffView::textsChanged);

@@ -103,9 +103,20 @@ bool RunController::autoRunOn() const {
     return script_->autoRunAction()->isChecked();
 }
 
-void RunController::runModal() {
+void RunController::runModal(bool selection) {
     if (ending_)
         return;
+    std::optional<RanOver> over;
+    if (selection) {
+        TextArea* area = object_->editor();
+        const long start = area->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
+        const long end = area->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND);
+        if (end <= start) {
+            script_->report(noSelectionMessage());
+            return;
+        }
+        over = RanOver{start, area->bytes().sliced(start, end - start).toByteArray()};
+    }
     if (autoProcess_) {
         // F5 wins: the auto-run's group ends and the modal run follows.
         modalPending_ = true;
@@ -124,7 +135,7 @@ void RunController::runModal() {
     RunInput input;
     input.appDir = common_.appDir;
     input.script = script_->editor()->bytes();
-    input.object = object_->editor()->bytes();
+    input.object = over ? QByteArrayView(over->bytes) : object_->editor()->bytes();
     input.commandTemplate = selectedTemplate();
     // The texts cannot change while the indicator waits; a copy outlives the buffer's moves.
     const QByteArray script = input.script.toByteArray();
@@ -142,6 +153,8 @@ void RunController::runModal() {
     stream.start();
     const RunOutcome run = ruvex::scriptRun(input, running);
     stream.stop();
+    if (run.batch.started)
+        selection_ = std::move(over);
     showOutcome(run, script, false);
     if (run.batch.started && !ending_) {
         // The rest of the result comes in after what the run showed, the indicator's Stop still
@@ -158,10 +171,47 @@ void RunController::runModal() {
     result_->document()->endStream();
     running.finish();
     modal_ = nullptr;
-    // A run the user stopped may be a pattern that never ends: grep is not asked again.
-    if (!ending_ && run.batch.started && !run.batch.stopped)
+    // A run the user stopped may be a pattern that never ends: grep is not asked again. The
+    // matches are the whole object's.
+    if (!ending_ && run.batch.started && !run.batch.stopped && !selection_)
         startMatches(input.commandTemplate);
     afterModal();
+}
+
+void RunController::resultToObject() {
+    if (result_->document()->isPartial()) {
+        script_->report(partialResultToObjectMessage());
+        return;
+    }
+    const QByteArray result = result_->editor()->bytes().toByteArray();
+    TextArea* area = object_->editor();
+    if (selection_) {
+        const QByteArrayView text = area->bytes();
+        const qsizetype start = selection_->start;
+        const qsizetype length = selection_->bytes.size();
+        if (start + length > text.size() || text.sliced(start, length) != selection_->bytes) {
+            script_->report(selectionChangedMessage());
+            return;
+        }
+        area->SendScintilla(QsciScintilla::SCI_BEGINUNDOACTION);
+        area->SendScintilla(QsciScintilla::SCI_SETTARGETRANGE, static_cast<unsigned long>(start),
+                            long(start + length));
+        area->SendScintilla(QsciScintilla::SCI_REPLACETARGET,
+                            static_cast<unsigned long>(result.size()), result.constData());
+        area->SendScintilla(QsciScintilla::SCI_ENDUNDOACTION);
+        area->SendScintilla(QsciScintilla::SCI_SETSEL, static_cast<unsigned long>(start),
+                            long(start + result.size()));
+        // The result now stands where the selection was: done again, it changes nothing.
+        selection_->bytes = result;
+    } else {
+        area->replaceText(result);
+    }
+    object_->toFront();
+    object_->report(resultToObjectMessage());
+}
+
+QByteArrayView RunController::resultSource() const {
+    return selection_ ? QByteArrayView(selection_->bytes) : object_->editor()->bytes();
 }
 
 void RunController::afterModal() {
@@ -305,7 +355,7 @@ void RunController::autoFinished() {
     if (modalPending_) {
         modalPending_ = false;
         autoPending_ = false;
-        QTimer::singleShot(0, this, &RunController::runModal);
+        QTimer::singleShot(0, this, [this] { runModal(); });
         return;
     }
     if (autoStale_) {
@@ -315,6 +365,8 @@ void RunController::autoFinished() {
             autoTimer_.start();
         return;
     }
+    if (run.batch.started)
+        selection_.reset(); // an auto-run runs over the whole object
     showOutcome(run, autoScript_, true);
     if (autoTimedOut_)
         script_->report(autoRunTimedOutMessage(AutoRunTimeLimitMs / 1000));

@@ -38,8 +38,16 @@ public:
                   WaiterFactory waiterFactory, QObject* parent = nullptr);
     ~RunController() override;
 
-    // Run > Start: F5 wins over an auto-run, whose group ends first.
-    void runModal();
+    // Run > Start: F5 wins over an auto-run, whose group ends first. With selection, the run
+    // (選択範囲で実行) goes over the object's selection only: nothing runs without one (told).
+    void runModal(bool selection = false);
+    // 結果をオブジェクトへ: the result window's text replaces what the shown result was made
+    // from, the whole object or the selection it ran over, as one edit that Undo takes back.
+    // Refused (told) for a partial result, or a selection whose bytes have changed since.
+    void resultToObject();
+    // The object's bytes the shown result was made from: the selection a selection run took,
+    // else the whole object.
+    QByteArrayView resultSource() const;
     // 実行 > ステップ実行: sed --debug over the object's first lines, into the trace pane.
     void runTrace();
     // 実行 > プロファイル: gawk --profile, its counts in the script window's margin.
@@ -95,6 +103,12 @@ private:
     WaiterFactory waiterFactory_;
 
     QStringList allowed_;
+    // The selection the shown result was made from: where it started in the object, its bytes.
+    struct RanOver {
+        qsizetype start = 0;
+        QByteArray bytes;
+    };
+    std::optional<RanOver> selection_;
     ModalRun* modal_ = nullptr; // F5, the trace or the profile, while its local loop waits
     ToolProcess* autoProcess_ = nullptr;
     QByteArray autoScript_;  // the script the auto-run started with

@@ -123,6 +123,13 @@ void ScriptWindow::buildMenus() {
     connect(addItem(run, QStringLiteral("runAction"), QStringLiteral("開始 (&S)"),
                     QKeySequence(Qt::Key_F5)),
             &QAction::triggered, this, &ScriptWindow::runRequested);
+    connect(addItem(run, QStringLiteral("selectionRunAction"),
+                    QStringLiteral("選択範囲で実行 (&E)"),
+                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5)),
+            &QAction::triggered, this, &ScriptWindow::selectionRunRequested);
+    connect(addItem(run, QStringLiteral("resultToObjectAction"),
+                    QStringLiteral("結果をオブジェクトへ (&O)")),
+            &QAction::triggered, this, &ScriptWindow::resultToObjectRequested);
     connect(addItem(run, QStringLiteral("traceAction"), QStringLiteral("ステップ実行 (&T)")),
             &QAction::triggered, this, &ScriptWindow::traceRequested);
     connect(addItem(run, QStringLiteral("profileAction"), QStringLiteral("プロファイル (&P)")),

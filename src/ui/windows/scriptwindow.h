@@ -58,6 +58,10 @@ public:
 
 signals:
     void runRequested();
+    // 実行 > 選択範囲で実行: the run over the object's selection only.
+    void selectionRunRequested();
+    // 実行 > 結果をオブジェクトへ.
+    void resultToObjectRequested();
     // 実行 > ステップ実行.
     void traceRequested();
     // 自動実行 was checked or unchecked.

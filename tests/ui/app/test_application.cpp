@@ -96,7 +96,8 @@ TEST_F(Application_, MenuTreesCaptionsAndShortcuts) {
     }
     const QList<QAction*> bar = scriptWindow()->menuBar()->actions();
     EXPECT_EQ(menuItems(bar[2]->menu()),
-              (QStringList{"開始 (&S)|F5", "ステップ実行 (&T)|", "プロファイル (&P)|",
+              (QStringList{"開始 (&S)|F5", "選択範囲で実行 (&E)|Ctrl+Shift+F5",
+                           "結果をオブジェクトへ (&O)|", "ステップ実行 (&T)|", "プロファイル (&P)|",
                            "自動実行 (&A)|", "この言語も自動実行 (&L)|", "-",
                            "次のメッセージ行 (&N)|F4", "前のメッセージ行 (&B)|Shift+F4"}));
     EXPECT_TRUE(scriptWindow()->autoRunAction()->isCheckable());
@@ -527,6 +528,53 @@ TEST_F(Run, ResultShowsAsTheToolWritesIt) {
     EXPECT_TRUE(resultWindow()->differs()); // a run's result, never saved
     EXPECT_NE(std::find(told.begin(), told.end(), qint64(seenDuring.size())), told.end())
         << "the bytes so far told while the first part showed";
+}
+
+// 結果をオブジェクトへ after F5: the result replaces the whole object, its path kept, as one
+// edit that Undo takes back; after a selection run, only the selection, which alone was run.
+TEST_F(Run, ResultBackToTheObjectWholeOrItsSelection) {
+    writeBytes(file("in.txt"), "cat\r\ndog cat\r\n");
+    objectArg = file("in.txt");
+    start();
+    scriptWindow()->editor()->setBytes("s/cat/CAT/g");
+    scriptWindow()->setListIndex(0);
+    activate(scriptWindow());
+    QTest::keyClick(scriptWindow()->editor(), Qt::Key_F5);
+    ASSERT_EQ(textOf(resultWindow()), "CAT\r\ndog CAT\r\n");
+    item(scriptWindow(), "resultToObjectAction")->trigger();
+    EXPECT_EQ(textOf(objectWindow()), "CAT\r\ndog CAT\r\n");
+    EXPECT_EQ(objectWindow()->path(), file("in.txt"));
+    EXPECT_TRUE(objectWindow()->differs());
+    EXPECT_EQ(objectWindow()->reported(),
+              "結果をオブジェクトに戻しました (元に戻す (Ctrl+Z) で取り消せます)");
+    press(objectWindow(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(textOf(objectWindow()), "cat\r\ndog cat\r\n");
+    EXPECT_FALSE(objectWindow()->differs());
+
+    // The second line's "dog cat" selected: Object.$$$ holds only it.
+    TextArea* object = objectWindow()->editor();
+    object->SendScintilla(QsciScintilla::SCI_SETSEL, 5UL, 12L);
+    activate(scriptWindow());
+    QTest::keyClick(scriptWindow()->editor(), Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(readBytes(progFile("Object.$$$")), "dog cat");
+    ASSERT_EQ(textOf(resultWindow()), "dog CAT");
+    item(scriptWindow(), "resultToObjectAction")->trigger();
+    EXPECT_EQ(textOf(objectWindow()), "cat\r\ndog CAT\r\n");
+    press(objectWindow(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(textOf(objectWindow()), "cat\r\ndog cat\r\n");
+    // The selection's bytes changed since the run: nothing is replaced, and the user is told.
+    object->SendScintilla(QsciScintilla::SCI_SETSEL, 5UL, 6L);
+    object->replaceSelectedText(QStringLiteral("D"));
+    item(scriptWindow(), "resultToObjectAction")->trigger();
+    EXPECT_EQ(textOf(objectWindow()), "cat\r\nDog cat\r\n");
+    EXPECT_EQ(scriptWindow()->reported(),
+              "実行した範囲が実行後に変更されたため、結果をオブジェクトに戻せません");
+
+    // Without a selection the selection run runs nothing, and says why.
+    object->SendScintilla(QsciScintilla::SCI_SETEMPTYSELECTION, 0UL);
+    item(scriptWindow(), "selectionRunAction")->trigger();
+    EXPECT_EQ(scriptWindow()->reported(), "オブジェクトウィンドウで実行する範囲を選択してください");
+    EXPECT_EQ(textOf(resultWindow()), "dog CAT");
 }
 
 TEST_F(Run, WorkFileFailureIsToldInTheScriptWindow) {
