@@ -462,6 +462,14 @@ QString readOnlyReplaceMessage() {
     return QStringLiteral("このテキストは変更できません");
 }
 
+QString exportNoLanguageMessage() {
+    return QStringLiteral("書き出す前に言語を選択してください");
+}
+
+QString exportedMessage(const QString& path) {
+    return QStringLiteral("シェルスクリプトを書き出しました: %1").arg(path);
+}
+
 QString noSelectionMessage() {
     return QStringLiteral("オブジェクトウィンドウで実行する範囲を選択してください");
 }

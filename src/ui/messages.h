@@ -164,6 +164,9 @@ QString findWrappedMessage(bool fromStart);
 QString findPatternMessage(const QString& reason);
 QString replacedAllMessage(qsizetype count);
 QString readOnlyReplaceMessage();
+// シェルスクリプトとして書き出す: without a selected language; written.
+QString exportNoLanguageMessage();
+QString exportedMessage(const QString& path);
 // 選択範囲で実行 without a selection in the object window.
 QString noSelectionMessage();
 // 結果をオブジェクトへ: done (Undo takes it back), refused for a result that was not loaded whole,

@@ -130,6 +130,10 @@ void Application::start() {
         if (runs_)
             runs_->runModal(true);
     });
+    connect(scriptWindow_.get(), &ScriptWindow::exportRequested, this, [this] {
+        if (runs_)
+            scriptWindow_->exportShell(runs_->selectedLanguage(), runs_->selectedTemplate());
+    });
     connect(scriptWindow_.get(), &ScriptWindow::resultToObjectRequested, this, [this] {
         if (runs_)
             runs_->resultToObject();

@@ -56,8 +56,9 @@ public:
     void setAutoRun(bool on);
     // The languages the user lets auto-run whatever their tool.
     void setAllowedLanguages(const QStringList& languages);
-    // The selected language's name; empty without a selection.
+    // The selected language's name and command template; empty without a selection.
     QString selectedLanguage() const;
+    QString selectedTemplate() const;
     // The script, the object or the language changed.
     void inputChanged();
     // The stop sequence: ends whatever runs and calls then once nothing does (at once when
@@ -77,7 +78,6 @@ private:
     // How often a modal run's result is read while it grows.
     static constexpr int StreamMs = 100;
 
-    QString selectedTemplate() const;
     // The trace's and the profile's run through the indicator, as F5's: nothing when the
     // language does not fit (unfit's words told) or the program is ending.
     template <class Run>

@@ -1,5 +1,9 @@
 #include "ui/windows/scriptwindow.h"
 
+#include "core/safewrite.h"
+
+#include "run/shellexport.h"
+
 #include "ui/messages.h"
 
 #include "ui/commands/fontmenus.h"
@@ -16,12 +20,14 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <sys/stat.h>
 
 namespace ruvex {
 
@@ -118,6 +124,13 @@ ScriptWindow::ScriptWindow(Common& common, std::unique_ptr<DialogObject> dialog,
 ScriptWindow::~ScriptWindow() = default;
 
 void ScriptWindow::buildMenus() {
+    QMenu* file = findChild<QMenu*>(QStringLiteral("fileMenu"));
+    auto* exportItem = new QAction(QStringLiteral("シェルスクリプトとして書き出す (&E)..."), file);
+    exportItem->setObjectName(QStringLiteral("exportAction"));
+    file->insertAction(menuItem(QStringLiteral("quitSeparator")), exportItem);
+    file->insertSeparator(exportItem)->setObjectName(QStringLiteral("exportSeparator"));
+    connect(exportItem, &QAction::triggered, this, &ScriptWindow::exportRequested);
+
     QMenu* run = menuBar()->addMenu(QStringLiteral("実行 (&R)"));
     run->setObjectName(QStringLiteral("runMenu"));
     connect(addItem(run, QStringLiteral("runAction"), QStringLiteral("開始 (&S)"),
@@ -220,6 +233,41 @@ QString ScriptWindow::fileFilter() const {
 void ScriptWindow::fileChosen() {
     if (const auto position = langDetect(common().langs, path()))
         setListIndex(*position);
+}
+
+void ScriptWindow::exportShell(const QString& language, const QString& commandTemplate) {
+    if (commandTemplate.isEmpty()) {
+        report(exportNoLanguageMessage());
+        return;
+    }
+    // The window's own Open and Save keep their filter and their next file.
+    DialogObject& d = dialog();
+    const QString filter = d.filter, fileName = d.fileName;
+    const int filterIndex = d.filterIndex;
+    d.filter = QStringLiteral("シェルスクリプト (*.sh)|*.sh|すべてのファイル (*.*)|*.*|");
+    d.filterIndex = 1;
+    const QFileInfo script(path());
+    d.fileName = path().isEmpty()
+                     ? QString()
+                     : script.dir().filePath(script.completeBaseName() + QStringLiteral(".sh"));
+    const bool chosen = d.showSave(this) == DialogOutcome::Ok && !d.fileName.isEmpty();
+    const QString target = d.fileName;
+    d.filter = filter;
+    d.fileName = fileName;
+    d.filterIndex = filterIndex;
+    if (!chosen)
+        return;
+    Failure failure;
+    if (!fileWriteSafe(target, shellScriptMake(language, commandTemplate, editor()->bytes()),
+                       &failure)) {
+        report(saveFailedMessage(failure));
+        return;
+    }
+    // Runnable as a command, as far as the user's umask lets files be.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(QFile::encodeName(target).constData(), 0777 & ~mask);
+    report(exportedMessage(target));
 }
 
 void ScriptWindow::navigate(const QString& url) {

@@ -56,12 +56,18 @@ public:
     void openHomePage();
     void openPrompt();
 
+    // ファイル > シェルスクリプトとして書き出す: the script as a POSIX sh script that runs the
+    // language's command over its arguments or standard input, saved where the user says.
+    void exportShell(const QString& language, const QString& commandTemplate);
+
 signals:
     void runRequested();
     // 実行 > 選択範囲で実行: the run over the object's selection only.
     void selectionRunRequested();
     // 実行 > 結果をオブジェクトへ.
     void resultToObjectRequested();
+    // ファイル > シェルスクリプトとして書き出す.
+    void exportRequested();
     // 実行 > ステップ実行.
     void traceRequested();
     // 自動実行 was checked or unchecked.

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -83,7 +84,12 @@ TEST_F(Application_, MenuTreesCaptionsAndShortcuts) {
         if (w != scriptWindow()) {
             EXPECT_EQ(menuTitles(w), (QStringList{"ファイル (&F)", "編集 (&E)"}));
         }
-        EXPECT_EQ(menuItems(w->menuBar()->actions()[0]->menu()), FileMenu)
+        QStringList fileMenu = FileMenu;
+        if (w == scriptWindow())
+            fileMenu = fileMenu.mid(0, fileMenu.size() - 2) +
+                       QStringList{"-", "シェルスクリプトとして書き出す (&E)...|", "-",
+                                   "終了 (&Q)|Ctrl+Q"};
+        EXPECT_EQ(menuItems(w->menuBar()->actions()[0]->menu()), fileMenu)
             << w->objectName().toStdString();
         EXPECT_EQ(menuItems(w->menuBar()->actions()[1]->menu()), EditMenu)
             << w->objectName().toStdString();
@@ -575,6 +581,36 @@ TEST_F(Run, ResultBackToTheObjectWholeOrItsSelection) {
     item(scriptWindow(), "selectionRunAction")->trigger();
     EXPECT_EQ(scriptWindow()->reported(), "オブジェクトウィンドウで実行する範囲を選択してください");
     EXPECT_EQ(textOf(resultWindow()), "dog CAT");
+}
+
+// シェルスクリプトとして書き出す: written where the save dialog says, runnable, the panel's own
+// Save dialog left as it was; the script run by sh gives the window's result.
+TEST_F(Run, ExportAsAShellScript) {
+    start();
+    scriptWindow()->editor()->setBytes("s/cat/dog/\r\n");
+    objectWindow()->editor()->setBytes("a cat\n");
+    scriptWindow()->setListIndex(0);
+    ScriptedDialog& d = dialogOf(scriptWindow());
+    d.fileName = file("earlier.sed");
+    d.replies.push_back(accepted(file("out.sh")));
+    item(scriptWindow(), "exportAction")->trigger();
+    EXPECT_EQ(scriptWindow()->reported(), "シェルスクリプトを書き出しました: " + file("out.sh"));
+    EXPECT_TRUE(QFileInfo(file("out.sh")).isExecutable());
+    EXPECT_EQ(d.fileName, file("earlier.sed"));
+    ASSERT_EQ(d.calls.size(), 1u);
+    EXPECT_EQ(d.calls[0].filter, "シェルスクリプト (*.sh)|*.sh|すべてのファイル (*.*)|*.*|");
+    activate(scriptWindow());
+    QTest::keyClick(scriptWindow()->editor(), Qt::Key_F5);
+    QProcess sh;
+    sh.start("/bin/sh", {file("out.sh")});
+    sh.write(textOf(objectWindow()));
+    sh.closeWriteChannel();
+    ASSERT_TRUE(sh.waitForFinished(30000));
+    EXPECT_EQ(sh.readAllStandardOutput(), textOf(resultWindow()));
+
+    scriptWindow()->setListIndex(-1);
+    item(scriptWindow(), "exportAction")->trigger();
+    EXPECT_EQ(scriptWindow()->reported(), "書き出す前に言語を選択してください");
 }
 
 TEST_F(Run, WorkFileFailureIsToldInTheScriptWindow) {

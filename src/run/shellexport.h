@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace ruvex {
+
+// ファイル > シェルスクリプトとして書き出す: a POSIX sh script that runs the script over each file
+// named on its command line in turn, or over standard input, as the panel runs its object: the
+// script's bytes exactly as Script.$$$, each input as Object.$$$, the language's command line as
+// the panel's temp.bat, in a work folder of its own; each result goes to standard output. Its
+// exit status is the last failing run's, 0 when every run succeeded.
+QByteArray shellScriptMake(const QString& language, const QString& commandTemplate,
+                           QByteArrayView script);
+
+} // namespace ruvex
