@@ -3,6 +3,7 @@
 #include "core/programargs.h"
 #include "core/runtimefolder.h"
 #include "ui/app/application.h"
+#include "ui/app/applycommand.h"
 #include "ui/messages.h"
 
 #include "ui/windows/icon.h"
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ruvex: %s\n%s", args.error.toLocal8Bit().constData(),
                      ruvex::programUsage().toLocal8Bit().constData());
         return ruvex::ExitUsage;
+    case ruvex::ProgramArgs::Action::Apply:
+        return ruvex::applyCommandRun(argc, argv, args);
     case ruvex::ProgramArgs::Action::Start:
         break;
     }

@@ -4,7 +4,79 @@
 
 namespace ruvex {
 
+namespace {
+
+ProgramArgs usageError(const QString& why) {
+    ProgramArgs out;
+    out.action = ProgramArgs::Action::Error;
+    out.error = why;
+    return out;
+}
+
+// --apply's own line: its options, then the files (all that follows "--" too).
+ProgramArgs applyArgsParse(QStringList arguments) {
+    ProgramArgs out;
+    out.action = ProgramArgs::Action::Apply;
+    // The parser knows no option with an optional value: --in-place=SUFFIX is taken here.
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--"))
+            break;
+        if (arguments[i] == QLatin1String("--in-place")) {
+            out.inPlace = true;
+            arguments.removeAt(i--);
+        } else if (arguments[i].startsWith(QLatin1String("--in-place="))) {
+            out.inPlace = true;
+            out.suffix = arguments[i].mid(11);
+            arguments.removeAt(i--);
+            if (out.suffix.isEmpty() || out.suffix.contains(u'/'))
+                return usageError(QStringLiteral("--in-place=SUFFIX takes a suffix without '/'"));
+        }
+    }
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption apply(QStringLiteral("apply"), QString());
+    const QCommandLineOption script({QStringLiteral("s"), QStringLiteral("script")}, QString(),
+                                    QStringLiteral("SCRIPT"));
+    const QCommandLineOption language({QStringLiteral("l"), QStringLiteral("language")},
+                                      QString(), QStringLiteral("LANGUAGE"));
+    const QCommandLineOption outputDir(QStringLiteral("output-dir"), QString(),
+                                       QStringLiteral("DIR"));
+    const QCommandLineOption jobs(QStringLiteral("jobs"), QString(), QStringLiteral("N"));
+    const QCommandLineOption hosts(QStringLiteral("hosts"), QString(), QStringLiteral("FILE"));
+    parser.addOptions({apply, script, language, outputDir, jobs, hosts});
+    if (!parser.parse(arguments))
+        return usageError(parser.errorText());
+    for (const QCommandLineOption* once : {&script, &language, &outputDir, &jobs, &hosts}) {
+        if (parser.values(*once).size() > 1)
+            return usageError(QStringLiteral("--%1 may be given only once").arg(once->names().last()));
+    }
+    out.scriptFile = parser.value(script);
+    out.language = parser.value(language);
+    out.outputDir = parser.value(outputDir);
+    out.hostsFile = parser.value(hosts);
+    out.files = parser.positionalArguments();
+    if (out.scriptFile.isEmpty() || out.language.isEmpty())
+        return usageError(QStringLiteral("--apply needs -s SCRIPT and -l LANGUAGE"));
+    if (out.files.isEmpty())
+        return usageError(QStringLiteral("--apply needs at least one FILE"));
+    if (out.inPlace && parser.isSet(outputDir))
+        return usageError(QStringLiteral("--in-place and --output-dir cannot both be given"));
+    if (parser.isSet(outputDir) && out.outputDir.isEmpty())
+        return usageError(QStringLiteral("--output-dir needs a folder"));
+    if (parser.isSet(jobs)) {
+        bool ok = false;
+        out.jobs = parser.value(jobs).toInt(&ok);
+        if (!ok || out.jobs < 1)
+            return usageError(QStringLiteral("--jobs takes a number from 1"));
+    }
+    return out;
+}
+
+} // namespace
+
 ProgramArgs programArgsParse(const QStringList& arguments) {
+    if (arguments.mid(1).contains(QLatin1String("--apply")))
+        return applyArgsParse(arguments);
     QCommandLineParser parser;
     // "-s" takes a value; no bundling of short options, so "-sfile" is not "-s file".
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -42,15 +114,29 @@ ProgramArgs programArgsParse(const QStringList& arguments) {
 }
 
 QString programUsage() {
-    return QStringLiteral("Usage: ruvex [-s SCRIPT-FILE] [OBJECT-FILE]\n"
-                          "A script panel for sed, grep, gawk and other text-processing tools.\n"
-                          "\n"
-                          "  OBJECT-FILE         open this file in the object window\n"
-                          "  -s, --script FILE   open this file in the script window\n"
-                          "  -h, --help          print this help and exit\n"
-                          "      --version       print the version and exit\n"
-                          "\n"
-                          "Without files the panel opens the files it had at its last stop.\n");
+    return QStringLiteral(
+        "Usage: ruvex [-s SCRIPT-FILE] [OBJECT-FILE]\n"
+        "       ruvex --apply -s SCRIPT -l LANGUAGE [--in-place[=SUFFIX] | --output-dir DIR]\n"
+        "             [--jobs N] [--hosts FILE] FILE...\n"
+        "A script panel for sed, grep, gawk and other text-processing tools.\n"
+        "\n"
+        "  OBJECT-FILE         open this file in the object window\n"
+        "  -s, --script FILE   open this file in the script window\n"
+        "  -h, --help          print this help and exit\n"
+        "      --version       print the version and exit\n"
+        "\n"
+        "Without files the panel opens the files it had at its last stop.\n"
+        "\n"
+        "--apply runs the script over each FILE as Run runs the object, without a display:\n"
+        "  -l, --language NAME  a language of the language table (Ruvex.cfg)\n"
+        "  --in-place[=SUFFIX]  replace each file once its result is whole (the original\n"
+        "                       kept beside it under SUFFIX)\n"
+        "  --output-dir DIR     write DIR/FILE; without either, the results go to standard\n"
+        "                       output in the order of the FILEs\n"
+        "  --jobs N             N jobs at a time (default: one per core), through GNU parallel\n"
+        "  --hosts FILE         run the jobs on the hosts of GNU parallel's sshlogin FILE\n"
+        "A file whose tool fails is left as it was and named on standard error; the exit\n"
+        "status is 0 when every file succeeded, 1 when any failed, 2 for a usage error.\n");
 }
 
 QString programVersion() {

@@ -5,13 +5,23 @@
 
 namespace ruvex {
 
-// The program's command line: ruvex [-s SCRIPT-FILE] [OBJECT-FILE].
+// The program's command line: ruvex [-s SCRIPT-FILE] [OBJECT-FILE], or
+// ruvex --apply -s SCRIPT -l LANGUAGE [--in-place[=SUFFIX] | --output-dir DIR] [--jobs N]
+// [--hosts FILE] FILE...
 struct ProgramArgs {
-    enum class Action { Start, Help, Version, Error };
+    enum class Action { Start, Help, Version, Apply, Error };
     Action action = Action::Start;
     QString objectFile; // empty: the one the workspace remembers
     QString scriptFile;
     QString error; // what was wrong, for Action::Error
+    // --apply.
+    QString language;
+    bool inPlace = false;
+    QString suffix;
+    QString outputDir;
+    int jobs = 0; // 0: one per core
+    QString hostsFile;
+    QStringList files;
 };
 
 // Parses the arguments, the program's name first. Files stay as given (relative to the

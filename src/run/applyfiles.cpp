@@ -1,0 +1,272 @@
+#include "run/applyfiles.h"
+
+#include "core/common.h"
+#include "core/safewrite.h"
+#include "run/commandline.h"
+#include "run/processgroup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <cstdlib>
+
+namespace ruvex {
+
+namespace {
+
+// A word for sh: single-quoted, a quote inside closed, escaped and opened again.
+QByteArray shellWord(const QString& text) {
+    QByteArray out = text.toLocal8Bit();
+    out.replace('\'', "'\\''");
+    return '\'' + out + '\'';
+}
+
+bool writeFile(const QString& path, QByteArrayView bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes.data(), bytes.size()) == bytes.size() &&
+           f.flush();
+}
+
+// The end of the tool's message, enough to say why.
+QString consoleOf(const QString& folder) {
+    QFile f(folder + QStringLiteral("/console"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 size = f.size();
+    constexpr qint64 Tail = 2000;
+    if (size > Tail)
+        f.seek(size - Tail);
+    return QString::fromLocal8Bit(f.readAll()).trimmed();
+}
+
+} // namespace
+
+QString applyParallelMissing() {
+    return QStringLiteral("ruvex: --apply runs its jobs through GNU parallel, which was not found "
+                          "(Debian: apt-get install parallel)");
+}
+
+ApplyRun::ApplyRun(ApplySpec spec, QIODevice* out, QIODevice* err, bool progress, QObject* parent)
+    : QObject(parent), spec_(std::move(spec)), out_(out), err_(err), progress_(progress),
+      done_(std::size_t(spec_.files.size()), 0) {}
+
+ApplyRun::~ApplyRun() {
+    if (parallel_ && parallel_->state() != QProcess::NotRunning) {
+        group_->kill();
+        parallel_->waitForFinished(5000);
+    }
+    if (!run_.isEmpty())
+        QDir(run_).removeRecursively();
+}
+
+QString ApplyRun::jobFolder(qsizetype index) const {
+    return run_ + u'/' + QString::number(index + 1);
+}
+
+void ApplyRun::start() {
+    clock_.start();
+    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/ruvex-apply-XXXXXX"));
+    if (!::mkdtemp(pattern.data())) {
+        err_->write("ruvex: cannot make a work folder in " + QFile::encodeName(QDir::tempPath()) +
+                    '\n');
+        status_ = ApplySomeFailed;
+        QTimer::singleShot(0, this, [this] { emit finished(status_); });
+        return;
+    }
+    run_ = QFile::decodeName(pattern);
+    QByteArray list;
+    for (const QString& file : std::as_const(spec_.files))
+        list += QFile::encodeName(file) + '\0';
+    const QByteArray folder = shellWord(run_);
+    // Each job in a work folder of its own, as the panel's: Script.$$$, Object.$$$ (the file's
+    // bytes), temp.bat, Result.$$$. It says on one line which job it was and how its tool ended;
+    // placing the result is this program's, so that each file is written whole or not at all.
+    const QByteArray job =
+        "w=" + folder + "/$1\n"
+        "mkdir \"$w\" && cp " + folder + "/Script.\\$\\$\\$ " + folder + "/temp.bat \"$w/\" || exit 1\n"
+        "if ! cat -- \"$2\" >\"$w/Object.\\$\\$\\$\" 2>\"$w/console\"; then echo \"$1 read\"; exit 0; fi\n"
+        ": >\"$w/Result.\\$\\$\\$\"\n"
+        "(cd \"$w\" && exec sh temp.bat) </dev/null >>\"$w/console\" 2>&1\n"
+        "echo \"$1 $?\"\n";
+    QByteArray parallel = "exec parallel --will-cite -q -0 -a " + folder + "/files.list";
+    if (spec_.jobs > 0)
+        parallel += " --jobs " + QByteArray::number(spec_.jobs);
+    parallel += " sh " + folder + "/job.sh '{#}' '{}'\n";
+    if (!writeFile(run_ + QStringLiteral("/Script.$$$"), spec_.script) ||
+        !writeFile(run_ + QStringLiteral("/temp.bat"),
+                   commandLineMake(spec_.commandTemplate, spec_.script) + '\n') ||
+        !writeFile(run_ + QStringLiteral("/files.list"), list) ||
+        !writeFile(run_ + QStringLiteral("/job.sh"), job) ||
+        !writeFile(run_ + QStringLiteral("/apply.sh"), parallel)) {
+        err_->write("ruvex: cannot write the work files in " + QFile::encodeName(run_) + '\n');
+        status_ = ApplySomeFailed;
+        QTimer::singleShot(0, this, [this] { emit finished(status_); });
+        return;
+    }
+    parallel_ = std::make_unique<QProcess>();
+    group_ = std::make_unique<ProcessGroup>();
+    group_->prepare(*parallel_, run_ + QStringLiteral("/apply.sh"), spec_.programFolder);
+    // The files as given: from the folder the command was given in.
+    parallel_->setWorkingDirectory(QDir::currentPath());
+    parallel_->setStandardInputFile(QProcess::nullDevice());
+    connect(parallel_.get(), &QProcess::readyReadStandardOutput, this, &ApplyRun::readLines);
+    connect(parallel_.get(), &QProcess::readyReadStandardError, this,
+            [this] { err_->write(parallel_->readAllStandardError()); });
+    connect(parallel_.get(), &QProcess::finished, this, &ApplyRun::end);
+    parallel_->start();
+    if (!parallel_->waitForStarted()) {
+        err_->write("ruvex: cannot start /bin/sh\n");
+        status_ = ApplySomeFailed;
+        QTimer::singleShot(0, this, [this] { emit finished(status_); });
+        return;
+    }
+    group_->attach(*parallel_);
+}
+
+void ApplyRun::stop() {
+    if (stopping_ || !parallel_ || parallel_->state() == QProcess::NotRunning)
+        return;
+    stopping_ = true;
+    group_->terminate();
+    QTimer::singleShot(2000, this, [this] {
+        if (parallel_ && parallel_->state() != QProcess::NotRunning)
+            group_->kill();
+    });
+}
+
+void ApplyRun::readLines() {
+    pending_ += parallel_->readAllStandardOutput();
+    qsizetype at = 0;
+    for (qsizetype end; (end = pending_.indexOf('\n', at)) >= 0; at = end + 1) {
+        const QByteArray line = pending_.mid(at, end - at);
+        const qsizetype space = line.indexOf(' ');
+        bool ok = false;
+        const qsizetype number = line.left(space).toLongLong(&ok);
+        if (ok && number >= 1 && number <= spec_.files.size())
+            jobDone(number - 1, line.mid(space + 1));
+    }
+    pending_.remove(0, at);
+}
+
+void ApplyRun::jobDone(qsizetype index, const QByteArray& how) {
+    ++finished_;
+    bytes_ += QFileInfo(jobFolder(index) + QStringLiteral("/Object.$$$")).size();
+    if (how == "0") {
+        if (spec_.output == ApplySpec::Output::Standard)
+            done_[std::size_t(index)] = 1;
+        else
+            place(index);
+    } else {
+        const QString console = consoleOf(jobFolder(index));
+        fail(index, !console.isEmpty() ? console
+                    : how == "read"    ? QStringLiteral("cannot be read")
+                                       : QStringLiteral("exit status %1").arg(QString::fromLatin1(how)));
+    }
+    // The results on standard output in the files' order, each as soon as those before it are.
+    while (nextOut_ < spec_.files.size() && done_[std::size_t(nextOut_)] != 0) {
+        if (done_[std::size_t(nextOut_)] == 1) {
+            QFile result(jobFolder(nextOut_) + QStringLiteral("/Result.$$$"));
+            if (result.open(QIODevice::ReadOnly)) {
+                while (!result.atEnd())
+                    out_->write(result.read(1 << 20));
+            }
+        }
+        QDir(jobFolder(nextOut_)).removeRecursively();
+        ++nextOut_;
+    }
+    showProgress(false);
+}
+
+QString ApplyRun::target(qsizetype index, QString* refused) const {
+    const QString& file = spec_.files[index];
+    if (spec_.output == ApplySpec::Output::InPlace)
+        return file;
+    // DIR/<file as given>: a name that climbs out of DIR is refused.
+    if (file.split(u'/').contains(QStringLiteral(".."))) {
+        *refused = QStringLiteral("a name with \"..\" would be written outside %1").arg(spec_.outputDir);
+        return {};
+    }
+    return spec_.outputDir + u'/' + file;
+}
+
+void ApplyRun::place(qsizetype index) {
+    const QString folder = jobFolder(index);
+    QString refused;
+    const QString to = target(index, &refused);
+    if (to.isEmpty()) {
+        fail(index, refused);
+        return;
+    }
+    QFile result(folder + QStringLiteral("/Result.$$$"));
+    if (!result.open(QIODevice::ReadOnly)) {
+        fail(index, result.errorString());
+        return;
+    }
+    const QByteArray bytes = result.readAll();
+    Failure failure;
+    if (spec_.output == ApplySpec::Output::Folder &&
+        !QDir().mkpath(QFileInfo(to).absolutePath())) {
+        fail(index, QStringLiteral("cannot make the folder of %1").arg(to));
+        return;
+    }
+    if (spec_.output == ApplySpec::Output::InPlace && !spec_.suffix.isEmpty()) {
+        // The original beside it, as the tool read it, before the file is replaced.
+        QFile original(folder + QStringLiteral("/Object.$$$"));
+        if (!original.open(QIODevice::ReadOnly) ||
+            !fileWriteSafe(to + spec_.suffix, original.readAll(), &failure)) {
+            fail(index, failure ? failure.reason : original.errorString());
+            return;
+        }
+    }
+    if (!fileWriteSafe(to, bytes, &failure)) {
+        fail(index, failure.reason);
+        return;
+    }
+    QDir(folder).removeRecursively();
+}
+
+void ApplyRun::fail(qsizetype index, const QString& why) {
+    failed_ = true;
+    done_[std::size_t(index)] = 2;
+    if (progress_)
+        err_->write("\r\033[K");
+    err_->write("ruvex: " + spec_.files[index].toLocal8Bit() + ": " + why.toLocal8Bit() + '\n');
+    if (spec_.output != ApplySpec::Output::Standard)
+        QDir(jobFolder(index)).removeRecursively();
+    shownAt_ = -1000; // the progress line again at once
+}
+
+void ApplyRun::showProgress(bool last) {
+    if (!progress_)
+        return;
+    const qint64 now = clock_.elapsed();
+    if (!last && now - shownAt_ < 100)
+        return;
+    shownAt_ = now;
+    const double seconds = std::max<qint64>(now, 1) / 1000.0;
+    const double rate = bytes_ / seconds;
+    const qsizetype total = spec_.files.size();
+    const double eta = finished_ ? seconds * double(total - finished_) / double(finished_) : 0;
+    char line[160];
+    std::snprintf(line, sizeof line, "\r\033[K%lld/%lld files, %.1f MB, %.1f MB/s, ETA %d:%02d",
+                  static_cast<long long>(finished_), static_cast<long long>(total),
+                  bytes_ / 1048576.0, rate / 1048576.0, int(eta) / 60, int(eta) % 60);
+    err_->write(line);
+    if (last)
+        err_->write("\n");
+}
+
+void ApplyRun::end() {
+    readLines();
+    group_->reap();
+    const int code = parallel_->exitStatus() == QProcess::NormalExit ? parallel_->exitCode() : -1;
+    if (finished_ == 0 && code == 127 && !stopping_)
+        err_->write(applyParallelMissing().toLocal8Bit() + '\n');
+    showProgress(true);
+    const bool all = finished_ == spec_.files.size();
+    status_ = failed_ || stopping_ || !all ? ApplySomeFailed : ApplyAllDone;
+    emit finished(status_);
+}
+
+} // namespace ruvex

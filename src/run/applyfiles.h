@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/failure.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+
+namespace ruvex {
+
+class ProcessGroup;
+
+// ruvex --apply: one script over many files, each file run through the language's template as
+// F5 runs the object, the jobs run by GNU parallel.
+struct ApplySpec {
+    enum class Output { Standard, InPlace, Folder };
+    QByteArray script;       // the script's bytes
+    QString commandTemplate; // the language's template
+    Output output = Output::Standard;
+    QString suffix;    // in place: the original kept beside each file under this suffix
+    QString outputDir; // folder: DIR/<file as given>
+    int jobs = 0;      // at a time; 0: one per core
+    QString hostsFile; // GNU parallel's sshlogin file; empty: this machine only
+    QStringList files;
+    QString programFolder; // the jobs carry its mark, which the panel's next start ends
+};
+
+// Exit statuses of --apply.
+inline constexpr int ApplyAllDone = 0;
+inline constexpr int ApplySomeFailed = 1;
+
+class ApplyRun : public QObject {
+    Q_OBJECT
+public:
+    // Results in order go to out; failures, and the progress line when err is a terminal, to err.
+    ApplyRun(ApplySpec spec, QIODevice* out, QIODevice* err, bool progress,
+             QObject* parent = nullptr);
+    ~ApplyRun() override;
+
+    // Starts the jobs; finished() tells the end, with the exit status.
+    void start();
+    // SIGINT or SIGTERM: no job starts, the running ones end; what was not yet placed stays.
+    void stop();
+    int exitStatus() const { return status_; }
+
+signals:
+    void finished(int status);
+
+private:
+    void jobDone(qsizetype index, const QByteArray& how);
+    void place(qsizetype index);
+    void fail(qsizetype index, const QString& why);
+    void readLines();
+    void end();
+    void showProgress(bool last);
+    QString jobFolder(qsizetype index) const;
+    QString target(qsizetype index, QString* refused) const;
+
+    ApplySpec spec_;
+    QIODevice* out_;
+    QIODevice* err_;
+    bool progress_;
+    QString run_; // the run's own folder: the job script, the work files, a folder a job
+    std::unique_ptr<QProcess> parallel_;
+    std::unique_ptr<ProcessGroup> group_;
+    QByteArray pending_; // the last, unfinished line of parallel's output
+    // Standard output: the results in the files' order, each once those before it are written.
+    std::vector<char> done_; // 0 running, 1 succeeded, 2 failed
+    qsizetype nextOut_ = 0;
+    qsizetype finished_ = 0;
+    qint64 bytes_ = 0;
+    bool failed_ = false;
+    bool stopping_ = false;
+    int status_ = -1;
+    QElapsedTimer clock_;
+    qint64 shownAt_ = -1000;
+};
+
+// The words of a usage or start failure, for standard error.
+QString applyParallelMissing();
+
+} // namespace ruvex

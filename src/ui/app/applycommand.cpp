@@ -1,0 +1,73 @@
+#include "ui/app/applycommand.h"
+
+#include "core/stopsignals.h"
+#include "core/textfile.h"
+#include "run/applyfiles.h"
+#include "settings/langtable.h"
+#include "ui/app/application.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+#include <unistd.h>
+
+namespace ruvex {
+
+int applyCommandRun(int argc, char** argv, const ProgramArgs& args) {
+    QCoreApplication app(argc, argv);
+    QFile err;
+    err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    QFile out;
+    out.open(stdout, QIODevice::WriteOnly);
+    const auto usage = [&](const QByteArray& why) {
+        err.write("ruvex: " + why + '\n');
+        return ExitUsage;
+    };
+
+    FileState state = FileState::NoPath;
+    Failure failure;
+    const QByteArray script = textFileRead(args.scriptFile, &state, &failure);
+    if (state != FileState::Opened)
+        return usage("cannot read the script " + QFile::encodeName(args.scriptFile) +
+                     (failure.reason.isEmpty() ? QByteArray() : ": " + failure.reason.toLocal8Bit()));
+    const ProgramFolders folders = thisProgramFolders();
+    const LangTable langs =
+        langListRead(QDir(folders.program).filePath(QStringLiteral("Ruvex.cfg")));
+    QString commandTemplate;
+    QStringList names;
+    for (int i = 1; i <= langs.langCount; ++i) {
+        names << langs(i).name;
+        if (langs(i).name.compare(args.language, Qt::CaseInsensitive) == 0) {
+            commandTemplate = langs(i).command;
+            break;
+        }
+    }
+    if (commandTemplate.isEmpty())
+        return usage("no language " + args.language.toLocal8Bit() + " in the language table (" +
+                     names.join(QStringLiteral(", ")).toLocal8Bit() + ')');
+    if (!args.hostsFile.isEmpty())
+        return usage("--hosts is not available in this version");
+
+    ApplySpec spec;
+    spec.script = script;
+    spec.commandTemplate = commandTemplate;
+    spec.output = args.inPlace                 ? ApplySpec::Output::InPlace
+                  : !args.outputDir.isEmpty() ? ApplySpec::Output::Folder
+                                               : ApplySpec::Output::Standard;
+    spec.suffix = args.suffix;
+    spec.outputDir = args.outputDir;
+    spec.jobs = args.jobs;
+    spec.files = args.files;
+    spec.programFolder = folders.program;
+    ApplyRun run(spec, &out, &err, ::isatty(STDERR_FILENO) == 1);
+    StopSignals stopSignals([&run](int) { run.stop(); });
+    QObject::connect(&run, &ApplyRun::finished, &app, [&] {
+        out.flush();
+        QCoreApplication::exit(run.exitStatus());
+    });
+    run.start();
+    return QCoreApplication::exec();
+}
+
+} // namespace ruvex
