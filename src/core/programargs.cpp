@@ -37,8 +37,8 @@ ProgramArgs applyArgsParse(QStringList arguments) {
     const QCommandLineOption apply(QStringLiteral("apply"), QString());
     const QCommandLineOption script({QStringLiteral("s"), QStringLiteral("script")}, QString(),
                                     QStringLiteral("SCRIPT"));
-    const QCommandLineOption language({QStringLiteral("l"), QStringLiteral("language")},
-                                      QString(), QStringLiteral("LANGUAGE"));
+    const QCommandLineOption language({QStringLiteral("l"), QStringLiteral("language")}, QString(),
+                                      QStringLiteral("LANGUAGE"));
     const QCommandLineOption outputDir(QStringLiteral("output-dir"), QString(),
                                        QStringLiteral("DIR"));
     const QCommandLineOption jobs(QStringLiteral("jobs"), QString(), QStringLiteral("N"));
@@ -48,7 +48,8 @@ ProgramArgs applyArgsParse(QStringList arguments) {
         return usageError(parser.errorText());
     for (const QCommandLineOption* once : {&script, &language, &outputDir, &jobs, &hosts}) {
         if (parser.values(*once).size() > 1)
-            return usageError(QStringLiteral("--%1 may be given only once").arg(once->names().last()));
+            return usageError(
+                QStringLiteral("--%1 may be given only once").arg(once->names().last()));
     }
     out.scriptFile = parser.value(script);
     out.language = parser.value(language);
@@ -117,7 +118,7 @@ QString programUsage() {
     return QStringLiteral(
         "Usage: ruvex [-s SCRIPT-FILE] [OBJECT-FILE]\n"
         "       ruvex --apply -s SCRIPT -l LANGUAGE [--in-place[=SUFFIX] | --output-dir DIR]\n"
-        "             [--jobs N] [--hosts FILE] FILE...\n"
+        "             [--jobs N] FILE...\n"
         "A script panel for sed, grep, gawk and other text-processing tools.\n"
         "\n"
         "  OBJECT-FILE         open this file in the object window\n"
@@ -134,7 +135,6 @@ QString programUsage() {
         "  --output-dir DIR     write DIR/FILE; without either, the results go to standard\n"
         "                       output in the order of the FILEs\n"
         "  --jobs N             N jobs at a time (default: one per core), through GNU parallel\n"
-        "  --hosts FILE         run the jobs on the hosts of GNU parallel's sshlogin FILE\n"
         "A file whose tool fails is left as it was and named on standard error; the exit\n"
         "status is 0 when every file succeeded, 1 when any failed, 2 for a usage error.\n");
 }

@@ -9,7 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace ruvex {
 
@@ -64,9 +67,30 @@ QString ApplyRun::jobFolder(qsizetype index) const {
     return run_ + u'/' + QString::number(index + 1);
 }
 
+namespace {
+
+// The work folders of earlier runs that were killed: their owner is gone.
+void sweepLeftovers() {
+    const QDir temp(QDir::tempPath());
+    for (const QString& name :
+         temp.entryList({QStringLiteral("ruvex-apply-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile owner(temp.filePath(name) + QStringLiteral("/owner"));
+        if (!owner.open(QIODevice::ReadOnly))
+            continue;
+        bool ok = false;
+        const pid_t pid = pid_t(owner.readAll().trimmed().toLongLong(&ok));
+        if (ok && pid > 0 && ::kill(pid, 0) == -1 && errno == ESRCH)
+            QDir(temp.filePath(name)).removeRecursively();
+    }
+}
+
+} // namespace
+
 void ApplyRun::start() {
     clock_.start();
-    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/ruvex-apply-XXXXXX"));
+    sweepLeftovers();
+    QByteArray pattern =
+        QFile::encodeName(QDir::tempPath() + QStringLiteral("/ruvex-apply-XXXXXX"));
     if (!::mkdtemp(pattern.data())) {
         err_->write("ruvex: cannot make a work folder in " + QFile::encodeName(QDir::tempPath()) +
                     '\n');
@@ -82,18 +106,22 @@ void ApplyRun::start() {
     // Each job in a work folder of its own, as the panel's: Script.$$$, Object.$$$ (the file's
     // bytes), temp.bat, Result.$$$. It says on one line which job it was and how its tool ended;
     // placing the result is this program's, so that each file is written whole or not at all.
-    const QByteArray job =
-        "w=" + folder + "/$1\n"
-        "mkdir \"$w\" && cp " + folder + "/Script.\\$\\$\\$ " + folder + "/temp.bat \"$w/\" || exit 1\n"
-        "if ! cat -- \"$2\" >\"$w/Object.\\$\\$\\$\" 2>\"$w/console\"; then echo \"$1 read\"; exit 0; fi\n"
-        ": >\"$w/Result.\\$\\$\\$\"\n"
-        "(cd \"$w\" && exec sh temp.bat) </dev/null >>\"$w/console\" 2>&1\n"
-        "echo \"$1 $?\"\n";
+    const QByteArray job = "w=" + folder +
+                           "/$1\n"
+                           "mkdir \"$w\" && cp " +
+                           folder + "/Script.\\$\\$\\$ " + folder +
+                           "/temp.bat \"$w/\" || exit 1\n"
+                           "if ! cat -- \"$2\" >\"$w/Object.\\$\\$\\$\" 2>\"$w/console\"; then "
+                           "echo \"$1 read\"; exit 0; fi\n"
+                           ": >\"$w/Result.\\$\\$\\$\"\n"
+                           "(cd \"$w\" && exec sh temp.bat) </dev/null >>\"$w/console\" 2>&1\n"
+                           "echo \"$1 $?\"\n";
     QByteArray parallel = "exec parallel --will-cite -q -0 -a " + folder + "/files.list";
     if (spec_.jobs > 0)
         parallel += " --jobs " + QByteArray::number(spec_.jobs);
     parallel += " sh " + folder + "/job.sh '{#}' '{}'\n";
-    if (!writeFile(run_ + QStringLiteral("/Script.$$$"), spec_.script) ||
+    if (!writeFile(run_ + QStringLiteral("/owner"), QByteArray::number(::getpid()) + '\n') ||
+        !writeFile(run_ + QStringLiteral("/Script.$$$"), spec_.script) ||
         !writeFile(run_ + QStringLiteral("/temp.bat"),
                    commandLineMake(spec_.commandTemplate, spec_.script) + '\n') ||
         !writeFile(run_ + QStringLiteral("/files.list"), list) ||
@@ -160,8 +188,9 @@ void ApplyRun::jobDone(qsizetype index, const QByteArray& how) {
     } else {
         const QString console = consoleOf(jobFolder(index));
         fail(index, !console.isEmpty() ? console
-                    : how == "read"    ? QStringLiteral("cannot be read")
-                                       : QStringLiteral("exit status %1").arg(QString::fromLatin1(how)));
+                    : how == "read"
+                        ? QStringLiteral("cannot be read")
+                        : QStringLiteral("exit status %1").arg(QString::fromLatin1(how)));
     }
     // The results on standard output in the files' order, each as soon as those before it are.
     while (nextOut_ < spec_.files.size() && done_[std::size_t(nextOut_)] != 0) {
@@ -184,7 +213,8 @@ QString ApplyRun::target(qsizetype index, QString* refused) const {
         return file;
     // DIR/<file as given>: a name that climbs out of DIR is refused.
     if (file.split(u'/').contains(QStringLiteral(".."))) {
-        *refused = QStringLiteral("a name with \"..\" would be written outside %1").arg(spec_.outputDir);
+        *refused =
+            QStringLiteral("a name with \"..\" would be written outside %1").arg(spec_.outputDir);
         return {};
     }
     return spec_.outputDir + u'/' + file;
@@ -205,8 +235,7 @@ void ApplyRun::place(qsizetype index) {
     }
     const QByteArray bytes = result.readAll();
     Failure failure;
-    if (spec_.output == ApplySpec::Output::Folder &&
-        !QDir().mkpath(QFileInfo(to).absolutePath())) {
+    if (spec_.output == ApplySpec::Output::Folder && !QDir().mkpath(QFileInfo(to).absolutePath())) {
         fail(index, QStringLiteral("cannot make the folder of %1").arg(to));
         return;
     }

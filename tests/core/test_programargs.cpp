@@ -46,8 +46,68 @@ TEST(ProgramArgsParse, ReadsFilesAndOptions) {
     }
 }
 
+TEST(ProgramArgsParse, ReadsApply) {
+    struct Case {
+        QStringList args; // after the program's name
+        bool valid;
+        bool inPlace = false;
+        QString suffix = {};
+        QString outputDir = {};
+        int jobs = 0;
+        QStringList files = {};
+    };
+    const QStringList base{"--apply", "-s", "e.sed", "-l", "SED"};
+    const Case cases[] = {
+        {base + QStringList{"a", "b c"}, true, false, "", "", 0, {"a", "b c"}},
+        {base + QStringList{"--in-place", "a"}, true, true, "", "", 0, {"a"}},
+        {base + QStringList{"--in-place=.orig", "a"}, true, true, ".orig", "", 0, {"a"}},
+        {base + QStringList{"--output-dir", "out", "--jobs", "4", "a"},
+         true,
+         false,
+         "",
+         "out",
+         4,
+         {"a"}},
+        {base + QStringList{"--", "--in-place", "-x"},
+         true,
+         false,
+         "",
+         "",
+         0,
+         {"--in-place", "-x"}},
+        {base, false},
+        {{"--apply", "-s", "e.sed", "a"}, false},
+        {{"--apply", "-l", "SED", "a"}, false},
+        {base + QStringList{"--in-place", "--output-dir", "o", "a"}, false},
+        {base + QStringList{"--in-place=", "a"}, false},
+        {base + QStringList{"--in-place=x/y", "a"}, false},
+        {base + QStringList{"--jobs", "0", "a"}, false},
+        {base + QStringList{"--jobs", "many", "a"}, false},
+        {base + QStringList{"-l", "GAWK", "a"}, false},
+        {base + QStringList{"--bogus", "a"}, false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.args.join(' ').toStdString();
+        const ProgramArgs got = programArgsParse(QStringList{"ruvex"} + c.args);
+        if (!c.valid) {
+            EXPECT_EQ(got.action, Action::Error) << name;
+            EXPECT_FALSE(got.error.isEmpty()) << name;
+            continue;
+        }
+        ASSERT_EQ(got.action, Action::Apply) << name << ": " << got.error.toStdString();
+        EXPECT_EQ(got.scriptFile, "e.sed") << name;
+        EXPECT_EQ(got.language, "SED") << name;
+        EXPECT_EQ(got.inPlace, c.inPlace) << name;
+        EXPECT_EQ(got.suffix, c.suffix) << name;
+        EXPECT_EQ(got.outputDir, c.outputDir) << name;
+        EXPECT_EQ(got.jobs, c.jobs) << name;
+        EXPECT_EQ(got.files, c.files) << name;
+    }
+}
+
 TEST(ProgramArgsParse, UsageNamesEveryOption) {
-    for (const char* word : {"-s", "--script", "--help", "--version", "OBJECT-FILE"})
+    for (const char* word : {"-s", "--script", "--help", "--version", "OBJECT-FILE", "--apply",
+                             "--language", "--in-place", "--output-dir", "--jobs"})
         EXPECT_TRUE(programUsage().contains(QLatin1String(word))) << word;
     EXPECT_TRUE(
         QRegularExpression("^ruvex \\d+\\.\\d+\\.\\d+\n$").match(programVersion()).hasMatch())

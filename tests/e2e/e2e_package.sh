@@ -29,7 +29,7 @@ names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
 # The tools, a package for each library the executable links, the fonts and the translations.
 for dep in sed grep gawk libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 \
     libqt6printsupport6 libqscintilla2-qt6-15 libuchardet0 fonts-noto-cjk fonts-ipafont-mincho \
-    qt6-translations-l10n; do
+    qt6-translations-l10n parallel; do
     grep -Fqx "$dep" <<<"$names" || fail "Depends lacks $dep: $depends"
 done
 

@@ -1,0 +1,69 @@
+#include "run/applyfiles.h"
+
+#include "runfixture.h"
+#include "support/testutil.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QSignalSpy>
+
+namespace ruvex {
+namespace {
+
+struct Applied {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Applied applyOver(ApplySpec spec) {
+    QBuffer out, err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    ApplyRun run(std::move(spec), &out, &err, false);
+    QSignalSpy finished(&run, &ApplyRun::finished);
+    run.start();
+    if (!finished.wait(60000))
+        return {};
+    return {run.exitStatus(), out.data(), err.data()};
+}
+
+// The results in the files' order, whichever job ends first; a failing file named with its
+// tool's message and left out; a name that would climb out of the output folder refused.
+TEST(ApplyRun, OrderFailuresAndTheOutputFolder) {
+    test::ProgramFolder folder;
+    const QString dir = folder.appDir();
+    QDir().mkpath(dir + QStringLiteral("sub"));
+    test::writeBytes(dir + QStringLiteral("sub/slow"), "slow\n");
+    test::writeBytes(dir + QStringLiteral("fast"), "fast\n");
+    test::writeBytes(dir + QStringLiteral("bad"), "bad\n");
+    ApplySpec spec;
+    // The first file's job ends last.
+    spec.script = "/slow/ { system(\"sleep 0.3\") } /bad/ { print \"no good\" > \"/dev/stderr\"; "
+                  "exit 4 } { print toupper($0) }\n";
+    spec.commandTemplate = QStringLiteral("gawk -f scr obj > res");
+    spec.jobs = 3;
+    spec.files = {dir + QStringLiteral("sub/slow"), dir + QStringLiteral("bad"),
+                  dir + QStringLiteral("fast")};
+    const Applied standard = applyOver(spec);
+    EXPECT_EQ(standard.status, ApplySomeFailed);
+    EXPECT_EQ(standard.out, "SLOW\nFAST\n");
+    EXPECT_EQ(standard.err, "ruvex: " + QFile::encodeName(dir) + "bad: no good\n");
+
+    spec.output = ApplySpec::Output::Folder;
+    spec.outputDir = dir + QStringLiteral("out");
+    spec.files = {QStringLiteral("sub/slow"), QStringLiteral("sub/../fast")};
+    const QString here = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir));
+    const Applied toFolder = applyOver(spec);
+    QDir::setCurrent(here);
+    EXPECT_EQ(toFolder.status, ApplySomeFailed);
+    EXPECT_EQ(test::readBytes(dir + QStringLiteral("out/sub/slow")), "SLOW\n");
+    EXPECT_TRUE(toFolder.err.contains("sub/../fast: a name with \"..\"")) << toFolder.err;
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("fast.out")));
+    EXPECT_EQ(QDir(dir + QStringLiteral("out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"sub"});
+}
+
+} // namespace
+} // namespace ruvex
