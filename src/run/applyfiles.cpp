@@ -111,8 +111,12 @@ void ApplyRun::start() {
                            "mkdir \"$w\" && cp " +
                            folder + "/Script.\\$\\$\\$ " + folder +
                            "/temp.bat \"$w/\" || exit 1\n"
-                           "if ! cat -- \"$2\" >\"$w/Object.\\$\\$\\$\" 2>\"$w/console\"; then "
-                           "echo \"$1 read\"; exit 0; fi\n"
+                           // A copy, never a link: a template that writes obj must not
+                           // reach the user's file.
+                           "if ! { cp -- \"$2\" \"$w/Object.\\$\\$\\$\" 2>/dev/null ||\n"
+                           "    cat -- \"$2\" >\"$w/Object.\\$\\$\\$\"; } 2>\"$w/console\"; then\n"
+                           "    echo \"$1 read\"; exit 0\nfi\n"
+                           "chmod u+rw \"$w/Object.\\$\\$\\$\"\n"
                            ": >\"$w/Result.\\$\\$\\$\"\n"
                            "(cd \"$w\" && exec sh temp.bat) </dev/null >>\"$w/console\" 2>&1\n"
                            "echo \"$1 $?\"\n";
