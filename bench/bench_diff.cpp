@@ -79,13 +79,17 @@ int main(int argc, char** argv) {
     probe.arm();
     probe.waitPainted();
 
-    std::vector<double> model, gnuDiff, toggle, plainPaint;
+    std::vector<double> model, lineModel, gnuDiff, toggle, plainPaint;
     qsizetype changed = 0;
     for (int r = 0; r < reps; ++r) {
         QElapsedTimer t;
         t.start();
         const TextDiff d = textDiff(object, result);
         model.push_back(t.nsecsElapsed() / 1e9);
+        // The lines alone, as the view takes them (it finds the characters of the lines it shows).
+        t.restart();
+        const TextDiff l = textDiff(object, result, DiffSpans::None);
+        lineModel.push_back(t.nsecsElapsed() / 1e9);
         changed = d.changed;
 
         // diff exits 1 when the files differ; sh makes that a success for the timer.
@@ -114,6 +118,10 @@ int main(int argc, char** argv) {
     const double m = medianOf(model), g = medianOf(gnuDiff);
     const double on = medianOf(toggle), p = medianOf(plainPaint);
     std::printf("textDiff          %8.3f s   GNU diff        %8.3f s   ratio %.2f\n", m, g, m / g);
+    const double ml = medianOf(lineModel);
+    std::printf(
+        "  lines only      %8.3f s   GNU diff        %8.3f s   ratio %.2f   target 1x: %s\n", ml, g,
+        ml / g, ml <= g ? "met" : "MISSED");
     std::printf("toggle to painted %8.3f s   unmarked paint  %8.3f s   ratio %.2f\n", on, p,
                 on / p);
     std::printf("bound 1 s: %s\n", on <= 1.0 ? "met" : "NOT met");
@@ -144,5 +152,33 @@ int main(int argc, char** argv) {
     const double lm = medianOf(longModel), lg = medianOf(longGnu);
     std::printf("long lines        %8.3f s   GNU diff        %8.3f s   ratio %.2f\n", lm, lg,
                 lm / lg);
+
+    // Every other line changed: the lines in both texts go through the real alignment.
+    QByteArray half;
+    half.reserve(object.size());
+    int n = 0;
+    for (const QByteArray& line : object.split('\n')) {
+        QByteArray l = line;
+        if (n++ % 2 == 0)
+            l.replace("cat", "dog");
+        half += l + '\n';
+    }
+    half.chop(1);
+    writeFile(objectFile, object);
+    writeFile(resultFile, half);
+    bench::settle({objectFile, resultFile});
+    std::vector<double> halfModel, halfGnu;
+    for (int r = 0; r < reps; ++r) {
+        QElapsedTimer t;
+        t.start();
+        const TextDiff d = textDiff(object, half, DiffSpans::None);
+        halfModel.push_back(t.nsecsElapsed() / 1e9);
+        halfGnu.push_back(bench::spawnSeconds(
+            QFile::encodeName(dir.path()),
+            {"/bin/sh", "-c", "diff object.txt result.txt > /dev/null; [ $? -eq 1 ]"}));
+    }
+    const double hm = medianOf(halfModel), hg = medianOf(halfGnu);
+    std::printf("half the lines    %8.3f s   GNU diff        %8.3f s   ratio %.2f   (lines only)\n",
+                hm, hg, hm / hg);
     return 0;
 }

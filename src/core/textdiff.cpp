@@ -4,11 +4,11 @@
 #include <git2.h>
 
 #include <QByteArray>
+#include <QHashFunctions>
 
-#include <cstdio>
+#include <cstring>
 
 #include <string_view>
-#include <unordered_map>
 
 namespace ruvex {
 
@@ -101,6 +101,15 @@ std::vector<qsizetype> lineStarts(QByteArrayView text) {
     std::vector<qsizetype> starts{0};
     const qsizetype n = text.size();
     const char* p = text.data();
+    // Without a CR the lines end at LF only, found a block at a time.
+    if (!std::memchr(p, '\r', static_cast<std::size_t>(n))) {
+        for (const char* at = p; (at = static_cast<const char*>(std::memchr(
+                                      at, '\n', static_cast<std::size_t>(p + n - at))));)
+            starts.push_back(++at - p);
+        if (starts.back() != n)
+            starts.push_back(n);
+        return starts;
+    }
     for (qsizetype i = 0; i < n; ++i) {
         if (p[i] == '\n')
             starts.push_back(i + 1);
@@ -305,7 +314,7 @@ void libgit2Once() {
 
 } // namespace
 
-TextDiff textDiff(QByteArrayView object, QByteArrayView result) {
+TextDiff textDiff(QByteArrayView object, QByteArrayView result, DiffSpans spans) {
     const std::vector<qsizetype> os = lineStarts(object);
     const std::vector<qsizetype> rs = lineStarts(result);
     const auto objectLines = static_cast<qsizetype>(os.size()) - 1;
@@ -320,35 +329,87 @@ TextDiff textDiff(QByteArrayView object, QByteArrayView result) {
     };
 
     // Each line becomes a number, one a distinct line (with its line end), so that the diff
-    // sees the lines as the text areas split them, NULs and lone CRs included.
-    std::unordered_map<std::string_view, int> ids;
-    const auto numbered = [&](qsizetype count, const auto& lineAt) {
-        QByteArray lines;
-        lines.reserve(count * 7);
-        char digits[16];
-        for (qsizetype k = 0; k < count; ++k) {
-            const int id =
-                ids.emplace(viewOf(lineAt(k)), static_cast<int>(ids.size())).first->second;
-            const int n = std::snprintf(digits, sizeof digits, "%x\n", id);
-            lines.append(digits, n);
+    // sees the lines as the text areas split them, NULs and lone CRs included. An open-addressed
+    // table of the distinct lines: a node per line would cost more than the diff itself.
+    const std::size_t lineCount = static_cast<std::size_t>(objectLines + resultLines);
+    std::size_t capacity = 16;
+    while (capacity < lineCount + lineCount / 2)
+        capacity *= 2;
+    struct Slot {
+        std::size_t hash = 0;
+        int id = -1;
+        bool shared = false; // met again after the object's lines: in both texts
+        std::string_view line;
+    };
+    bool secondText = false;
+    std::vector<Slot> table(capacity);
+    int distinct = 0;
+    const auto idOf = [&](std::string_view line) {
+        const std::size_t hash = qHash(QByteArrayView(line.data(), qsizetype(line.size())));
+        for (std::size_t at = hash & (capacity - 1);; at = (at + 1) & (capacity - 1)) {
+            Slot& slot = table[at];
+            if (slot.id < 0) {
+                slot = {hash, distinct++, false, line};
+                return slot.id;
+            }
+            if (slot.hash == hash && slot.line == line) {
+                slot.shared = slot.shared || secondText;
+                return slot.id;
+            }
         }
+    };
+    const auto numbered = [&](qsizetype count, const auto& lineAt) {
+        QByteArray lines(count * 9, Qt::Uninitialized);
+        char* out = lines.data();
+        for (qsizetype k = 0; k < count; ++k) {
+            // In hex, lowest digit first: any distinct spelling of the number will do.
+            for (unsigned id = static_cast<unsigned>(idOf(viewOf(lineAt(k))));; id >>= 4) {
+                *out++ = "0123456789abcdef"[id & 15];
+                if (id < 16)
+                    break;
+            }
+            *out++ = '\n';
+        }
+        lines.truncate(out - lines.data());
         return lines;
     };
     const QByteArray a = numbered(objectLines, objectLine);
+    const int objectDistinct = distinct;
+    secondText = true;
     const QByteArray b = numbered(resultLines, resultLine);
+    // Ids from objectDistinct up are lines of the result alone.
+    bool shared = false;
+    for (const Slot& slot : table)
+        shared = shared || (slot.id >= 0 && slot.id < objectDistinct && slot.shared);
 
-    libgit2Once();
-    git_diff_options options;
-    git_diff_options_init(&options, GIT_DIFF_OPTIONS_VERSION);
-    options.flags = GIT_DIFF_FORCE_TEXT | GIT_DIFF_PATIENCE;
-    options.context_lines = 0;
-    options.interhunk_lines = 0;
     Collected collected;
-    git_diff_buffers(a.constData(), static_cast<size_t>(a.size()), nullptr, b.constData(),
-                     static_cast<size_t>(b.size()), nullptr, &options, nullptr, nullptr, nullptr,
-                     collectLine, &collected);
+    if (!shared && (objectLines || resultLines)) {
+        // No line is in both texts (a change on every line): whatever the algorithm, the one
+        // edit is all of the object out and all of the result in.
+        Hunk all;
+        all.resultAt = 0;
+        for (qsizetype k = 0; k < objectLines; ++k)
+            all.removed.push_back(k);
+        for (qsizetype k = 0; k < resultLines; ++k)
+            all.added.push_back(k);
+        collected.hunks.push_back(std::move(all));
+    } else if (shared) {
+        libgit2Once();
+        git_diff_options options;
+        git_diff_options_init(&options, GIT_DIFF_OPTIONS_VERSION);
+        options.flags = GIT_DIFF_FORCE_TEXT | GIT_DIFF_PATIENCE;
+        options.context_lines = 0;
+        options.interhunk_lines = 0;
+        git_diff_buffers(a.constData(), static_cast<size_t>(a.size()), nullptr, b.constData(),
+                         static_cast<size_t>(b.size()), nullptr, &options, nullptr, nullptr,
+                         nullptr, collectLine, &collected);
+    }
 
     TextDiff out;
+    std::size_t differing = 0;
+    for (const Hunk& h : collected.hunks)
+        differing += h.removed.size() + h.added.size();
+    out.lines.reserve(differing);
     qint64 budget = CharDiffBudget;
     for (const Hunk& h : collected.hunks) {
         std::size_t next = 0; // the first added line not yet told
@@ -372,8 +433,9 @@ TextDiff textDiff(QByteArrayView object, QByteArrayView result) {
                 line.change = LineChange::Changed;
                 line.objectLine = o;
                 line.resultLine = h.added[match];
-                charDiff(objectLine(o), resultLine(h.added[match]), line.objectSpans,
-                         line.resultSpans, &budget);
+                if (spans == DiffSpans::All)
+                    charDiff(objectLine(o), resultLine(h.added[match]), line.objectSpans,
+                             line.resultSpans, &budget);
                 out.lines.push_back(std::move(line));
                 ++out.changed;
                 ++next;

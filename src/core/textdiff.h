@@ -38,10 +38,14 @@ struct TextDiff {
 // Where each line starts, with one entry more: the text's end.
 std::vector<qsizetype> lineStarts(QByteArrayView text);
 
-// The object-to-result differences. Texts with as many lines as each other are aligned line by
-// line; otherwise the lines are matched by dtl's shortest edit script, and a run of removed
-// lines followed by added ones pairs up as changed lines.
-TextDiff textDiff(QByteArrayView object, QByteArrayView result);
+// Whether textDiff finds the changed characters of every changed line, or leaves them to
+// charDiff on the lines a view shows.
+enum class DiffSpans { All, None };
+
+// The object-to-result differences: the lines aligned by libgit2's patience diff, a removed and
+// an added line of one run paired as a changed line where they are alike; the counts are GNU
+// diff's.
+TextDiff textDiff(QByteArrayView object, QByteArrayView result, DiffSpans spans = DiffSpans::All);
 
 // The characters that differ between two lines: common start and end are set aside, the middle
 // goes through dtl unless it is too long to be worth it, or dtl's work would overrun the budget

@@ -148,6 +148,12 @@ TEST(TextDiff, CountsAgreeWithGnuDiff) {
         {"every line changed", "a1\na2\na3\na4\n", "A1\nA2\nA3\nA4\n"},
         {"moved block", "1\n2\n3\n4\n5\n6\n", "4\n5\n6\n1\n2\n3\n"},
         {"mixed", "x\ny\nz\nx\ny\nz\n", "x\nz\ny\nq\nx\nz\n"},
+        // No line in both: the whole of each is the one edit.
+        {"no line shared, fewer lines", "a1\na2\na3\n", "b1\nb2\n"},
+        {"no line shared, more lines", "a\n", "b\nc\nd"},
+        {"nothing to something", "", "x\ny\n"},
+        {"something to nothing", "x\ny\n", ""},
+        {"the same", "x\ny\n", "x\ny\n"},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
@@ -162,9 +168,11 @@ TEST(TextDiff, CountsAgreeWithGnuDiff) {
             gnuRemoved += line.startsWith("< ");
             gnuAdded += line.startsWith("> ");
         }
-        const TextDiff d = textDiff(c.object, c.result);
-        EXPECT_EQ(d.removed + d.changed, gnuRemoved);
-        EXPECT_EQ(d.added + d.changed, gnuAdded);
+        for (DiffSpans spans : {DiffSpans::All, DiffSpans::None}) {
+            const TextDiff d = textDiff(c.object, c.result, spans);
+            EXPECT_EQ(d.removed + d.changed, gnuRemoved);
+            EXPECT_EQ(d.added + d.changed, gnuAdded);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <Qsci/qscistyle.h>
+#include <algorithm>
 #include <map>
 
 namespace ruvex {
@@ -51,6 +52,10 @@ DiffView::DiffView(TextArea* area) : QObject(area), area_(area) {
     connect(later_, &QTimer::timeout, this, &DiffView::refresh);
     connect(toggle_, &QAction::toggled, this, &DiffView::refresh);
     connect(area_, &QsciScintilla::textChanged, this, &DiffView::textsChanged);
+    connect(area_, &QsciScintillaBase::SCN_UPDATEUI, this, [this] {
+        if (!lazy_.empty())
+            markVisible();
+    });
 }
 
 DiffView::~DiffView() {
@@ -74,12 +79,61 @@ void DiffView::refresh() {
         return;
     }
     const QByteArrayView object = object_ ? object_() : QByteArrayView();
-    const TextDiff diff = textDiff(object, area_->bytes());
+    TextDiff diff = textDiff(object, area_->bytes(), DiffSpans::None);
+    objectStarts_ = lineStarts(object);
+    if (diff.changed <= EagerLines) {
+        for (LineDiff& line : diff.lines) {
+            if (line.change == LineChange::Changed)
+                charDiffOfLines(object, line);
+        }
+    }
     show(diff, object);
     label_->setText(summary(diff));
 }
 
+void DiffView::charDiffOfLines(QByteArrayView object, LineDiff& line) const {
+    const std::vector<qsizetype>& starts = objectStarts_;
+    const auto k = static_cast<std::size_t>(line.objectLine);
+    const long from = area_->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE,
+                                           static_cast<unsigned long>(line.resultLine));
+    const long to = area_->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE,
+                                         static_cast<unsigned long>(line.resultLine + 1));
+    const QByteArrayView result = area_->bytes();
+    const long end = to > from ? to : long(result.size());
+    if (k + 1 >= starts.size() || from < 0)
+        return;
+    charDiff(object.sliced(starts[k], starts[k + 1] - starts[k]), result.sliced(from, end - from),
+             line.objectSpans, line.resultSpans);
+}
+
+void DiffView::markVisible() {
+    const QByteArrayView object = object_ ? object_() : QByteArrayView();
+    const long first = area_->SendScintilla(
+        QsciScintilla::SCI_DOCLINEFROMVISIBLE,
+        static_cast<unsigned long>(area_->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE)));
+    const long last = first + area_->SendScintilla(QsciScintilla::SCI_LINESONSCREEN) + 1;
+    auto it =
+        std::lower_bound(lazy_.begin(), lazy_.end(), qsizetype(first),
+                         [](const LineDiff& l, qsizetype line) { return l.resultLine < line; });
+    area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, charIndicator_);
+    for (; it != lazy_.end() && it->resultLine <= last; ++it) {
+        if (!it->objectSpans.empty() || !it->resultSpans.empty())
+            continue;
+        charDiffOfLines(object, *it);
+        const auto start = static_cast<long>(area_->SendScintilla(
+            QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(it->resultLine)));
+        for (const ByteSpan& span : it->resultSpans)
+            area_->SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE,
+                                 start + static_cast<long>(span.start),
+                                 static_cast<long>(span.length));
+        // Marked once: a line without a changed character stays as it is.
+        if (it->resultSpans.empty())
+            it->resultSpans.push_back({0, 0});
+    }
+}
+
 void DiffView::clear() {
+    lazy_.clear();
     if (!shown_)
         return;
     shown_ = false;
@@ -97,7 +151,8 @@ void DiffView::show(const TextDiff& diff, QByteArrayView object) {
     area_->setAnnotationDisplay(QsciScintilla::AnnotationBoxed);
     area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, charIndicator_);
     const int lastLine = std::max(0, area_->lines() - 1);
-    const std::vector<qsizetype> starts = lineStarts(object);
+    objectStarts_ = lineStarts(object);
+    const std::vector<qsizetype>& starts = objectStarts_;
     // Removed lines gathered under the result line before them; those before the first line go
     // under the first, marked so.
     std::map<int, QStringList> removed;
@@ -116,6 +171,10 @@ void DiffView::show(const TextDiff& diff, QByteArrayView object) {
         area_->markerAdd(at, line.change == LineChange::Added ? addedMarker_ : changedMarker_);
         if (line.change != LineChange::Changed)
             continue;
+        if (diff.changed > EagerLines) {
+            lazy_.push_back(line);
+            continue;
+        }
         const auto start =
             static_cast<long>(area_->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, at));
         for (const ByteSpan& span : line.resultSpans)
@@ -131,6 +190,8 @@ void DiffView::show(const TextDiff& diff, QByteArrayView object) {
     }
     for (const auto& [line, texts] : removed)
         area_->annotate(line, texts.join(QLatin1Char('\n')), *removedStyle_);
+    if (!lazy_.empty())
+        markVisible();
 }
 
 QString DiffView::summary(const TextDiff& diff) {

@@ -35,7 +35,9 @@ public:
     // Shown again now from both texts, when the toggle is on.
     void refresh();
 
-    // The diff of object against the area's text.
+    // The diff of object against the area's text. Beyond EagerLines changed lines, the changed
+    // characters are found for the lines on the screen only, as they come into view.
+    static constexpr qsizetype EagerLines = 5000;
     void show(const TextDiff& diff, QByteArrayView object);
     void clear();
     bool shown() const { return shown_; }
@@ -47,7 +49,16 @@ public:
     int charIndicator() const { return charIndicator_; }
 
 private:
+    // The changed characters of the changed lines in view that have none marked yet.
+    void markVisible();
+    // charDiff of a changed line, the object's line by objectStarts_, the result's from the area.
+    void charDiffOfLines(QByteArrayView object, LineDiff& line) const;
+
     TextArea* area_;
+    // While shown with spans left to find: the changed lines by result line, and the object's
+    // line starts.
+    std::vector<LineDiff> lazy_;
+    std::vector<qsizetype> objectStarts_;
     QAction* toggle_ = nullptr;
     QLabel* label_ = nullptr;
     QTimer* later_ = nullptr;
