@@ -121,4 +121,31 @@ TEST_F(DiffToggle, OffClearsAndEditsAreFollowed) {
     EXPECT_EQ(marks(), "..");
 }
 
+// A diff of many changed lines marks the changed characters of the lines in view, and of the
+// others as they come into view: the far end once scrolled to.
+TEST_F(DiffToggle, ManyChangedLinesAreBoxedAsTheyComeIntoView) {
+    QByteArray object;
+    for (int i = 0; i < int(DiffView::EagerLines) + 1000; ++i)
+        object += "a cat " + QByteArray::number(i) + "\n";
+    run("s/cat/dog/", object);
+    activate(resultWindow());
+    view()->toggle()->setChecked(true);
+    const auto boxedAt = [&](long line) {
+        const long start = result()->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE,
+                                                   static_cast<unsigned long>(line));
+        std::string s;
+        for (long i = start; i < start + 5; ++i)
+            if (result()->SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT,
+                                        view()->charIndicator(), i))
+                s += result()->bytes()[i];
+        return s;
+    };
+    const long last = long(DiffView::EagerLines) + 999;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return boxedAt(0) == "dog"; }));
+    EXPECT_EQ(boxedAt(last), "") << "not in view yet";
+    result()->SendScintilla(QsciScintilla::SCI_GOTOLINE, static_cast<unsigned long>(last));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return boxedAt(last) == "dog"; }));
+    EXPECT_EQ(view()->label()->text(), QStringLiteral("変更 %1・追加 0・削除 0 行").arg(last + 1));
+}
+
 } // namespace
