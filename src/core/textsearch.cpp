@@ -34,7 +34,8 @@ private:
 
 bool isWordByte(char c) {
     const auto u = static_cast<unsigned char>(c);
-    return u >= 0x80 || u == '_' || (u >= '0' && u <= '9') || ((u | 0x20) >= 'a' && (u | 0x20) <= 'z');
+    return u >= 0x80 || u == '_' || (u >= '0' && u <= '9') ||
+           ((u | 0x20) >= 'a' && (u | 0x20) <= 'z');
 }
 
 // Sed's basic syntax for a pattern taken as it is.
@@ -75,7 +76,8 @@ qsizetype nextCharacter(QByteArrayView text, qsizetype at) {
     const auto c = static_cast<unsigned char>(text[at]);
     const qsizetype len = c < 0xC2 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF5 ? 4 : 1;
     qsizetype k = 1;
-    while (k < len && at + k < text.size() && (static_cast<unsigned char>(text[at + k]) & 0xC0) == 0x80)
+    while (k < len && at + k < text.size() &&
+           (static_cast<unsigned char>(text[at + k]) & 0xC0) == 0x80)
         ++k;
     return at + (k < len ? 1 : k);
 }
@@ -102,9 +104,8 @@ bool TextSearch::setPattern(QByteArrayView pattern, SearchOptions options, QStri
     }
     // A pattern without case is the basic syntax of its escaped bytes: the C library knows the
     // case of every letter, not only of ASCII.
-    const QByteArray source = options.syntax == SearchSyntax::Plain
-                                  ? basicEscaped(pattern)
-                                  : pattern.toByteArray();
+    const QByteArray source =
+        options.syntax == SearchSyntax::Plain ? basicEscaped(pattern) : pattern.toByteArray();
     int flags = 0;
     if (options.syntax == SearchSyntax::Extended)
         flags |= REG_EXTENDED;

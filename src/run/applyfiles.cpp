@@ -140,7 +140,7 @@ void ApplyRun::start() {
     group_ = std::make_unique<ProcessGroup>();
     group_->prepare(*parallel_, run_ + QStringLiteral("/apply.sh"), spec_.programFolder);
     // The files as given: from the folder the command was given in.
-    parallel_->setWorkingDirectory(QDir::currentPath());
+    parallel_->setWorkingDirectory(spec_.baseDir.isEmpty() ? QDir::currentPath() : spec_.baseDir);
     parallel_->setStandardInputFile(QProcess::nullDevice());
     connect(parallel_.get(), &QProcess::readyReadStandardOutput, this, &ApplyRun::readLines);
     connect(parallel_.get(), &QProcess::readyReadStandardError, this,
@@ -209,12 +209,13 @@ void ApplyRun::jobDone(qsizetype index, const QByteArray& how) {
         ++nextOut_;
     }
     showProgress(false);
+    emit progressed(finished_, spec_.files.size(), bytes_);
 }
 
 QString ApplyRun::target(qsizetype index, QString* refused) const {
     const QString& file = spec_.files[index];
     if (spec_.output == ApplySpec::Output::InPlace)
-        return file;
+        return spec_.baseDir.isEmpty() ? file : QDir(spec_.baseDir).filePath(file);
     // DIR/<file as given>: a name that climbs out of DIR is refused.
     if (file.split(u'/').contains(QStringLiteral(".."))) {
         *refused =
@@ -261,6 +262,7 @@ void ApplyRun::place(qsizetype index) {
 
 void ApplyRun::fail(qsizetype index, const QString& why) {
     failed_ = true;
+    emit fileFailed(spec_.files[index], why);
     done_[std::size_t(index)] = 2;
     if (progress_)
         err_->write("\r\033[K");

@@ -29,6 +29,7 @@ struct ApplySpec {
     int jobs = 0;      // at a time; 0: one per core
     QString hostsFile; // GNU parallel's sshlogin file; empty: this machine only
     QStringList files;
+    QString baseDir;       // where relative files are; empty: the current folder
     QString programFolder; // the jobs carry its mark, which the panel's next start ends
 };
 
@@ -52,6 +53,10 @@ public:
 
 signals:
     void finished(int status);
+    // After each file: how many are done of how many, and the bytes read so far.
+    void progressed(qsizetype done, qsizetype total, qint64 bytes);
+    // A file left as it was, and why (the tool's message).
+    void fileFailed(const QString& file, const QString& why);
 
 private:
     void jobDone(qsizetype index, const QByteArray& how);

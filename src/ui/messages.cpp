@@ -470,6 +470,39 @@ QString exportedMessage(const QString& path) {
     return QStringLiteral("シェルスクリプトを書き出しました: %1").arg(path);
 }
 
+QString applyChosenFilesText(qsizetype count) {
+    return count ? QStringLiteral("%1 個のファイル").arg(count) : QStringLiteral("(なし)");
+}
+
+QString applyNoFilesMessage() {
+    return QStringLiteral("適用するファイルがありません");
+}
+
+QString applyNoOutputMessage() {
+    return QStringLiteral("書き出すフォルダを指定してください");
+}
+
+QString applyNoLanguageMessage() {
+    return QStringLiteral("適用する前に言語を選択してください");
+}
+
+QString applyPreviewMessage(qsizetype files, qsizetype failed) {
+    return failed
+               ? QStringLiteral(
+                     "最初の %1 個のファイルのプレビュー (失敗 %2 個)・まだ何も書き込んでいません")
+                     .arg(files)
+                     .arg(failed)
+               : QStringLiteral("最初の %1 個のファイルのプレビュー・まだ何も書き込んでいません")
+                     .arg(files);
+}
+
+QString applyDoneMessage(qsizetype done, qsizetype failed, qsizetype total, bool stopped) {
+    const QString counts =
+        QStringLiteral("成功 %1・失敗 %2 (全 %3 個)").arg(done).arg(failed).arg(total);
+    return stopped ? QStringLiteral("停止しました: ") + counts
+                   : QStringLiteral("適用しました: ") + counts;
+}
+
 QString noSelectionMessage() {
     return QStringLiteral("オブジェクトウィンドウで実行する範囲を選択してください");
 }

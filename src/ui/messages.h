@@ -167,6 +167,13 @@ QString readOnlyReplaceMessage();
 // シェルスクリプトとして書き出す: without a selected language; written.
 QString exportNoLanguageMessage();
 QString exportedMessage(const QString& path);
+// ファイルに適用: the chosen files; no files; no output folder; the preview's run; the end.
+QString applyChosenFilesText(qsizetype count);
+QString applyNoFilesMessage();
+QString applyNoOutputMessage();
+QString applyNoLanguageMessage();
+QString applyPreviewMessage(qsizetype files, qsizetype failed);
+QString applyDoneMessage(qsizetype done, qsizetype failed, qsizetype total, bool stopped);
 // 選択範囲で実行 without a selection in the object window.
 QString noSelectionMessage();
 // 結果をオブジェクトへ: done (Undo takes it back), refused for a result that was not loaded whole,

@@ -90,13 +90,23 @@ TEST(TextSearch, ReplaceAllAsSed) {
         qsizetype count;
     };
     const Case cases[] = {
-        {"Groups", "\\([a-z]*\\)=\\([0-9]*\\)", {S::Basic, true}, "\\2=\\1", "a=1 bc=23",
-         "1=a 23=bc", 2},
+        {"Groups",
+         "\\([a-z]*\\)=\\([0-9]*\\)",
+         {S::Basic, true},
+         "\\2=\\1",
+         "a=1 bc=23",
+         "1=a 23=bc",
+         2},
         {"Ampersand", "[0-9]+", {S::Extended, true}, "<&>\\&", "a1b22", "a<1>&b<22>&", 2},
         {"EscapesAndLineFeed", "-", {S::Extended, true}, "\\n\\t\\\\", "a-b", "a\n\t\\b", 1},
         {"PlainTakesTheReplacementAsItIs", ".", {S::Plain, true}, "\\1&", "a.b", "a\\1&b", 1},
-        {"CrLfJapanese", "^(.)(.*)$", {S::Extended, true}, "\\2\\1",
-         "日本語\r\nかな\r\n", "本語日\r\nなか\r\n", 2},
+        {"CrLfJapanese",
+         "^(.)(.*)$",
+         {S::Extended, true},
+         "\\2\\1",
+         "日本語\r\nかな\r\n",
+         "本語日\r\nなか\r\n",
+         2},
         {"EmptyMatches", "x*", {S::Basic, true}, "-", "xab", "-a-b-", 3},
         {"NothingToReplace", "z", {S::Basic, true}, "y", "abc", "abc", 0},
     };

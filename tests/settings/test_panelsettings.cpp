@@ -34,12 +34,12 @@ TEST(PanelSettings, ReadsWhatWasWrittenAndTheDefaultsOtherwise) {
         bool on;
         std::array<bool, 3> numbers = PanelSettings().lineNumbers;
     };
-    for (const Case& c : {Case{"autorun=on\n", true}, Case{"autorun=on\r\n", true},
-                          Case{"autorun=on", true}, Case{"autorun=onx\n", false}, Case{"", false},
-                          Case{"autorun=off\nautorun=on\n", false},
-                          Case{"autorun=on\nnumbers=result,script\r\n", true, {true, false, true}},
-                          Case{"autorun=off\nnumbers=\n", false, {false, false, false}},
-                          Case{"autorun=off\nnumbers=objects\n", false, {false, false, false}}}) {
+    for (const Case& c :
+         {Case{"autorun=on\n", true}, Case{"autorun=on\r\n", true}, Case{"autorun=on", true},
+          Case{"autorun=onx\n", false}, Case{"", false}, Case{"autorun=off\nautorun=on\n", false},
+          Case{"autorun=on\nnumbers=result,script\r\n", true, {true, false, true}},
+          Case{"autorun=off\nnumbers=\n", false, {false, false, false}},
+          Case{"autorun=off\nnumbers=objects\n", false, {false, false, false}}}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(c.bytes);

@@ -10,6 +10,7 @@
 #include "ui/views/diffview.h"
 #include "ui/views/matchview.h"
 #include "ui/views/profilemargin.h"
+#include "ui/windows/applydialog.h"
 #include "ui/windows/objectwindow.h"
 #include "ui/windows/resultwindow.h"
 #include "ui/windows/textbars.h"
@@ -129,6 +130,19 @@ void Application::start() {
     connect(scriptWindow_.get(), &ScriptWindow::selectionRunRequested, this, [this] {
         if (runs_)
             runs_->runModal(true);
+    });
+    connect(scriptWindow_.get(), &ScriptWindow::applyFilesRequested, this, [this] {
+        if (!runs_)
+            return;
+        const QString commandTemplate = runs_->selectedTemplate();
+        if (commandTemplate.isEmpty()) {
+            scriptWindow_->report(applyNoLanguageMessage());
+            return;
+        }
+        auto* dialog = new ApplyDialog(scriptWindow_->editor()->bytes().toByteArray(),
+                                       commandTemplate, common_.appDir, scriptWindow_.get());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
     });
     connect(scriptWindow_.get(), &ScriptWindow::exportRequested, this, [this] {
         if (runs_)

@@ -29,8 +29,9 @@ int applyCommandRun(int argc, char** argv, const ProgramArgs& args) {
     Failure failure;
     const QByteArray script = textFileRead(args.scriptFile, &state, &failure);
     if (state != FileState::Opened)
-        return usage("cannot read the script " + QFile::encodeName(args.scriptFile) +
-                     (failure.reason.isEmpty() ? QByteArray() : ": " + failure.reason.toLocal8Bit()));
+        return usage(
+            "cannot read the script " + QFile::encodeName(args.scriptFile) +
+            (failure.reason.isEmpty() ? QByteArray() : ": " + failure.reason.toLocal8Bit()));
     const ProgramFolders folders = thisProgramFolders();
     const LangTable langs =
         langListRead(QDir(folders.program).filePath(QStringLiteral("Ruvex.cfg")));
@@ -52,9 +53,9 @@ int applyCommandRun(int argc, char** argv, const ProgramArgs& args) {
     ApplySpec spec;
     spec.script = script;
     spec.commandTemplate = commandTemplate;
-    spec.output = args.inPlace                 ? ApplySpec::Output::InPlace
+    spec.output = args.inPlace                ? ApplySpec::Output::InPlace
                   : !args.outputDir.isEmpty() ? ApplySpec::Output::Folder
-                                               : ApplySpec::Output::Standard;
+                                              : ApplySpec::Output::Standard;
     spec.suffix = args.suffix;
     spec.outputDir = args.outputDir;
     spec.jobs = args.jobs;

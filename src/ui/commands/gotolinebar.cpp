@@ -12,7 +12,8 @@
 namespace ruvex {
 
 std::optional<TextArea::Place> placeParse(const QString& typed) {
-    static const QRegularExpression form(QStringLiteral("^\\s*(\\d+)\\s*(?:[:,\\s]\\s*(\\d+))?\\s*$"));
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*(\\d+)\\s*(?:[:,\\s]\\s*(\\d+))?\\s*$"));
     const QRegularExpressionMatch m = form.match(typed);
     if (!m.hasMatch())
         return std::nullopt;

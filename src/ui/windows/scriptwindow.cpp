@@ -143,6 +143,9 @@ void ScriptWindow::buildMenus() {
     connect(addItem(run, QStringLiteral("resultToObjectAction"),
                     QStringLiteral("結果をオブジェクトへ (&O)")),
             &QAction::triggered, this, &ScriptWindow::resultToObjectRequested);
+    connect(
+        addItem(run, QStringLiteral("applyFilesAction"), QStringLiteral("ファイルに適用 (&F)...")),
+        &QAction::triggered, this, &ScriptWindow::applyFilesRequested);
     connect(addItem(run, QStringLiteral("traceAction"), QStringLiteral("ステップ実行 (&T)")),
             &QAction::triggered, this, &ScriptWindow::traceRequested);
     connect(addItem(run, QStringLiteral("profileAction"), QStringLiteral("プロファイル (&P)")),

@@ -68,6 +68,8 @@ signals:
     void resultToObjectRequested();
     // ファイル > シェルスクリプトとして書き出す.
     void exportRequested();
+    // 実行 > ファイルに適用.
+    void applyFilesRequested();
     // 実行 > ステップ実行.
     void traceRequested();
     // 自動実行 was checked or unchecked.

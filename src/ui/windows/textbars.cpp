@@ -70,8 +70,9 @@ TextBars::TextBars(QMainWindow* window, TextArea* area, QMenu* edit, QAction* af
     connect(item(edit, nullptr, "findPreviousAction", "前を検索 (&P)",
                  QKeySequence(Qt::SHIFT | Qt::Key_F3)),
             &QAction::triggered, findBar_, &FindBar::findPrevious);
-    connect(item(edit, nullptr, "replaceAction", "置換 (&R)...", QKeySequence(Qt::CTRL | Qt::Key_H)),
-            &QAction::triggered, findBar_, &FindBar::showReplace);
+    connect(
+        item(edit, nullptr, "replaceAction", "置換 (&R)...", QKeySequence(Qt::CTRL | Qt::Key_H)),
+        &QAction::triggered, findBar_, &FindBar::showReplace);
     connect(item(edit, nullptr, "goToLineAction", "行へ移動 (&G)...",
                  QKeySequence(Qt::CTRL | Qt::Key_G)),
             &QAction::triggered, goToBar_, &GoToLineBar::showBar);
