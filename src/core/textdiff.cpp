@@ -101,6 +101,8 @@ std::vector<qsizetype> lineStarts(QByteArrayView text) {
     std::vector<qsizetype> starts{0};
     const qsizetype n = text.size();
     const char* p = text.data();
+    if (n == 0)
+        return starts;
     // Without a CR the lines end at LF only, found a block at a time.
     if (!std::memchr(p, '\r', static_cast<std::size_t>(n))) {
         for (const char* at = p; (at = static_cast<const char*>(std::memchr(
