@@ -47,5 +47,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "sed, grep, gawk, parallel, fonts-noto-cjk, fonts-ipafont-mincho, qt6-translations-l10n")
+# --apply --hosts: GNU parallel sends the jobs' files over ssh with rsync.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "rsync, openssh-client")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

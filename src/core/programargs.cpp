@@ -118,7 +118,7 @@ QString programUsage() {
     return QStringLiteral(
         "Usage: ruvex [-s SCRIPT-FILE] [OBJECT-FILE]\n"
         "       ruvex --apply -s SCRIPT -l LANGUAGE [--in-place[=SUFFIX] | --output-dir DIR]\n"
-        "             [--jobs N] FILE...\n"
+        "             [--jobs N] [--hosts FILE] FILE...\n"
         "A script panel for sed, grep, gawk and other text-processing tools.\n"
         "\n"
         "  OBJECT-FILE         open this file in the object window\n"
@@ -135,6 +135,8 @@ QString programUsage() {
         "  --output-dir DIR     write DIR/FILE; without either, the results go to standard\n"
         "                       output in the order of the FILEs\n"
         "  --jobs N             N jobs at a time (default: one per core), through GNU parallel\n"
+        "  --hosts FILE         run the jobs on the hosts of GNU parallel's sshlogin FILE (the\n"
+        "                       files sent and the results brought back by parallel)\n"
         "A file whose tool fails is left as it was and named on standard error; the exit\n"
         "status is 0 when every file succeeded, 1 when any failed, 2 for a usage error.\n");
 }

@@ -7,7 +7,7 @@ namespace ruvex {
 
 // The program's command line: ruvex [-s SCRIPT-FILE] [OBJECT-FILE], or
 // ruvex --apply -s SCRIPT -l LANGUAGE [--in-place[=SUFFIX] | --output-dir DIR] [--jobs N]
-// FILE... (--hosts FILE is taken, and refused: the jobs run on this machine only).
+// [--hosts FILE] FILE...
 struct ProgramArgs {
     enum class Action { Start, Help, Version, Apply, Error };
     Action action = Action::Start;

@@ -4,6 +4,7 @@
 #include "core/safewrite.h"
 #include "run/commandline.h"
 #include "run/processgroup.h"
+#include "run/shellexport.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,8 +33,8 @@ bool writeFile(const QString& path, QByteArrayView bytes) {
 }
 
 // The end of the tool's message, enough to say why.
-QString consoleOf(const QString& folder) {
-    QFile f(folder + QStringLiteral("/console"));
+QString consoleOf(const QString& path) {
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     const qint64 size = f.size();
@@ -65,6 +66,31 @@ ApplyRun::~ApplyRun() {
 
 QString ApplyRun::jobFolder(qsizetype index) const {
     return run_ + u'/' + QString::number(index + 1);
+}
+
+// On other hosts a job's input goes as in/<n> and its result and console come back beside it.
+QString ApplyRun::objectPath(qsizetype index) const {
+    return remote() ? run_ + QStringLiteral("/in/") + QString::number(index + 1)
+                    : jobFolder(index) + QStringLiteral("/Object.$$$");
+}
+
+QString ApplyRun::resultPath(qsizetype index) const {
+    return remote() ? objectPath(index) + QStringLiteral(".ruvex-out")
+                    : jobFolder(index) + QStringLiteral("/Result.$$$");
+}
+
+QString ApplyRun::consolePath(qsizetype index) const {
+    return remote() ? objectPath(index) + QStringLiteral(".ruvex-console")
+                    : jobFolder(index) + QStringLiteral("/console");
+}
+
+void ApplyRun::removeJob(qsizetype index) const {
+    if (remote()) {
+        for (const QString& path : {objectPath(index), resultPath(index), consolePath(index)})
+            QFile::remove(path);
+    } else {
+        QDir(jobFolder(index)).removeRecursively();
+    }
 }
 
 namespace {
@@ -123,11 +149,30 @@ void ApplyRun::start() {
     QByteArray parallel = "exec parallel --will-cite -q -0 -a " + folder + "/files.list";
     if (spec_.jobs > 0)
         parallel += " --jobs " + QByteArray::number(spec_.jobs);
-    parallel += " sh " + folder + "/job.sh '{#}' '{}'\n";
+    const QByteArray batch = commandLineMake(spec_.commandTemplate, spec_.script) + '\n';
+    if (remote()) {
+        if (!prepareRemote(batch)) {
+            status_ = ApplySomeFailed;
+            QTimer::singleShot(0, this, [this] { emit finished(status_); });
+            return;
+        }
+        // On the hosts: the job's input sent, its result and console brought back, nothing
+        // left there; each job in a folder of its own on its host.
+        parallel =
+            "cd " + folder + " || exit 1\nexec parallel --will-cite -q -0 -a files.list" +
+            (spec_.jobs > 0 ? " --jobs " + QByteArray::number(spec_.jobs) : QByteArray()) +
+            " --sshloginfile " + shellWord(QFileInfo(spec_.hostsFile).absoluteFilePath()) +
+            " --workdir ... --transferfile '{}' --return '{}.ruvex-out'"
+            " --return '{}.ruvex-console' --cleanup sh -c \"$(cat rjob.sh)\" sh '{#}' '{}'\n";
+        list.clear();
+        for (qsizetype i = 0; i < spec_.files.size(); ++i)
+            list += "in/" + QByteArray::number(i + 1) + '\0';
+    } else {
+        parallel += " sh " + folder + "/job.sh '{#}' '{}'\n";
+    }
     if (!writeFile(run_ + QStringLiteral("/owner"), QByteArray::number(::getpid()) + '\n') ||
         !writeFile(run_ + QStringLiteral("/Script.$$$"), spec_.script) ||
-        !writeFile(run_ + QStringLiteral("/temp.bat"),
-                   commandLineMake(spec_.commandTemplate, spec_.script) + '\n') ||
+        !writeFile(run_ + QStringLiteral("/temp.bat"), batch) ||
         !writeFile(run_ + QStringLiteral("/files.list"), list) ||
         !writeFile(run_ + QStringLiteral("/job.sh"), job) ||
         !writeFile(run_ + QStringLiteral("/apply.sh"), parallel)) {
@@ -154,6 +199,43 @@ void ApplyRun::start() {
         return;
     }
     group_->attach(*parallel_);
+}
+
+bool ApplyRun::prepareRemote(const QByteArray& batch) {
+    if (!QDir().mkpath(run_ + QStringLiteral("/in"))) {
+        err_->write("ruvex: cannot write the work files in " + QFile::encodeName(run_) + '\n');
+        return false;
+    }
+    // Each input as in/<n>: a link where it can be (the job works on the host's copy), else a
+    // copy. One that cannot be read fails in its job, as it would here.
+    const QDir base(spec_.baseDir.isEmpty() ? QDir::currentPath() : spec_.baseDir);
+    for (qsizetype i = 0; i < spec_.files.size(); ++i) {
+        const QByteArray from = QFile::encodeName(base.absoluteFilePath(spec_.files[i]));
+        const QByteArray to = QFile::encodeName(objectPath(i));
+        if (::link(from.constData(), to.constData()) != 0)
+            QFile::copy(QFile::decodeName(from), QFile::decodeName(to));
+    }
+    const QByteArray job =
+        "n=$1; f=$2\n"
+        "w=$(mktemp -d \"${TMPDIR:-/tmp}/ruvex-job.XXXXXX\") || { echo \"$n 1\"; exit 0; }\n" +
+        shellWriteExactly(spec_.script, "\"$w/Script.\\$\\$\\$\"") +
+        shellWriteExactly(batch, "\"$w/temp.bat\"") +
+        "if cp -- \"$f\" \"$w/Object.\\$\\$\\$\" 2>\"$w/console\"; then\n"
+        "    : >\"$w/Result.\\$\\$\\$\"\n"
+        "    (cd \"$w\" && exec sh temp.bat) </dev/null >>\"$w/console\" 2>&1\n"
+        "    s=$?\n"
+        "else\n"
+        "    s=read\n"
+        "fi\n"
+        "cp \"$w/Result.\\$\\$\\$\" \"$f.ruvex-out\" 2>/dev/null || : >\"$f.ruvex-out\"\n"
+        "cp \"$w/console\" \"$f.ruvex-console\"\n"
+        "rm -rf \"$w\"\n"
+        "echo \"$n $s\"\n";
+    if (!writeFile(run_ + QStringLiteral("/rjob.sh"), job)) {
+        err_->write("ruvex: cannot write the work files in " + QFile::encodeName(run_) + '\n');
+        return false;
+    }
+    return true;
 }
 
 void ApplyRun::stop() {
@@ -183,14 +265,14 @@ void ApplyRun::readLines() {
 
 void ApplyRun::jobDone(qsizetype index, const QByteArray& how) {
     ++finished_;
-    bytes_ += QFileInfo(jobFolder(index) + QStringLiteral("/Object.$$$")).size();
+    bytes_ += QFileInfo(objectPath(index)).size();
     if (how == "0") {
         if (spec_.output == ApplySpec::Output::Standard)
             done_[std::size_t(index)] = 1;
         else
             place(index);
     } else {
-        const QString console = consoleOf(jobFolder(index));
+        const QString console = consoleOf(consolePath(index));
         fail(index, !console.isEmpty() ? console
                     : how == "read"
                         ? QStringLiteral("cannot be read")
@@ -199,13 +281,13 @@ void ApplyRun::jobDone(qsizetype index, const QByteArray& how) {
     // The results on standard output in the files' order, each as soon as those before it are.
     while (nextOut_ < spec_.files.size() && done_[std::size_t(nextOut_)] != 0) {
         if (done_[std::size_t(nextOut_)] == 1) {
-            QFile result(jobFolder(nextOut_) + QStringLiteral("/Result.$$$"));
+            QFile result(resultPath(nextOut_));
             if (result.open(QIODevice::ReadOnly)) {
                 while (!result.atEnd())
                     out_->write(result.read(1 << 20));
             }
         }
-        QDir(jobFolder(nextOut_)).removeRecursively();
+        removeJob(nextOut_);
         ++nextOut_;
     }
     showProgress(false);
@@ -226,14 +308,13 @@ QString ApplyRun::target(qsizetype index, QString* refused) const {
 }
 
 void ApplyRun::place(qsizetype index) {
-    const QString folder = jobFolder(index);
     QString refused;
     const QString to = target(index, &refused);
     if (to.isEmpty()) {
         fail(index, refused);
         return;
     }
-    QFile result(folder + QStringLiteral("/Result.$$$"));
+    QFile result(resultPath(index));
     if (!result.open(QIODevice::ReadOnly)) {
         fail(index, result.errorString());
         return;
@@ -246,7 +327,7 @@ void ApplyRun::place(qsizetype index) {
     }
     if (spec_.output == ApplySpec::Output::InPlace && !spec_.suffix.isEmpty()) {
         // The original beside it, as the tool read it, before the file is replaced.
-        QFile original(folder + QStringLiteral("/Object.$$$"));
+        QFile original(objectPath(index));
         if (!original.open(QIODevice::ReadOnly) ||
             !fileWriteSafe(to + spec_.suffix, original.readAll(), &failure)) {
             fail(index, failure ? failure.reason : original.errorString());
@@ -257,7 +338,7 @@ void ApplyRun::place(qsizetype index) {
         fail(index, failure.reason);
         return;
     }
-    QDir(folder).removeRecursively();
+    removeJob(index);
 }
 
 void ApplyRun::fail(qsizetype index, const QString& why) {
@@ -268,7 +349,7 @@ void ApplyRun::fail(qsizetype index, const QString& why) {
         err_->write("\r\033[K");
     err_->write("ruvex: " + spec_.files[index].toLocal8Bit() + ": " + why.toLocal8Bit() + '\n');
     if (spec_.output != ApplySpec::Output::Standard)
-        QDir(jobFolder(index)).removeRecursively();
+        removeJob(index);
     shownAt_ = -1000; // the progress line again at once
 }
 

@@ -66,6 +66,13 @@ private:
     void end();
     void showProgress(bool last);
     QString jobFolder(qsizetype index) const;
+    bool remote() const { return !spec_.hostsFile.isEmpty(); }
+    QString objectPath(qsizetype index) const;
+    QString resultPath(qsizetype index) const;
+    QString consolePath(qsizetype index) const;
+    void removeJob(qsizetype index) const;
+    // The inputs as in/<n> and the job that runs on the hosts; false when they cannot be made.
+    bool prepareRemote(const QByteArray& batch);
     QString target(qsizetype index, QString* refused) const;
 
     ApplySpec spec_;

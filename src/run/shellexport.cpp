@@ -46,15 +46,15 @@ QByteArray printfLines(QByteArrayView bytes, const QByteArray& file) {
     return out;
 }
 
-QByteArray exactly(QByteArrayView bytes, const QByteArray& file) {
+} // namespace
+
+QByteArray shellWriteExactly(QByteArrayView bytes, const QByteArray& file) {
     const bool hereDocument = !bytes.isEmpty() && bytes.endsWith('\n') && !bytes.contains('\0');
     if (!hereDocument)
         return printfLines(bytes, file);
     const QByteArray delimiter = delimiterFor(bytes);
     return "cat >" + file + " <<'" + delimiter + "'\n" + bytes.toByteArray() + delimiter + '\n';
 }
-
-} // namespace
 
 QByteArray shellScriptMake(const QString& language, const QString& commandTemplate,
                            QByteArrayView script) {
@@ -76,9 +76,9 @@ QByteArray shellScriptMake(const QString& language, const QString& commandTempla
            "trap 'exit 143' TERM\n"
            "\n"
            "# The script, byte for byte.\n";
-    out += exactly(script, "\"$work/Script.\\$\\$\\$\"");
+    out += shellWriteExactly(script, "\"$work/Script.\\$\\$\\$\"");
     out += "\n# The command, as the panel's temp.bat.\n";
-    out += exactly(batch, "\"$work/temp.bat\"");
+    out += shellWriteExactly(batch, "\"$work/temp.bat\"");
     out += "\n"
            "run() {\n"
            "    : >\"$work/Result.\\$\\$\\$\"\n"

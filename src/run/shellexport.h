@@ -14,4 +14,8 @@ namespace ruvex {
 QByteArray shellScriptMake(const QString& language, const QString& commandTemplate,
                            QByteArrayView script);
 
+// sh commands that write the bytes exactly into file (a shell word): a quoted here-document, or
+// printf escapes where one cannot hold them (a NUL, no line end at the end).
+QByteArray shellWriteExactly(QByteArrayView bytes, const QByteArray& file);
+
 } // namespace ruvex

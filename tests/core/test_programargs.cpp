@@ -107,7 +107,7 @@ TEST(ProgramArgsParse, ReadsApply) {
 
 TEST(ProgramArgsParse, UsageNamesEveryOption) {
     for (const char* word : {"-s", "--script", "--help", "--version", "OBJECT-FILE", "--apply",
-                             "--language", "--in-place", "--output-dir", "--jobs"})
+                             "--language", "--in-place", "--output-dir", "--jobs", "--hosts"})
         EXPECT_TRUE(programUsage().contains(QLatin1String(word))) << word;
     EXPECT_TRUE(
         QRegularExpression("^ruvex \\d+\\.\\d+\\.\\d+\n$").match(programVersion()).hasMatch())

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 #include <unistd.h>
 
@@ -47,8 +48,8 @@ int applyCommandRun(int argc, char** argv, const ProgramArgs& args) {
     if (commandTemplate.isEmpty())
         return usage("no language " + args.language.toLocal8Bit() + " in the language table (" +
                      names.join(QStringLiteral(", ")).toLocal8Bit() + ')');
-    if (!args.hostsFile.isEmpty())
-        return usage("--hosts is not available in this version");
+    if (!args.hostsFile.isEmpty() && !QFileInfo(args.hostsFile).isFile())
+        return usage("cannot read the hosts file " + QFile::encodeName(args.hostsFile));
 
     ApplySpec spec;
     spec.script = script;
@@ -59,6 +60,7 @@ int applyCommandRun(int argc, char** argv, const ProgramArgs& args) {
     spec.suffix = args.suffix;
     spec.outputDir = args.outputDir;
     spec.jobs = args.jobs;
+    spec.hostsFile = args.hostsFile;
     spec.files = args.files;
     spec.programFolder = folders.program;
     ApplyRun run(spec, &out, &err, ::isatty(STDERR_FILENO) == 1);
