@@ -139,8 +139,15 @@ void FindBar::showReplace() {
 }
 
 void FindBar::showBar(bool replace) {
-    const QByteArray selected = area_->selectedText().toUtf8();
-    const bool lines = selected.contains('\n') || selected.contains('\r');
+    // The selection read from the area's bytes: a big one is never made a string.
+    const long start = area_->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
+    const long end = area_->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND);
+    constexpr long LongestPattern = 1000;
+    const QByteArrayView selected = end - start <= LongestPattern
+                                        ? area_->bytes().sliced(start, end - start)
+                                        : QByteArrayView();
+    const bool lines =
+        end - start > LongestPattern || selected.contains('\n') || selected.contains('\r');
     if (!selected.isEmpty() && !lines)
         findField_->setText(QString::fromUtf8(selected));
     selectionBox_->setChecked(replace && lines);
