@@ -217,41 +217,31 @@ bool FindBar::select(TextMatch match) {
 }
 
 void FindBar::findNext() {
-    if (!compile() || search_.isEmpty()) {
-        if (search_.isEmpty())
-            showFind();
-        return;
-    }
-    const QByteArrayView text = area_->bytes();
-    const long from = area_->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND);
-    TextMatch match = search_.next(text, from);
-    if (select(match)) {
-        say(findCountMessage(count_, capped_));
-        return;
-    }
-    match = search_.next(text, 0);
-    if (select(match))
-        say(findWrappedMessage(true));
-    else
-        say(findNoneMessage());
+    find(true);
 }
 
 void FindBar::findPrevious() {
+    find(false);
+}
+
+void FindBar::find(bool forward) {
     if (!compile() || search_.isEmpty()) {
         if (search_.isEmpty())
             showFind();
         return;
     }
     const QByteArrayView text = area_->bytes();
-    const long before = area_->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
-    TextMatch match = search_.previous(text, before);
-    if (select(match)) {
+    const auto from = [&](qsizetype at) {
+        return forward ? search_.next(text, at) : search_.previous(text, at);
+    };
+    if (select(from(area_->SendScintilla(forward ? QsciScintilla::SCI_GETSELECTIONEND
+                                                 : QsciScintilla::SCI_GETSELECTIONSTART)))) {
         say(findCountMessage(count_, capped_));
         return;
     }
-    match = search_.previous(text, text.size() + 1);
-    if (select(match))
-        say(findWrappedMessage(false));
+    // Past the end, on from the other end.
+    if (select(from(forward ? 0 : text.size() + 1)))
+        say(findWrappedMessage(forward));
     else
         say(findNoneMessage());
 }

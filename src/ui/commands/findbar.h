@@ -59,6 +59,7 @@ private:
     // The pattern and options taken again; false (said in the bar) when it does not compile.
     bool compile();
     void markAll();
+    void find(bool forward);
     bool select(TextMatch match);
     void say(const QString& text);
     SearchOptions options() const;

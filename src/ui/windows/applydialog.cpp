@@ -192,39 +192,35 @@ ApplySpec ApplyDialog::specFor(const QStringList& files, ApplySpec::Output outpu
     spec.outputDir = outputDir;
     if (output == ApplySpec::Output::InPlace)
         spec.suffix = suffixField_->text();
-    // Into a folder: each file under its name from the chosen folder (or its own name).
-    const QDir base(folderRadio_->isChecked() ? folderField_->text() : QString());
-    for (const QString& file : files) {
-        spec.files << (folderRadio_->isChecked() ? base.relativeFilePath(file)
-                                                 : QFileInfo(file).fileName());
-    }
-    spec.baseDir = folderRadio_->isChecked() ? base.absolutePath() : QString();
-    if (!folderRadio_->isChecked()) {
-        // Chosen files may be in several folders: each as its absolute path, in place; by name
-        // into a folder.
-        spec.files = files;
-        if (output == ApplySpec::Output::Folder)
-            spec.files.clear();
-        for (const QString& file : files) {
-            if (output == ApplySpec::Output::Folder)
-                spec.files << QFileInfo(file).absoluteFilePath();
-        }
+    if (folderRadio_->isChecked()) {
+        // A folder's files by their names in it: into a folder, the same tree there.
+        const QDir base(folderField_->text());
+        spec.baseDir = base.absolutePath();
+        for (const QString& file : files)
+            spec.files << base.relativeFilePath(file);
+    } else {
+        // Chosen files may be in several folders: each by its whole path.
+        for (const QString& file : files)
+            spec.files << QFileInfo(file).absoluteFilePath();
     }
     return spec;
 }
 
-void ApplyDialog::preview() {
-    if (run_)
-        return;
-    const QStringList all = files();
-    if (all.isEmpty()) {
+QStringList ApplyDialog::filesOrSay() {
+    const QStringList all = run_ ? QStringList() : files();
+    if (!run_ && all.isEmpty())
         say(applyNoFilesMessage());
+    return all;
+}
+
+void ApplyDialog::preview() {
+    const QStringList all = filesOrSay();
+    if (all.isEmpty())
         return;
-    }
     previewDir_ = std::make_unique<QTemporaryDir>();
     previewed_ = all.mid(0, PreviewFiles);
     ApplySpec spec = specFor(previewed_, ApplySpec::Output::Folder, previewDir_->path());
-    // Each previewed file by its number: the names may clash and may climb.
+    // Each previewed file under its whole path in the preview's folder: showPreview finds it so.
     spec.files.clear();
     for (const QString& file : std::as_const(previewed_))
         spec.files << QFileInfo(file).absoluteFilePath();
@@ -243,13 +239,9 @@ void ApplyDialog::showPreview(int index) {
 }
 
 void ApplyDialog::apply() {
-    if (run_)
+    const QStringList all = filesOrSay();
+    if (all.isEmpty())
         return;
-    const QStringList all = files();
-    if (all.isEmpty()) {
-        say(applyNoFilesMessage());
-        return;
-    }
     const bool intoFolder = outputRadio_->isChecked();
     if (intoFolder && outputField_->text().isEmpty()) {
         say(applyNoOutputMessage());

@@ -57,6 +57,8 @@ signals:
 
 private:
     void chooseFiles();
+    // The files, or none while a run goes or when there are none (told).
+    QStringList filesOrSay();
     void showPreview(int index);
     // The run's spec for the files; empty files when the choices do not make one (told).
     ApplySpec specFor(const QStringList& files, ApplySpec::Output output,
