@@ -51,9 +51,9 @@ QString applyParallelMissing() {
                           "(Debian: apt-get install parallel)");
 }
 
-ApplyRun::ApplyRun(ApplySpec spec, QIODevice* out, QIODevice* err, bool progress, QObject* parent)
-    : QObject(parent), spec_(std::move(spec)), out_(out), err_(err), progress_(progress),
-      done_(std::size_t(spec_.files.size()), 0) {}
+ApplyRun::ApplyRun(ApplyJob job, QIODevice* out, QIODevice* err, bool progress, QObject* parent)
+    : QObject(parent), job_(std::move(job)), out_(out), err_(err), progress_(progress),
+      done_(std::size_t(job_.files.size()), 0) {}
 
 ApplyRun::~ApplyRun() {
     if (parallel_ && parallel_->state() != QProcess::NotRunning) {
@@ -117,100 +117,86 @@ void ApplyRun::start() {
     sweepLeftovers();
     QByteArray pattern =
         QFile::encodeName(QDir::tempPath() + QStringLiteral("/ruvex-apply-XXXXXX"));
-    if (!::mkdtemp(pattern.data())) {
-        err_->write("ruvex: cannot make a work folder in " + QFile::encodeName(QDir::tempPath()) +
-                    '\n');
-        status_ = ApplySomeFailed;
-        QTimer::singleShot(0, this, [this] { emit finished(status_); });
-        return;
-    }
+    if (!::mkdtemp(pattern.data()))
+        return startFailed("cannot make a work folder in " + QFile::encodeName(QDir::tempPath()));
     run_ = QFile::decodeName(pattern);
-    QByteArray list;
-    for (const QString& file : std::as_const(spec_.files))
-        list += QFile::encodeName(file) + '\0';
     const QByteArray folder = shellWord(run_);
-    // Each job in a work folder of its own, as the panel's: Script.$$$, Object.$$$ (the file's
-    // bytes), temp.bat, Result.$$$. It says on one line which job it was and how its tool ended;
-    // placing the result is this program's, so that each file is written whole or not at all.
-    const QByteArray job = "w=" + folder +
-                           "/$1\n"
-                           "mkdir \"$w\" && cp " +
-                           folder + "/Script.\\$\\$\\$ " + folder +
-                           "/temp.bat \"$w/\" || exit 1\n"
-                           // A copy, never a link: a template that writes obj must not
-                           // reach the user's file.
-                           "if ! { cp -- \"$2\" \"$w/Object.\\$\\$\\$\" 2>/dev/null ||\n"
-                           "    cat -- \"$2\" >\"$w/Object.\\$\\$\\$\"; } 2>\"$w/console\"; then\n"
-                           "    echo \"$1 read\"; exit 0\nfi\n"
-                           "chmod u+rw \"$w/Object.\\$\\$\\$\"\n"
-                           ": >\"$w/Result.\\$\\$\\$\"\n"
-                           "(cd \"$w\" && exec sh temp.bat) </dev/null >>\"$w/console\" 2>&1\n"
-                           "echo \"$1 $?\"\n";
+    const QByteArray batch = commandLineMake(job_.commandTemplate, job_.script) + '\n';
     QByteArray parallel = "exec parallel --will-cite -q -0 -a " + folder + "/files.list";
-    if (spec_.jobs > 0)
-        parallel += " --jobs " + QByteArray::number(spec_.jobs);
-    const QByteArray batch = commandLineMake(spec_.commandTemplate, spec_.script) + '\n';
+    if (job_.jobs > 0)
+        parallel += " --jobs " + QByteArray::number(job_.jobs);
+    QByteArray list;
     if (remote()) {
-        if (!prepareRemote(batch)) {
-            status_ = ApplySomeFailed;
-            QTimer::singleShot(0, this, [this] { emit finished(status_); });
-            return;
-        }
+        if (!prepareRemote(batch))
+            return startFailed("cannot write the work files in " + QFile::encodeName(run_));
+        for (qsizetype i = 0; i < job_.files.size(); ++i)
+            list += "in/" + QByteArray::number(i + 1) + '\0';
         // On the hosts: the job's input sent, its result and console brought back, nothing
         // left there; each job in a folder of its own on its host.
         parallel =
-            "cd " + folder + " || exit 1\nexec parallel --will-cite -q -0 -a files.list" +
-            (spec_.jobs > 0 ? " --jobs " + QByteArray::number(spec_.jobs) : QByteArray()) +
-            " --sshloginfile " + shellWord(QFileInfo(spec_.hostsFile).absoluteFilePath()) +
+            "cd " + folder + " || exit 1\n" + parallel + " --sshloginfile " +
+            shellWord(QFileInfo(job_.hostsFile).absoluteFilePath()) +
             " --workdir ... --transferfile '{}' --return '{}.ruvex-out'"
             " --return '{}.ruvex-console' --cleanup sh -c \"$(cat rjob.sh)\" sh '{#}' '{}'\n";
-        list.clear();
-        for (qsizetype i = 0; i < spec_.files.size(); ++i)
-            list += "in/" + QByteArray::number(i + 1) + '\0';
     } else {
+        for (const QString& file : std::as_const(job_.files))
+            list += QFile::encodeName(file) + '\0';
+        // Each job in a work folder of its own, as the panel's: Script.$$$, Object.$$$ (the
+        // file's bytes), temp.bat, Result.$$$. It says on one line which job it was and how its
+        // tool ended; placing the result is this program's, so that each file is written whole
+        // or not at all.
+        const QByteArray job =
+            "w=" + folder + "/$1\n" + "mkdir \"$w\" && cp " + folder + "/Script.\\$\\$\\$ " +
+            folder +
+            "/temp.bat \"$w/\" || exit 1\n"
+            // A copy, never a link: a template that writes obj must not reach the user's file.
+            "if ! { cp -- \"$2\" \"$w/Object.\\$\\$\\$\" 2>/dev/null ||\n"
+            "    cat -- \"$2\" >\"$w/Object.\\$\\$\\$\"; } 2>\"$w/console\"; then\n"
+            "    echo \"$1 read\"; exit 0\nfi\n"
+            "chmod u+rw \"$w/Object.\\$\\$\\$\"\n"
+            ": >\"$w/Result.\\$\\$\\$\"\n"
+            "(cd \"$w\" && exec sh temp.bat) </dev/null >>\"$w/console\" 2>&1\n"
+            "echo \"$1 $?\"\n";
         parallel += " sh " + folder + "/job.sh '{#}' '{}'\n";
+        if (!writeFile(run_ + QStringLiteral("/Script.$$$"), job_.script) ||
+            !writeFile(run_ + QStringLiteral("/temp.bat"), batch) ||
+            !writeFile(run_ + QStringLiteral("/job.sh"), job))
+            return startFailed("cannot write the work files in " + QFile::encodeName(run_));
     }
     if (!writeFile(run_ + QStringLiteral("/owner"), QByteArray::number(::getpid()) + '\n') ||
-        !writeFile(run_ + QStringLiteral("/Script.$$$"), spec_.script) ||
-        !writeFile(run_ + QStringLiteral("/temp.bat"), batch) ||
         !writeFile(run_ + QStringLiteral("/files.list"), list) ||
-        !writeFile(run_ + QStringLiteral("/job.sh"), job) ||
-        !writeFile(run_ + QStringLiteral("/apply.sh"), parallel)) {
-        err_->write("ruvex: cannot write the work files in " + QFile::encodeName(run_) + '\n');
-        status_ = ApplySomeFailed;
-        QTimer::singleShot(0, this, [this] { emit finished(status_); });
-        return;
-    }
+        !writeFile(run_ + QStringLiteral("/apply.sh"), parallel))
+        return startFailed("cannot write the work files in " + QFile::encodeName(run_));
     parallel_ = std::make_unique<QProcess>();
     group_ = std::make_unique<ProcessGroup>();
-    group_->prepare(*parallel_, run_ + QStringLiteral("/apply.sh"), spec_.programFolder);
+    group_->prepare(*parallel_, run_ + QStringLiteral("/apply.sh"), job_.programFolder);
     // The files as given: from the folder the command was given in.
-    parallel_->setWorkingDirectory(spec_.baseDir.isEmpty() ? QDir::currentPath() : spec_.baseDir);
+    parallel_->setWorkingDirectory(job_.baseDir.isEmpty() ? QDir::currentPath() : job_.baseDir);
     parallel_->setStandardInputFile(QProcess::nullDevice());
     connect(parallel_.get(), &QProcess::readyReadStandardOutput, this, &ApplyRun::readLines);
     connect(parallel_.get(), &QProcess::readyReadStandardError, this,
             [this] { err_->write(parallel_->readAllStandardError()); });
     connect(parallel_.get(), &QProcess::finished, this, &ApplyRun::end);
     parallel_->start();
-    if (!parallel_->waitForStarted()) {
-        err_->write("ruvex: cannot start /bin/sh\n");
-        status_ = ApplySomeFailed;
-        QTimer::singleShot(0, this, [this] { emit finished(status_); });
-        return;
-    }
+    if (!parallel_->waitForStarted())
+        return startFailed("cannot start /bin/sh");
     group_->attach(*parallel_);
 }
 
+void ApplyRun::startFailed(const QByteArray& why) {
+    err_->write("ruvex: " + why + '\n');
+    status_ = ApplySomeFailed;
+    QTimer::singleShot(0, this, [this] { emit finished(status_); });
+}
+
 bool ApplyRun::prepareRemote(const QByteArray& batch) {
-    if (!QDir().mkpath(run_ + QStringLiteral("/in"))) {
-        err_->write("ruvex: cannot write the work files in " + QFile::encodeName(run_) + '\n');
+    if (!QDir().mkpath(run_ + QStringLiteral("/in")))
         return false;
-    }
     // Each input as in/<n>: a link where it can be (the job works on the host's copy), else a
     // copy. One that cannot be read fails in its job, as it would here.
-    const QDir base(spec_.baseDir.isEmpty() ? QDir::currentPath() : spec_.baseDir);
-    for (qsizetype i = 0; i < spec_.files.size(); ++i) {
-        const QByteArray from = QFile::encodeName(base.absoluteFilePath(spec_.files[i]));
+    const QDir base(job_.baseDir.isEmpty() ? QDir::currentPath() : job_.baseDir);
+    for (qsizetype i = 0; i < job_.files.size(); ++i) {
+        const QByteArray from = QFile::encodeName(base.absoluteFilePath(job_.files[i]));
         const QByteArray to = QFile::encodeName(objectPath(i));
         if (::link(from.constData(), to.constData()) != 0)
             QFile::copy(QFile::decodeName(from), QFile::decodeName(to));
@@ -218,7 +204,7 @@ bool ApplyRun::prepareRemote(const QByteArray& batch) {
     const QByteArray job =
         "n=$1; f=$2\n"
         "w=$(mktemp -d \"${TMPDIR:-/tmp}/ruvex-job.XXXXXX\") || { echo \"$n 1\"; exit 0; }\n" +
-        shellWriteExactly(spec_.script, "\"$w/Script.\\$\\$\\$\"") +
+        shellWriteExactly(job_.script, "\"$w/Script.\\$\\$\\$\"") +
         shellWriteExactly(batch, "\"$w/temp.bat\"") +
         "if cp -- \"$f\" \"$w/Object.\\$\\$\\$\" 2>\"$w/console\"; then\n"
         "    : >\"$w/Result.\\$\\$\\$\"\n"
@@ -231,11 +217,7 @@ bool ApplyRun::prepareRemote(const QByteArray& batch) {
         "cp \"$w/console\" \"$f.ruvex-console\"\n"
         "rm -rf \"$w\"\n"
         "echo \"$n $s\"\n";
-    if (!writeFile(run_ + QStringLiteral("/rjob.sh"), job)) {
-        err_->write("ruvex: cannot write the work files in " + QFile::encodeName(run_) + '\n');
-        return false;
-    }
-    return true;
+    return writeFile(run_ + QStringLiteral("/rjob.sh"), job);
 }
 
 void ApplyRun::stop() {
@@ -257,7 +239,7 @@ void ApplyRun::readLines() {
         const qsizetype space = line.indexOf(' ');
         bool ok = false;
         const qsizetype number = line.left(space).toLongLong(&ok);
-        if (ok && number >= 1 && number <= spec_.files.size())
+        if (ok && number >= 1 && number <= job_.files.size())
             jobDone(number - 1, line.mid(space + 1));
     }
     pending_.remove(0, at);
@@ -267,7 +249,7 @@ void ApplyRun::jobDone(qsizetype index, const QByteArray& how) {
     ++finished_;
     bytes_ += QFileInfo(objectPath(index)).size();
     if (how == "0") {
-        if (spec_.output == ApplySpec::Output::Standard)
+        if (job_.output == ApplyJob::Output::Standard)
             done_[std::size_t(index)] = 1;
         else
             place(index);
@@ -279,7 +261,7 @@ void ApplyRun::jobDone(qsizetype index, const QByteArray& how) {
                         : QStringLiteral("exit status %1").arg(QString::fromLatin1(how)));
     }
     // The results on standard output in the files' order, each as soon as those before it are.
-    while (nextOut_ < spec_.files.size() && done_[std::size_t(nextOut_)] != 0) {
+    while (nextOut_ < job_.files.size() && done_[std::size_t(nextOut_)] != 0) {
         if (done_[std::size_t(nextOut_)] == 1) {
             QFile result(resultPath(nextOut_));
             if (result.open(QIODevice::ReadOnly)) {
@@ -291,20 +273,20 @@ void ApplyRun::jobDone(qsizetype index, const QByteArray& how) {
         ++nextOut_;
     }
     showProgress(false);
-    emit progressed(finished_, spec_.files.size(), bytes_);
+    emit progressed(finished_, job_.files.size(), bytes_);
 }
 
 QString ApplyRun::target(qsizetype index, QString* refused) const {
-    const QString& file = spec_.files[index];
-    if (spec_.output == ApplySpec::Output::InPlace)
-        return spec_.baseDir.isEmpty() ? file : QDir(spec_.baseDir).filePath(file);
+    const QString& file = job_.files[index];
+    if (job_.output == ApplyJob::Output::InPlace)
+        return job_.baseDir.isEmpty() ? file : QDir(job_.baseDir).filePath(file);
     // DIR/<file as given>: a name that climbs out of DIR is refused.
     if (file.split(u'/').contains(QStringLiteral(".."))) {
         *refused =
-            QStringLiteral("a name with \"..\" would be written outside %1").arg(spec_.outputDir);
+            QStringLiteral("a name with \"..\" would be written outside %1").arg(job_.outputDir);
         return {};
     }
-    return spec_.outputDir + u'/' + file;
+    return job_.outputDir + u'/' + file;
 }
 
 void ApplyRun::place(qsizetype index) {
@@ -321,15 +303,15 @@ void ApplyRun::place(qsizetype index) {
     }
     const QByteArray bytes = result.readAll();
     Failure failure;
-    if (spec_.output == ApplySpec::Output::Folder && !QDir().mkpath(QFileInfo(to).absolutePath())) {
+    if (job_.output == ApplyJob::Output::Folder && !QDir().mkpath(QFileInfo(to).absolutePath())) {
         fail(index, QStringLiteral("cannot make the folder of %1").arg(to));
         return;
     }
-    if (spec_.output == ApplySpec::Output::InPlace && !spec_.suffix.isEmpty()) {
+    if (job_.output == ApplyJob::Output::InPlace && !job_.suffix.isEmpty()) {
         // The original beside it, as the tool read it, before the file is replaced.
         QFile original(objectPath(index));
         if (!original.open(QIODevice::ReadOnly) ||
-            !fileWriteSafe(to + spec_.suffix, original.readAll(), &failure)) {
+            !fileWriteSafe(to + job_.suffix, original.readAll(), &failure)) {
             fail(index, failure ? failure.reason : original.errorString());
             return;
         }
@@ -343,12 +325,12 @@ void ApplyRun::place(qsizetype index) {
 
 void ApplyRun::fail(qsizetype index, const QString& why) {
     failed_ = true;
-    emit fileFailed(spec_.files[index], why);
+    emit fileFailed(job_.files[index], why);
     done_[std::size_t(index)] = 2;
     if (progress_)
         err_->write("\r\033[K");
-    err_->write("ruvex: " + spec_.files[index].toLocal8Bit() + ": " + why.toLocal8Bit() + '\n');
-    if (spec_.output != ApplySpec::Output::Standard)
+    err_->write("ruvex: " + job_.files[index].toLocal8Bit() + ": " + why.toLocal8Bit() + '\n');
+    if (job_.output != ApplyJob::Output::Standard)
         removeJob(index);
     shownAt_ = -1000; // the progress line again at once
 }
@@ -362,7 +344,7 @@ void ApplyRun::showProgress(bool last) {
     shownAt_ = now;
     const double seconds = std::max<qint64>(now, 1) / 1000.0;
     const double rate = bytes_ / seconds;
-    const qsizetype total = spec_.files.size();
+    const qsizetype total = job_.files.size();
     const double eta = finished_ ? seconds * double(total - finished_) / double(finished_) : 0;
     char line[160];
     std::snprintf(line, sizeof line, "\r\033[K%lld/%lld files, %.1f MB, %.1f MB/s, ETA %d:%02d",
@@ -380,7 +362,7 @@ void ApplyRun::end() {
     if (finished_ == 0 && code == 127 && !stopping_)
         err_->write(applyParallelMissing().toLocal8Bit() + '\n');
     showProgress(true);
-    const bool all = finished_ == spec_.files.size();
+    const bool all = finished_ == job_.files.size();
     status_ = failed_ || stopping_ || !all ? ApplySomeFailed : ApplyAllDone;
     emit finished(status_);
 }

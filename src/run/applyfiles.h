@@ -19,7 +19,7 @@ class ProcessGroup;
 
 // ruvex --apply: one script over many files, each file run through the language's template as
 // F5 runs the object, the jobs run by GNU parallel.
-struct ApplySpec {
+struct ApplyJob {
     enum class Output { Standard, InPlace, Folder };
     QByteArray script;       // the script's bytes
     QString commandTemplate; // the language's template
@@ -41,7 +41,7 @@ class ApplyRun : public QObject {
     Q_OBJECT
 public:
     // Results in order go to out; failures, and the progress line when err is a terminal, to err.
-    ApplyRun(ApplySpec spec, QIODevice* out, QIODevice* err, bool progress,
+    ApplyRun(ApplyJob job, QIODevice* out, QIODevice* err, bool progress,
              QObject* parent = nullptr);
     ~ApplyRun() override;
 
@@ -66,16 +66,18 @@ private:
     void end();
     void showProgress(bool last);
     QString jobFolder(qsizetype index) const;
-    bool remote() const { return !spec_.hostsFile.isEmpty(); }
+    bool remote() const { return !job_.hostsFile.isEmpty(); }
     QString objectPath(qsizetype index) const;
     QString resultPath(qsizetype index) const;
     QString consolePath(qsizetype index) const;
     void removeJob(qsizetype index) const;
     // The inputs as in/<n> and the job that runs on the hosts; false when they cannot be made.
     bool prepareRemote(const QByteArray& batch);
+    // A start that could not be made: told, and finished() with a failure.
+    void startFailed(const QByteArray& why);
     QString target(qsizetype index, QString* refused) const;
 
-    ApplySpec spec_;
+    ApplyJob job_;
     QIODevice* out_;
     QIODevice* err_;
     bool progress_;

@@ -16,11 +16,11 @@ struct Applied {
     QByteArray err;
 };
 
-Applied applyOver(ApplySpec spec) {
+Applied applyOver(ApplyJob job) {
     QBuffer out, err;
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
-    ApplyRun run(std::move(spec), &out, &err, false);
+    ApplyRun run(std::move(job), &out, &err, false);
     QSignalSpy finished(&run, &ApplyRun::finished);
     run.start();
     if (!finished.wait(60000))
@@ -37,25 +37,25 @@ TEST(ApplyRun, OrderFailuresAndTheOutputFolder) {
     test::writeBytes(dir + QStringLiteral("sub/slow"), "slow\n");
     test::writeBytes(dir + QStringLiteral("fast"), "fast\n");
     test::writeBytes(dir + QStringLiteral("bad"), "bad\n");
-    ApplySpec spec;
+    ApplyJob job;
     // The first file's job ends last.
-    spec.script = "/slow/ { system(\"sleep 0.3\") } /bad/ { print \"no good\" > \"/dev/stderr\"; "
-                  "exit 4 } { print toupper($0) }\n";
-    spec.commandTemplate = QStringLiteral("gawk -f scr obj > res");
-    spec.jobs = 3;
-    spec.files = {dir + QStringLiteral("sub/slow"), dir + QStringLiteral("bad"),
-                  dir + QStringLiteral("fast")};
-    const Applied standard = applyOver(spec);
+    job.script = "/slow/ { system(\"sleep 0.3\") } /bad/ { print \"no good\" > \"/dev/stderr\"; "
+                 "exit 4 } { print toupper($0) }\n";
+    job.commandTemplate = QStringLiteral("gawk -f scr obj > res");
+    job.jobs = 3;
+    job.files = {dir + QStringLiteral("sub/slow"), dir + QStringLiteral("bad"),
+                 dir + QStringLiteral("fast")};
+    const Applied standard = applyOver(job);
     EXPECT_EQ(standard.status, ApplySomeFailed);
     EXPECT_EQ(standard.out, "SLOW\nFAST\n");
     EXPECT_EQ(standard.err, "ruvex: " + QFile::encodeName(dir) + "bad: no good\n");
 
-    spec.output = ApplySpec::Output::Folder;
-    spec.outputDir = dir + QStringLiteral("out");
-    spec.files = {QStringLiteral("sub/slow"), QStringLiteral("sub/../fast")};
+    job.output = ApplyJob::Output::Folder;
+    job.outputDir = dir + QStringLiteral("out");
+    job.files = {QStringLiteral("sub/slow"), QStringLiteral("sub/../fast")};
     const QString here = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir));
-    const Applied toFolder = applyOver(spec);
+    const Applied toFolder = applyOver(job);
     QDir::setCurrent(here);
     EXPECT_EQ(toFolder.status, ApplySomeFailed);
     EXPECT_EQ(test::readBytes(dir + QStringLiteral("out/sub/slow")), "SLOW\n");

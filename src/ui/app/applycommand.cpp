@@ -51,19 +51,19 @@ int applyCommandRun(int argc, char** argv, const ProgramArgs& args) {
     if (!args.hostsFile.isEmpty() && !QFileInfo(args.hostsFile).isFile())
         return usage("cannot read the hosts file " + QFile::encodeName(args.hostsFile));
 
-    ApplySpec spec;
-    spec.script = script;
-    spec.commandTemplate = commandTemplate;
-    spec.output = args.inPlace                ? ApplySpec::Output::InPlace
-                  : !args.outputDir.isEmpty() ? ApplySpec::Output::Folder
-                                              : ApplySpec::Output::Standard;
-    spec.suffix = args.suffix;
-    spec.outputDir = args.outputDir;
-    spec.jobs = args.jobs;
-    spec.hostsFile = args.hostsFile;
-    spec.files = args.files;
-    spec.programFolder = folders.program;
-    ApplyRun run(spec, &out, &err, ::isatty(STDERR_FILENO) == 1);
+    ApplyJob job;
+    job.script = script;
+    job.commandTemplate = commandTemplate;
+    job.output = args.inPlace                ? ApplyJob::Output::InPlace
+                 : !args.outputDir.isEmpty() ? ApplyJob::Output::Folder
+                                             : ApplyJob::Output::Standard;
+    job.suffix = args.suffix;
+    job.outputDir = args.outputDir;
+    job.jobs = args.jobs;
+    job.hostsFile = args.hostsFile;
+    job.files = args.files;
+    job.programFolder = folders.program;
+    ApplyRun run(job, &out, &err, ::isatty(STDERR_FILENO) == 1);
     StopSignals stopSignals([&run](int) { run.stop(); });
     QObject::connect(&run, &ApplyRun::finished, &app, [&] {
         out.flush();

@@ -193,12 +193,7 @@ void RunController::resultToObject() {
             script_->report(selectionChangedMessage());
             return;
         }
-        area->SendScintilla(QsciScintilla::SCI_BEGINUNDOACTION);
-        area->SendScintilla(QsciScintilla::SCI_SETTARGETRANGE, static_cast<unsigned long>(start),
-                            long(start + length));
-        area->SendScintilla(QsciScintilla::SCI_REPLACETARGET,
-                            static_cast<unsigned long>(result.size()), result.constData());
-        area->SendScintilla(QsciScintilla::SCI_ENDUNDOACTION);
+        area->replaceRange(start, start + length, result);
         area->SendScintilla(QsciScintilla::SCI_SETSEL, static_cast<unsigned long>(start),
                             long(start + result.size()));
         // The result now stands where the selection was: done again, it changes nothing.

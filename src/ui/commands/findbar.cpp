@@ -246,12 +246,16 @@ void FindBar::find(bool forward) {
         say(findNoneMessage());
 }
 
-void FindBar::replaceOne() {
+bool FindBar::replaceable() {
     if (area_->isReadOnly()) {
         say(readOnlyReplaceMessage());
-        return;
+        return false;
     }
-    if (!compile() || search_.isEmpty())
+    return compile() && !search_.isEmpty();
+}
+
+void FindBar::replaceOne() {
+    if (!replaceable())
         return;
     const QByteArrayView text = area_->bytes();
     const long start = area_->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
@@ -259,10 +263,7 @@ void FindBar::replaceOne() {
     const TextMatch match = search_.next(text, start);
     if (match == TextMatch{start, end}) {
         const QByteArray with = search_.replacement(text, match, replaceField_->text().toUtf8());
-        area_->SendScintilla(QsciScintilla::SCI_SETTARGETRANGE, static_cast<unsigned long>(start),
-                             end);
-        area_->SendScintilla(QsciScintilla::SCI_REPLACETARGET,
-                             static_cast<unsigned long>(with.size()), with.constData());
+        area_->replaceRange(start, end, with);
         const long after = start + long(with.size());
         area_->SendScintilla(QsciScintilla::SCI_SETSEL, static_cast<unsigned long>(after), after);
     }
@@ -270,11 +271,7 @@ void FindBar::replaceOne() {
 }
 
 void FindBar::replaceAll() {
-    if (area_->isReadOnly()) {
-        say(readOnlyReplaceMessage());
-        return;
-    }
-    if (!compile() || search_.isEmpty())
+    if (!replaceable())
         return;
     const QByteArrayView text = area_->bytes();
     const long selStart = area_->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
@@ -289,12 +286,7 @@ void FindBar::replaceAll() {
         return;
     }
     // One span replaced, one step for Undo, however many matches.
-    area_->SendScintilla(QsciScintilla::SCI_BEGINUNDOACTION);
-    area_->SendScintilla(QsciScintilla::SCI_SETTARGETRANGE, static_cast<unsigned long>(r.start),
-                         long(r.end));
-    area_->SendScintilla(QsciScintilla::SCI_REPLACETARGET,
-                         static_cast<unsigned long>(r.bytes.size()), r.bytes.constData());
-    area_->SendScintilla(QsciScintilla::SCI_ENDUNDOACTION);
+    area_->replaceRange(r.start, r.end, r.bytes);
     if (within) {
         const long end = long(to + r.bytes.size() - (r.end - r.start));
         area_->SendScintilla(QsciScintilla::SCI_SETSEL, static_cast<unsigned long>(from), end);

@@ -60,6 +60,8 @@ private:
     bool compile();
     void markAll();
     void find(bool forward);
+    // The text can change and the pattern finds something (told when the text cannot).
+    bool replaceable();
     bool select(TextMatch match);
     void say(const QString& text);
     SearchOptions options() const;

@@ -172,6 +172,13 @@ void TextArea::replaceText(QByteArrayView bytes, bool saved, int stepToken) {
     finishLoad(saved);
 }
 
+void TextArea::replaceRange(qsizetype start, qsizetype end, QByteArrayView bytes) {
+    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), long(end));
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.data());
+    SendScintilla(SCI_ENDUNDOACTION);
+}
+
 void TextArea::finishLoad(bool savePoint) {
     loading_ = false;
     SendScintilla(SCI_SETMODEVENTMASK, static_cast<long>(SC_MODEVENTMASKALL));

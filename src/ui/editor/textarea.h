@@ -51,6 +51,8 @@ public:
     // Replaces the text as one edit: Undo brings back the old text. The save point stays where
     // it was, unless the new text is the saved one.
     void replaceText(QByteArrayView bytes, bool saved = false, int stepToken = 0);
+    // Replaces the bytes [start, end) as one edit that Undo takes back, as typing would.
+    void replaceRange(qsizetype start, qsizetype end, QByteArrayView bytes);
     bool isLoading() const { return loading_; }
 
     // Whether the text differs from the saved one: edited since the save point, or marked

@@ -79,14 +79,7 @@ void DiffView::refresh() {
         return;
     }
     const QByteArrayView object = object_ ? object_() : QByteArrayView();
-    TextDiff diff = textDiff(object, area_->bytes(), DiffSpans::None);
-    objectStarts_ = lineStarts(object);
-    if (diff.changed <= EagerLines) {
-        for (LineDiff& line : diff.lines) {
-            if (line.change == LineChange::Changed)
-                charDiffOfLines(object, line);
-        }
-    }
+    const TextDiff diff = textDiff(object, area_->bytes(), DiffSpans::None);
     show(diff, object);
     label_->setText(summary(diff));
 }
@@ -106,6 +99,14 @@ void DiffView::charDiffOfLines(QByteArrayView object, LineDiff& line) const {
              line.objectSpans, line.resultSpans);
 }
 
+void DiffView::markSpans(const LineDiff& line) {
+    const auto start = static_cast<long>(area_->SendScintilla(
+        QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line.resultLine)));
+    for (const ByteSpan& span : line.resultSpans)
+        area_->SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE,
+                             start + static_cast<long>(span.start), static_cast<long>(span.length));
+}
+
 void DiffView::markVisible() {
     const QByteArrayView object = object_ ? object_() : QByteArrayView();
     const long first = area_->SendScintilla(
@@ -120,12 +121,7 @@ void DiffView::markVisible() {
         if (!it->objectSpans.empty() || !it->resultSpans.empty())
             continue;
         charDiffOfLines(object, *it);
-        const auto start = static_cast<long>(area_->SendScintilla(
-            QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(it->resultLine)));
-        for (const ByteSpan& span : it->resultSpans)
-            area_->SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE,
-                                 start + static_cast<long>(span.start),
-                                 static_cast<long>(span.length));
+        markSpans(*it);
         // Marked once: a line without a changed character stays as it is.
         if (it->resultSpans.empty())
             it->resultSpans.push_back({0, 0});
@@ -175,12 +171,10 @@ void DiffView::show(const TextDiff& diff, QByteArrayView object) {
             lazy_.push_back(line);
             continue;
         }
-        const auto start =
-            static_cast<long>(area_->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, at));
-        for (const ByteSpan& span : line.resultSpans)
-            area_->SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE,
-                                 start + static_cast<long>(span.start),
-                                 static_cast<long>(span.length));
+        LineDiff found = line;
+        if (found.objectSpans.empty() && found.resultSpans.empty())
+            charDiffOfLines(object, found);
+        markSpans(found);
     }
     if (auto first = removed.find(-1); first != removed.end()) {
         QStringList lines = first->second;

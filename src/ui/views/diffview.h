@@ -51,6 +51,8 @@ public:
 private:
     // The changed characters of the changed lines in view that have none marked yet.
     void markVisible();
+    // The line's changed characters boxed (the indicator current).
+    void markSpans(const LineDiff& line);
     // charDiff of a changed line, the object's line by objectStarts_, the result's from the area.
     void charDiffOfLines(QByteArrayView object, LineDiff& line) const;
 

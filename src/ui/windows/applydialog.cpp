@@ -182,28 +182,28 @@ QStringList ApplyDialog::files() const {
     return out;
 }
 
-ApplySpec ApplyDialog::specFor(const QStringList& files, ApplySpec::Output output,
-                               const QString& outputDir) const {
-    ApplySpec spec;
-    spec.script = script_;
-    spec.commandTemplate = template_;
-    spec.output = output;
-    spec.programFolder = programFolder_;
-    spec.outputDir = outputDir;
-    if (output == ApplySpec::Output::InPlace)
-        spec.suffix = suffixField_->text();
+ApplyJob ApplyDialog::jobFor(const QStringList& files, ApplyJob::Output output,
+                             const QString& outputDir) const {
+    ApplyJob job;
+    job.script = script_;
+    job.commandTemplate = template_;
+    job.output = output;
+    job.programFolder = programFolder_;
+    job.outputDir = outputDir;
+    if (output == ApplyJob::Output::InPlace)
+        job.suffix = suffixField_->text();
     if (folderRadio_->isChecked()) {
         // A folder's files by their names in it: into a folder, the same tree there.
         const QDir base(folderField_->text());
-        spec.baseDir = base.absolutePath();
+        job.baseDir = base.absolutePath();
         for (const QString& file : files)
-            spec.files << base.relativeFilePath(file);
+            job.files << base.relativeFilePath(file);
     } else {
         // Chosen files may be in several folders: each by its whole path.
         for (const QString& file : files)
-            spec.files << QFileInfo(file).absoluteFilePath();
+            job.files << QFileInfo(file).absoluteFilePath();
     }
-    return spec;
+    return job;
 }
 
 QStringList ApplyDialog::filesOrSay() {
@@ -219,13 +219,13 @@ void ApplyDialog::preview() {
         return;
     previewDir_ = std::make_unique<QTemporaryDir>();
     previewed_ = all.mid(0, PreviewFiles);
-    ApplySpec spec = specFor(previewed_, ApplySpec::Output::Folder, previewDir_->path());
+    ApplyJob job = jobFor(previewed_, ApplyJob::Output::Folder, previewDir_->path());
     // Each previewed file under its whole path in the preview's folder: showPreview finds it so.
-    spec.files.clear();
+    job.files.clear();
     for (const QString& file : std::as_const(previewed_))
-        spec.files << QFileInfo(file).absoluteFilePath();
-    spec.baseDir.clear();
-    startRun(std::move(spec), true);
+        job.files << QFileInfo(file).absoluteFilePath();
+    job.baseDir.clear();
+    startRun(std::move(job), true);
 }
 
 void ApplyDialog::showPreview(int index) {
@@ -247,19 +247,19 @@ void ApplyDialog::apply() {
         say(applyNoOutputMessage());
         return;
     }
-    startRun(specFor(all, intoFolder ? ApplySpec::Output::Folder : ApplySpec::Output::InPlace,
-                     QFileInfo(outputField_->text()).absoluteFilePath()),
+    startRun(jobFor(all, intoFolder ? ApplyJob::Output::Folder : ApplyJob::Output::InPlace,
+                    QFileInfo(outputField_->text()).absoluteFilePath()),
              false);
 }
 
-void ApplyDialog::startRun(ApplySpec spec, bool isPreview) {
+void ApplyDialog::startRun(ApplyJob job, bool isPreview) {
     failed_->clear();
-    progress_->setRange(0, int(spec.files.size()));
+    progress_->setRange(0, int(job.files.size()));
     progress_->setValue(0);
     // Standard output and error of the run are the dialog's: failures come as signals.
     auto* sink = new QBuffer(this);
     sink->open(QIODevice::WriteOnly);
-    run_ = std::make_unique<ApplyRun>(std::move(spec), sink, sink, false);
+    run_ = std::make_unique<ApplyRun>(std::move(job), sink, sink, false);
     connect(run_.get(), &ApplyRun::progressed, this,
             [this](qsizetype done, qsizetype, qint64) { progress_->setValue(int(done)); });
     connect(run_.get(), &ApplyRun::fileFailed, this,

@@ -60,10 +60,10 @@ private:
     // The files, or none while a run goes or when there are none (told).
     QStringList filesOrSay();
     void showPreview(int index);
-    // The run's spec for the files; empty files when the choices do not make one (told).
-    ApplySpec specFor(const QStringList& files, ApplySpec::Output output,
-                      const QString& outputDir) const;
-    void startRun(ApplySpec spec, bool isPreview);
+    // The run's job for the files; empty files when the choices do not make one (told).
+    ApplyJob jobFor(const QStringList& files, ApplyJob::Output output,
+                    const QString& outputDir) const;
+    void startRun(ApplyJob job, bool isPreview);
     void say(const QString& text);
 
     QByteArray script_;
