@@ -43,6 +43,9 @@ StrictModes no
 UsePAM no
 PidFile $work/sshd-$address.pid
 LogLevel VERBOSE
+# parallel opens several sessions at once; a loaded machine must not make sshd drop some.
+MaxStartups 100
+MaxSessions 100
 CONF
     "$sshd" -D -f "$work/sshd-$address.conf" -E "$work/sshd-$address.log" &
     sshd_pids+=($!)
