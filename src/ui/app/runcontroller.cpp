@@ -109,13 +109,12 @@ void RunController::runModal(bool selection) {
     std::optional<RanOver> over;
     if (selection) {
         TextArea* area = object_->editor();
-        const long start = area->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
-        const long end = area->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND);
+        const auto [start, end] = area->selectedSpan();
         if (end <= start) {
             script_->report(noSelectionMessage());
             return;
         }
-        over = RanOver{start, area->bytes().sliced(start, end - start).toByteArray()};
+        over = RanOver{start, area->selectedBytes()};
     }
     if (autoProcess_) {
         // F5 wins: the auto-run's group ends and the modal run follows.
@@ -194,8 +193,7 @@ void RunController::resultToObject() {
             return;
         }
         area->replaceRange(start, start + length, result);
-        area->SendScintilla(QsciScintilla::SCI_SETSEL, static_cast<unsigned long>(start),
-                            long(start + result.size()));
+        area->select(start, start + result.size());
         // The result now stands where the selection was: done again, it changes nothing.
         selection_->bytes = result;
     } else {

@@ -1,5 +1,6 @@
 #include "ui/commands/editcommands.h"
 
+#include "ui/editor/textarea.h"
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -7,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidget>
+
 #include <Qsci/qsciscintilla.h>
 
 namespace ruvex {
@@ -27,6 +29,9 @@ namespace {
 QString selectedText(EditTarget target) {
     if (target.line)
         return target.line->selectedText();
+    // The text's own bytes: a long line's breaks of the view stay out.
+    if (auto* area = qobject_cast<TextArea*>(target.area))
+        return QString::fromUtf8(area->selectedBytes());
     if (target.area)
         return target.area->selectedText();
     return {};

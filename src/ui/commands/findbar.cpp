@@ -91,7 +91,7 @@ FindBar::FindBar(TextArea* area, QWidget* parent) : QWidget(parent), area_(area)
     replaceField_->setToolTip(QStringLiteral("Enter: 置換して次へ / Alt+Enter: すべて置換"));
     connect(findField_, &QLineEdit::textEdited, this, [this] {
         // As the pattern is typed, the first match from where the search began is selected.
-        const long start = area_->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
+        const qsizetype start = area_->selectedSpan().start;
         if (compile()) {
             markAll();
             const TextMatch match = search_.next(area_->bytes(), start);
@@ -140,9 +140,8 @@ void FindBar::showReplace() {
 
 void FindBar::showBar(bool replace) {
     // The selection read from the area's bytes: a big one is never made a string.
-    const long start = area_->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
-    const long end = area_->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND);
-    constexpr long LongestPattern = 1000;
+    const auto [start, end] = area_->selectedSpan();
+    constexpr qsizetype LongestPattern = 1000;
     const QByteArrayView selected = end - start <= LongestPattern
                                         ? area_->bytes().sliced(start, end - start)
                                         : QByteArrayView();
@@ -174,7 +173,7 @@ bool FindBar::compile() {
     if (!valid_) {
         count_ = 0;
         area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, Indicators::FindMatch);
-        area_->SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0L, long(area_->byteLength()));
+        area_->clearIndicator();
         say(findPatternMessage(reason));
     }
     return valid_;
@@ -182,7 +181,7 @@ bool FindBar::compile() {
 
 void FindBar::markAll() {
     area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, Indicators::FindMatch);
-    area_->SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0L, long(area_->byteLength()));
+    area_->clearIndicator();
     count_ = 0;
     if (!valid_ || search_.isEmpty()) {
         say(QString());
@@ -199,8 +198,7 @@ void FindBar::markAll() {
             break;
         }
         ++count_;
-        area_->SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE, long(match.start),
-                             long(match.end - match.start));
+        area_->fillIndicator(match.start, match.end - match.start);
         at = match.end;
     }
     say(count_ ? findCountMessage(count_, capped_) : findNoneMessage());
@@ -209,10 +207,10 @@ void FindBar::markAll() {
 bool FindBar::select(TextMatch match) {
     if (!match.found())
         return false;
-    area_->SendScintilla(QsciScintilla::SCI_SETSEL, static_cast<unsigned long>(match.start),
-                         long(match.end));
-    area_->SendScintilla(QsciScintilla::SCI_SCROLLRANGE, static_cast<unsigned long>(match.start),
-                         long(match.end));
+    area_->select(match.start, match.end);
+    area_->SendScintilla(QsciScintilla::SCI_SCROLLRANGE,
+                         static_cast<unsigned long>(area_->shownPosition(match.start)),
+                         long(area_->shownPosition(match.end)));
     return true;
 }
 
@@ -234,8 +232,8 @@ void FindBar::find(bool forward) {
     const auto from = [&](qsizetype at) {
         return forward ? search_.next(text, at) : search_.previous(text, at);
     };
-    if (select(from(area_->SendScintilla(forward ? QsciScintilla::SCI_GETSELECTIONEND
-                                                 : QsciScintilla::SCI_GETSELECTIONSTART)))) {
+    const TextArea::Span selected = area_->selectedSpan();
+    if (select(from(forward ? selected.end : selected.start))) {
         say(findCountMessage(count_, capped_));
         return;
     }
@@ -258,14 +256,13 @@ void FindBar::replaceOne() {
     if (!replaceable())
         return;
     const QByteArrayView text = area_->bytes();
-    const long start = area_->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
-    const long end = area_->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND);
+    const auto [start, end] = area_->selectedSpan();
     const TextMatch match = search_.next(text, start);
     if (match == TextMatch{start, end}) {
         const QByteArray with = search_.replacement(text, match, replaceField_->text().toUtf8());
         area_->replaceRange(start, end, with);
-        const long after = start + long(with.size());
-        area_->SendScintilla(QsciScintilla::SCI_SETSEL, static_cast<unsigned long>(after), after);
+        const qsizetype after = start + with.size();
+        area_->select(after, after);
     }
     findNext();
 }
@@ -274,8 +271,7 @@ void FindBar::replaceAll() {
     if (!replaceable())
         return;
     const QByteArrayView text = area_->bytes();
-    const long selStart = area_->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
-    const long selEnd = area_->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND);
+    const auto [selStart, selEnd] = area_->selectedSpan();
     const bool within = selectionBox_->isChecked() && selEnd > selStart;
     const qsizetype from = within ? selStart : 0;
     const qsizetype to = within ? selEnd : text.size();
@@ -288,8 +284,7 @@ void FindBar::replaceAll() {
     // One span replaced, one step for Undo, however many matches.
     area_->replaceRange(r.start, r.end, r.bytes);
     if (within) {
-        const long end = long(to + r.bytes.size() - (r.end - r.start));
-        area_->SendScintilla(QsciScintilla::SCI_SETSEL, static_cast<unsigned long>(from), end);
+        area_->select(from, to + r.bytes.size() - (r.end - r.start));
     }
     remark_.stop();
     markAll();
@@ -299,7 +294,7 @@ void FindBar::replaceAll() {
 void FindBar::close() {
     remark_.stop();
     area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, Indicators::FindMatch);
-    area_->SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0L, long(area_->byteLength()));
+    area_->clearIndicator();
     hide();
     emit visibilityWanted(false);
     area_->setFocus();

@@ -52,7 +52,7 @@ GoToLineBar::GoToLineBar(TextArea* area, QWidget* parent) : QWidget(parent), are
 
 void GoToLineBar::showBar() {
     field_->setText(QString::number(area_->caretPlace().line));
-    hint_->setText(goToLineHint(area_->lines()));
+    hint_->setText(goToLineHint(area_->lineCount()));
     emit visibilityWanted(true);
     show();
     field_->setFocus();
@@ -62,7 +62,7 @@ void GoToLineBar::showBar() {
 bool GoToLineBar::go() {
     const std::optional<TextArea::Place> place = placeParse(field_->text());
     if (!place) {
-        hint_->setText(goToLineHint(area_->lines()));
+        hint_->setText(goToLineHint(area_->lineCount()));
         field_->selectAll();
         return false;
     }

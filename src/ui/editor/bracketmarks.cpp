@@ -63,12 +63,13 @@ void BracketMarks::setScanner(LineScanner scan) {
 void BracketMarks::update() {
     pending_.stop();
     area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, Indicator);
-    area_->SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0L, long(area_->byteLength()));
+    area_->clearIndicator();
     marked_.clear();
     // A script of megabytes is not read whole after every pause.
     if (!scan_ || area_->byteLength() > WrapLimit)
         return;
-    const QByteArrayView text = area_->bytes();
+    // The buffer as shown: its positions are the caret's, and a break of the view is no bracket.
+    const QByteArrayView text = area_->shownBytes();
     marked_ = unmatchedBrackets(text, textStyles(scan_, text));
     for (qsizetype at : marked_)
         area_->SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE, long(at), 1L);

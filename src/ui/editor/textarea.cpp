@@ -2,9 +2,13 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QHash>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPalette>
@@ -113,10 +117,23 @@ TextArea::TextArea(QWidget* parent) : QsciScintilla(parent) {
     connect(this, &QsciScintilla::modificationChanged, this, &TextArea::tellDiffers);
     setMarginWidth(0, 0);
     connect(this, &QsciScintilla::linesChanged, this, &TextArea::fitLineNumbers);
-    connect(this, &QsciScintillaBase::SCN_MODIFIED, this, [this](int, int type) {
-        if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))
-            ++changeNotices_;
-    });
+    // Told before the change, and during typing only that: the view's breaks follow each edit.
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char*, int length) {
+                if (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))
+                    textStale_ = true;
+                if (!(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
+                    return;
+                ++changeNotices_;
+                textStale_ = true;
+                const EditOrigin origin = type & SC_PERFORMED_UNDO   ? EditOrigin::Undo
+                                          : type & SC_PERFORMED_REDO ? EditOrigin::Redo
+                                                                     : EditOrigin::User;
+                if (type & SC_MOD_BEFOREINSERT)
+                    breaks_.inserting(position, length, origin);
+                else
+                    breaks_.deleting(position, length, origin);
+            });
     // The caret's line lightly marked, a tint of the paper rather than a colour over the text.
     setCaretLineVisible(true);
     setCaretLineBackgroundColor(QColor(0xee, 0xf3, 0xfb));
@@ -146,7 +163,7 @@ void TextArea::beginLoad(qsizetype expectedSize, LoadHistory history, int stepTo
     // Each change notice makes QScintilla count the characters up to the change, so appending
     // piece after piece would grow quadratic: the load is told once, at its end.
     SendScintilla(SCI_SETMODEVENTMASK, 0L);
-    SendScintilla(SCI_CLEARALL);
+    clearPieces();
     // One byte beyond the text: an exact fit would be grown, and held twice, by the last piece.
     if (expectedSize > 0)
         SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(expectedSize + 1));
@@ -155,11 +172,19 @@ void TextArea::beginLoad(qsizetype expectedSize, LoadHistory history, int stepTo
 void TextArea::appendPiece(QByteArrayView piece) {
     if (piece.isEmpty())
         return;
-    SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(piece.size()), piece.data());
+    // Only a load appends: its change notices are off, so the breaks are told here.
+    const qsizetype at = SendScintilla(SCI_GETLENGTH);
+    const QByteArray split = breaks_.split(piece, at);
+    const QByteArrayView shown = split.isEmpty() ? piece : QByteArrayView(split);
+    SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(shown.size()), shown.data());
+    breaks_.appended(at, shown.size(), history_ == LoadHistory::Undoable);
+    textStale_ = true;
 }
 
 void TextArea::clearPieces() {
+    breaks_.cleared(SendScintilla(SCI_GETLENGTH), history_ == LoadHistory::Undoable);
     SendScintilla(SCI_CLEARALL);
+    textStale_ = true;
 }
 
 void TextArea::endLoad() {
@@ -173,9 +198,21 @@ void TextArea::replaceText(QByteArrayView bytes, bool saved, int stepToken) {
 }
 
 void TextArea::replaceRange(qsizetype start, qsizetype end, QByteArrayView bytes) {
+    const auto [from, to] = shownRange(start, end);
     SendScintilla(SCI_BEGINUNDOACTION);
-    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), long(end));
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.data());
+    if (to > from)
+        SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(from), long(to - from));
+    // Long lines of the new bytes are shown in pieces as a load shows them.
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(from));
+    breaks_.setLineSoFar(from -
+                         SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
+    const QByteArray split = breaks_.split(bytes, from);
+    const QByteArrayView shown = split.isEmpty() ? bytes : QByteArrayView(split);
+    if (!shown.isEmpty()) {
+        SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(from), long(from));
+        SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(shown.size()), shown.data());
+        breaks_.insertedSplit();
+    }
     SendScintilla(SCI_ENDUNDOACTION);
 }
 
@@ -186,6 +223,7 @@ void TextArea::finishLoad(bool savePoint) {
     if (history_ == LoadHistory::Fresh) {
         SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
         SendScintilla(SCI_EMPTYUNDOBUFFER);
+        breaks_.historyCleared();
     } else {
         // The step's token goes last: put first, Scintilla takes the group for no change.
         if (stepToken_ > 0)
@@ -237,15 +275,126 @@ void TextArea::tellDiffers() {
 }
 
 QByteArrayView TextArea::bytes() const {
-    const qsizetype n = byteLength();
+    if (breaks_.empty()) {
+        if (!text_.isEmpty())
+            text_ = QByteArray();
+        return shownBytes();
+    }
+    if (textStale_) {
+        text_ = breaks_.strip(shownBytes());
+        textStale_ = false;
+    }
+    return text_;
+}
+
+qsizetype TextArea::byteLength() const {
+    return SendScintilla(SCI_GETLENGTH) - breaks_.count();
+}
+
+QByteArrayView TextArea::shownBytes() const {
+    const qsizetype n = SendScintilla(SCI_GETLENGTH);
     if (n == 0)
         return {};
     return QByteArrayView(static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER)),
                           n);
 }
 
-qsizetype TextArea::byteLength() const {
-    return SendScintilla(SCI_GETLENGTH);
+long TextArea::lineCount() const {
+    return SendScintilla(SCI_GETLINECOUNT) - long(breaks_.count());
+}
+
+long TextArea::shownLine(long line) const {
+    if (breaks_.empty() || line <= 0)
+        return line;
+    // The buffer's line n starts line n - (breaks before it) of the text, or continues it: the
+    // first buffer line that counts `line` lines of the text before it.
+    long lo = line, hi = SendScintilla(SCI_GETLINECOUNT) - 1;
+    while (lo < hi) {
+        const long mid = lo + (hi - lo) / 2;
+        const qsizetype start =
+            SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(mid));
+        if (mid - breaks_.before(start) >= line)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+long TextArea::lastShownLine(long line) const {
+    if (breaks_.empty())
+        return line;
+    return line + 1 < lineCount() ? shownLine(line + 1) - 1 : SendScintilla(SCI_GETLINECOUNT) - 1;
+}
+
+long TextArea::textLine(long shown) const {
+    if (breaks_.empty())
+        return shown;
+    const qsizetype start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(shown));
+    return shown - long(breaks_.before(start));
+}
+
+qsizetype TextArea::lineStart(long line) const {
+    if (line >= lineCount())
+        return byteLength();
+    return textPosition(
+        SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(shownLine(line))));
+}
+
+std::pair<qsizetype, qsizetype> TextArea::shownRange(qsizetype start, qsizetype end) const {
+    const qsizetype from = shownPosition(start);
+    qsizetype to = std::max(from, shownPosition(end));
+    if (to > from && breaks_.isBreak(to - 1))
+        --to;
+    return {from, to};
+}
+
+TextArea::Span TextArea::selectedSpan() const {
+    const qsizetype start = SendScintilla(SCI_GETSELECTIONSTART);
+    const qsizetype end = SendScintilla(SCI_GETSELECTIONEND);
+    return {textPosition(start), textPosition(end)};
+}
+
+QByteArray TextArea::selectedBytes() const {
+    const qsizetype start = SendScintilla(SCI_GETSELECTIONSTART);
+    const qsizetype end = SendScintilla(SCI_GETSELECTIONEND);
+    return breaks_.strip(shownBytes(), start, end);
+}
+
+void TextArea::select(qsizetype start, qsizetype end) {
+    const auto [from, to] = shownRange(start, end);
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(from), long(to));
+}
+
+void TextArea::fillIndicator(qsizetype start, qsizetype length) {
+    const auto [from, to] = shownRange(start, start + length);
+    if (to > from)
+        SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), long(to - from));
+}
+
+void TextArea::clearIndicator() {
+    SendScintilla(SCI_INDICATORCLEARRANGE, 0UL, SendScintilla(SCI_GETLENGTH));
+}
+
+void TextArea::copy() {
+    // A rectangle's rows are the component's to join.
+    if (breaks_.empty() || SendScintilla(SCI_SELECTIONISRECTANGLE)) {
+        QsciScintilla::copy();
+        return;
+    }
+    if (hasSelectedText())
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(selectedBytes()));
+}
+
+void TextArea::cut() {
+    if (breaks_.empty() || SendScintilla(SCI_SELECTIONISRECTANGLE) || isReadOnly()) {
+        QsciScintilla::cut();
+        return;
+    }
+    if (!hasSelectedText())
+        return;
+    copy();
+    removeSelectedText();
 }
 
 void TextArea::setPlaceholder(const QString& text) {
@@ -336,7 +485,32 @@ template <class Edit> void TextArea::quietEdit(Edit&& edit) {
 }
 
 void TextArea::keyPressEvent(QKeyEvent* event) {
+    if (!breaks_.empty()) {
+        if (event->matches(QKeySequence::Copy)) {
+            copy();
+            event->accept();
+            return;
+        }
+        if (event->matches(QKeySequence::Cut)) {
+            quietEdit([&] { cut(); });
+            event->accept();
+            return;
+        }
+        stepOverBreak(event);
+    }
     quietEdit([&] { QsciScintilla::keyPressEvent(event); });
+}
+
+void TextArea::stepOverBreak(QKeyEvent* event) {
+    if (event->modifiers() & ~Qt::KeypadModifier)
+        return;
+    const qsizetype caret = SendScintilla(SCI_GETCURRENTPOS);
+    if (SendScintilla(SCI_GETSELECTIONEMPTY) == 0)
+        return;
+    if (event->key() == Qt::Key_Backspace && caret > 0 && breaks_.isBreak(caret - 1))
+        SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(caret - 1));
+    else if (event->key() == Qt::Key_Delete && breaks_.isBreak(caret))
+        SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(caret + 1));
 }
 
 void TextArea::inputMethodEvent(QInputMethodEvent* event) {
@@ -383,25 +557,34 @@ void TextArea::fitLineNumbers() {
 
 TextArea::Place TextArea::caretPlace() const {
     const long pos = SendScintilla(SCI_GETCURRENTPOS);
-    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos));
-    const long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos));
+    long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    // A line shown in pieces starts at its first piece.
+    while (start > 0 && breaks_.isBreak(start - 1))
+        start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(--line));
     // Counted over the bytes: the component's own count walks the line character by character.
     const auto* p = static_cast<const unsigned char*>(reinterpret_cast<const void*>(
         SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), pos - start)));
     long column = 1;
     for (long i = 0; p && i < pos - start; ++i)
         column += (p[i] & 0xC0) != 0x80;
-    return {line + 1, column};
+    const qsizetype pieces = breaks_.before(pos) - breaks_.before(start);
+    return {line - long(breaks_.before(start)) + 1, column - long(pieces)};
 }
 
 void TextArea::goTo(Place place) {
-    const long lastLine = SendScintilla(SCI_GETLINECOUNT) - 1;
-    const long line = std::clamp(place.line - 1, 0L, lastLine);
+    const long line = shownLine(std::clamp(place.line - 1, 0L, lineCount() - 1));
     const long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    const long end = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    long lastPiece = line;
+    long end = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    while (breaks_.isBreak(end))
+        end = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(++lastPiece));
     long pos = start;
-    for (long column = 1; column < place.column && pos < end; ++column)
+    for (long column = 1; column < place.column && pos < end; ++column) {
         pos = SendScintilla(SCI_POSITIONAFTER, static_cast<unsigned long>(pos));
+        if (breaks_.isBreak(pos))
+            ++pos;
+    }
     pos = std::min(pos, end);
     SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(pos));
     SendScintilla(SCI_SCROLLCARET);

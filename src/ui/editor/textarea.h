@@ -1,8 +1,12 @@
 #pragma once
 
+#include "ui/editor/shownbreaks.h"
+
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <Qsci/qsciscintilla.h>
+#include <utility>
 
 class QLabel;
 
@@ -24,6 +28,9 @@ qsizetype countedLength(QByteArrayView bytes);
 
 // The text area of every window: the user's bytes exactly as they are (invalid UTF-8 and NUL
 // included, each line keeping its own line end), wrapped at the window's width when small.
+// A line longer than ShownLineLimit is shown in pieces: the breaks between them are the view's,
+// never the text's. Positions given and taken by the members below are the text's; the
+// component's own messages (SendScintilla) take the buffer's, breaks counted.
 class TextArea : public QsciScintilla {
     Q_OBJECT
 public:
@@ -64,9 +71,37 @@ public:
     void markUnsaved() { setUnsaved(true); }
     void setUnsaved(bool unsaved);
 
-    // The editor's own buffer, valid until the text next changes.
+    // The text, valid until it next changes: the editor's own buffer, unless long lines are
+    // shown in pieces.
     QByteArrayView bytes() const;
     qsizetype byteLength() const;
+    // The buffer as the component holds it, the view's breaks included.
+    QByteArrayView shownBytes() const;
+    const ShownBreaks& shownBreaks() const { return breaks_; }
+    // Between the text's positions and the buffer's; a text position where a break stands is
+    // the buffer's after it.
+    qsizetype shownPosition(qsizetype position) const { return breaks_.shownPosition(position); }
+    qsizetype textPosition(qsizetype shown) const { return breaks_.realPosition(shown); }
+    // Lines of the text, and the buffer's line where a line of the text (from 0) starts.
+    long lineCount() const;
+    long shownLine(long line) const;
+    // The buffer's last line of a line of the text, and the text's line a buffer line shows.
+    long lastShownLine(long line) const;
+    long textLine(long shown) const;
+    // Where a line of the text starts in it; the text's length past its last line.
+    qsizetype lineStart(long line) const;
+
+    struct Span {
+        qsizetype start = 0;
+        qsizetype end = 0;
+    };
+    Span selectedSpan() const;
+    QByteArray selectedBytes() const;
+    // Selects [start, end) of the text, the caret at end, scrolled into view.
+    void select(qsizetype start, qsizetype end);
+    // The current indicator over [start, start + length) of the text; off the whole buffer.
+    void fillIndicator(qsizetype start, qsizetype length);
+    void clearIndicator();
 
     // Shown in grey while the text is empty (or one line end) as it was loaded; never part of
     // the text.
@@ -92,6 +127,10 @@ public:
     // Puts the caret at the place (clamped to the text), scrolled into view.
     void goTo(Place place);
 
+    // The text's bytes of the selection go to the clipboard, never a break of the view.
+    void copy() override;
+    void cut() override;
+
 signals:
     void wrappedChanged(bool wrapped);
     void differsChanged(bool differs);
@@ -115,6 +154,10 @@ private:
     template <class Edit> void quietEdit(Edit&& edit);
     void finishLoad(bool savePoint);
     void tellDiffers();
+    // The buffer's range [from, to) for the text's [start, end): a break at either end stays out.
+    std::pair<qsizetype, qsizetype> shownRange(qsizetype start, qsizetype end) const;
+    // Backspace and Delete next to a break of the view take the text's character beyond it.
+    void stepOverBreak(QKeyEvent* event);
 
     QLabel* placeholder_ = nullptr;
     bool loading_ = false;
@@ -127,6 +170,9 @@ private:
     bool lineNumbers_ = false;
     int numberDigits_ = 0;
     int changeNotices_ = 0; // text changes announced so far (before they are made)
+    ShownBreaks breaks_;
+    mutable QByteArray text_; // the text without the breaks, when there are some
+    mutable bool textStale_ = true;
 };
 
 } // namespace ruvex

@@ -87,12 +87,9 @@ void DiffView::refresh() {
 void DiffView::charDiffOfLines(QByteArrayView object, LineDiff& line) const {
     const std::vector<qsizetype>& starts = objectStarts_;
     const auto k = static_cast<std::size_t>(line.objectLine);
-    const long from = area_->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE,
-                                           static_cast<unsigned long>(line.resultLine));
-    const long to = area_->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE,
-                                         static_cast<unsigned long>(line.resultLine + 1));
     const QByteArrayView result = area_->bytes();
-    const long end = to > from ? to : long(result.size());
+    const qsizetype from = area_->lineStart(long(line.resultLine));
+    const qsizetype end = std::max(from, area_->lineStart(long(line.resultLine) + 1));
     if (k + 1 >= starts.size() || from < 0)
         return;
     charDiff(object.sliced(starts[k], starts[k + 1] - starts[k]), result.sliced(from, end - from),
@@ -100,19 +97,19 @@ void DiffView::charDiffOfLines(QByteArrayView object, LineDiff& line) const {
 }
 
 void DiffView::markSpans(const LineDiff& line) {
-    const auto start = static_cast<long>(area_->SendScintilla(
-        QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line.resultLine)));
+    const qsizetype start = area_->lineStart(long(line.resultLine));
     for (const ByteSpan& span : line.resultSpans)
-        area_->SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE,
-                             start + static_cast<long>(span.start), static_cast<long>(span.length));
+        area_->fillIndicator(start + span.start, span.length);
 }
 
 void DiffView::markVisible() {
     const QByteArrayView object = object_ ? object_() : QByteArrayView();
-    const long first = area_->SendScintilla(
+    const long shown = area_->SendScintilla(
         QsciScintilla::SCI_DOCLINEFROMVISIBLE,
         static_cast<unsigned long>(area_->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE)));
-    const long last = first + area_->SendScintilla(QsciScintilla::SCI_LINESONSCREEN) + 1;
+    const long first = area_->textLine(shown);
+    const long last = area_->textLine(std::min<long>(
+        shown + area_->SendScintilla(QsciScintilla::SCI_LINESONSCREEN) + 1, area_->lines() - 1));
     auto it =
         std::lower_bound(lazy_.begin(), lazy_.end(), qsizetype(first),
                          [](const LineDiff& l, qsizetype line) { return l.resultLine < line; });
@@ -136,8 +133,7 @@ void DiffView::clear() {
     area_->markerDeleteAll(changedMarker_);
     area_->markerDeleteAll(addedMarker_);
     area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, charIndicator_);
-    area_->SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0L,
-                         static_cast<long>(area_->byteLength()));
+    area_->clearIndicator();
     area_->clearAnnotations();
 }
 
@@ -146,7 +142,7 @@ void DiffView::show(const TextDiff& diff, QByteArrayView object) {
     shown_ = true;
     area_->setAnnotationDisplay(QsciScintilla::AnnotationBoxed);
     area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, charIndicator_);
-    const int lastLine = std::max(0, area_->lines() - 1);
+    const int lastLine = std::max(0, int(area_->lineCount()) - 1);
     objectStarts_ = lineStarts(object);
     const std::vector<qsizetype>& starts = objectStarts_;
     // Removed lines gathered under the result line before them; those before the first line go
@@ -164,7 +160,8 @@ void DiffView::show(const TextDiff& diff, QByteArrayView object) {
             continue;
         }
         const int at = static_cast<int>(line.resultLine);
-        area_->markerAdd(at, line.change == LineChange::Added ? addedMarker_ : changedMarker_);
+        area_->markerAdd(int(area_->shownLine(at)),
+                         line.change == LineChange::Added ? addedMarker_ : changedMarker_);
         if (line.change != LineChange::Changed)
             continue;
         if (diff.changed > EagerLines) {
@@ -183,7 +180,8 @@ void DiffView::show(const TextDiff& diff, QByteArrayView object) {
         removed[0] = lines + removed[0];
     }
     for (const auto& [line, texts] : removed)
-        area_->annotate(line, texts.join(QLatin1Char('\n')), *removedStyle_);
+        area_->annotate(int(area_->lastShownLine(line)), texts.join(QLatin1Char('\n')),
+                        *removedStyle_);
     if (!lazy_.empty())
         markVisible();
 }

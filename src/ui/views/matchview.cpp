@@ -26,8 +26,7 @@ void MatchView::clear() {
         return;
     shown_ = 0;
     area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, indicator_);
-    area_->SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0L,
-                         static_cast<long>(area_->byteLength()));
+    area_->clearIndicator();
 }
 
 void MatchView::show(const GrepMatches& found) {
@@ -39,9 +38,7 @@ void MatchView::show(const GrepMatches& found) {
     qsizetype runStart = -1, runEnd = -1;
     const auto fill = [&] {
         if (runStart >= 0)
-            // Scintilla positions are the text's byte offsets in UTF-8 mode.
-            area_->SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE, static_cast<long>(runStart),
-                                 static_cast<long>(runEnd - runStart));
+            area_->fillIndicator(runStart, runEnd - runStart);
     };
     for (const GrepMatch& m : found.matches) {
         if (m.offset + m.length > size)

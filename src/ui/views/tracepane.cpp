@@ -170,8 +170,9 @@ void TracePane::mark(TextArea* area, int marker, int line) {
     area->markerDeleteAll(marker);
     if (line < 0)
         return;
-    area->markerAdd(line, marker);
-    area->ensureLineVisible(line);
+    const int shown = int(area->shownLine(line));
+    area->markerAdd(shown, marker);
+    area->ensureLineVisible(shown);
 }
 
 } // namespace ruvex

@@ -569,7 +569,7 @@ void PanelWindow::editDelete() {
 }
 
 void PanelWindow::editSelectAll() {
-    ruvex::editSelectAll(editTargetOf(focusedIn(this)), countedLength(editor_->bytes()));
+    ruvex::editSelectAll(editTargetOf(focusedIn(this)), countedLength(editor_->shownBytes()));
 }
 
 void PanelWindow::editUndo() {
