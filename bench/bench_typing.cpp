@@ -2,7 +2,7 @@
 // real program connected: title, keeper, auto-run, lexers, marks) beside a bare QsciScintilla
 // given the same bytes: the CPU the process spends from the key until the edit is painted and
 // the events it brought are done, medians. The same for a single long line.
-//   bench_typing [--reps N] [--sizes MB,MB,...] [--line MB]
+//   bench_typing [--reps N] [--sizes MB,MB,...] [--line MB] [--panel-only]
 #include "benchutil.h"
 
 #include "core/common.h"
@@ -95,6 +95,8 @@ double lineArgument(int argc, char** argv) {
     return 50;
 }
 
+bool panelOnly = false; // --panel-only: the bare component is not measured
+
 void measure(double mb, bool oneLine, int reps) {
     const QByteArray bytes = textBytes(qsizetype(mb * 1048576), oneLine);
     QTemporaryDir dir;
@@ -129,23 +131,43 @@ void measure(double mb, bool oneLine, int reps) {
 
     QsciScintilla bare;
     bare.setUtf8(true);
-    bare.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()),
-                       bytes.constData());
-    bare.resize(panel->size());
-    bare.show();
+    const auto showBare = [&] {
+        bare.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT,
+                           static_cast<unsigned long>(bytes.size()), bytes.constData());
+        bare.resize(panel->size());
+        bare.show();
+        QCoreApplication::processEvents();
+    };
+    // Beside a shown long line any focus change repaints it, seconds each: on one line the two
+    // are measured one after the other, the bare component shown only for its turn.
+    const bool apart = oneLine || panelOnly;
+    if (!apart)
+        showBare();
     QCoreApplication::processEvents();
 
     std::vector<double> panelCpu, bareCpu, panelWall, bareWall;
+    const auto keep = [&](int i, std::vector<double>& cpu, std::vector<double>& wall, Key k) {
+        if (i == 0)
+            return; // the first key lays out the end of the text
+        cpu.push_back(k.cpu);
+        wall.push_back(k.wall);
+    };
     for (int i = 0; i < reps + 1; ++i) {
         Key p, b;
-        bench::alternate(
-            i, [&] { p = typeAtEnd(panel); }, [&] { b = typeAtEnd(&bare); });
-        if (i == 0)
-            continue; // the first key lays out the end of the text
-        panelCpu.push_back(p.cpu);
-        bareCpu.push_back(b.cpu);
-        panelWall.push_back(p.wall);
-        bareWall.push_back(b.wall);
+        if (apart)
+            p = typeAtEnd(panel);
+        else
+            bench::alternate(
+                i, [&] { p = typeAtEnd(panel); }, [&] { b = typeAtEnd(&bare); });
+        keep(i, panelCpu, panelWall, p);
+        if (!apart)
+            keep(i, bareCpu, bareWall, b);
+    }
+    if (apart && !panelOnly) {
+        app->objectWindow()->hide();
+        showBare();
+        for (int i = 0; i < reps + 1; ++i)
+            keep(i, bareCpu, bareWall, typeAtEnd(&bare));
     }
     const double pc = medianOf(panelCpu), bc = medianOf(bareCpu);
     std::printf("%s %5.0f MB  one key at the end, CPU until painted and idle, median of %d\n",
@@ -169,6 +191,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const int reps = bench::repsArgument(argc, argv, 5);
+    for (int i = 1; i < argc; ++i)
+        panelOnly = panelOnly || std::string_view(argv[i]) == "--panel-only";
     for (double mb : sizesArgument(argc, argv))
         measure(mb, false, reps);
     const double line = lineArgument(argc, argv);

@@ -51,6 +51,8 @@ inline int repsArgument(int argc, char** argv, int fallback) {
 }
 
 inline double medianOf(std::vector<double> v) {
+    if (v.empty())
+        return 0;
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }

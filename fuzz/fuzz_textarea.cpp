@@ -112,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!readOnly && text.size() <= 64 * 1024) {
         area->SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
                             static_cast<unsigned long>(dice.below(text.size() + 1)));
-        const qsizetype at = area->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+        const qsizetype at =
+            area->textPosition(area->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
         FUZZ_CHECK(at >= 0 && at <= text.size());
         area->SendScintilla(QsciScintillaBase::SCI_NEWLINE);
         const QByteArray eol = area->eolMode() == QsciScintilla::EolWindows ? "\r\n"
@@ -121,6 +122,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(area->bytes() == QByteArrayView(text.left(at) + eol + text.mid(at)));
         area->SendScintilla(QsciScintillaBase::SCI_UNDO);
         FUZZ_CHECK(area->bytes() == QByteArrayView(text));
+    }
+
+    // Edits anywhere, over the breaks of a long line's pieces too; Undo of all of them gives
+    // back the loaded bytes and Redo the edited ones, never a break of the view as a line end.
+    if (!readOnly && dice.below(8) == 0) {
+        for (int i = 0, n = 1 + int(dice.below(12)); i < n; ++i) {
+            const qsizetype size = area->byteLength();
+            const qsizetype at = dice.below(size + 1);
+            const qsizetype end = std::min(size, at + dice.below(64 * 1024));
+            if (dice.below(2)) {
+                const qsizetype from = dice.below(input.size() + 1);
+                area->replaceRange(at, end,
+                                   input.sliced(from, dice.below(input.size() - from + 1)));
+            } else {
+                const qsizetype shown = area->shownPosition(at);
+                area->SendScintilla(QsciScintillaBase::SCI_DELETERANGE,
+                                    static_cast<unsigned long>(shown),
+                                    long(area->shownPosition(end) - shown));
+            }
+        }
+        const QByteArray edited = area->bytes().toByteArray();
+        while (area->isUndoAvailable())
+            area->undo();
+        FUZZ_CHECK(area->bytes() == QByteArrayView(text));
+        while (area->isRedoAvailable())
+            area->redo();
+        FUZZ_CHECK(area->bytes() == QByteArrayView(edited));
     }
     return 0;
 }

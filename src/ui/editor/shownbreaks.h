@@ -11,7 +11,7 @@ namespace ruvex {
 // the editing component
 // lays out a whole line at each paint and after each edit of it, seconds for a line of some
 // megabytes.
-inline constexpr qsizetype ShownLineLimit = 64 * 1024;
+inline constexpr qsizetype ShownLineLimit = 16 * 1024;
 
 // Where an edit comes from, as the editing component tells it.
 enum class EditOrigin { User, Undo, Redo };

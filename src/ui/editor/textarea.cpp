@@ -2,18 +2,17 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontInfo>
-#include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPalette>
 #include <Qsci/qscilexer.h>
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace ruvex {
@@ -72,6 +71,23 @@ qsizetype countedLength(QByteArrayView bytes) {
         p += k;
     }
     return n;
+}
+
+qsizetype characterCount(QByteArrayView bytes) {
+    // Every byte but a continuation byte (10xxxxxx) starts a character: eight bytes at a time,
+    // the lines of a megabyte are counted as the caret moves.
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    qsizetype continuations = 0;
+    constexpr std::uint64_t High = 0x8080808080808080ULL;
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        continuations += std::popcount(w & ~(w << 1) & High);
+    }
+    for (; p < end; ++p)
+        continuations += (static_cast<unsigned char>(*p) & 0xC0) == 0x80;
+    return bytes.size() - continuations;
 }
 
 namespace {
@@ -376,25 +392,19 @@ void TextArea::clearIndicator() {
     SendScintilla(SCI_INDICATORCLEARRANGE, 0UL, SendScintilla(SCI_GETLENGTH));
 }
 
-void TextArea::copy() {
-    // A rectangle's rows are the component's to join.
-    if (breaks_.empty() || SendScintilla(SCI_SELECTIONISRECTANGLE)) {
-        QsciScintilla::copy();
-        return;
-    }
-    if (hasSelectedText())
-        QGuiApplication::clipboard()->setText(QString::fromUtf8(selectedBytes()));
-}
-
-void TextArea::cut() {
-    if (breaks_.empty() || SendScintilla(SCI_SELECTIONISRECTANGLE) || isReadOnly()) {
-        QsciScintilla::cut();
-        return;
-    }
-    if (!hasSelectedText())
-        return;
-    copy();
-    removeSelectedText();
+QMimeData* TextArea::toMimeData(const QByteArray& text, bool rectangular) const {
+    // A rectangle's rows, and a text that is not the selection's (a line copied), are the
+    // component's to give.
+    if (breaks_.empty() || rectangular)
+        return QsciScintilla::toMimeData(text, rectangular);
+    const qsizetype start = SendScintilla(SCI_GETSELECTIONSTART);
+    const qsizetype end = SendScintilla(SCI_GETSELECTIONEND);
+    const QByteArrayView shown = shownBytes().sliced(start, end - start);
+    // The component's copy of the selection ends at a NUL byte.
+    if (!shown.startsWith(text))
+        return QsciScintilla::toMimeData(text, rectangular);
+    return QsciScintilla::toMimeData(breaks_.strip(shownBytes(), start, start + text.size()),
+                                     false);
 }
 
 void TextArea::setPlaceholder(const QString& text) {
@@ -485,19 +495,8 @@ template <class Edit> void TextArea::quietEdit(Edit&& edit) {
 }
 
 void TextArea::keyPressEvent(QKeyEvent* event) {
-    if (!breaks_.empty()) {
-        if (event->matches(QKeySequence::Copy)) {
-            copy();
-            event->accept();
-            return;
-        }
-        if (event->matches(QKeySequence::Cut)) {
-            quietEdit([&] { cut(); });
-            event->accept();
-            return;
-        }
+    if (!breaks_.empty())
         stepOverBreak(event);
-    }
     quietEdit([&] { QsciScintilla::keyPressEvent(event); });
 }
 
@@ -563,11 +562,9 @@ TextArea::Place TextArea::caretPlace() const {
     while (start > 0 && breaks_.isBreak(start - 1))
         start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(--line));
     // Counted over the bytes: the component's own count walks the line character by character.
-    const auto* p = static_cast<const unsigned char*>(reinterpret_cast<const void*>(
+    const auto* p = static_cast<const char*>(reinterpret_cast<const void*>(
         SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), pos - start)));
-    long column = 1;
-    for (long i = 0; p && i < pos - start; ++i)
-        column += (p[i] & 0xC0) != 0x80;
+    const long column = 1 + long(p ? characterCount(QByteArrayView(p, pos - start)) : 0);
     const qsizetype pieces = breaks_.before(pos) - breaks_.before(start);
     return {line - long(breaks_.before(start)) + 1, column - long(pieces)};
 }
@@ -595,7 +592,7 @@ void TextArea::showPlaceholder() {
         return;
     // Only over the text as it was loaded: one the user emptied is the user's empty text. A text
     // of one line end is an empty one to the eye (the bytes stay as they are).
-    const QByteArrayView text = bytes();
+    const QByteArrayView text = byteLength() <= 2 ? bytes() : QByteArrayView("x");
     const bool blank = text.isEmpty() || text == "\n" || text == "\r" || text == "\r\n";
     placeholder_->setVisible(!placeholder_->text().isEmpty() && blank && !isModified());
 }

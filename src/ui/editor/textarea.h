@@ -26,6 +26,9 @@ bool wrapsByDefault(QByteArrayView bytes);
 // a lone CR) counting two: the measure of Select All.
 qsizetype countedLength(QByteArrayView bytes);
 
+// Characters of UTF-8 bytes: every byte that is not a continuation byte.
+qsizetype characterCount(QByteArrayView bytes);
+
 // The text area of every window: the user's bytes exactly as they are (invalid UTF-8 and NUL
 // included, each line keeping its own line end), wrapped at the window's width when small.
 // A line longer than ShownLineLimit is shown in pieces: the breaks between them are the view's,
@@ -127,10 +130,6 @@ public:
     // Puts the caret at the place (clamped to the text), scrolled into view.
     void goTo(Place place);
 
-    // The text's bytes of the selection go to the clipboard, never a break of the view.
-    void copy() override;
-    void cut() override;
-
 signals:
     void wrappedChanged(bool wrapped);
     void differsChanged(bool differs);
@@ -142,6 +141,8 @@ protected:
     // Typing in a big text: see quietEdit.
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    // The selection copied, cut or dragged is the text's bytes, never a break of the view.
+    QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
 
 private:
     void showPlaceholder();

@@ -106,6 +106,12 @@ TEST(LongLines, AreShownInPiecesAndKeepEveryByte) {
     EXPECT_TRUE(area.selectedBytes() == text.mid(3, text.size() - 5));
     area.copy();
     EXPECT_TRUE(QGuiApplication::clipboard()->text().toUtf8() == text.mid(3, text.size() - 5));
+    // Cut the same, and what stays is the text without them.
+    area.select(10, 3 * ShownLineLimit);
+    area.cut();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().toUtf8() ==
+                text.mid(10, 3 * ShownLineLimit - 10));
+    EXPECT_TRUE(area.bytes() == text.left(10) + text.mid(3 * ShownLineLimit));
 }
 
 // Backspace and Delete beside a break take the character beyond it, as they would without it.

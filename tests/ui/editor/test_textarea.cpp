@@ -99,6 +99,28 @@ TEST(TextArea, CountedLength) {
         EXPECT_EQ(countedLength(c.bytes), c.n) << c.bytes;
 }
 
+// The caret's column: characters, word by word and in the tail alike.
+TEST(TextArea, CharacterCount) {
+    const QByteArray mixed = "\xe6\x97\xa5"
+                             "abc"
+                             "\xf0\x9f\x98\x80"
+                             "\x80\xbf"
+                             "d"; // 13 bytes, 6 characters
+    const struct {
+        QByteArray bytes;
+        qsizetype n;
+    } cases[] = {
+        {"", 0},
+        {"abcdefgh", 8},
+        {mixed, 6}, // 日 a b c 😀 d; the stray continuation bytes start none
+        {mixed + mixed + mixed, 18},
+        {QByteArray(17, '\xbf'), 0},
+        {QByteArray(17, '\xc0'), 17},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(characterCount(c.bytes), c.n) << c.bytes.size();
+}
+
 TEST(TextArea, WrapsSmallTextsOnly) {
     EXPECT_TRUE(wrapsByDefault("short\nlines\n"));
     EXPECT_TRUE(wrapsByDefault(QByteArray(WrapLineLimit, 'x')));
