@@ -127,28 +127,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Edits anywhere, over the breaks of a long line's pieces too; Undo of all of them gives
     // back the loaded bytes and Redo the edited ones, never a break of the view as a line end.
     if (!readOnly && dice.below(8) == 0) {
+        bool edited = false; // else Redo still holds the line break undone above
         for (int i = 0, n = 1 + int(dice.below(12)); i < n; ++i) {
-            const qsizetype size = area->byteLength();
-            const qsizetype at = dice.below(size + 1);
-            const qsizetype end = std::min(size, at + dice.below(64 * 1024));
+            const qsizetype length = area->byteLength();
+            const qsizetype at = dice.below(length + 1);
+            const qsizetype end = std::min(length, at + dice.below(64 * 1024));
             if (dice.below(2)) {
                 const qsizetype from = dice.below(input.size() + 1);
-                area->replaceRange(at, end,
-                                   input.sliced(from, dice.below(input.size() - from + 1)));
+                const QByteArrayView with = input.sliced(from, dice.below(input.size() - from + 1));
+                area->replaceRange(at, end, with);
+                edited = edited || end > at || !with.isEmpty();
             } else {
                 const qsizetype shown = area->shownPosition(at);
                 area->SendScintilla(QsciScintillaBase::SCI_DELETERANGE,
                                     static_cast<unsigned long>(shown),
                                     long(area->shownPosition(end) - shown));
+                edited = edited || end > at;
             }
         }
-        const QByteArray edited = area->bytes().toByteArray();
+        const QByteArray after = area->bytes().toByteArray();
         while (area->isUndoAvailable())
             area->undo();
         FUZZ_CHECK(area->bytes() == QByteArrayView(text));
-        while (area->isRedoAvailable())
-            area->redo();
-        FUZZ_CHECK(area->bytes() == QByteArrayView(edited));
+        if (edited) {
+            while (area->isRedoAvailable())
+                area->redo();
+            FUZZ_CHECK(area->bytes() == QByteArrayView(after));
+        }
     }
     return 0;
 }
