@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/sendfile.h>
 #include <unistd.h>
 
 namespace ruvex {
@@ -24,6 +26,33 @@ QByteArray shellWord(const QString& text) {
     QByteArray out = text.toLocal8Bit();
     out.replace('\'', "'\\''");
     return '\'' + out + '\'';
+}
+
+// A result file onto the output: by the kernel where the output is a file descriptor (a file, a
+// pipe, a terminal), the bytes not brought through this process; else read and written.
+void resultCopy(const QString& path, QIODevice* out) {
+    QFile result(path);
+    if (!result.open(QIODevice::ReadOnly))
+        return;
+    auto* file = qobject_cast<QFile*>(out);
+    if (file && file->handle() >= 0 && file->flush()) {
+        qint64 left = result.size();
+        while (left > 0) {
+            const ssize_t n = ::sendfile(file->handle(), result.handle(), nullptr,
+                                         std::size_t(std::min<qint64>(left, 1 << 30)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            left -= n;
+        }
+        if (left == 0)
+            return;
+        // An output sendfile cannot write to (one opened for appending): on from where it got.
+        result.seek(result.size() - left);
+    }
+    while (!result.atEnd())
+        out->write(result.read(1 << 20));
 }
 
 bool writeFile(const QString& path, QByteArrayView bytes) {
@@ -145,6 +174,8 @@ void ApplyRun::start() {
         // file's bytes), temp.bat, Result.$$$. It says on one line which job it was and how its
         // tool ended; placing the result is this program's, so that each file is written whole
         // or not at all.
+        const bool keepsOriginal =
+            job_.output == ApplyJob::Output::InPlace && !job_.suffix.isEmpty();
         const QByteArray job =
             "w=" + folder + "/$1\n" + "mkdir \"$w\" && cp " + folder + "/Script.\\$\\$\\$ " +
             folder +
@@ -156,7 +187,10 @@ void ApplyRun::start() {
             "chmod u+rw \"$w/Object.\\$\\$\\$\"\n"
             ": >\"$w/Result.\\$\\$\\$\"\n"
             "(cd \"$w\" && exec sh temp.bat) </dev/null >>\"$w/console\" 2>&1\n"
-            "echo \"$1 $?\"\n";
+            "s=$?\n" +
+            // The copy goes with its job, on the job's core, unless it is the original to keep.
+            (keepsOriginal ? QByteArray() : QByteArray("rm -f \"$w/Object.\\$\\$\\$\"\n")) +
+            "echo \"$1 $s\"\n";
         parallel += " sh " + folder + "/job.sh '{#}' '{}'\n";
         if (!writeFile(run_ + QStringLiteral("/Script.$$$"), job_.script) ||
             !writeFile(run_ + QStringLiteral("/temp.bat"), batch) ||
@@ -247,7 +281,8 @@ void ApplyRun::readLines() {
 
 void ApplyRun::jobDone(qsizetype index, const QByteArray& how) {
     ++finished_;
-    bytes_ += QFileInfo(objectPath(index)).size();
+    const QDir base(job_.baseDir.isEmpty() ? QDir::currentPath() : job_.baseDir);
+    bytes_ += QFileInfo(base.absoluteFilePath(job_.files[index])).size();
     if (how == "0") {
         if (job_.output == ApplyJob::Output::Standard)
             done_[std::size_t(index)] = 1;
@@ -262,13 +297,8 @@ void ApplyRun::jobDone(qsizetype index, const QByteArray& how) {
     }
     // The results on standard output in the files' order, each as soon as those before it are.
     while (nextOut_ < job_.files.size() && done_[std::size_t(nextOut_)] != 0) {
-        if (done_[std::size_t(nextOut_)] == 1) {
-            QFile result(resultPath(nextOut_));
-            if (result.open(QIODevice::ReadOnly)) {
-                while (!result.atEnd())
-                    out_->write(result.read(1 << 20));
-            }
-        }
+        if (done_[std::size_t(nextOut_)] == 1)
+            resultCopy(resultPath(nextOut_), out_);
         removeJob(nextOut_);
         ++nextOut_;
     }
