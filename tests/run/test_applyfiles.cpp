@@ -65,5 +65,36 @@ TEST(ApplyRun, OrderFailuresAndTheOutputFolder) {
               QStringList{"sub"});
 }
 
+// Results onto a file as onto a pipe: a file opened for appending (which the kernel's copy
+// refuses) gets them as one opened afresh does, after what it held.
+TEST(ApplyRun, ResultsOntoAFileAppendedOrNot) {
+    test::ProgramFolder folder;
+    const QString dir = folder.appDir();
+    test::writeBytes(dir + QStringLiteral("one"), "one\n");
+    test::writeBytes(dir + QStringLiteral("two"), QByteArray(300000, 'x') + "two\n");
+    ApplyJob job;
+    job.script = "{ print toupper($0) }\n";
+    job.commandTemplate = QStringLiteral("gawk -f scr obj > res");
+    job.files = {dir + QStringLiteral("one"), dir + QStringLiteral("two")};
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append ? "appended" : "afresh");
+        const QString path = dir + QStringLiteral("out.txt");
+        test::writeBytes(path, "before\n");
+        QFile out(path);
+        ASSERT_TRUE(
+            out.open(append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate));
+        QBuffer err;
+        err.open(QIODevice::WriteOnly);
+        ApplyRun run(job, &out, &err, false);
+        QSignalSpy finished(&run, &ApplyRun::finished);
+        run.start();
+        ASSERT_TRUE(finished.wait(60000));
+        out.close();
+        EXPECT_EQ(run.exitStatus(), ApplyAllDone) << err.data();
+        EXPECT_TRUE(test::readBytes(path) == (append ? QByteArray("before\n") : QByteArray()) +
+                                                 "ONE\n" + QByteArray(300000, 'X') + "TWO\n");
+    }
+}
+
 } // namespace
 } // namespace ruvex
