@@ -91,6 +91,11 @@ void ShownBreaks::insertedSplit() {
     pending_.clear();
 }
 
+void ShownBreaks::insertedBreak(qsizetype at) {
+    pending_.assign(1, at);
+    insertedSplit();
+}
+
 void ShownBreaks::cleared(qsizetype length, bool undoable) {
     if (undoable && length > 0) {
         done_.push_back(Edit{0, length, false, at_});

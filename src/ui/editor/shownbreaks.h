@@ -34,6 +34,10 @@ public:
     void setLineSoFar(qsizetype bytes) { lineSoFar_ = bytes; }
     // The split bytes inserted by an edit of the user's, just announced by inserting().
     void insertedSplit();
+    // A break put in by an edit of the user's of one '\n', just announced by inserting().
+    void insertedBreak(qsizetype at);
+    // The breaks the last split put in, in the positions of its bytes.
+    const std::vector<qsizetype>& splitBreaks() const { return pending_; }
     // The piece appended, as split gave it; undoable when the component keeps undo history.
     void appended(qsizetype at, qsizetype length, bool undoable);
     // The whole buffer emptied.

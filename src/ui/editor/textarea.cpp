@@ -6,6 +6,7 @@
 #include <QFontInfo>
 #include <QHash>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPalette>
@@ -494,7 +495,47 @@ template <class Edit> void TextArea::quietEdit(Edit&& edit) {
     }
 }
 
+void TextArea::paste() {
+    if (isReadOnly()) {
+        QsciScintilla::paste();
+        return;
+    }
+    const long first = SendScintilla(SCI_LINEFROMPOSITION, SendScintilla(SCI_GETSELECTIONSTART));
+    SendScintilla(SCI_BEGINUNDOACTION);
+    QsciScintilla::paste();
+    splitLines(first, SendScintilla(SCI_LINEFROMPOSITION, SendScintilla(SCI_GETCURRENTPOS)));
+    SendScintilla(SCI_ENDUNDOACTION);
+}
+
+void TextArea::splitLines(long first, long last) {
+    for (long line = last; line >= first; --line) {
+        const qsizetype start =
+            SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+        const qsizetype end =
+            SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+        if (end - start <= ShownLineLimit)
+            continue;
+        breaks_.setLineSoFar(0);
+        breaks_.split(shownBytes().sliced(start, end - start), start);
+        // In the order split gave them: each position counts the breaks before it.
+        const std::vector<qsizetype> at = breaks_.splitBreaks();
+        for (qsizetype b : at) {
+            const qsizetype length = SendScintilla(SCI_GETLENGTH);
+            SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(b), long(b));
+            SendScintilla(SCI_REPLACETARGET, 1UL, "\n");
+            if (SendScintilla(SCI_GETLENGTH) != length + 1)
+                return;
+            breaks_.insertedBreak(b);
+        }
+    }
+}
+
 void TextArea::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste)) {
+        quietEdit([&] { paste(); });
+        event->accept();
+        return;
+    }
     if (!breaks_.empty())
         stepOverBreak(event);
     quietEdit([&] { QsciScintilla::keyPressEvent(event); });

@@ -141,6 +141,12 @@ protected:
     // Typing in a big text: see quietEdit.
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+
+public:
+    // A pasted long line is shown in pieces as a loaded one: one step for Undo with the paste.
+    void paste() override;
+
+protected:
     // The selection copied, cut or dragged is the text's bytes, never a break of the view.
     QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
 
@@ -159,6 +165,8 @@ private:
     std::pair<qsizetype, qsizetype> shownRange(qsizetype start, qsizetype end) const;
     // Backspace and Delete next to a break of the view take the text's character beyond it.
     void stepOverBreak(QKeyEvent* event);
+    // Breaks of the view into the buffer's lines [first, last] that are over the limit.
+    void splitLines(long first, long last);
 
     QLabel* placeholder_ = nullptr;
     bool loading_ = false;

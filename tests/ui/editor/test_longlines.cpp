@@ -114,6 +114,31 @@ TEST(LongLines, AreShownInPiecesAndKeepEveryByte) {
     EXPECT_TRUE(area.bytes() == text.left(10) + text.mid(3 * ShownLineLimit));
 }
 
+// A long line pasted is shown in pieces too, and one Undo takes the paste back whole.
+TEST(LongLines, APastedLongLineIsShownInPieces) {
+    const QByteArray pasted = longLine(3 * ShownLineLimit, 'P');
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Ctrl+V" : "paste()");
+        TextArea area;
+        area.setBytes("ab\ncd");
+        area.select(4, 4);
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(pasted));
+        if (byKey)
+            QTest::keyClick(&area, Qt::Key_V, Qt::ControlModifier);
+        else
+            area.paste();
+        const QByteArray expected = "ab\nc" + pasted + "d";
+        EXPECT_TRUE(area.bytes() == expected);
+        EXPECT_GE(area.shownBreaks().count(), 2);
+        EXPECT_LE(longestShownLine(area), ShownLineLimit + 3 + 1);
+        area.undo();
+        EXPECT_TRUE(area.bytes() == "ab\ncd");
+        EXPECT_TRUE(area.shownBreaks().empty());
+        area.redo();
+        EXPECT_TRUE(area.bytes() == expected);
+    }
+}
+
 // Backspace and Delete beside a break take the character beyond it, as they would without it.
 TEST(LongLines, BackspaceAndDeleteTakeACharacterNotABreak) {
     const QByteArray text = QByteArray(ShownLineLimit + 100, 'x') + "yz";
@@ -150,7 +175,7 @@ TEST(LongLines, UndoAndRedoNeverTurnABreakIntoText) {
     const auto edit = [&] {
         const qsizetype size = area.byteLength();
         const qsizetype at = pick(size);
-        switch (pick(6)) {
+        switch (pick(7)) {
         case 0:
             area.select(at, at);
             QTest::keyClicks(&area, QStringLiteral("k"));
@@ -175,6 +200,12 @@ TEST(LongLines, UndoAndRedoNeverTurnABreakIntoText) {
             break;
         case 5:
             area.replaceText(pick(1) ? longLine(ShownLineLimit * 2, 'R') : QByteArray("short\n"));
+            break;
+        case 6:
+            area.select(at, std::min(size, at + pick(100)));
+            QGuiApplication::clipboard()->setText(
+                QString::fromUtf8(longLine(pick(3 * ShownLineLimit), 'C')));
+            area.paste();
             break;
         default: {
             const QByteArray loaded = "L\n" + longLine(ShownLineLimit + pick(1000), 'L');
