@@ -72,7 +72,7 @@ void ScriptMarks::clear() {
     area_->markerDeleteAll(WarningMarker);
     for (const int indicator : {ErrorIndicator, WarningIndicator}) {
         area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, indicator);
-        area_->SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0, area_->byteLength());
+        area_->clearIndicator();
     }
     // The margin stays once shown: the text does not shift sideways as the user types.
     diagnostics_.clear();
@@ -83,21 +83,24 @@ void ScriptMarks::clear() {
 
 void ScriptMarks::set(const QVector<Diagnostic>& diagnostics) {
     clear();
-    const int lines = area_->lines();
+    const long lines = area_->lineCount();
     for (const Diagnostic& d : diagnostics) {
         const int line = d.line - 1;
         if (line < 0 || line >= lines)
             continue; // a message about a line the text no longer has
         const bool warning = d.severity == Diagnostic::Severity::Warning;
-        handles_ << area_->markerAdd(line, warning ? WarningMarker : ErrorMarker);
+        // A line shown in pieces is marked on its first.
+        const int shown = int(area_->shownLine(line));
+        handles_ << area_->markerAdd(shown, warning ? WarningMarker : ErrorMarker);
         diagnostics_ << d;
 
         // The underline: from the column to the end of its word, else the line's text.
-        const long start = area_->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line);
-        const long end = area_->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line);
+        const long start = area_->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, shown);
+        const long end =
+            area_->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, area_->lastShownLine(line));
         long from = start, to = end;
         if (d.column >= 0) {
-            from = std::min(start + d.column, end);
+            from = std::min<long>(area_->shownPosition(area_->textPosition(start) + d.column), end);
             to = area_->SendScintilla(QsciScintilla::SCI_WORDENDPOSITION, from, true);
             if (to <= from)
                 to = from + 1;

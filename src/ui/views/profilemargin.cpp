@@ -69,7 +69,8 @@ void ProfileMargin::show(const std::vector<ProfileLine>& lines) {
         const ProfileLine& line = lines[l];
         if (!line.matched)
             continue;
-        const int at = static_cast<int>(l);
+        // A line shown in pieces has its counts on the first.
+        const int at = static_cast<int>(area_->shownLine(long(l)));
         // Every statement's count: a rule's pattern and the action on its line ("3/2").
         QStringList counts;
         for (const qlonglong count : line.counts)

@@ -200,4 +200,22 @@ TEST_F(ScriptHighlight, MarksOfOneKindLeaveTheOthers) {
     EXPECT_TRUE(at(BracketMarks::Indicator, 0)) << "clearing the errors leaves the brackets";
 }
 
+// The tool's line 3 is marked where line 3 is shown, after a line shown in pieces; the column
+// counts the text's bytes.
+TEST_F(ScriptHighlight, MarksFindTheirLineAfterALongOne) {
+    const QByteArray longLine(3 * ShownLineLimit, 'x');
+    area()->setBytes("s/a/b/\n" + longLine + "\ns/c/ error/\n");
+    ASSERT_FALSE(area()->shownBreaks().empty());
+    Diagnostic error;
+    error.line = 3;
+    error.column = 4;
+    error.message = QStringLiteral("sed: -e expression #1, char 4: unknown option to `s'");
+    scriptWindow()->marks().set({error});
+    EXPECT_EQ(scriptWindow()->marks().markedLines(), QVector<int>{int(area()->lines()) - 2});
+    const qsizetype column = area()->shownPosition(area()->lineStart(2) + 4);
+    EXPECT_NE(area()->SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT,
+                                    long(ScriptMarks::ErrorIndicator), long(column)),
+              0);
+}
+
 } // namespace
