@@ -55,6 +55,18 @@ void resultCopy(const QString& path, QIODevice* out) {
         out->write(result.read(1 << 20));
 }
 
+// A work file's bytes, mapped rather than read: a result of gigabytes is written out from the
+// page cache, not from this process's memory. Read into *read where it cannot be mapped.
+QByteArrayView fileBytes(QFile& file, QByteArray* read) {
+    const qint64 size = file.size();
+    if (size == 0)
+        return {};
+    if (const uchar* mapped = file.map(0, size))
+        return QByteArrayView(reinterpret_cast<const char*>(mapped), size);
+    *read = file.readAll();
+    return *read;
+}
+
 bool writeFile(const QString& path, QByteArrayView bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes.data(), bytes.size()) == bytes.size() &&
@@ -331,7 +343,8 @@ void ApplyRun::place(qsizetype index) {
         fail(index, result.errorString());
         return;
     }
-    const QByteArray bytes = result.readAll();
+    QByteArray read;
+    const QByteArrayView bytes = fileBytes(result, &read);
     Failure failure;
     if (job_.output == ApplyJob::Output::Folder && !QDir().mkpath(QFileInfo(to).absolutePath())) {
         fail(index, QStringLiteral("cannot make the folder of %1").arg(to));
@@ -340,8 +353,9 @@ void ApplyRun::place(qsizetype index) {
     if (job_.output == ApplyJob::Output::InPlace && !job_.suffix.isEmpty()) {
         // The original beside it, as the tool read it, before the file is replaced.
         QFile original(objectPath(index));
+        QByteArray originalRead;
         if (!original.open(QIODevice::ReadOnly) ||
-            !fileWriteSafe(to + job_.suffix, original.readAll(), &failure)) {
+            !fileWriteSafe(to + job_.suffix, fileBytes(original, &originalRead), &failure)) {
             fail(index, failure ? failure.reason : original.errorString());
             return;
         }
