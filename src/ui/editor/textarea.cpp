@@ -569,8 +569,16 @@ void TextArea::placePlaceholder() {
     placeholder_->move(left + 4, 1);
 }
 
+void TextArea::setMarginTextTaken(bool taken) {
+    marginTextTaken_ = taken;
+    fitLineNumbers();
+}
+
 void TextArea::setLineNumbersShown(bool shown) {
     lineNumbers_ = shown;
+    if (piecesNumbered_)
+        SendScintilla(SCI_MARGINTEXTCLEARALL);
+    piecesNumbered_ = false;
     setMarginType(0, NumberMargin);
     numberDigits_ = 0;
     if (!shown)
@@ -581,9 +589,10 @@ void TextArea::setLineNumbersShown(bool shown) {
 void TextArea::fitLineNumbers() {
     if (!lineNumbers_)
         return;
+    numberPieces();
     // At least three digits, so that the text does not shift while a short text grows.
     int digits = 3;
-    for (long n = lines(); n >= 1000; n /= 10)
+    for (long n = lineCount(); n >= 1000; n /= 10)
         ++digits;
     if (digits == numberDigits_)
         return;
@@ -593,6 +602,37 @@ void TextArea::fitLineNumbers() {
                                      widest.constData());
     setMarginWidth(0, int(width) + 8);
     placePlaceholder();
+}
+
+void TextArea::numberPieces() {
+    // A line's text is every text margin's: while another margin shows texts, and past a count
+    // of lines that would make each new line slow, the buffer's lines are numbered.
+    constexpr long MostNumbered = 50000;
+    const long shown = lines();
+    if (breaks_.empty() || marginTextTaken_ || shown > MostNumbered) {
+        if (piecesNumbered_) {
+            piecesNumbered_ = false;
+            SendScintilla(SCI_MARGINTEXTCLEARALL);
+            setMarginType(0, NumberMargin);
+        }
+        return;
+    }
+    // The text's own numbers; a piece after a line's first has none.
+    piecesNumbered_ = true;
+    setMarginType(0, TextMarginRightJustified);
+    const std::vector<qsizetype>& at = breaks_.positions();
+    std::size_t k = 0;
+    long number = 0;
+    for (long line = 0; line < shown; ++line) {
+        const qsizetype start =
+            SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+        while (k < at.size() && at[k] < start - 1)
+            ++k;
+        const bool piece = line > 0 && k < at.size() && at[k] == start - 1;
+        const QByteArray text = piece ? QByteArray() : QByteArray::number(++number);
+        SendScintilla(SCI_MARGINSETTEXT, static_cast<unsigned long>(line), text.constData());
+        SendScintilla(SCI_MARGINSETSTYLE, static_cast<unsigned long>(line), long(STYLE_LINENUMBER));
+    }
 }
 
 TextArea::Place TextArea::caretPlace() const {

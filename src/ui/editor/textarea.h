@@ -120,6 +120,9 @@ public:
     // Line numbers in the first margin, as wide as the last line's number needs.
     void setLineNumbersShown(bool shown);
     bool lineNumbersShown() const { return lineNumbers_; }
+    // Another margin shows the lines' texts (they are every text margin's): the numbers are
+    // then the buffer's lines, pieces counted.
+    void setMarginTextTaken(bool taken);
     // The caret's line and column, from 1; the column counts characters, not bytes.
     struct Place {
         long line = 1;
@@ -154,6 +157,8 @@ private:
     void showPlaceholder();
     void placePlaceholder();
     void fitLineNumbers();
+    // In a text with lines in pieces, each line of the text numbered on its first piece.
+    void numberPieces();
     // Runs a key's edit with the component's change notices held back: each one counts the
     // characters from the text's start for assistive tools, a second per key in 100 MB. Whoever
     // listens is told after the key as before (textChanged, linesChanged). With an assistive
@@ -177,7 +182,9 @@ private:
     int stepToken_ = 0;
     bool differsTold_ = false;
     bool lineNumbers_ = false;
+    bool marginTextTaken_ = false;
     int numberDigits_ = 0;
+    bool piecesNumbered_ = false;
     int changeNotices_ = 0; // text changes announced so far (before they are made)
     ShownBreaks breaks_;
     mutable QByteArray text_; // the text without the breaks, when there are some

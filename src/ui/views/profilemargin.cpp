@@ -58,12 +58,14 @@ void ProfileMargin::clear() {
     area_->clearMarginText();
     area_->markerDeleteAll(neverMarker_);
     area_->setMarginWidth(Margin, 0);
+    area_->setMarginTextTaken(false);
 }
 
 void ProfileMargin::show(const std::vector<ProfileLine>& lines) {
     clear();
     showing_ = true;
     shown_ = true;
+    area_->setMarginTextTaken(true);
     QString widest;
     for (std::size_t l = 0; l < lines.size(); ++l) {
         const ProfileLine& line = lines[l];

@@ -101,6 +101,25 @@ TEST(LongLines, AreShownInPiecesAndKeepEveryByte) {
     area.goTo({3, 2});
     EXPECT_EQ(area.caretPlace(), (TextArea::Place{3, 2}));
 
+    // The margin numbers the text's lines, each on its first piece.
+    area.setLineNumbersShown(true);
+    const auto number = [&](long line) {
+        char shown[32] = {};
+        const long n = area.SendScintilla(QsciScintilla::SCI_MARGINGETTEXT,
+                                          static_cast<unsigned long>(line), shown);
+        return QByteArray(shown, int(std::clamp(n, 0L, 31L)));
+    };
+    EXPECT_EQ(area.marginType(0), QsciScintilla::TextMarginRightJustified);
+    EXPECT_EQ(number(0), "1");
+    EXPECT_EQ(number(1), "2");
+    EXPECT_EQ(number(2), "");
+    EXPECT_EQ(number(area.lines() - 1), "3");
+    // While a profile's counts take the lines' texts, the margin numbers the buffer's lines.
+    area.setMarginTextTaken(true);
+    EXPECT_EQ(area.marginType(0), QsciScintilla::NumberMargin);
+    area.setMarginTextTaken(false);
+    EXPECT_EQ(number(area.lines() - 1), "3");
+
     // Copy takes the text's bytes, Select All the whole of it.
     area.select(3, text.size() - 2);
     EXPECT_TRUE(area.selectedBytes() == text.mid(3, text.size() - 5));
