@@ -2,6 +2,25 @@
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# A work folder ($work) with a program folder in it ($prog, named $2) holding the executable $1;
+# at exit the program and the Xvfb this script started are ended, by their ids, and the work
+# folder goes.
+e2e_workplace() {
+    work=$(mktemp -d "${TMPDIR:-/tmp}/ruvex e2e.XXXXXX")
+    xvfb_pid=""
+    app_pid=""
+    trap e2e_cleanup EXIT
+    prog="$work/$2"
+    mkdir -p "$prog"
+    cp "$1" "$prog/ruvex"
+}
+e2e_cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+
 # Waits up to $1 tenths of a second for the command after it to succeed.
 wait_for() {
     local tenths=$1

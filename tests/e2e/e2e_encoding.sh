@@ -7,21 +7,9 @@ set -uo pipefail
 . "$(dirname "$0")/common.sh"
 exe=$1
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ruvex e2e.XXXXXX")
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-prog="$work/program folder"
+e2e_workplace "$exe" "program folder"
 files="$work/files"
-mkdir -p "$prog" "$files"
-cp "$exe" "$prog/ruvex"
+mkdir -p "$files"
 
 printf 'CAT,cat obj > res,txt\n' >"$prog/Ruvex.cfg"
 : >"$files/empty.sh"

@@ -8,20 +8,7 @@ set -uo pipefail
 . "$(dirname "$0")/common.sh"
 exe=$1
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ruvex e2e.XXXXXX")
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-prog="$work/prog"
-mkdir -p "$prog"
-cp "$exe" "$prog/ruvex"
+e2e_workplace "$exe" prog
 object="$work/日本語.txt"
 printf '日本語 cat\r\nかな cat cat\r\n最後\r\n' >"$object"
 printf '%s\n%s\n%s\n' "" "$object" "" >"$prog/Ruvex.cf2"

@@ -6,20 +6,7 @@ set -uo pipefail
 . "$(dirname "$0")/common.sh"
 exe=$1
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ruvex e2e.XXXXXX")
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-prog="$work/prog"
-mkdir -p "$prog"
-cp "$exe" "$prog/ruvex"
+e2e_workplace "$exe" prog
 object="$work/long.txt"
 # A CR LF line, then one line of 20 MB without an end (Japanese and ASCII, a character cut off
 # at its very end).
