@@ -30,20 +30,6 @@ namespace {
 
 const QByteArray Script = "s/a/A/g\n";
 
-// Lines of about the given total size, ASCII with some Japanese, each with an "a" to replace.
-QByteArray objectBytes(qsizetype size) {
-    const QByteArray lines[] = {
-        "the cat sat on the mat, and a cat slept\n",
-        "吾輩は猫である。名前はまだ無い。a cat\n",
-        "0123456789 abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ\n",
-    };
-    QByteArray out;
-    out.reserve(size + 128);
-    for (int i = 0; out.size() < size; ++i)
-        out += lines[i % 3];
-    return out;
-}
-
 QByteArray label(qsizetype bytes) {
     return bytes >= 1 << 20 ? QByteArray::number(bytes >> 20) + " MB"
                             : QByteArray::number(bytes >> 10) + " KB";
@@ -81,7 +67,7 @@ struct Target {
 };
 
 void runTurns(Panel& panel, const QString& appDir, qsizetype bytes, int reps, Target target) {
-    const QByteArray object = objectBytes(bytes);
+    const QByteArray object = bench::sampleText(bytes);
     panel.app->objectWindow()->editor()->setBytes(object);
     TextArea* result = panel.app->resultWindow()->editor();
     bench::PaintProbe probe(
@@ -174,7 +160,7 @@ void peakOf50(const QString& dir) {
     const QString report = dir + QStringLiteral("peak.txt");
     QDir().mkpath(prog);
     const qsizetype size = [&] {
-        const QByteArray object = objectBytes(50 << 20);
+        const QByteArray object = bench::sampleText(50 << 20);
         QFile f(objectFile);
         if (!f.open(QIODevice::WriteOnly) || f.write(object) != object.size())
             fail("cannot write the object file");

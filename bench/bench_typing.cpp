@@ -37,22 +37,6 @@ double cpuSeconds() {
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-QByteArray textBytes(qsizetype size, bool oneLine) {
-    const QByteArray lines[] = {
-        "the cat sat on the mat, and a cat slept\n",
-        "吾輩は猫である。名前はまだ無い。a cat\n",
-        "0123456789 abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ\n",
-    };
-    QByteArray out;
-    out.reserve(size + 128);
-    for (int i = 0; out.size() < size; ++i) {
-        out += lines[i % 3];
-        if (oneLine)
-            out.back() = ' ';
-    }
-    return out;
-}
-
 // CPU of one key at the end of the area, until it has painted the edit and the events that the
 // key queued have run; the longest single wait for the event loop is the latency a user feels.
 struct Key {
@@ -98,7 +82,7 @@ double lineArgument(int argc, char** argv) {
 bool panelOnly = false; // --panel-only: the bare component is not measured
 
 void measure(double mb, bool oneLine, int reps) {
-    const QByteArray bytes = textBytes(qsizetype(mb * 1048576), oneLine);
+    const QByteArray bytes = bench::sampleText(qsizetype(mb * 1048576), oneLine);
     QTemporaryDir dir;
     const QString prog = dir.filePath(QStringLiteral("prog"));
     QDir().mkpath(prog);

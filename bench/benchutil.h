@@ -50,6 +50,24 @@ inline int repsArgument(int argc, char** argv, int fallback) {
     return fallback;
 }
 
+// Lines of about the given total size, ASCII with some Japanese, each with an "a" and a "cat";
+// one line when each line end is a blank instead.
+inline QByteArray sampleText(qsizetype size, bool oneLine = false) {
+    const QByteArray lines[] = {
+        "the cat sat on the mat, and a cat slept\n",
+        "吾輩は猫である。名前はまだ無い。a cat\n",
+        "0123456789 abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ\n",
+    };
+    QByteArray out;
+    out.reserve(size + 128);
+    for (int i = 0; out.size() < size; ++i) {
+        out += lines[i % 3];
+        if (oneLine)
+            out.back() = ' ';
+    }
+    return out;
+}
+
 inline double medianOf(std::vector<double> v) {
     if (v.empty())
         return 0;

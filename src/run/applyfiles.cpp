@@ -110,6 +110,14 @@ QString ApplyRun::jobFolder(qsizetype index) const {
 }
 
 // On other hosts a job's input goes as in/<n> and its result and console come back beside it.
+QString ApplyRun::baseFolder() const {
+    return job_.baseDir.isEmpty() ? QDir::currentPath() : job_.baseDir;
+}
+
+QString ApplyRun::sourcePath(qsizetype index) const {
+    return QDir(baseFolder()).absoluteFilePath(job_.files[index]);
+}
+
 QString ApplyRun::objectPath(qsizetype index) const {
     return remote() ? run_ + QStringLiteral("/in/") + QString::number(index + 1)
                     : jobFolder(index) + QStringLiteral("/Object.$$$");
@@ -217,7 +225,7 @@ void ApplyRun::start() {
     group_ = std::make_unique<ProcessGroup>();
     group_->prepare(*parallel_, run_ + QStringLiteral("/apply.sh"), job_.programFolder);
     // The files as given: from the folder the command was given in.
-    parallel_->setWorkingDirectory(job_.baseDir.isEmpty() ? QDir::currentPath() : job_.baseDir);
+    parallel_->setWorkingDirectory(baseFolder());
     parallel_->setStandardInputFile(QProcess::nullDevice());
     connect(parallel_.get(), &QProcess::readyReadStandardOutput, this, &ApplyRun::readLines);
     connect(parallel_.get(), &QProcess::readyReadStandardError, this,
@@ -240,9 +248,8 @@ bool ApplyRun::prepareRemote(const QByteArray& batch) {
         return false;
     // Each input as in/<n>: a link where it can be (the job works on the host's copy), else a
     // copy. One that cannot be read fails in its job, as it would here.
-    const QDir base(job_.baseDir.isEmpty() ? QDir::currentPath() : job_.baseDir);
     for (qsizetype i = 0; i < job_.files.size(); ++i) {
-        const QByteArray from = QFile::encodeName(base.absoluteFilePath(job_.files[i]));
+        const QByteArray from = QFile::encodeName(sourcePath(i));
         const QByteArray to = QFile::encodeName(objectPath(i));
         if (::link(from.constData(), to.constData()) != 0)
             QFile::copy(QFile::decodeName(from), QFile::decodeName(to));
@@ -293,8 +300,7 @@ void ApplyRun::readLines() {
 
 void ApplyRun::jobDone(qsizetype index, const QByteArray& how) {
     ++finished_;
-    const QDir base(job_.baseDir.isEmpty() ? QDir::currentPath() : job_.baseDir);
-    bytes_ += QFileInfo(base.absoluteFilePath(job_.files[index])).size();
+    bytes_ += QFileInfo(sourcePath(index)).size();
     if (how == "0") {
         if (job_.output == ApplyJob::Output::Standard)
             done_[std::size_t(index)] = 1;

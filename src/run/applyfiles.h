@@ -67,6 +67,9 @@ private:
     void showProgress(bool last);
     QString jobFolder(qsizetype index) const;
     bool remote() const { return !job_.hostsFile.isEmpty(); }
+    // The folder the files were named from, and a file's path from there.
+    QString baseFolder() const;
+    QString sourcePath(qsizetype index) const;
     QString objectPath(qsizetype index) const;
     QString resultPath(qsizetype index) const;
     QString consolePath(qsizetype index) const;

@@ -21,6 +21,13 @@ e2e_cleanup() {
     rm -rf "$work"
 }
 
+# The workspace of a start with the object $1 in the object window, the windows where the
+# tests place them.
+e2e_object_workspace() {
+    printf '%s\n%s\n%s\n' "" "$1" "" >"$prog/Ruvex.cf2"
+    printf '6060,1245,10320,6600\n165,2445,15240,7335\n3060,5445,10440,7335\n3,4,0\n' >>"$prog/Ruvex.cf2"
+}
+
 # Waits up to $1 tenths of a second for the command after it to succeed.
 wait_for() {
     local tenths=$1

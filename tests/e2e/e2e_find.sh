@@ -11,8 +11,7 @@ exe=$1
 e2e_workplace "$exe" prog
 object="$work/日本語.txt"
 printf '日本語 cat\r\nかな cat cat\r\n最後\r\n' >"$object"
-printf '%s\n%s\n%s\n' "" "$object" "" >"$prog/Ruvex.cf2"
-printf '6060,1245,10320,6600\n165,2445,15240,7335\n3060,5445,10440,7335\n3,4,0\n' >>"$prog/Ruvex.cf2"
+e2e_object_workspace "$object"
 
 start_xvfb
 start_app

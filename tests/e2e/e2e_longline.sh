@@ -15,8 +15,7 @@ yes '吾輩は猫である a cat, ' | tr -d '\n' | head -c 20000000 >>"$object"
 cp "$object" "$work/original"
 cp "$object" "$work/typed"
 printf 'Z' >>"$work/typed"
-printf '%s\n%s\n%s\n' "" "$object" "" >"$prog/Ruvex.cf2"
-printf '6060,1245,10320,6600\n165,2445,15240,7335\n3060,5445,10440,7335\n3,4,0\n' >>"$prog/Ruvex.cf2"
+e2e_object_workspace "$object"
 
 start_xvfb
 start_app

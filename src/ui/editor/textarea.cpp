@@ -134,11 +134,10 @@ TextArea::TextArea(QWidget* parent) : QsciScintilla(parent) {
     connect(this, &QsciScintilla::modificationChanged, this, &TextArea::tellDiffers);
     setMarginWidth(0, 0);
     connect(this, &QsciScintilla::linesChanged, this, &TextArea::fitLineNumbers);
-    // Told before the change, and during typing only that: the view's breaks follow each edit.
+    // Every change is told before it is made (during typing only then; a load tells none): the
+    // view's breaks follow each edit, and the text without them is made again when asked.
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char*, int length) {
-                if (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))
-                    textStale_ = true;
                 if (!(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
                     return;
                 ++changeNotices_;
@@ -673,8 +672,12 @@ void TextArea::showPlaceholder() {
         return;
     // Only over the text as it was loaded: one the user emptied is the user's empty text. A text
     // of one line end is an empty one to the eye (the bytes stay as they are).
-    const QByteArrayView text = byteLength() <= 2 ? bytes() : QByteArrayView("x");
-    const bool blank = text.isEmpty() || text == "\n" || text == "\r" || text == "\r\n";
+    // Asked of a short text only: a long one is not copied out of its pieces for it.
+    const auto blankText = [this] {
+        const QByteArrayView text = bytes();
+        return text.isEmpty() || text == "\n" || text == "\r" || text == "\r\n";
+    };
+    const bool blank = byteLength() <= 2 && blankText();
     placeholder_->setVisible(!placeholder_->text().isEmpty() && blank && !isModified());
 }
 
