@@ -10,6 +10,20 @@ namespace ruvex {
 
 namespace {
 
+// A line that holds nothing but a "{" (and maybe a comment): where a rule without a pattern
+// opens when its action starts on the next line.
+bool loneBrace(QByteArrayView s) {
+    const qsizetype hash = s.indexOf('#');
+    if (hash >= 0)
+        s = s.first(hash);
+    return s.trimmed() == "{";
+}
+
+bool blankOrComment(QByteArrayView s) {
+    s = s.trimmed();
+    return s.isEmpty() || s.startsWith('#');
+}
+
 QByteArray normalized(QByteArrayView s) {
     QByteArray out;
     for (const char c : s)
@@ -48,6 +62,13 @@ std::vector<ProfileEntry> gawkProfileParse(QByteArrayView profile) {
             continue;
         }
         QByteArray text = line.sliced(textStart).trimmed().toByteArray();
+        if (text == "{" && entry.count >= 0) {
+            // A rule without a pattern: gawk counts its brace.
+            entry.ruleBrace = true;
+            entry.text = text;
+            out.push_back(std::move(entry));
+            continue;
+        }
         if (text.isEmpty() || text.startsWith('#') || text == "{" || text == "}")
             continue;
         // Headers and else run nothing of their own: no count, and not a statement that never ran.
@@ -72,11 +93,13 @@ std::vector<ProfileEntry> gawkProfileParse(QByteArrayView profile) {
 std::vector<ProfileLine> gawkProfileMap(const std::vector<ProfileEntry>& entries,
                                         QByteArrayView script) {
     std::vector<QByteArray> lines;
+    std::vector<QByteArrayView> raw;
     for (qsizetype at = 0; at <= script.size();) {
         qsizetype end = at;
         while (end < script.size() && script[end] != '\n' && script[end] != '\r')
             ++end;
-        lines.push_back(normalized(script.sliced(at, end - at)));
+        raw.push_back(script.sliced(at, end - at));
+        lines.push_back(normalized(raw.back()));
         if (end < script.size() && script[end] == '\r' && end + 1 < script.size() &&
             script[end + 1] == '\n')
             ++end;
@@ -85,7 +108,31 @@ std::vector<ProfileLine> gawkProfileMap(const std::vector<ProfileEntry>& entries
     std::vector<ProfileLine> out(lines.size());
     std::vector<qsizetype> used(lines.size(), 0); // how far each line has been matched
     std::size_t from = 0;
+    // The "{" of a rule without a pattern waits for the rule's first statement: its count goes
+    // to the lone "{" line above that statement, if the brace stands on one.
+    const ProfileEntry* brace = nullptr;
+    const auto placeBrace = [&](std::size_t statementLine) {
+        for (std::size_t l = statementLine;
+             l-- > 0 && !raw[statementLine].trimmed().startsWith('{');) {
+            if (loneBrace(raw[l])) {
+                ProfileLine& line = out[l];
+                if (!line.matched) {
+                    line.count = brace->count;
+                    line.counts.push_back(brace->count);
+                    line.matched = true;
+                }
+                break;
+            }
+            if (!blankOrComment(raw[l]))
+                break;
+        }
+        brace = nullptr;
+    };
     for (const ProfileEntry& entry : entries) {
+        if (entry.ruleBrace) {
+            brace = &entry;
+            continue;
+        }
         const QByteArray want = normalized(entry.text);
         if (want.isEmpty())
             continue;
@@ -108,9 +155,12 @@ std::vector<ProfileLine> gawkProfileMap(const std::vector<ProfileEntry>& entries
                 if (entry.count < 0)
                     line.neverRan = true;
             }
+            if (brace)
+                placeBrace(l);
             from = l;
             break;
         }
+        brace = nullptr;
     }
     return out;
 }

@@ -21,9 +21,11 @@ struct ProfileEntry {
     qlonglong bodyCount = -1; // for a rule's pattern: how often its action ran ("# N")
     QByteArray text;          // without indent
     bool header = false;      // BEGIN, END, else: nothing of its own to count
+    bool ruleBrace = false;   // the "{" of a rule without a pattern, counted as the rule
 };
 
-// Reads a gawk --profile file: the statements, comments and lone braces left out.
+// Reads a gawk --profile file: the statements, comments and lone braces left out, but for the
+// counted "{" that opens a rule without a pattern.
 std::vector<ProfileEntry> gawkProfileParse(QByteArrayView profile);
 
 // A script line and what ran on it.

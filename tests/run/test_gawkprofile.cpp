@@ -48,12 +48,16 @@ TEST(GawkProfile, RealCountsOfRulesLoopsAndFunctions) {
          "3 3! 1 ."},
         // gawk counts a loop by its body, and "} else {" as the branch taken.
         {"loop", "{\n  for (i = 0; i < 3; i++)\n    s += i\n}\nEND { print s }\n", "x\ny\n",
-         ". 6 6 . 1 ."},
+         "2 6 6 . 1 ."},
         {"function, listed last by gawk",
          "function twice(x) {\n  return 2 * x\n}\n{ t += twice($1) }\nEND { print t }\n", "1\n2\n",
          "2 2 . 2 1 ."},
         {"branch never taken", "{\n  if ($1 > 5)\n    big++\n  else\n    small++\n}\n", "1\n2\n",
-         ". 2 -! 2 2 . ."},
+         "2 2 -! 2 2 . ."},
+        // A rule's brace alone on its line has the rule's count, as gawk gives it; one on the
+        // statement's line leaves the statement's count alone.
+        {"brace alone", "{ n++ }\n\n{  # counted\n  if (NR > 1)\n    next\n  m++\n}\n",
+         "a\nb\nc\n", "3 . 3 3 2 1 . ."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

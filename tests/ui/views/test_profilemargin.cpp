@@ -65,6 +65,12 @@ TEST_F(Profile, CountsBesideTheLinesAndNeverRunOnesStandOut) {
     EXPECT_EQ(script()->marginWidth(ProfileMargin::Margin), 0);
 }
 
+// A rule without a pattern whose "{" stands alone has gawk's count on that "{".
+TEST_F(Profile, ALoneBraceOfARuleCarriesItsCount) {
+    profile("{\n  print $1\n}\n", "a\nb\nc\nd\ne\n");
+    EXPECT_EQ(margin(), "5 5 .");
+}
+
 TEST_F(Profile, FailingScriptAndOtherLanguage) {
     profile("/a/ { n++ }\n", "a\n");
     EXPECT_EQ(margin(), "1/1");
