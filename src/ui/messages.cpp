@@ -107,6 +107,25 @@ QString profileCountsTooltip() {
         "アクションを実行した回数)。! はこの行に一度も実行されなかった文があることを示します");
 }
 
+QString diffFirstLineWasLabel() {
+    return QStringLiteral("(1 行目の変更前)");
+}
+
+QString diffLineEndNote(QStringView before, QStringView after) {
+    const auto name = [](QStringView end) {
+        return end.isEmpty() ? QStringLiteral("なし") : end.toString();
+    };
+    return QStringLiteral("⏎ 行末 %1 → %2").arg(name(before), name(after));
+}
+
+QString diffLineEndTooltip(QStringView before, QStringView after) {
+    if (before.isEmpty())
+        return QStringLiteral("この行に行末 %1 が付きました").arg(after);
+    if (after.isEmpty())
+        return QStringLiteral("この行の行末 %1 がなくなりました").arg(before);
+    return QStringLiteral("この行の行末が %1 から %2 に変わりました").arg(before, after);
+}
+
 QString viewStoppedMessage(ViewRun view) {
     switch (view) {
     case ViewRun::Trace:

@@ -183,6 +183,11 @@ QString partialResultToObjectMessage();
 QString selectionChangedMessage();
 // A run's result so far, in the running indicator: "結果 12.3 MB".
 QString resultSoFarText(qint64 bytes);
+// 差分: over the old text of a changed first line (no line stands above it); a line whose line
+// end changed ("CR LF", "LF", "CR", or none), its box and its tooltip.
+QString diffFirstLineWasLabel();
+QString diffLineEndNote(QStringView before, QStringView after);
+QString diffLineEndTooltip(QStringView before, QStringView after);
 // The caret's place in the status bar.
 QString caretPlaceText(long line, long column);
 // Go to line: what the field takes.

@@ -1,6 +1,7 @@
 #include "ui/views/diffview.h"
 
 #include "ui/editor/indicators.h"
+#include "ui/messages.h"
 
 #include "ui/editor/textarea.h"
 
@@ -8,7 +9,9 @@
 #include <QLabel>
 #include <QStringList>
 #include <QTimer>
+#include <QToolTip>
 #include <Qsci/qscistyle.h>
+#include <Qsci/qscistyledtext.h>
 #include <algorithm>
 #include <map>
 
@@ -18,11 +21,30 @@ namespace {
 
 // Scintilla styles above the predefined ones, clear of the lexers' range in use here.
 constexpr int RemovedStyleNumber = 60;
+constexpr int RemovedCharStyleNumber = 63;
+constexpr int LineEndStyleNumber = 59;
+// Drawn as a frame while the diff shows, so that a changed line's tint shows on the caret line.
+constexpr long CaretLineFrame = 2;
+const QColor CaretFrameColour(110, 140, 200);
 
-QString lineText(QByteArrayView line) {
+QByteArrayView withoutLineEnd(QByteArrayView line) {
     while (!line.isEmpty() && (line.back() == '\n' || line.back() == '\r'))
         line.chop(1);
-    return QString::fromUtf8(line);
+    return line;
+}
+
+QString lineText(QByteArrayView line) {
+    return QString::fromUtf8(withoutLineEnd(line));
+}
+
+QString lineEndName(QByteArrayView line) {
+    if (line.endsWith("\r\n"))
+        return QStringLiteral("CR LF");
+    if (line.endsWith('\n'))
+        return QStringLiteral("LF");
+    if (line.endsWith('\r'))
+        return QStringLiteral("CR");
+    return {};
 }
 
 } // namespace
@@ -39,6 +61,21 @@ DiffView::DiffView(TextArea* area) : QObject(area), area_(area) {
     area_->setIndicatorDrawUnder(true, charIndicator_);
     removedStyle_ = new QsciStyle(RemovedStyleNumber, QStringLiteral("removed"), QColor(150, 0, 0),
                                   QColor(255, 225, 225), area_->font());
+    QFont bold = area_->font();
+    bold.setBold(true);
+    removedCharStyle_ = new QsciStyle(RemovedCharStyleNumber, QStringLiteral("removed character"),
+                                      QColor(120, 0, 0), QColor(240, 160, 150), bold);
+    lineEndStyle_ = new QsciStyle(LineEndStyleNumber, QStringLiteral("line end"),
+                                  QColor(120, 70, 0), QColor(255, 220, 150), area_->font());
+    beforeToggle_ = new QAction(QStringLiteral("変更前"), this);
+    beforeToggle_->setObjectName(QStringLiteral("diffBeforeToggle"));
+    beforeToggle_->setCheckable(true);
+    beforeToggle_->setChecked(true);
+    beforeToggle_->setToolTip(QStringLiteral("変更された行の上に変更前の行を表示"));
+    connect(beforeToggle_, &QAction::toggled, this, [this] {
+        if (shown_)
+            refresh();
+    });
 
     toggle_ = new QAction(QStringLiteral("差分"), this);
     toggle_->setObjectName(QStringLiteral("diffToggle"));
@@ -56,10 +93,106 @@ DiffView::DiffView(TextArea* area) : QObject(area), area_(area) {
         if (!lazy_.empty())
             markVisible();
     });
+    // A line whose line end alone changed says what it was to the mouse resting on it.
+    if (area_->SendScintilla(QsciScintilla::SCI_GETMOUSEDWELLTIME) ==
+        QsciScintilla::SC_TIME_FOREVER)
+        area_->SendScintilla(QsciScintilla::SCI_SETMOUSEDWELLTIME, 400L);
+    connect(area_, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int position, int x, int y) {
+        if (!shown_ || position < 0 || lineEnds_.empty())
+            return;
+        const long line = area_->textLine(area_->SendScintilla(
+            QsciScintilla::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
+        const QString tip = lineTooltip(line);
+        if (!tip.isEmpty())
+            QToolTip::showText(area_->viewport()->mapToGlobal(QPoint(x, y)), tip, area_);
+    });
 }
 
 DiffView::~DiffView() {
     delete removedStyle_;
+    delete removedCharStyle_;
+    delete lineEndStyle_;
+}
+
+QByteArrayView DiffView::objectLine(QByteArrayView object, qsizetype line) const {
+    const auto k = static_cast<std::size_t>(line);
+    if (line < 0 || k + 1 >= objectStarts_.size())
+        return {};
+    return object.sliced(objectStarts_[k], objectStarts_[k + 1] - objectStarts_[k]);
+}
+
+void DiffView::noteChanged(const LineDiff& line, QByteArrayView object, bool shownNow) {
+    const QByteArrayView before = objectLine(object, line.objectLine);
+    const long at = long(line.resultLine);
+    const qsizetype from = area_->lineStart(at);
+    const qsizetype end = std::max(from, area_->lineStart(at + 1));
+    const QByteArrayView after =
+        from < 0 ? QByteArrayView() : area_->bytes().sliced(from, end - from);
+    const QString beforeEnd = lineEndName(before);
+    const QString afterEnd = lineEndName(after);
+    const bool sameText = withoutLineEnd(before) == withoutLineEnd(after);
+    if (beforeEnd != afterEnd) {
+        notes_[at].lineEnd = {QsciStyledText(diffLineEndNote(beforeEnd, afterEnd), *lineEndStyle_)};
+        if (sameText)
+            lineEnds_[at] = {beforeEnd, afterEnd};
+        if (shownNow)
+            annotateNote(at);
+    }
+    if (sameText || !beforeToggle_->isChecked())
+        return;
+    // "- " and the old text, its removed characters in a style of their own.
+    const QByteArrayView text = withoutLineEnd(before);
+    QList<QsciStyledText> old{QsciStyledText(QStringLiteral("- "), *removedStyle_)};
+    qsizetype done = 0;
+    for (const ByteSpan& span : line.objectSpans) {
+        const qsizetype start = std::min(span.start, text.size());
+        const qsizetype stop = std::min(span.start + span.length, text.size());
+        if (start > done)
+            old << QsciStyledText(QString::fromUtf8(text.sliced(done, start - done)),
+                                  *removedStyle_);
+        if (stop > start)
+            old << QsciStyledText(QString::fromUtf8(text.sliced(start, stop - start)),
+                                  *removedCharStyle_);
+        done = std::max(done, stop);
+    }
+    if (done < text.size())
+        old << QsciStyledText(QString::fromUtf8(text.sliced(done)), *removedStyle_);
+    const long key = at == 0 ? 0 : at - 1;
+    if (at == 0)
+        notes_[0].firstBefore = old;
+    else
+        notes_[key].before = old;
+    if (shownNow)
+        annotateNote(key);
+}
+
+void DiffView::annotateNote(long line) {
+    const auto it = notes_.find(line);
+    if (it == notes_.end())
+        return;
+    const Note& note = it->second;
+    QList<QsciStyledText> text;
+    const auto add = [&](const QList<QsciStyledText>& part) {
+        if (part.isEmpty())
+            return;
+        if (!text.isEmpty())
+            text << QsciStyledText(QStringLiteral("\n"), *removedStyle_);
+        text << part;
+    };
+    if (!note.removedFirst.empty()) {
+        add({QsciStyledText(QStringLiteral("(先頭の前)"), *removedStyle_)});
+        for (const QList<QsciStyledText>& removed : note.removedFirst)
+            add(removed);
+    }
+    if (!note.firstBefore.isEmpty()) {
+        add({QsciStyledText(diffFirstLineWasLabel(), *removedStyle_)});
+        add(note.firstBefore);
+    }
+    add(note.lineEnd);
+    for (const QList<QsciStyledText>& removed : note.removed)
+        add(removed);
+    add(note.before);
+    area_->annotate(int(area_->lastShownLine(line)), text);
 }
 
 void DiffView::textsChanged() {
@@ -119,6 +252,7 @@ void DiffView::markVisible() {
             continue;
         charDiffOfLines(object, *it);
         markSpans(*it);
+        noteChanged(*it, object, true);
         // Marked once: a line without a changed character stays as it is.
         if (it->resultSpans.empty())
             it->resultSpans.push_back({0, 0});
@@ -135,11 +269,21 @@ void DiffView::clear() {
     area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, charIndicator_);
     area_->clearIndicator();
     area_->clearAnnotations();
+    notes_.clear();
+    lineEnds_.clear();
+    if (caretLineBack_ >= 0) {
+        area_->SendScintilla(QsciScintilla::SCI_SETCARETLINEFRAME, 0L);
+        area_->SendScintilla(QsciScintilla::SCI_SETCARETLINEBACK, caretLineBack_);
+        caretLineBack_ = -1;
+    }
 }
 
 void DiffView::show(const TextDiff& diff, QByteArrayView object) {
     clear();
     shown_ = true;
+    caretLineBack_ = area_->SendScintilla(QsciScintilla::SCI_GETCARETLINEBACK);
+    area_->SendScintilla(QsciScintilla::SCI_SETCARETLINEBACK, CaretFrameColour);
+    area_->SendScintilla(QsciScintilla::SCI_SETCARETLINEFRAME, CaretLineFrame);
     area_->setAnnotationDisplay(QsciScintilla::AnnotationBoxed);
     area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, charIndicator_);
     const int lastLine = std::max(0, int(area_->lineCount()) - 1);
@@ -147,16 +291,18 @@ void DiffView::show(const TextDiff& diff, QByteArrayView object) {
     const std::vector<qsizetype>& starts = objectStarts_;
     // Removed lines gathered under the result line before them; those before the first line go
     // under the first, marked so.
-    std::map<int, QStringList> removed;
     for (const LineDiff& line : diff.lines) {
         if (line.change == LineChange::Removed) {
             const auto k = static_cast<std::size_t>(line.objectLine);
-            const QString text = lineText(object.sliced(starts[k], starts[k + 1] - starts[k]));
+            const QList<QsciStyledText> text{
+                QsciStyledText(QStringLiteral("- ") +
+                                   lineText(object.sliced(starts[k], starts[k + 1] - starts[k])),
+                               *removedStyle_)};
             if (line.resultLine == 0)
-                removed[-1] << QStringLiteral("- ") + text;
+                notes_[0].removedFirst.push_back(text);
             else
-                removed[static_cast<int>(std::min<qsizetype>(line.resultLine - 1, lastLine))]
-                    << QStringLiteral("- ") + text;
+                notes_[long(std::min<qsizetype>(line.resultLine - 1, lastLine))].removed.push_back(
+                    text);
             continue;
         }
         const int at = static_cast<int>(line.resultLine);
@@ -172,18 +318,26 @@ void DiffView::show(const TextDiff& diff, QByteArrayView object) {
         if (found.objectSpans.empty() && found.resultSpans.empty())
             charDiffOfLines(object, found);
         markSpans(found);
+        noteChanged(found, object, false);
     }
-    if (auto first = removed.find(-1); first != removed.end()) {
-        QStringList lines = first->second;
-        lines.prepend(QStringLiteral("(先頭の前)"));
-        removed.erase(first);
-        removed[0] = lines + removed[0];
-    }
-    for (const auto& [line, texts] : removed)
-        area_->annotate(int(area_->lastShownLine(line)), texts.join(QLatin1Char('\n')),
-                        *removedStyle_);
+    for (const auto& note : notes_)
+        annotateNote(note.first);
     if (!lazy_.empty())
         markVisible();
+}
+
+int DiffView::removedCharStyle() const {
+    return removedCharStyle_->style();
+}
+
+int DiffView::lineEndStyle() const {
+    return lineEndStyle_->style();
+}
+
+QString DiffView::lineTooltip(long line) const {
+    const auto it = lineEnds_.find(line);
+    return it == lineEnds_.end() ? QString()
+                                 : diffLineEndTooltip(it->second.first, it->second.second);
 }
 
 QString DiffView::summary(const TextDiff& diff) {

@@ -2,9 +2,12 @@
 
 #include "core/textdiff.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <Qsci/qscistyledtext.h>
 #include <functional>
+#include <map>
 
 class QAction;
 class QLabel;
@@ -16,8 +19,9 @@ namespace ruvex {
 class TextArea;
 
 // Shows object-to-result differences in place in the result's text area: changed and added
-// lines take a background, the changed characters a box, and removed lines stand in an
-// annotation under the line before them. None of it is part of the text.
+// lines take a background, the changed characters a box, and removed lines, as the old text of
+// a changed line, stand in an annotation under the line before them; a changed line end is
+// boxed under its line. None of it is part of the text.
 class DiffView : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +30,9 @@ public:
 
     // The "差分" toggle, checkable; while it is on, the view follows edits of either text.
     QAction* toggle() const { return toggle_; }
+    // "変更前": whether the old text of each changed line stands above it (on by default; off
+    // folds them away in a big diff).
+    QAction* beforeToggle() const { return beforeToggle_; }
     // The counts while shown, for the status bar.
     QLabel* label() const { return label_; }
     // Where the object's bytes come from.
@@ -47,6 +54,11 @@ public:
     int changedMarker() const { return changedMarker_; }
     int addedMarker() const { return addedMarker_; }
     int charIndicator() const { return charIndicator_; }
+    // The annotations' style of the removed characters of a changed line, and of a line end's box.
+    int removedCharStyle() const;
+    int lineEndStyle() const;
+    // The tooltip of a text line: what its line end was, when only that changed; else empty.
+    QString lineTooltip(long line) const;
 
 private:
     // The changed characters of the changed lines in view that have none marked yet.
@@ -55,6 +67,19 @@ private:
     void markSpans(const LineDiff& line);
     // charDiff of a changed line, the object's line by objectStarts_, the result's from the area.
     void charDiffOfLines(QByteArrayView object, LineDiff& line) const;
+    // What stands under a result line, in this order: before the first line (under line 0 only),
+    // its line end's box, the removed lines after it, the old text of the line after it.
+    struct Note {
+        std::vector<QList<QsciStyledText>> removedFirst; // line 0 only
+        QList<QsciStyledText> firstBefore;               // line 0 only
+        QList<QsciStyledText> lineEnd;
+        std::vector<QList<QsciStyledText>> removed;
+        QList<QsciStyledText> before;
+    };
+    // A changed line's old text (its spans known) into the note above it; its line end's box.
+    void noteChanged(const LineDiff& line, QByteArrayView object, bool shownNow);
+    void annotateNote(long line);
+    QByteArrayView objectLine(QByteArrayView object, qsizetype line) const;
 
     TextArea* area_;
     // While shown with spans left to find: the changed lines by result line, and the object's
@@ -66,6 +91,13 @@ private:
     QTimer* later_ = nullptr;
     std::function<QByteArrayView()> object_;
     QsciStyle* removedStyle_ = nullptr;
+    QsciStyle* removedCharStyle_ = nullptr;
+    QsciStyle* lineEndStyle_ = nullptr;
+    QAction* beforeToggle_ = nullptr;
+    std::map<long, Note> notes_; // by text line
+    // Lines whose line end alone changed: before and after.
+    std::map<long, std::pair<QString, QString>> lineEnds_;
+    long caretLineBack_ = -1;
     int changedMarker_ = -1;
     int addedMarker_ = -1;
     int charIndicator_ = -1;

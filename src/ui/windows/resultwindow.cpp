@@ -77,7 +77,15 @@ ResultWindow::ResultWindow(Common& common, std::unique_ptr<DialogObject> dialog,
     diffButton->setObjectName(QStringLiteral("diffButton"));
     diffButton->setDefaultAction(diffView_->toggle());
     diffButton->setAutoRaise(true);
+    // The old texts of changed lines, folded away at will (a big diff): only while the diff shows.
+    auto* beforeButton = new QToolButton(this);
+    beforeButton->setObjectName(QStringLiteral("diffBeforeButton"));
+    beforeButton->setDefaultAction(diffView_->beforeToggle());
+    beforeButton->setAutoRaise(true);
+    beforeButton->setVisible(false);
+    connect(diffView_->toggle(), &QAction::toggled, beforeButton, &QToolButton::setVisible);
     statusBar()->addPermanentWidget(diffView_->label());
+    statusBar()->addPermanentWidget(beforeButton);
     statusBar()->addPermanentWidget(diffButton);
     statusBar()->addPermanentWidget(runStatus_);
     statusBar()->addPermanentWidget(consoleButton_);

@@ -4,8 +4,10 @@
 #include "ui/views/diffview.h"
 
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QToolTip>
 
 using namespace ruvex;
 using namespace ruvex::test;
@@ -52,6 +54,25 @@ protected:
         return s;
     }
     QString annotation(int line) const { return result()->annotation(line); }
+    // The characters of a line's annotation drawn in the given style.
+    QString annotationIn(int line, int style) const {
+        const QByteArray text = annotation(line).toUtf8();
+        QByteArray styles(text.size() + 1, '\0');
+        result()->SendScintilla(QsciScintilla::SCI_ANNOTATIONGETSTYLES,
+                                static_cast<unsigned long>(line), styles.data());
+        QByteArray s;
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (static_cast<unsigned char>(styles[i]) == style)
+                s += text[i];
+        return QString::fromUtf8(s);
+    }
+    // The object and the result as given, the view shown over them.
+    void compare(const QByteArray& object, const QByteArray& res) {
+        objectWindow()->editor()->setBytes(object);
+        result()->setBytes(res);
+        view()->toggle()->setChecked(true);
+        view()->refresh();
+    }
 };
 
 TEST_F(DiffToggle, ShowsChangedAddedAndRemovedLinesOfARun) {
@@ -66,10 +87,11 @@ TEST_F(DiffToggle, ShowsChangedAddedAndRemovedLinesOfARun) {
         QString summary;
     } cases[] = {
         // "abc" to "aXYc" is a change within the line; "b" to "XY" is one line out, another in.
-        {"changed characters", "s/b/XY/\n", "abc\nb\n", "ca", "XY", "- b", "",
-         "変更 1・追加 1・削除 1 行"},
-        {"Japanese character changed", "s/本/日/\n", "日本\n語\n", "c.", "日", "", "",
-         "変更 1・追加 0・削除 0 行"},
+        // The old text of a changed first line stands under it, named so (no line is above it).
+        {"changed characters", "s/b/XY/\n", "abc\nb\n", "ca", "XY", "(1 行目の変更前)\n- abc\n- b",
+         "", "変更 1・追加 1・削除 1 行"},
+        {"Japanese character changed", "s/本/日/\n", "日本\n語\n", "c.", "日",
+         "(1 行目の変更前)\n- 日本", "", "変更 1・追加 0・削除 0 行"},
         {"line deleted", "/b/d\n", "a\nb\nc\nd\n", "...", "", "- b", "",
          "変更 0・追加 0・削除 1 行"},
         {"line appended", "/a/a\\\nnew\n", "a\nb\nc\n", ".a..", "", "", "",
@@ -92,6 +114,85 @@ TEST_F(DiffToggle, ShowsChangedAddedAndRemovedLinesOfARun) {
         // The text itself stays the tool's output.
         EXPECT_EQ(result()->bytes(), readBytes(progFile("Result.$$$")));
     }
+}
+
+// A changed line shows what it was above it, as diff -u does: "- " and the old text, the
+// removed characters in a style of their own; "変更前" folds the old texts away.
+TEST_F(DiffToggle, AChangedLineShowsItsOldTextAboveIt) {
+    view()->toggle()->setChecked(true);
+    run("s/cat/dog/\n", "a\nmy cat\nb\n");
+    EXPECT_EQ(marks(), ".c.");
+    EXPECT_EQ(annotation(0), "- my cat");
+    EXPECT_EQ(annotationIn(0, view()->removedCharStyle()), "cat");
+    EXPECT_EQ(boxed(), "dog");
+    EXPECT_EQ(view()->label()->text(), "変更 1・追加 0・削除 0 行");
+    view()->beforeToggle()->setChecked(false);
+    EXPECT_EQ(annotation(0), "");
+    EXPECT_EQ(marks(), ".c.");
+    EXPECT_EQ(boxed(), "dog");
+    view()->beforeToggle()->setChecked(true);
+    EXPECT_EQ(annotation(0), "- my cat");
+    // Under a line, removed lines come first, then the old text of the line after them.
+    run("/b/d\ns/c/C/\n", "a\nb\nc\n");
+    EXPECT_EQ(annotation(0), "- b\n- c");
+}
+
+// A line whose only change is its line end has the line end boxed under it, and says what it
+// was to the mouse resting on it.
+TEST_F(DiffToggle, AChangedLineEndIsBoxedAndTold) {
+    const struct {
+        const char* name;
+        QByteArray object;
+        QByteArray result;
+        std::string marks;
+        int line;
+        QString note;
+        QString tooltip;
+    } cases[] = {
+        {"CR LF to LF", "a\r\nb\r\n", "a\nb\r\n", "c.", 0, "⏎ 行末 CR LF → LF",
+         "この行の行末が CR LF から LF に変わりました"},
+        {"final line end added", "a\nb", "a\nb\n", ".c", 1, "⏎ 行末 なし → LF",
+         "この行に行末 LF が付きました"},
+        {"final line end dropped", "a\nb\n", "a\nb", ".c", 1, "⏎ 行末 LF → なし",
+         "この行の行末 LF がなくなりました"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        compare(c.object, c.result);
+        EXPECT_EQ(marks(), c.marks);
+        EXPECT_EQ(annotation(c.line), c.note);
+        EXPECT_EQ(annotationIn(c.line, view()->lineEndStyle()), c.note);
+        EXPECT_EQ(view()->lineTooltip(c.line), c.tooltip);
+        QToolTip::hideText();
+        const long at = result()->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE,
+                                                static_cast<unsigned long>(c.line));
+        emit result()->SCN_DWELLSTART(int(at), 5, 5);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::text() == c.tooltip; }))
+            << QToolTip::text().toStdString();
+    }
+    // A line whose text changed too shows its old text and its line end's box.
+    compare("x\nab\r\n", "x\naB\n");
+    EXPECT_EQ(annotation(0), "- ab");
+    EXPECT_EQ(annotation(1), "⏎ 行末 CR LF → LF");
+    EXPECT_EQ(view()->lineTooltip(1), "");
+}
+
+// The caret line keeps a changed line's tint: drawn as a frame while the diff shows.
+TEST_F(DiffToggle, TheCaretLineKeepsTheChangeTint) {
+    const auto tintAtCaretLine = [&] {
+        result()->setCursorPosition(0, 0);
+        const QImage image = result()->viewport()->grab().toImage();
+        const int y = result()->textHeight(0) / 2;
+        return image.pixelColor(image.width() - 20, y);
+    };
+    run("s/a/A/\n", "abc\nb\n");
+    activate(resultWindow());
+    const QColor plain = tintAtCaretLine();
+    view()->toggle()->setChecked(true);
+    EXPECT_EQ(marks(), "c.");
+    EXPECT_EQ(tintAtCaretLine(), QColor(255, 245, 190)) << plain.name().toStdString();
+    view()->toggle()->setChecked(false);
+    EXPECT_EQ(tintAtCaretLine(), plain);
 }
 
 TEST_F(DiffToggle, OffClearsAndEditsAreFollowed) {
