@@ -56,8 +56,8 @@ TEST(GawkProfile, RealCountsOfRulesLoopsAndFunctions) {
          "2 2 -! 2 2 . ."},
         // A rule's brace alone on its line has the rule's count, as gawk gives it; one on the
         // statement's line leaves the statement's count alone.
-        {"brace alone", "{ n++ }\n\n{  # counted\n  if (NR > 1)\n    next\n  m++\n}\n",
-         "a\nb\nc\n", "3 . 3 3 2 1 . ."},
+        {"brace alone", "{ n++ }\n\n{  # counted\n  if (NR > 1)\n    next\n  m++\n}\n", "a\nb\nc\n",
+         "3 . 3 3 2 1 . ."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
