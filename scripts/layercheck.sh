@@ -39,4 +39,13 @@ while IFS= read -r -d '' file; do
         fi
     done < <(sed -n 's/^#include "\(\(core\|settings\|run\|print\|ui\)\/[^"]*\)".*/\1/p' "$file")
 done < <(find src -mindepth 2 \( -name '*.cpp' -o -name '*.h' \) -print0)
+
+# What runs, what it reads and what it keeps know no widget: Qt Core (and Network) only below the
+# print and ui layers, so that their logic is tested without a display.
+while IFS= read -r -d '' file; do
+    if grep -nE '^#include <(QtWidgets/|QtGui/|Q(Widget|Application|MainWindow|Dialog|Action|Label|MessageBox|AbstractButton|PushButton|ToolButton|LineEdit|ComboBox|MenuBar|Menu|StatusBar|Gui(Application)?|Painter|Font|Color|Image|Pixmap|Icon|KeyEvent|Clipboard)\b)|^#include <Qsci/' "$file" >&2; then
+        echo "layercheck: $file includes a widget or GUI header (only Qt Core below print and ui)" >&2
+        status=1
+    fi
+done < <(find src/core src/run src/settings \( -name '*.cpp' -o -name '*.h' \) -print0)
 exit $status

@@ -1,14 +1,4 @@
 #pragma once
 
-#include <QtGlobal>
-
-namespace ruvex {
-
-// 自動実行: a run starts this long after the last change of the script, object or language.
-inline constexpr int AutoRunDelayMs = 300;
-// An object bigger than this waits for F5; so does a result bigger than this.
-inline constexpr qsizetype AutoRunObjectLimit = 10 * 1024 * 1024;
-// A batch that runs longer than this has its whole process group ended.
-inline constexpr int AutoRunTimeLimitMs = 5000;
-
-} // namespace ruvex
+// The auto-run's pause and limits are the run scheduler's.
+#include "run/runscheduler.h"

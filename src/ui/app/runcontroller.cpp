@@ -23,143 +23,142 @@
 
 namespace ruvex {
 
-// The waiter of a modal run, through which the stop sequence ends the batch first.
-class RunController::ModalRun : public BatchWaiter {
+// The windows as a run reads them.
+class RunController::WindowSource : public RunSource {
 public:
-    explicit ModalRun(BatchWaiter& inner) : inner_(inner) {}
+    WindowSource(const Common& common, const ScriptWindow* script, const ObjectWindow* object,
+                 const QStringList& allowed)
+        : common_(common), script_(script), object_(object), allowed_(allowed) {}
 
-    void wait(BatchProcess& process) override {
-        process_ = &process;
-        if (stopAsked_)
-            process.stop();
-        inner_.wait(process);
-        process_ = nullptr;
+    QByteArrayView script() const override { return script_->editor()->bytes(); }
+    QByteArrayView object() const override { return object_->editor()->bytes(); }
+    std::optional<RunLanguage> language() const override {
+        // The list's positions are the table's entries after the empty entry 0.
+        const int entry = script_->listIndex() + 1;
+        if (entry <= 0 || entry >= LangTable::Size)
+            return std::nullopt;
+        return RunLanguage{common_.langs(entry).name, common_.langs(entry).command};
     }
-    bool poll() override { return !stopAsked_ && inner_.poll(); }
-    void progress(qint64 resultBytes) override { inner_.progress(resultBytes); }
-    void finish() override { inner_.finish(); }
-
-    // Ends the batch's whole process group, or the load of its result.
-    void stopRun() {
-        stopAsked_ = true;
-        if (process_)
-            process_->stop();
+    bool autoRunOn() const override { return script_->autoRunAction()->isChecked(); }
+    bool languageAllowed(const QString& name) const override { return allowed_.contains(name); }
+    std::optional<RunSelection> selection() const override {
+        TextArea* area = object_->editor();
+        const auto [start, end] = area->selectedSpan();
+        if (end <= start)
+            return std::nullopt;
+        return RunSelection{start, area->selectedBytes()};
     }
 
 private:
-    BatchWaiter& inner_;
-    BatchProcess* process_ = nullptr;
-    bool stopAsked_ = false;
+    const Common& common_;
+    const ScriptWindow* script_;
+    const ObjectWindow* object_;
+    const QStringList& allowed_;
 };
 
 RunController::RunController(Common& common, ScriptWindow* script, ObjectWindow* object,
                              ResultWindow* result, WaiterFactory waiterFactory, QObject* parent)
     : QObject(parent), common_(common), script_(script), object_(object), result_(result),
-      waiterFactory_(std::move(waiterFactory)) {
-    autoTimer_.setSingleShot(true);
-    autoTimer_.setInterval(AutoRunDelayMs);
-    autoTimer_.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
-    connect(&autoTimer_, &QTimer::timeout, this, &RunController::autoStart);
-    autoLimit_.setSingleShot(true);
-    autoLimit_.setInterval(AutoRunTimeLimitMs);
-    connect(&autoLimit_, &QTimer::timeout, this, [this] {
-        if (!autoProcess_)
-            return;
-        autoTimedOut_ = true;
-        autoProcess_->stop();
+      waiterFactory_(std::move(waiterFactory)),
+      source_(std::make_unique<WindowSource>(common, script, object, allowed_)),
+      scheduler_(std::make_unique<RunScheduler>(common.appDir, *source_,
+                                                [this] { return waiterFactory_(script_); })) {
+    RunScheduler* runs = scheduler_.get();
+    connect(runs, &RunScheduler::modalStarting, this, [this] {
+        script_->clearReport();
+        streamFrom_ = fileStampOf(common_.appFile(ResultWorkName));
     });
+    connect(runs, &RunScheduler::autoStarting, script_, &ScriptWindow::clearReport);
+    // The result window shows what the tool has written so far while the batch runs.
+    connect(runs, &RunScheduler::modalStreaming, this, [this](BatchWaiter& waiter) {
+        const qint64 shown =
+            result_->document()->streamResult(common_.appFile(ResultWorkName), streamFrom_);
+        if (shown >= 0)
+            waiter.progress(shown);
+    });
+    connect(runs, &RunScheduler::mainRunDone, this, &RunController::showMain);
+    connect(runs, &RunScheduler::refused, this, &RunController::showRefused);
+    connect(runs, &RunScheduler::traceDone, this, &RunController::showTrace);
+    connect(runs, &RunScheduler::profileDone, this, &RunController::showProfile);
+    connect(runs, &RunScheduler::matchesDone, this, &RunController::showMatches);
 }
 
-RunController::~RunController() {
-    // A process object ends its group when it goes; its signals must not reach this one then.
-    if (autoProcess_)
-        autoProcess_->disconnect(this);
-    if (matches_)
-        matches_->disconnect(this);
-    delete autoProcess_;
-    delete matches_;
-}
+RunController::~RunController() = default;
 
 bool RunController::busy() const {
-    return modal_ || autoProcess_ || matches_;
+    return scheduler_->busy();
+}
+
+bool RunController::autoRunning() const {
+    return scheduler_->state().main == RunState::Main::Auto;
+}
+
+bool RunController::autoRunScheduled() const {
+    return scheduler_->state().pause;
 }
 
 QString RunController::selectedTemplate() const {
-    // No selection (-1) finds entry 0, whose template is empty.
-    const int entry = script_->listIndex() + 1;
-    return entry >= 0 && entry < LangTable::Size ? common_.langs(entry).command : QString();
+    const std::optional<RunLanguage> language = source_->language();
+    return language ? language->commandTemplate : QString();
 }
 
 QString RunController::selectedLanguage() const {
-    const int entry = script_->listIndex() + 1;
-    return entry > 0 && entry < LangTable::Size ? common_.langs(entry).name : QString();
+    const std::optional<RunLanguage> language = source_->language();
+    return language ? language->name : QString();
 }
 
 void RunController::setAllowedLanguages(const QStringList& languages) {
     allowed_ = languages;
 }
 
-bool RunController::autoRunOn() const {
-    return script_->autoRunAction()->isChecked();
+void RunController::runModal(bool selection) {
+    scheduler_->runModal(selection);
 }
 
-void RunController::runModal(bool selection) {
-    if (ending_)
-        return;
-    std::optional<RanOver> over;
-    if (selection) {
-        TextArea* area = object_->editor();
-        const auto [start, end] = area->selectedSpan();
-        if (end <= start) {
-            script_->report(noSelectionMessage());
-            return;
-        }
-        over = RanOver{start, area->selectedBytes()};
-    }
-    if (autoProcess_) {
-        // F5 wins: the auto-run's group ends and the modal run follows.
-        modalPending_ = true;
-        autoStale_ = true;
-        autoProcess_->stop();
-        return;
-    }
-    if (modal_)
-        return;
-    autoTimer_.stop();
-    stopMatches();
-    const std::unique_ptr<BatchWaiter> waiter = waiterFactory_(script_);
-    ModalRun running(*waiter);
-    modal_ = &running;
+void RunController::runTrace() {
+    scheduler_->runTrace();
+}
 
-    RunInput input;
-    input.appDir = common_.appDir;
-    input.script = script_->editor()->bytes();
-    input.object = over ? QByteArrayView(over->bytes) : object_->editor()->bytes();
-    input.commandTemplate = selectedTemplate();
-    // The texts cannot change while the indicator waits; a copy outlives the buffer's moves.
-    const QByteArray script = input.script.toByteArray();
-    script_->clearReport();
-    // The result window shows what the tool has written so far while the batch runs.
-    const QString resultFile = common_.appFile(ResultWorkName);
-    const FileStamp before = fileStampOf(resultFile);
-    QTimer stream;
-    stream.setInterval(StreamMs);
-    connect(&stream, &QTimer::timeout, this, [&] {
-        const qint64 shown = result_->document()->streamResult(resultFile, before);
-        if (shown >= 0)
-            running.progress(shown);
-    });
-    stream.start();
-    const RunOutcome run = ruvex::scriptRun(input, running);
-    stream.stop();
+void RunController::runProfile() {
+    scheduler_->runProfile();
+}
+
+void RunController::setAutoRun(bool) {
+    scheduler_->autoRunSwitched();
+}
+
+void RunController::inputChanged() {
+    scheduler_->inputChanged();
+}
+
+void RunController::endThen(std::function<void()> then) {
+    scheduler_->endThen(std::move(then));
+}
+
+void RunController::resume() {
+    scheduler_->resume();
+}
+
+void RunController::showMain(const MainRunReport& report) {
+    const ToolOutcome& run = report.run;
+    if (report.autoRun) {
+        if (run.batch.started)
+            selection_.reset(); // an auto-run runs over the whole object
+        showOutcome(run, report.script, true);
+        if (report.timedOut)
+            script_->report(autoRunTimedOutMessage(AutoRunTimeLimitMs / 1000));
+        if (run.batch.started)
+            loadAutoResult(run);
+        return;
+    }
     if (run.batch.started)
-        selection_ = std::move(over);
-    showOutcome(run, script, false);
-    if (run.batch.started && !ending_) {
+        selection_ = report.over;
+    showOutcome(run, report.script, false);
+    if (run.batch.started && !scheduler_->state().ending) {
         // The rest of the result comes in after what the run showed, the indicator's Stop still
         // live.
-        const LoadOutcome load =
-            result_->document()->loadResult(resultFile, [&] { return !ending_ && running.poll(); });
+        const QString resultFile = common_.appFile(ResultWorkName);
+        const LoadOutcome load = result_->document()->loadResult(resultFile, report.keepGoing);
         if (load.failure)
             script_->report(runMessage(load.failure));
         else if (load.stopped)
@@ -168,13 +167,50 @@ void RunController::runModal(bool selection) {
         result_->diffView()->refresh();
     }
     result_->document()->endStream();
-    running.finish();
-    modal_ = nullptr;
-    // A run the user stopped may be a pattern that never ends: grep is not asked again. The
-    // matches are the whole object's.
-    if (!ending_ && run.batch.started && !run.batch.stopped && !selection_)
-        startMatches(input.commandTemplate);
-    afterModal();
+}
+
+void RunController::loadAutoResult(const ToolOutcome&) {
+    // Loaded in one go, the windows deaf for that moment: a result too big for that waits for F5.
+    const QString resultFile = common_.appFile(ResultWorkName);
+    if (QFileInfo(resultFile).size() > AutoRunObjectLimit) {
+        result_->report(autoRunBigResultMessage());
+        return;
+    }
+    TextArea* area = result_->editor();
+    const int firstLine = area->firstVisibleLine();
+    int cursorLine = 0, cursorIndex = 0;
+    area->getCursorPosition(&cursorLine, &cursorIndex);
+    const LoadOutcome load = result_->document()->loadResult(resultFile, {});
+    if (load.failure)
+        script_->report(runMessage(load.failure));
+    // The result is updated in place: the focus and the place stay where the user was.
+    if (area->lines() > 0) {
+        if (cursorLine < area->lines())
+            area->setCursorPosition(cursorLine,
+                                    std::min(cursorIndex, area->lineLength(cursorLine)));
+        area->setFirstVisibleLine(std::min(firstLine, area->lines() - 1));
+    }
+    result_->diffView()->refresh();
+}
+
+void RunController::showRefused(const RunRefused& refusal) {
+    switch (refusal.why) {
+    case RunRefusal::NoSelection:
+        script_->report(noSelectionMessage());
+        break;
+    case RunRefusal::AutoHeld:
+        script_->report(autoRunHeldMessage(refusal.guard, refusal.language));
+        break;
+    case RunRefusal::AutoBigObject:
+        script_->report(autoRunBigObjectMessage());
+        break;
+    case RunRefusal::TraceNeedsSed:
+        script_->report(traceNeedsSedMessage());
+        break;
+    case RunRefusal::ProfileNeedsGawk:
+        script_->report(profileNeedsGawkMessage());
+        break;
+    }
 }
 
 void RunController::resultToObject() {
@@ -205,17 +241,6 @@ void RunController::resultToObject() {
 
 QByteArrayView RunController::resultSource() const {
     return selection_ ? QByteArrayView(selection_->bytes) : object_->editor()->bytes();
-}
-
-void RunController::afterModal() {
-    if (ending_) {
-        endIfIdle();
-        return;
-    }
-    if (autoPending_) {
-        autoPending_ = false;
-        autoTimer_.start();
-    }
 }
 
 void RunController::showOutcome(const ToolOutcome& run, QByteArrayView script, bool autoRun) {
@@ -262,171 +287,7 @@ void RunController::consoleClicked(int line) {
     }
 }
 
-void RunController::setAutoRun(bool on) {
-    if (on) {
-        inputChanged();
-        return;
-    }
-    autoTimer_.stop();
-    autoPending_ = false;
-    if (autoProcess_) {
-        autoStale_ = true;
-        autoProcess_->stop();
-    }
-}
-
-void RunController::inputChanged() {
-    stopMatches(); // of texts that are no more
-    if (ending_ || !autoRunOn())
-        return;
-    if (autoProcess_) {
-        // The run's input is out of date: its whole group ends, and the pause starts again.
-        autoStale_ = true;
-        autoProcess_->stop();
-    }
-    autoTimer_.start();
-}
-
-void RunController::autoStart() {
-    if (ending_ || !autoRunOn())
-        return;
-    if (modal_) {
-        autoPending_ = true;
-        return;
-    }
-    if (autoProcess_)
-        return; // a stale run is ending: its end starts the pause again
-    if (object_->editor()->byteLength() > AutoRunObjectLimit) {
-        if (!bigObjectTold_)
-            script_->report(autoRunBigObjectMessage());
-        bigObjectTold_ = true;
-        return;
-    }
-    bigObjectTold_ = false;
-    stopMatches();
-    // Run at every pause in typing, the script is half-typed: it runs only where it can do
-    // nothing that the user did not ask for.
-    const QString language = selectedLanguage();
-    const AutoRunPlan plan =
-        autoRunPlan(selectedTemplate(), script_->editor()->bytes(), allowed_.contains(language));
-    if (!plan.runs()) {
-        if (!selectedTemplate().trimmed().isEmpty())
-            script_->report(autoRunHeldMessage(plan.guard, language));
-        return;
-    }
-    RunInput input;
-    input.appDir = common_.appDir;
-    input.script = script_->editor()->bytes();
-    input.object = object_->editor()->bytes();
-    input.commandTemplate = plan.commandTemplate;
-    autoScript_ = input.script.toByteArray();
-    ToolRun run = scriptToolRun(input);
-    script_->clearReport();
-    auto* process = new ToolProcess(this);
-    autoStale_ = false;
-    autoTimedOut_ = false;
-    if (!process->start(run)) {
-        showOutcome(process->outcome(), autoScript_, true);
-        delete process;
-        return;
-    }
-    autoProcess_ = process;
-    connect(process, &ToolProcess::finished, this, &RunController::autoFinished);
-    autoLimit_.start();
-}
-
-void RunController::autoFinished() {
-    ToolProcess* process = autoProcess_;
-    autoProcess_ = nullptr;
-    autoLimit_.stop();
-    process->deleteLater(); // it is telling its end now
-    const ToolOutcome run = process->outcome();
-    if (ending_) {
-        endIfIdle();
-        return;
-    }
-    if (modalPending_) {
-        modalPending_ = false;
-        autoPending_ = false;
-        QTimer::singleShot(0, this, [this] { runModal(); });
-        return;
-    }
-    if (autoStale_) {
-        // Out of date: the next run follows the pause, which a change has started.
-        autoStale_ = false;
-        if (autoRunOn() && !autoTimer_.isActive())
-            autoTimer_.start();
-        return;
-    }
-    if (run.batch.started)
-        selection_.reset(); // an auto-run runs over the whole object
-    showOutcome(run, autoScript_, true);
-    if (autoTimedOut_)
-        script_->report(autoRunTimedOutMessage(AutoRunTimeLimitMs / 1000));
-    if (!run.batch.started)
-        return;
-    // Loaded in one go, the windows deaf for that moment: a result too big for that waits for F5.
-    const QString resultFile = common_.appFile(ResultWorkName);
-    if (QFileInfo(resultFile).size() > AutoRunObjectLimit) {
-        result_->report(autoRunBigResultMessage());
-        return;
-    }
-    TextArea* area = result_->editor();
-    const int firstLine = area->firstVisibleLine();
-    int cursorLine = 0, cursorIndex = 0;
-    area->getCursorPosition(&cursorLine, &cursorIndex);
-    const LoadOutcome load = result_->document()->loadResult(resultFile, {});
-    if (load.failure)
-        script_->report(runMessage(load.failure));
-    // The result is updated in place: the focus and the place stay where the user was.
-    if (area->lines() > 0) {
-        if (cursorLine < area->lines())
-            area->setCursorPosition(cursorLine,
-                                    std::min(cursorIndex, area->lineLength(cursorLine)));
-        area->setFirstVisibleLine(std::min(firstLine, area->lines() - 1));
-    }
-    result_->diffView()->refresh();
-    if (!run.batch.stopped)
-        startMatches(selectedTemplate());
-}
-
-void RunController::startMatches(const QString& commandTemplate) {
-    stopMatches();
-    if (!isGrepTemplate(commandTemplate))
-        return;
-    // grep reads the object work file the run has just written, as the run's own grep did.
-    const ToolRun run = grepMatchTool(common_.appDir, commandTemplate, script_->editor()->bytes());
-    matchObjectSize_ = object_->editor()->byteLength();
-    auto* process = new ToolProcess(this);
-    if (!process->start(run)) {
-        object_->report(runMessage(process->outcome().failure));
-        delete process;
-        return;
-    }
-    matches_ = process;
-    connect(process, &ToolProcess::finished, this, &RunController::matchesFinished);
-}
-
-void RunController::stopMatches() {
-    if (!matches_)
-        return;
-    // What it finds is of texts that are no more: it ends unseen.
-    ToolProcess* process = matches_;
-    matches_ = nullptr;
-    process->disconnect(this);
-    connect(process, &ToolProcess::finished, process, &QObject::deleteLater);
-    process->stop();
-}
-
-void RunController::matchesFinished() {
-    ToolProcess* process = matches_;
-    matches_ = nullptr;
-    process->deleteLater();
-    if (ending_) {
-        endIfIdle();
-        return;
-    }
-    const GrepMatches found = grepMatchesRead(process->outcome(), matchObjectSize_);
+void RunController::showMatches(const GrepMatches& found) {
     MatchView* view = object_->matchView();
     view->clear();
     if (found.run.failure)
@@ -437,42 +298,9 @@ void RunController::matchesFinished() {
         view->show(found);
 }
 
-template <class Run>
-std::optional<std::invoke_result_t<Run, const QString&, BatchWaiter&>>
-RunController::viewRun(bool (*fits)(const QString&), QString (*unfit)(), Run&& run) {
-    if (busy() || ending_)
-        return std::nullopt;
-    autoTimer_.stop();
-    const QString command = selectedTemplate();
+void RunController::showTrace(const SedTraceRun& run) {
     script_->clearReport();
-    if (!fits(command)) {
-        script_->report(unfit());
-        return std::nullopt;
-    }
-    // A script that never ends is stopped as a run is: the same waiter, with its Stop.
-    const std::unique_ptr<BatchWaiter> waiter = waiterFactory_(script_);
-    ModalRun running(*waiter);
-    modal_ = &running;
-    auto out = run(command, running);
-    running.finish();
-    modal_ = nullptr;
-    if (ending_) {
-        afterModal();
-        return std::nullopt;
-    }
-    return out;
-}
-
-void RunController::runTrace() {
-    Failure failure;
-    const auto traced = viewRun(
-        isSedTemplate, traceNeedsSedMessage, [&](const QString& command, BatchWaiter& waiter) {
-            return sedTraceRun(common_.appDir, command, script_->editor()->bytes(),
-                               object_->editor()->bytes(), waiter, &failure);
-        });
-    if (!traced)
-        return;
-    const SedTraceRun& run = *traced;
+    const Failure& failure = run.run.failure;
     TracePane* pane = script_->tracePane();
     if (run.run.stopped()) {
         script_->report(viewStoppedMessage(ViewRun::Trace));
@@ -491,19 +319,11 @@ void RunController::runTrace() {
         if (run.cut)
             script_->report(traceCutMessage(static_cast<int>(TraceLineLimit)));
     }
-    afterModal();
 }
 
-void RunController::runProfile() {
-    Failure failure;
-    const auto profiled = viewRun(
-        isGawkTemplate, profileNeedsGawkMessage, [&](const QString& command, BatchWaiter& waiter) {
-            return gawkProfileRun(common_.appDir, command, script_->editor()->bytes(),
-                                  object_->editor()->bytes(), waiter, &failure);
-        });
-    if (!profiled)
-        return;
-    const GawkProfileRun& run = *profiled;
+void RunController::showProfile(const GawkProfileRun& run) {
+    script_->clearReport();
+    const Failure& failure = run.run.failure;
     ProfileMargin* margin = script_->profileMargin();
     if (run.run.stopped()) {
         script_->report(viewStoppedMessage(ViewRun::Profile));
@@ -517,37 +337,6 @@ void RunController::runProfile() {
     } else {
         margin->show(gawkProfileMap(run.entries, script_->editor()->bytes()));
     }
-    afterModal();
-}
-
-void RunController::endThen(std::function<void()> then) {
-    if (ending_)
-        return;
-    ending_ = true;
-    then_ = std::move(then);
-    autoTimer_.stop();
-    autoLimit_.stop();
-    // The batch's whole group ends first; the stop goes on once the run is over.
-    if (modal_)
-        modal_->stopRun();
-    if (autoProcess_)
-        autoProcess_->stop();
-    if (matches_)
-        matches_->stop();
-    endIfIdle();
-}
-
-void RunController::resume() {
-    ending_ = false;
-    then_ = nullptr;
-}
-
-void RunController::endIfIdle() {
-    if (!ending_ || busy() || !then_)
-        return;
-    const std::function<void()> then = std::move(then_);
-    then_ = nullptr;
-    then();
 }
 
 } // namespace ruvex

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "core/common.h"
+#include "core/textfile.h"
 #include "run/batchrun.h"
+#include "run/runscheduler.h"
 #include "run/toolrun.h"
 
 #include <QObject>
-#include <QTimer>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <type_traits>
 
 class QWidget;
 
@@ -19,16 +20,10 @@ class ObjectWindow;
 class ResultWindow;
 class ScriptWindow;
 
-// The run in progress, whichever it is, and what follows it:
-// - F5 (and Ctrl+Enter): the modal run; its indicator waits in a local event loop, the windows
-//   painting but deaf, as the trace and the profile do;
-// - 自動実行: a change of the script, the object or the language starts a run after the pause;
-//   the batch runs while the windows stay live, told by its process's signals (no local loop),
-//   and a change ends it and waits out the pause again;
-// - grep matches after a run, in the same way;
-// - the stop sequence: the run in progress ends first (endThen).
-// Every run writes its work files before an event is processed, so its input is the texts as
-// they were when it started.
+// Shows in the windows what the run scheduler decides and reports: the scheduler knows which
+// run goes when (F5, 自動実行, the views' runs, grep's matches, Stop, the stop sequence) and reads
+// the windows only through a RunSource; this presenter turns its outcomes into the windows'
+// texts, marks and words, and nothing else.
 class RunController : public QObject {
     Q_OBJECT
 public:
@@ -68,62 +63,38 @@ public:
     void resume();
 
     bool busy() const;
-    bool autoRunning() const { return autoProcess_ != nullptr; }
-    bool autoRunScheduled() const { return autoTimer_.isActive(); }
+    bool autoRunning() const;
+    bool autoRunScheduled() const;
+    RunScheduler& scheduler() { return *scheduler_; }
     // A click on a console line: to the script line of its message.
     void consoleClicked(int line);
 
 private:
-    class ModalRun;
-    // How often a modal run's result is read while it grows.
-    static constexpr int StreamMs = 100;
+    class WindowSource;
 
-    // The trace's and the profile's run through the indicator, as F5's: nothing when the
-    // language does not fit (unfit's words told) or the program is ending.
-    template <class Run>
-    std::optional<std::invoke_result_t<Run, const QString&, BatchWaiter&>>
-    viewRun(bool (*fits)(const QString&), QString (*unfit)(), Run&& run);
-    bool autoRunOn() const;
-    void autoStart();
-    void autoFinished();
+    void showMain(const MainRunReport& report);
+    void showRefused(const RunRefused& refusal);
+    void showTrace(const SedTraceRun& run);
+    void showProfile(const GawkProfileRun& run);
+    void showMatches(const GrepMatches& found);
     // The outcome of a main run in the windows; autoRun: in place, without the focus.
     void showOutcome(const ToolOutcome& run, QByteArrayView script, bool autoRun);
     void showDiagnostics(const ToolOutcome& run, QByteArrayView script);
-    void startMatches(const QString& commandTemplate);
-    void stopMatches();
-    void matchesFinished();
-    // After a modal run: the stop sequence goes on, or a pending auto-run starts.
-    void afterModal();
-    void endIfIdle();
+    void loadAutoResult(const ToolOutcome& run);
 
     Common& common_;
     ScriptWindow* script_;
     ObjectWindow* object_;
     ResultWindow* result_;
     WaiterFactory waiterFactory_;
-
     QStringList allowed_;
-    // The selection the shown result was made from: where it started in the object, its bytes.
-    struct RanOver {
-        qsizetype start = 0;
-        QByteArray bytes;
-    };
-    std::optional<RanOver> selection_;
-    ModalRun* modal_ = nullptr; // F5, the trace or the profile, while its local loop waits
-    ToolProcess* autoProcess_ = nullptr;
-    QByteArray autoScript_;  // the script the auto-run started with
-    bool autoStale_ = false; // a change came during the auto-run: its outcome is not shown
-    bool autoTimedOut_ = false;
-    bool autoPending_ = false;  // the pause ended while a modal run waited
-    bool modalPending_ = false; // F5 during an auto-run
-    bool bigObjectTold_ = false;
-    QTimer autoTimer_;
-    QTimer autoLimit_;
-    ToolProcess* matches_ = nullptr;
-    qsizetype matchObjectSize_ = 0;
+    std::unique_ptr<WindowSource> source_;
+    std::unique_ptr<RunScheduler> scheduler_;
+    // The selection the shown result was made from.
+    std::optional<RunSelection> selection_;
+    // The result file as it was before a modal run, so that only its new bytes are streamed.
+    FileStamp streamFrom_;
     int consoleMarks_ = -1; // the console's line offset when the marks come from it
-    bool ending_ = false;
-    std::function<void()> then_;
 };
 
 } // namespace ruvex

@@ -1,0 +1,416 @@
+#include "run/runscheduler.h"
+
+#include "run/scriptrun.h"
+
+namespace ruvex {
+
+// The waiter of a modal run, through which the stop sequence ends the batch first.
+class RunScheduler::ModalRun : public BatchWaiter {
+public:
+    explicit ModalRun(BatchWaiter& inner) : inner_(inner) {}
+
+    void wait(BatchProcess& process) override {
+        process_ = &process;
+        if (stopAsked_)
+            process.stop();
+        inner_.wait(process);
+        process_ = nullptr;
+    }
+    bool poll() override { return !stopAsked_ && inner_.poll(); }
+    void progress(qint64 resultBytes) override { inner_.progress(resultBytes); }
+    void finish() override { inner_.finish(); }
+    bool timedOut() const override { return inner_.timedOut(); }
+
+    // Ends the batch's whole process group, or the load of its result.
+    void stopRun() {
+        stopAsked_ = true;
+        if (process_)
+            process_->stop();
+    }
+
+private:
+    BatchWaiter& inner_;
+    BatchProcess* process_ = nullptr;
+    bool stopAsked_ = false;
+};
+
+RunScheduler::RunScheduler(QString appDir, const RunSource& source, WaiterFactory waiterFactory,
+                           QObject* parent)
+    : QObject(parent), appDir_(std::move(appDir)), source_(source),
+      waiterFactory_(std::move(waiterFactory)) {
+    autoTimer_.setSingleShot(true);
+    autoTimer_.setInterval(AutoRunDelayMs);
+    autoTimer_.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
+    connect(&autoTimer_, &QTimer::timeout, this, &RunScheduler::autoStart);
+    autoLimit_.setSingleShot(true);
+    autoLimit_.setInterval(AutoRunTimeLimitMs);
+    connect(&autoLimit_, &QTimer::timeout, this, [this] {
+        if (!autoProcess_)
+            return;
+        autoTimedOut_ = true;
+        autoProcess_->stop();
+    });
+}
+
+RunScheduler::~RunScheduler() {
+    // A process object ends its group when it goes; its signals must not reach this one then.
+    if (autoProcess_)
+        autoProcess_->disconnect(this);
+    if (matches_)
+        matches_->disconnect(this);
+    delete autoProcess_;
+    delete matches_;
+}
+
+void RunScheduler::setTimes(int pauseMs, int limitMs) {
+    autoTimer_.setInterval(pauseMs);
+    autoLimit_.setInterval(limitMs);
+}
+
+RunState RunScheduler::state() const {
+    RunState s;
+    s.main = modal_ ? modalKind_ : autoProcess_ ? RunState::Main::Auto : RunState::Main::Idle;
+    s.pause = autoTimer_.isActive();
+    s.matches = matches_ != nullptr;
+    s.modalPending = modalPending_;
+    s.autoPending = autoPending_;
+    s.ending = ending_;
+    return s;
+}
+
+bool RunScheduler::busy() const {
+    return modal_ || autoProcess_ || matches_;
+}
+
+void RunScheduler::changed(const RunState& before) {
+    const RunState now = state();
+    if (!(now == before))
+        emit stateChanged(now);
+}
+
+QString RunScheduler::commandTemplate() const {
+    const std::optional<RunLanguage> language = source_.language();
+    return language ? language->commandTemplate : QString();
+}
+
+void RunScheduler::runModal(bool selection) {
+    if (ending_)
+        return;
+    const RunState before = state();
+    std::optional<RunSelection> over;
+    if (selection) {
+        over = source_.selection();
+        if (!over || over->bytes.isEmpty()) {
+            emit refused({RunRefusal::NoSelection, {}, {}});
+            return;
+        }
+    }
+    if (autoProcess_) {
+        // F5 wins: the auto-run's group ends and the modal run follows.
+        modalPending_ = true;
+        modalPendingSelection_ = selection;
+        autoStale_ = true;
+        autoProcess_->stop();
+        changed(before);
+        return;
+    }
+    if (modal_)
+        return;
+    autoTimer_.stop();
+    stopMatches();
+    const std::unique_ptr<BatchWaiter> waiter = waiterFactory_();
+    ModalRun running(*waiter);
+    modal_ = &running;
+    modalKind_ = RunState::Main::Modal;
+    changed(before);
+
+    RunInput input;
+    input.appDir = appDir_;
+    input.script = source_.script();
+    input.object = over ? QByteArrayView(over->bytes) : source_.object();
+    input.commandTemplate = commandTemplate();
+    emit modalStarting();
+    MainRunReport report;
+    // The texts cannot change while the indicator waits; a copy outlives the buffer's moves.
+    report.script = input.script.toByteArray();
+    QTimer stream;
+    stream.setInterval(StreamMs);
+    connect(&stream, &QTimer::timeout, this, [&] { emit modalStreaming(running); });
+    stream.start();
+    report.run = scriptRun(input, running);
+    stream.stop();
+    report.over = std::move(over);
+    report.keepGoing = [this, &running] { return !ending_ && running.poll(); };
+    emit mainRunDone(report);
+    running.finish();
+    modal_ = nullptr;
+    modalKind_ = RunState::Main::Idle;
+    // A run the user stopped may be a pattern that never ends: grep is not asked again. The
+    // matches are the whole object's.
+    const ToolOutcome& run = report.run;
+    if (!ending_ && run.batch.started && !run.batch.stopped && !report.over)
+        startMatches(input.commandTemplate);
+    afterModal();
+    changed(before);
+}
+
+template <class Run>
+bool RunScheduler::viewRun(bool (*fits)(const QString&), RunRefusal unfit, Run&& run) {
+    if (busy() || ending_)
+        return false;
+    const RunState before = state();
+    autoTimer_.stop();
+    const QString command = commandTemplate();
+    if (!fits(command)) {
+        emit refused({unfit, {}, {}});
+        changed(before);
+        return false;
+    }
+    // A script that never ends is stopped as a run is: the same waiter, with its Stop.
+    const std::unique_ptr<BatchWaiter> waiter = waiterFactory_();
+    ModalRun running(*waiter);
+    modal_ = &running;
+    modalKind_ = RunState::Main::View;
+    changed(before);
+    run(command, running);
+    running.finish();
+    modal_ = nullptr;
+    modalKind_ = RunState::Main::Idle;
+    afterModal();
+    changed(before);
+    return true;
+}
+
+void RunScheduler::runTrace() {
+    viewRun(isSedTemplate, RunRefusal::TraceNeedsSed,
+            [this](const QString& command, BatchWaiter& waiter) {
+                const SedTraceRun traced = sedTraceRun(appDir_, command, source_.script(),
+                                                       source_.object(), waiter, nullptr);
+                if (!ending_)
+                    emit traceDone(traced);
+            });
+}
+
+void RunScheduler::runProfile() {
+    viewRun(isGawkTemplate, RunRefusal::ProfileNeedsGawk,
+            [this](const QString& command, BatchWaiter& waiter) {
+                const GawkProfileRun profiled = gawkProfileRun(appDir_, command, source_.script(),
+                                                               source_.object(), waiter, nullptr);
+                if (!ending_)
+                    emit profileDone(profiled);
+            });
+}
+
+void RunScheduler::afterModal() {
+    if (ending_) {
+        endIfIdle();
+        return;
+    }
+    if (autoPending_) {
+        autoPending_ = false;
+        autoTimer_.start();
+    }
+}
+
+void RunScheduler::autoRunSwitched() {
+    const RunState before = state();
+    if (source_.autoRunOn()) {
+        inputChanged();
+        return;
+    }
+    autoTimer_.stop();
+    autoPending_ = false;
+    if (autoProcess_) {
+        autoStale_ = true;
+        autoProcess_->stop();
+    }
+    changed(before);
+}
+
+void RunScheduler::inputChanged() {
+    const RunState before = state();
+    stopMatches(); // of texts that are no more
+    if (ending_ || !source_.autoRunOn()) {
+        changed(before);
+        return;
+    }
+    if (autoProcess_) {
+        // The run's input is out of date: its whole group ends, and the pause starts again.
+        autoStale_ = true;
+        autoProcess_->stop();
+    }
+    autoTimer_.start();
+    changed(before);
+}
+
+void RunScheduler::autoStart() {
+    const RunState before = state();
+    if (ending_ || !source_.autoRunOn())
+        return changed(before);
+    if (modal_) {
+        autoPending_ = true;
+        return changed(before);
+    }
+    if (autoProcess_)
+        return changed(before); // a stale run is ending: its end starts the pause again
+    if (source_.object().size() > AutoRunObjectLimit) {
+        if (!bigObjectTold_)
+            emit refused({RunRefusal::AutoBigObject, {}, {}});
+        bigObjectTold_ = true;
+        return changed(before);
+    }
+    bigObjectTold_ = false;
+    stopMatches();
+    // Run at every pause in typing, the script is half-typed: it runs only where it can do
+    // nothing that the user did not ask for.
+    const std::optional<RunLanguage> language = source_.language();
+    const QString name = language ? language->name : QString();
+    const QString command = commandTemplate();
+    const AutoRunPlan plan =
+        autoRunPlan(command, source_.script(), language && source_.languageAllowed(name));
+    if (!plan.runs()) {
+        if (!command.trimmed().isEmpty())
+            emit refused({RunRefusal::AutoHeld, plan.guard, name});
+        return changed(before);
+    }
+    RunInput input;
+    input.appDir = appDir_;
+    input.script = source_.script();
+    input.object = source_.object();
+    input.commandTemplate = plan.commandTemplate;
+    autoScript_ = input.script.toByteArray();
+    emit autoStarting();
+    auto* process = new ToolProcess(this);
+    autoStale_ = false;
+    autoTimedOut_ = false;
+    if (!process->start(scriptToolRun(input))) {
+        MainRunReport report;
+        report.run = process->outcome();
+        report.script = autoScript_;
+        report.autoRun = true;
+        delete process;
+        emit mainRunDone(report);
+        return changed(before);
+    }
+    autoProcess_ = process;
+    connect(process, &ToolProcess::finished, this, &RunScheduler::autoFinished);
+    autoLimit_.start();
+    changed(before);
+}
+
+void RunScheduler::autoFinished() {
+    const RunState before = state();
+    ToolProcess* process = autoProcess_;
+    autoProcess_ = nullptr;
+    autoLimit_.stop();
+    process->deleteLater(); // it is telling its end now
+    if (ending_) {
+        endIfIdle();
+        return changed(before);
+    }
+    if (modalPending_) {
+        modalPending_ = false;
+        autoPending_ = false;
+        const bool selection = modalPendingSelection_;
+        QTimer::singleShot(0, this, [this, selection] { runModal(selection); });
+        return changed(before);
+    }
+    if (autoStale_) {
+        // Out of date: the next run follows the pause, which a change has started.
+        autoStale_ = false;
+        if (source_.autoRunOn() && !autoTimer_.isActive())
+            autoTimer_.start();
+        return changed(before);
+    }
+    MainRunReport report;
+    report.run = process->outcome();
+    report.script = autoScript_;
+    report.autoRun = true;
+    report.timedOut = autoTimedOut_;
+    emit mainRunDone(report);
+    const ToolOutcome& run = report.run;
+    if (run.batch.started && !run.batch.stopped)
+        startMatches(commandTemplate());
+    changed(before);
+}
+
+void RunScheduler::startMatches(const QString& command) {
+    stopMatches();
+    if (!isGrepTemplate(command))
+        return;
+    // grep reads the object work file the run has just written, as the run's own grep did.
+    const ToolRun run = grepMatchTool(appDir_, command, source_.script());
+    matchObjectSize_ = source_.object().size();
+    auto* process = new ToolProcess(this);
+    if (!process->start(run)) {
+        GrepMatches found;
+        found.run = process->outcome();
+        delete process;
+        emit matchesDone(found);
+        return;
+    }
+    matches_ = process;
+    connect(process, &ToolProcess::finished, this, &RunScheduler::matchesFinished);
+}
+
+void RunScheduler::stopMatches() {
+    if (!matches_)
+        return;
+    // What it finds is of texts that are no more: it ends unseen.
+    ToolProcess* process = matches_;
+    matches_ = nullptr;
+    process->disconnect(this);
+    connect(process, &ToolProcess::finished, process, &QObject::deleteLater);
+    process->stop();
+}
+
+void RunScheduler::matchesFinished() {
+    const RunState before = state();
+    ToolProcess* process = matches_;
+    matches_ = nullptr;
+    process->deleteLater();
+    if (ending_) {
+        endIfIdle();
+        return changed(before);
+    }
+    emit matchesDone(grepMatchesRead(process->outcome(), matchObjectSize_));
+    changed(before);
+}
+
+void RunScheduler::endThen(std::function<void()> then) {
+    if (ending_)
+        return;
+    const RunState before = state();
+    ending_ = true;
+    then_ = std::move(then);
+    autoTimer_.stop();
+    autoLimit_.stop();
+    autoPending_ = false;
+    modalPending_ = false;
+    // The batch's whole group ends first; the stop goes on once the run is over.
+    if (modal_)
+        modal_->stopRun();
+    if (autoProcess_)
+        autoProcess_->stop();
+    if (matches_)
+        matches_->stop();
+    changed(before);
+    endIfIdle();
+}
+
+void RunScheduler::resume() {
+    const RunState before = state();
+    ending_ = false;
+    then_ = nullptr;
+    changed(before);
+}
+
+void RunScheduler::endIfIdle() {
+    if (!ending_ || busy() || !then_)
+        return;
+    const std::function<void()> then = std::move(then_);
+    then_ = nullptr;
+    then();
+}
+
+} // namespace ruvex

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "run/autorunguard.h"
+#include "run/batchrun.h"
+#include "run/gawkprofile.h"
+#include "run/grepmatches.h"
+#include "run/sedtrace.h"
+#include "run/toolrun.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ruvex {
+
+// 自動実行: a run starts this long after the last change of the script, object or language.
+inline constexpr int AutoRunDelayMs = 300;
+// An object bigger than this waits for F5; so does a result bigger than this.
+inline constexpr qsizetype AutoRunObjectLimit = 10 * 1024 * 1024;
+// A batch that runs longer than this has its whole process group ended.
+inline constexpr int AutoRunTimeLimitMs = 5000;
+
+// The selected language, as a run needs it.
+struct RunLanguage {
+    QString name;
+    QString commandTemplate;
+};
+
+// Part of the object a run goes over: where it starts, its bytes.
+struct RunSelection {
+    qsizetype start = 0;
+    QByteArray bytes;
+};
+
+// What a run reads when it starts: values, never windows. The texts are read at once into the
+// work files, so a run's input is the texts as they were when it started.
+class RunSource {
+public:
+    virtual ~RunSource() = default;
+    virtual QByteArrayView script() const = 0;
+    virtual QByteArrayView object() const = 0;
+    // Empty without a selected language.
+    virtual std::optional<RunLanguage> language() const = 0;
+    virtual bool autoRunOn() const = 0;
+    // The user lets this language auto-run whatever its tool.
+    virtual bool languageAllowed(const QString& name) const = 0;
+    // The object's selection; empty when nothing is selected.
+    virtual std::optional<RunSelection> selection() const = 0;
+};
+
+// Which run holds the batch, and what waits for it. One value, so that every decision is read
+// off it and a test can say what it expects.
+struct RunState {
+    enum class Main { Idle, Modal, Auto, View };
+    Main main = Main::Idle;
+    bool pause = false;        // a change started the pause before an auto-run
+    bool matches = false;      // grep's match run goes on beside
+    bool modalPending = false; // F5 came during an auto-run: it follows the auto-run's end
+    bool autoPending = false;  // the pause ended during a modal run
+    bool ending = false;       // the stop sequence: no run starts
+    bool operator==(const RunState&) const = default;
+};
+
+// A main run's outcome (F5, 選択範囲で実行 or an auto-run).
+struct MainRunReport {
+    ToolOutcome run;
+    QByteArray script; // the script it ran
+    bool autoRun = false;
+    bool timedOut = false;            // an auto-run past its time limit
+    std::optional<RunSelection> over; // the selection it ran over
+    // A modal run's wait while the report is handled, to load the rest of its result with its
+    // Stop live: false once the user stops or the program ends. Empty for an auto-run.
+    std::function<bool()> keepGoing;
+};
+
+// Why a run asked for did not start.
+enum class RunRefusal {
+    NoSelection,   // 選択範囲で実行 without a selection
+    AutoHeld,      // the guard keeps the script from auto-running (guard says why)
+    AutoBigObject, // the object is too big to auto-run
+    TraceNeedsSed,
+    ProfileNeedsGawk,
+};
+
+struct RunRefused {
+    RunRefusal why = RunRefusal::NoSelection;
+    AutoRunGuard guard = AutoRunGuard::NotAllowed;
+    QString language;
+};
+
+// Decides which run goes when: the modal run (F5), auto-run after a pause in typing, the views'
+// runs (trace, profile), grep's match run after a main run, Stop and the stop sequence. It
+// reads its inputs from a RunSource and tells outcomes as values; it knows no window.
+class RunScheduler : public QObject {
+    Q_OBJECT
+public:
+    using WaiterFactory = std::function<std::unique_ptr<BatchWaiter>()>;
+
+    RunScheduler(QString appDir, const RunSource& source, WaiterFactory waiterFactory,
+                 QObject* parent = nullptr);
+    ~RunScheduler() override;
+
+    RunState state() const;
+    bool busy() const;
+
+    // F5 wins over an auto-run, whose group ends first; with selection, over the object's
+    // selection only.
+    void runModal(bool selection = false);
+    // 実行 > ステップ実行 and プロファイル: modal as F5, when nothing else runs.
+    void runTrace();
+    void runProfile();
+    // The script, the object or the language changed: runs of the old texts end unseen.
+    void inputChanged();
+    // 自動実行 switched on or off.
+    void autoRunSwitched();
+    // The stop sequence: ends whatever runs and calls then once nothing does (at once when
+    // nothing runs). No run starts after it.
+    void endThen(std::function<void()> then);
+    // The stop did not end the program after all: runs start again.
+    void resume();
+
+    // For tests: the pause before an auto-run and its time limit.
+    void setTimes(int pauseMs, int limitMs);
+
+signals:
+    // A modal run is about to start: its input is taken now. An auto-run the same.
+    void modalStarting();
+    void autoStarting();
+    // While a modal run waits, now and then: the waiter hears of the result's growth.
+    void modalStreaming(BatchWaiter& waiter);
+    void mainRunDone(const MainRunReport& report);
+    void refused(const RunRefused& refusal);
+    void traceDone(const SedTraceRun& run);
+    void profileDone(const GawkProfileRun& run);
+    // grep's matches over the object the main run read.
+    void matchesDone(const GrepMatches& found);
+    void stateChanged(const RunState& state);
+
+private:
+    class ModalRun;
+    static constexpr int StreamMs = 100;
+
+    template <class Run> bool viewRun(bool (*fits)(const QString&), RunRefusal unfit, Run&& run);
+    QString commandTemplate() const;
+    void autoStart();
+    void autoFinished();
+    void startMatches(const QString& commandTemplate);
+    void stopMatches();
+    void matchesFinished();
+    void afterModal();
+    void endIfIdle();
+    void changed(const RunState& before);
+
+    QString appDir_;
+    const RunSource& source_;
+    WaiterFactory waiterFactory_;
+    ModalRun* modal_ = nullptr;
+    RunState::Main modalKind_ = RunState::Main::Idle;
+    ToolProcess* autoProcess_ = nullptr;
+    QByteArray autoScript_;
+    bool autoStale_ = false; // a change came during the auto-run: its outcome is not told
+    bool autoTimedOut_ = false;
+    bool autoPending_ = false;
+    bool modalPending_ = false;
+    bool modalPendingSelection_ = false;
+    bool bigObjectTold_ = false;
+    QTimer autoTimer_;
+    QTimer autoLimit_;
+    ToolProcess* matches_ = nullptr;
+    qsizetype matchObjectSize_ = 0;
+    bool ending_ = false;
+    std::function<void()> then_;
+};
+
+} // namespace ruvex

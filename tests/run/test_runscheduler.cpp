@@ -1,0 +1,280 @@
+// The run scheduler with a source of its own and the real tools: which run goes when, and what
+// it reports, without a window.
+#include "run/runscheduler.h"
+#include "runfixture.h"
+#include "support/testutil.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace ruvex;
+using namespace ruvex::test;
+
+namespace {
+
+class FakeSource : public RunSource {
+public:
+    QByteArrayView script() const override { return script_; }
+    QByteArrayView object() const override { return object_; }
+    std::optional<RunLanguage> language() const override { return language_; }
+    bool autoRunOn() const override { return autoRun_; }
+    bool languageAllowed(const QString& name) const override { return allowed_.contains(name); }
+    std::optional<RunSelection> selection() const override { return selection_; }
+
+    QByteArray script_;
+    QByteArray object_;
+    std::optional<RunLanguage> language_;
+    bool autoRun_ = false;
+    QStringList allowed_;
+    std::optional<RunSelection> selection_;
+};
+
+// Stops the batch as soon as it has started, as a user's Stop would.
+class StopAtOnce : public BatchWaiter {
+public:
+    void wait(BatchProcess& process) override {
+        process.stop();
+        PlainBatchWaiter().wait(process);
+    }
+};
+
+class Scheduler : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        source.language_ = RunLanguage{"SED", "sed -f scr obj > res"};
+        make();
+    }
+    void make() {
+        runs = std::make_unique<RunScheduler>(folder.appDir(), source, [this] {
+            return stopModal ? std::unique_ptr<BatchWaiter>(std::make_unique<StopAtOnce>())
+                             : std::make_unique<PlainBatchWaiter>();
+        });
+        runs->setTimes(0, 5000);
+        QObject::connect(runs.get(), &RunScheduler::mainRunDone, runs.get(),
+                         [this](const MainRunReport& r) {
+                             reports.push_back(r);
+                             results.push_back(readBytes(folder.file("Result.$$$")));
+                         });
+        QObject::connect(runs.get(), &RunScheduler::refused, runs.get(),
+                         [this](const RunRefused& r) { refusals.push_back(r); });
+        QObject::connect(runs.get(), &RunScheduler::stateChanged, runs.get(),
+                         [this](const RunState& s) { states.push_back(s); });
+    }
+    bool idle() const { return runs->state() == RunState{}; }
+
+    ProgramFolder folder;
+    FakeSource source;
+    std::unique_ptr<RunScheduler> runs;
+    bool stopModal = false;
+    std::vector<MainRunReport> reports;
+    std::vector<QByteArray> results;
+    std::vector<RunRefused> refusals;
+    std::vector<RunState> states;
+};
+
+TEST_F(Scheduler, ModalRunReportsItsOutcomeAndTheSelectionItRanOver) {
+    source.script_ = "s/a/A/\n";
+    source.object_ = "abc\nxa\n";
+    runs->runModal();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_FALSE(reports[0].autoRun);
+    EXPECT_TRUE(reports[0].run.finished());
+    EXPECT_EQ(reports[0].script, "s/a/A/\n");
+    EXPECT_EQ(results[0], "Abc\nxA\n");
+    EXPECT_FALSE(reports[0].over);
+    // The run was modal while it ran, and is over.
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.front().main, RunState::Main::Modal);
+    EXPECT_TRUE(idle());
+
+    // Over the selection only; without one, nothing runs and the refusal is told.
+    source.selection_ = RunSelection{4, "xa\n"};
+    runs->runModal(true);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(results[1], "xA\n");
+    ASSERT_TRUE(reports[1].over);
+    EXPECT_EQ(reports[1].over->start, 4);
+    source.selection_.reset();
+    runs->runModal(true);
+    EXPECT_EQ(reports.size(), 2u);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0].why, RunRefusal::NoSelection);
+}
+
+TEST_F(Scheduler, StopAndAFailedStartAreOutcomes) {
+    stopModal = true;
+    source.script_ = "s/a/A/\n";
+    source.object_ = "a\n";
+    runs->runModal();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].run.stopped());
+    EXPECT_TRUE(idle());
+
+    // A program folder that cannot be written: nothing starts, the failure is the outcome.
+    stopModal = false;
+    const QString file = folder.file("not a folder");
+    writeBytes(file, "x");
+    runs = std::make_unique<RunScheduler>(file + u'/', source,
+                                          [] { return std::make_unique<PlainBatchWaiter>(); });
+    std::vector<MainRunReport> failed;
+    QObject::connect(runs.get(), &RunScheduler::mainRunDone, runs.get(),
+                     [&](const MainRunReport& r) { failed.push_back(r); });
+    runs->runModal();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_FALSE(failed[0].run.batch.started);
+    EXPECT_TRUE(failed[0].run.failure);
+    EXPECT_TRUE(idle());
+}
+
+TEST_F(Scheduler, AutoRunFollowsThePauseAndOnlyTheNewestChangeIsReported) {
+    source.autoRun_ = true;
+    // A tool the user lets auto-run, slow enough that a change comes while it runs.
+    source.language_ = RunLanguage{"SLOW", "sh scr obj > res"};
+    source.allowed_ = {"SLOW"};
+    source.script_ = "sleep 30; echo old\n";
+    source.object_ = "x\n";
+    runs->inputChanged();
+    EXPECT_TRUE(runs->state().pause);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs->state().main == RunState::Main::Auto; }));
+    // The change replaces the run: its whole group ends, and its outcome is never told.
+    source.script_ = "echo new\n";
+    runs->inputChanged();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.empty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(); }));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].autoRun);
+    EXPECT_EQ(reports[0].script, "echo new\n");
+    EXPECT_EQ(results[0], "new\n");
+
+    // Switched off: a change starts nothing.
+    source.autoRun_ = false;
+    runs->autoRunSwitched();
+    runs->inputChanged();
+    EXPECT_TRUE(idle());
+}
+
+TEST_F(Scheduler, F5DuringAnAutoRunEndsItAndRunsModal) {
+    source.autoRun_ = true;
+    source.language_ = RunLanguage{"SLOW", "sh scr obj > res"};
+    source.allowed_ = {"SLOW"};
+    source.script_ = "sleep 30; echo auto\n";
+    source.object_ = "x\n";
+    runs->inputChanged();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs->state().main == RunState::Main::Auto; }));
+    source.script_ = "echo modal\n";
+    runs->runModal();
+    EXPECT_TRUE(runs->state().modalPending);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.empty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(); }));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_FALSE(reports[0].autoRun);
+    EXPECT_EQ(results[0], "modal\n");
+}
+
+TEST_F(Scheduler, AutoRunHeldAndRefusedRunsAreTold) {
+    source.autoRun_ = true;
+    const struct {
+        const char* name;
+        RunLanguage language;
+        QByteArray script;
+        RunRefusal why;
+        AutoRunGuard guard;
+    } cases[] = {
+        {"shell syntax in com",
+         {"SEDCOM", "sed com obj > res"},
+         "-n p;$(touch x)\n",
+         RunRefusal::AutoHeld,
+         AutoRunGuard::ShellSyntax},
+        {"a tool not allowed",
+         {"SH", "sh scr obj > res"},
+         "echo\n",
+         RunRefusal::AutoHeld,
+         AutoRunGuard::NotAllowed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        refusals.clear();
+        source.language_ = c.language;
+        source.script_ = c.script;
+        runs->inputChanged();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !refusals.empty(); }));
+        EXPECT_EQ(refusals[0].why, c.why);
+        EXPECT_EQ(refusals[0].guard, c.guard);
+        EXPECT_EQ(refusals[0].language, c.language.name);
+        EXPECT_TRUE(idle());
+    }
+    EXPECT_TRUE(reports.empty());
+    // An object too big for an auto-run is told once, however many pauses come.
+    source.language_ = RunLanguage{"SED", "sed -f scr obj > res"};
+    source.script_ = "p\n";
+    source.object_ = QByteArray(AutoRunObjectLimit + 1, 'x');
+    refusals.clear();
+    runs->inputChanged();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !refusals.empty(); }));
+    runs->inputChanged();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runs->state().pause; }));
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0].why, RunRefusal::AutoBigObject);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(Scheduler, ViewRunsAndMatches) {
+    std::vector<SedTraceRun> traces;
+    std::vector<GrepMatches> matches;
+    QObject::connect(runs.get(), &RunScheduler::traceDone, runs.get(),
+                     [&](const SedTraceRun& r) { traces.push_back(r); });
+    QObject::connect(runs.get(), &RunScheduler::matchesDone, runs.get(),
+                     [&](const GrepMatches& m) { matches.push_back(m); });
+    source.script_ = "s/a/A/\n";
+    source.object_ = "a\nb\n";
+    runs->runTrace();
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_EQ(traces[0].fault, TraceFault::None);
+    EXPECT_FALSE(traces[0].trace.steps.empty());
+    // The profile needs gawk: refused, told.
+    runs->runProfile();
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0].why, RunRefusal::ProfileNeedsGawk);
+
+    // After a grep run, its matches come beside.
+    source.language_ = RunLanguage{"GREP", "grep -f scr obj > res"};
+    source.script_ = "b\n";
+    runs->runModal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !matches.empty(); }));
+    EXPECT_TRUE(matches[0].ok);
+    EXPECT_EQ(matches[0].lines, 1);
+    EXPECT_TRUE(idle());
+}
+
+TEST_F(Scheduler, TheStopSequenceEndsWhatRunsFirst) {
+    source.autoRun_ = true;
+    source.language_ = RunLanguage{"SLOW", "sh scr obj > res"};
+    source.allowed_ = {"SLOW"};
+    source.script_ = "sleep 30\n";
+    runs->inputChanged();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs->state().main == RunState::Main::Auto; }));
+    int ended = 0;
+    runs->endThen([&] { ++ended; });
+    EXPECT_TRUE(runs->state().ending);
+    EXPECT_EQ(ended, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 1; }, 20000));
+    EXPECT_TRUE(reports.empty()); // nothing of the ended run is told
+    // No run starts while ending; after resume they do.
+    runs->runModal();
+    runs->inputChanged();
+    EXPECT_TRUE(reports.empty());
+    EXPECT_FALSE(runs->state().pause);
+    runs->resume();
+    source.autoRun_ = false;
+    source.script_ = "echo back\n";
+    runs->runModal();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(results[0], "back\n");
+    // With nothing running, the sequence goes on at once.
+    runs->endThen([&] { ++ended; });
+    EXPECT_EQ(ended, 2);
+}
+
+} // namespace
