@@ -124,6 +124,9 @@ int main(int argc, char** argv) {
         ml / g, ml <= g ? "met" : "MISSED");
     std::printf("toggle to painted %8.3f s   unmarked paint  %8.3f s   ratio %.2f\n", on, p,
                 on / p);
+    std::printf(
+        "toggle to painted %8.3f s   GNU diff        %8.3f s   ratio %.2f   target 1x: %s\n", on, g,
+        on / g, on <= g ? "met" : "MISSED");
     std::printf("bound 1 s: %s\n", on <= 1.0 ? "met" : "NOT met");
 
     QByteArray longObject, longResult;

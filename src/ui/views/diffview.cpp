@@ -243,19 +243,22 @@ void DiffView::markVisible() {
     const long first = area_->textLine(shown);
     const long last = area_->textLine(std::min<long>(
         shown + area_->SendScintilla(QsciScintilla::SCI_LINESONSCREEN) + 1, area_->lines() - 1));
-    auto it =
-        std::lower_bound(lazy_.begin(), lazy_.end(), qsizetype(first),
-                         [](const LineDiff& l, qsizetype line) { return l.resultLine < line; });
+    auto it = std::lower_bound(
+        lazy_.begin(), lazy_.end(), qsizetype(first),
+        [](const LazyLine& l, qsizetype line) { return l.line.resultLine < line; });
     area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, charIndicator_);
-    for (; it != lazy_.end() && it->resultLine <= last; ++it) {
-        if (!it->objectSpans.empty() || !it->resultSpans.empty())
+    for (; it != lazy_.end() && it->line.resultLine <= last; ++it) {
+        if (it->done)
             continue;
-        charDiffOfLines(object, *it);
-        markSpans(*it);
-        noteChanged(*it, object, true);
-        // Marked once: a line without a changed character stays as it is.
-        if (it->resultSpans.empty())
-            it->resultSpans.push_back({0, 0});
+        it->done = true; // once: a line without a changed character stays as it is
+        LineDiff& line = it->line;
+        area_->markerAdd(int(area_->shownLine(long(line.resultLine))),
+                         line.change == LineChange::Added ? addedMarker_ : changedMarker_);
+        if (line.change != LineChange::Changed)
+            continue;
+        charDiffOfLines(object, line);
+        markSpans(line);
+        noteChanged(line, object, true);
     }
 }
 
@@ -289,6 +292,9 @@ void DiffView::show(const TextDiff& diff, QByteArrayView object) {
     const int lastLine = std::max(0, int(area_->lineCount()) - 1);
     objectStarts_ = lineStarts(object);
     const std::vector<qsizetype>& starts = objectStarts_;
+    const bool lazy = diff.changed + diff.added > EagerLines;
+    if (lazy)
+        lazy_.reserve(std::size_t(diff.changed + diff.added));
     // Removed lines gathered under the result line before them; those before the first line go
     // under the first, marked so.
     for (const LineDiff& line : diff.lines) {
@@ -305,15 +311,16 @@ void DiffView::show(const TextDiff& diff, QByteArrayView object) {
                     text);
             continue;
         }
+        // Many lines: marked as they come into view, so that the toggle costs what is shown.
+        if (lazy) {
+            lazy_.push_back({line, false});
+            continue;
+        }
         const int at = static_cast<int>(line.resultLine);
         area_->markerAdd(int(area_->shownLine(at)),
                          line.change == LineChange::Added ? addedMarker_ : changedMarker_);
         if (line.change != LineChange::Changed)
             continue;
-        if (diff.changed > EagerLines) {
-            lazy_.push_back(line);
-            continue;
-        }
         LineDiff found = line;
         if (found.objectSpans.empty() && found.resultSpans.empty())
             charDiffOfLines(object, found);

@@ -42,8 +42,9 @@ public:
     // Shown again now from both texts, when the toggle is on.
     void refresh();
 
-    // The diff of object against the area's text. Beyond EagerLines changed lines, the changed
-    // characters are found for the lines on the screen only, as they come into view.
+    // The diff of object against the area's text. Beyond EagerLines changed and added lines, the
+    // lines are marked and their changed characters found for the lines on the screen only, as
+    // they come into view.
     static constexpr qsizetype EagerLines = 5000;
     void show(const TextDiff& diff, QByteArrayView object);
     void clear();
@@ -84,7 +85,11 @@ private:
     TextArea* area_;
     // While shown with spans left to find: the changed lines by result line, and the object's
     // line starts.
-    std::vector<LineDiff> lazy_;
+    struct LazyLine {
+        LineDiff line;
+        bool done = false; // marked, its characters boxed
+    };
+    std::vector<LazyLine> lazy_;
     std::vector<qsizetype> objectStarts_;
     QAction* toggle_ = nullptr;
     QLabel* label_ = nullptr;

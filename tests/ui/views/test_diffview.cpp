@@ -243,9 +243,14 @@ TEST_F(DiffToggle, ManyChangedLinesAreBoxedAsTheyComeIntoView) {
     };
     const long last = long(DiffView::EagerLines) + 999;
     EXPECT_TRUE(QTest::qWaitFor([&] { return boxedAt(0) == "dog"; }));
+    const auto tinted = [&](long line) {
+        return (result()->markersAtLine(int(line)) & (1u << view()->changedMarker())) != 0;
+    };
+    EXPECT_TRUE(tinted(0));
     EXPECT_EQ(boxedAt(last), "") << "not in view yet";
     result()->SendScintilla(QsciScintilla::SCI_GOTOLINE, static_cast<unsigned long>(last));
     EXPECT_TRUE(QTest::qWaitFor([&] { return boxedAt(last) == "dog"; }));
+    EXPECT_TRUE(tinted(last));
     EXPECT_EQ(view()->label()->text(), QStringLiteral("変更 %1・追加 0・削除 0 行").arg(last + 1));
 }
 
