@@ -142,7 +142,7 @@ signals:
 
 private:
     class ModalRun;
-    static constexpr int StreamMs = 100;
+    static constexpr int StreamMs = 10;
 
     template <class Run> bool viewRun(bool (*fits)(const QString&), RunRefusal unfit, Run&& run);
     QString commandTemplate() const;

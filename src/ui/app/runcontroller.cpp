@@ -71,6 +71,8 @@ RunController::RunController(Common& common, ScriptWindow* script, ObjectWindow*
     connect(runs, &RunScheduler::autoStarting, script_, &ScriptWindow::clearReport);
     // The result window shows what the tool has written so far while the batch runs.
     connect(runs, &RunScheduler::modalStreaming, this, [this](BatchWaiter& waiter) {
+        if (!waiter.poll())
+            return; // stopped: the load after the run shows what there is
         const qint64 shown =
             result_->document()->streamResult(common_.appFile(ResultWorkName), streamFrom_);
         if (shown >= 0)

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QTimer>
+#include <sys/stat.h>
 
 namespace ruvex {
 
@@ -262,6 +263,20 @@ void TextDocument::recodeWhole(const QString& name, LoadOutcome* out) {
     out->fallback = CodingFallback::Mixed;
 }
 
+namespace {
+
+// Whether the open file is still the one the path names: a tool may have put another in its
+// place (sed -i, a rename), whose bytes are the result.
+bool stillNamed(const QFile& file, const QString& path) {
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(file.handle(), &open) == 0 &&
+           ::stat(QFile::encodeName(path).constData(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+} // namespace
+
 qint64 TextDocument::streamResult(const QString& workFile, const FileStamp& before) {
     if (!stream_) {
         const FileStamp now = fileStampOf(workFile);
@@ -273,6 +288,14 @@ qint64 TextDocument::streamResult(const QString& workFile, const FileStamp& befo
         stream_ = std::move(file);
         streamed_ = 0;
         area_->beginLoad(0, TextArea::LoadHistory::Fresh);
+    } else if (!stillNamed(*stream_, workFile)) {
+        // Another file took the name: its bytes from the start.
+        auto file = std::make_unique<QFile>(workFile);
+        if (!file->open(QIODevice::ReadOnly))
+            return streamed_;
+        stream_ = std::move(file);
+        area_->clearPieces();
+        streamed_ = 0;
     }
     const qint64 size = stream_->size();
     if (size < streamed_) {
@@ -303,7 +326,7 @@ void TextDocument::endStream() {
 
 LoadOutcome TextDocument::loadResult(const QString& workFile,
                                      const std::function<bool()>& keepGoing) {
-    if (stream_ && stream_->fileName() == workFile) {
+    if (stream_ && stream_->fileName() == workFile && stillNamed(*stream_, workFile)) {
         // The stream's file to its end, from where the stream got to.
         LoadOutcome out;
         out.loaded = true;

@@ -658,6 +658,23 @@ public:
     bool poll() override { return false; }
 };
 
+// A tool that puts another file in the result's place (sed -i, a rename) while the panel reads
+// the first: the result shown is the file that has the name at the end.
+TEST_F(Run, AResultReplacedWhileStreamedIsTheNewFile) {
+    writeBytes(progFile("Ruvex.cfg"), "SH,sh scr,.sh\n");
+    start();
+    // The old file stays until this process has it open.
+    const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+    runWith("printf 'old\\n' > 'Result.$$$'\n"
+            "until ls -l /proc/" +
+                self +
+                "/fd | grep -q 'Result'; do sleep 0.01; done\n"
+                "printf 'new\\n' > next && mv next 'Result.$$$'\n",
+            "", 0);
+    EXPECT_EQ(textOf(resultWindow()), "new\n");
+    EXPECT_FALSE(resultWindow()->document()->isPartial());
+}
+
 // A result whose load is stopped shows its beginning, says so, and is never saved as whole.
 TEST_F(Run, StoppedLoadShowsTheBeginningAndIsNotSavedAsWhole) {
     waiterFactory = [](QWidget*) { return std::unique_ptr<BatchWaiter>(new StopTheLoad); };
