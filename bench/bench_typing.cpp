@@ -2,7 +2,10 @@
 // real program connected: title, keeper, auto-run, lexers, marks) beside a bare QsciScintilla
 // given the same bytes: the CPU the process spends from the key until the edit is painted and
 // the events it brought are done, medians. The same for a single long line.
-//   bench_typing [--reps N] [--sizes MB,MB,...] [--line MB] [--panel-only]
+// With an assistive tool listening (bench/bench_typing_a11y.sh starts the accessibility bus and
+// a listener, and runs this beside a run without it), --accessibility waits for Qt's bridge.
+// After the timed keys, 20 more in the panel: the memory over the text loaded.
+//   bench_typing [--reps N] [--sizes MB,MB,...] [--line MB] [--panel-only] [--accessibility]
 #include "benchutil.h"
 
 #include "core/common.h"
@@ -11,6 +14,7 @@
 #include "ui/app/application.h"
 #include "ui/windows/objectwindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -80,6 +84,16 @@ double lineArgument(int argc, char** argv) {
 }
 
 bool panelOnly = false; // --panel-only: the bare component is not measured
+bool accessibility = false;
+constexpr int MemoryKeys = 20;
+
+long residentKb() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
 
 void measure(double mb, bool oneLine, int reps) {
     const QByteArray bytes = bench::sampleText(qsizetype(mb * 1048576), oneLine);
@@ -128,6 +142,14 @@ void measure(double mb, bool oneLine, int reps) {
     if (!apart)
         showBare();
     QCoreApplication::processEvents();
+    if (accessibility) {
+        const QDeadlineTimer on(20000);
+        while (!QAccessible::isActive() && !on.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!QAccessible::isActive())
+            fail("the accessibility bridge did not start");
+    }
+    const long loadedKb = residentKb();
 
     std::vector<double> panelCpu, bareCpu, panelWall, bareWall;
     const auto keep = [&](int i, std::vector<double>& cpu, std::vector<double>& wall, Key k) {
@@ -153,6 +175,11 @@ void measure(double mb, bool oneLine, int reps) {
         for (int i = 0; i < reps + 1; ++i)
             keep(i, bareCpu, bareWall, typeAtEnd(&bare));
     }
+    const long beforeKeysKb = residentKb();
+    if (!oneLine)
+        for (int i = 0; i < MemoryKeys; ++i)
+            typeAtEnd(panel);
+    const long afterKb = residentKb();
     const double pc = medianOf(panelCpu), bc = medianOf(bareCpu);
     std::printf("%s %5.0f MB  one key at the end, CPU until painted and idle, median of %d\n",
                 oneLine ? "one line" : "lines   ", mb, reps);
@@ -160,6 +187,13 @@ void measure(double mb, bool oneLine, int reps) {
                 "(painted after %7.1f ms)   ratio %.2f\n",
                 pc * 1e3, medianOf(panelWall) * 1e3, bc * 1e3, medianOf(bareWall) * 1e3,
                 bc > 0 ? pc / bc : 0.0);
+    if (!oneLine)
+        std::printf("  memory (accessibility %s): %.0f MB with the text loaded; after every key "
+                    "%+.1f MB (%.1f %% of the text), the last %d in the panel %+.1f MB\n",
+                    QAccessible::isActive() ? "on" : "off", loadedKb / 1024.0,
+                    (afterKb - loadedKb) / 1024.0,
+                    100.0 * (afterKb - loadedKb) * 1024 / bytes.size(), MemoryKeys,
+                    (afterKb - beforeKeysKb) / 1024.0);
     app->stop();
     app.reset();
     QCoreApplication::processEvents();
@@ -175,8 +209,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const int reps = bench::repsArgument(argc, argv, 5);
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         panelOnly = panelOnly || std::string_view(argv[i]) == "--panel-only";
+        accessibility = accessibility || std::string_view(argv[i]) == "--accessibility";
+    }
     for (double mb : sizesArgument(argc, argv))
         measure(mb, false, reps);
     const double line = lineArgument(argc, argv);

@@ -8,7 +8,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev
           libqscintilla2-qt6-dev fonts-noto-cjk fonts-ipafont-mincho qt6-translations-l10n parallel rsync openssh-client openssh-server sed grep gawk xvfb xauth xdotool procps python3
           poppler-utils paps clang-14 libclang-rt-14-dev clang-format libuchardet-dev
           libdtl-dev libgit2-dev librsvg2-bin desktop-file-utils appstream man-db file dpkg-dev qt6-wayland
-          weston)
+          weston at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

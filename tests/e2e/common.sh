@@ -3,12 +3,14 @@
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # A work folder ($work) with a program folder in it ($prog, named $2) holding the executable $1;
-# at exit the program and the Xvfb this script started are ended, by their ids, and the work
-# folder goes.
+# at exit the program, the Xvfb and the buses this script started are ended, by their ids, and
+# the work folder goes.
 e2e_workplace() {
     work=$(mktemp -d "${TMPDIR:-/tmp}/ruvex e2e.XXXXXX")
     xvfb_pid=""
     app_pid=""
+    bus_pid=""
+    a11y_pid=""
     trap e2e_cleanup EXIT
     prog="$work/$2"
     mkdir -p "$prog"
@@ -17,7 +19,10 @@ e2e_workplace() {
 e2e_cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    # The accessibility bus launcher ends the bus and the registry it started when it ends.
+    [ -n "$a11y_pid" ] && kill "$a11y_pid" 2>/dev/null
     wait 2>/dev/null
+    [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null
     rm -rf "$work"
 }
 
@@ -62,4 +67,24 @@ start_app() {
     [ -n "$script_win" ] || fail "script window not found"
     object_win=$(find_window "オブジェクトファイル") || true
     [ -n "$object_win" ] || fail "object window not found"
+}
+
+# A private session bus with the accessibility bus on it, as a desktop has one; bus_pid and
+# a11y_pid for the caller's cleanup (e2e_cleanup ends them). Its status is off until a11y_enable.
+start_a11y_bus() {
+    local out
+    out=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1) ||
+        fail "no session bus"
+    export DBUS_SESSION_BUS_ADDRESS=$(printf '%s\n' "$out" | sed -n 1p)
+    bus_pid=$(printf '%s\n' "$out" | sed -n 2p)
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+    a11y_pid=$!
+    wait_for 100 dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus \
+        org.a11y.Bus.GetAddress >/dev/null 2>&1 || fail "the accessibility bus did not start"
+}
+# Sets what a screen reader sets when it starts: the status's IsEnabled ($1: true or false).
+a11y_enable() {
+    dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus \
+        org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled \
+        "variant:boolean:${1:-true}" >/dev/null || fail "cannot set the accessibility status"
 }

@@ -1,7 +1,7 @@
 #include "ui/editor/textarea.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
+#include "ui/editor/textareaaccessible.h"
+
 #include <QContextMenuEvent>
 #include <QFontInfo>
 #include <QHash>
@@ -91,27 +91,8 @@ qsizetype characterCount(QByteArrayView bytes) {
     return bytes.size() - continuations;
 }
 
-namespace {
-
-// Without an assistive tool the text areas answer as plain widgets: the component's own
-// interface follows every caret move by counting the characters from the text's start. Asked
-// again once a tool is active (Qt asks when it needs one), the component's interface answers.
-QAccessibleInterface* plainTextAreaAccessible(const QString& key, QObject* object) {
-    if (key != QLatin1String(TextArea::staticMetaObject.className()) || QAccessible::isActive())
-        return nullptr;
-    auto* widget = qobject_cast<QWidget*>(object);
-    return widget ? new QAccessibleWidget(widget, QAccessible::EditableText) : nullptr;
-}
-
-} // namespace
-
 TextArea::TextArea(QWidget* parent) : QsciScintilla(parent) {
-    // After the component's own factory, which the first editor installs: asked first.
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(plainTextAreaAccessible);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    textAreaAccessibleInstall();
     setUtf8(true);
     SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
     setMarginWidth(1, 0);
@@ -142,6 +123,8 @@ TextArea::TextArea(QWidget* parent) : QsciScintilla(parent) {
                     return;
                 ++changeNotices_;
                 textStale_ = true;
+                // While the breaks are still those of the text before the change.
+                emit changing(position, length, type & SC_MOD_BEFOREINSERT);
                 const EditOrigin origin = type & SC_PERFORMED_UNDO   ? EditOrigin::Undo
                                           : type & SC_PERFORMED_REDO ? EditOrigin::Redo
                                                                      : EditOrigin::User;
@@ -214,6 +197,22 @@ void TextArea::replaceText(QByteArrayView bytes, bool saved, int stepToken) {
 }
 
 void TextArea::replaceRange(qsizetype start, qsizetype end, QByteArrayView bytes) {
+    quietEdit([&] { replaceShown(start, end, bytes); });
+}
+
+void TextArea::undo() {
+    quietEdit([&] { QsciScintilla::undo(); });
+}
+
+void TextArea::redo() {
+    quietEdit([&] { QsciScintilla::redo(); });
+}
+
+void TextArea::cut() {
+    quietEdit([&] { QsciScintilla::cut(); });
+}
+
+void TextArea::replaceShown(qsizetype start, qsizetype end, QByteArrayView bytes) {
     const auto [from, to] = shownRange(start, end);
     SendScintilla(SCI_BEGINUNDOACTION);
     if (to > from)
@@ -474,17 +473,20 @@ void TextArea::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 template <class Edit> void TextArea::quietEdit(Edit&& edit) {
-    if (loading_ || QAccessible::isActive()) {
+    if (loading_ || quietEdits_ > 0) {
         edit();
         return;
     }
     const long lines = SendScintilla(SCI_GETLINECOUNT);
     const int notices = changeNotices_;
     // The notices before a change carry no count; those after it are the costly ones. The
-    // container's own steps (a document's undo tokens) still go.
+    // container's own steps (a document's undo tokens) still go. An assistive tool is told by
+    // the area's own interface, from the notices before.
     SendScintilla(SCI_SETMODEVENTMASK,
                   static_cast<long>(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_CONTAINER));
+    ++quietEdits_;
     edit();
+    --quietEdits_;
     if (!loading_)
         SendScintilla(SCI_SETMODEVENTMASK, static_cast<long>(SC_MODEVENTMASKALL));
     if (changeNotices_ != notices) {

@@ -133,9 +133,17 @@ public:
     // Puts the caret at the place (clamped to the text), scrolled into view.
     void goTo(Place place);
 
+    // Each runs as a typed key does (quietEdit).
+    void undo() override;
+    void redo() override;
+    void cut() override;
+
 signals:
     void wrappedChanged(bool wrapped);
     void differsChanged(bool differs);
+    // Before each insertion and deletion of the buffer (its positions, breaks counted), also
+    // while a key's later notices are held back: for the interface of assistive tools.
+    void changing(qsizetype position, qsizetype length, bool insert);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -161,9 +169,10 @@ private:
     void numberPieces();
     // Runs a key's edit with the component's change notices held back: each one counts the
     // characters from the text's start for assistive tools, a second per key in 100 MB. Whoever
-    // listens is told after the key as before (textChanged, linesChanged). With an assistive
-    // tool active, every notice goes as usual.
+    // listens is told after the key as before (textChanged, linesChanged); an assistive tool,
+    // by the area's own interface. Within another it adds nothing.
     template <class Edit> void quietEdit(Edit&& edit);
+    void replaceShown(qsizetype start, qsizetype end, QByteArrayView bytes);
     void finishLoad(bool savePoint);
     void tellDiffers();
     // The buffer's range [from, to) for the text's [start, end): a break at either end stays out.
@@ -186,6 +195,7 @@ private:
     int numberDigits_ = 0;
     bool piecesNumbered_ = false;
     int changeNotices_ = 0; // text changes announced so far (before they are made)
+    int quietEdits_ = 0;    // quietEdit's depth
     ShownBreaks breaks_;
     mutable QByteArray text_; // the text without the breaks, when there are some
     mutable bool textStale_ = true;

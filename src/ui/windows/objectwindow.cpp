@@ -12,6 +12,7 @@ namespace {
 TextWindowDesign objectDesign() {
     TextWindowDesign d;
     d.panel.caption = QStringLiteral("Ruvex オブジェクトファイル");
+    d.panel.textName = QStringLiteral("オブジェクト");
     d.panel.place = QRectF(165, 2445, 15240, 7335);
     d.panel.back = QColor(192, 255, 192);
     d.panel.ink = QColor(0, 64, 0);

@@ -93,6 +93,7 @@ PanelWindow::PanelWindow(Common& common, std::unique_ptr<DialogObject> dialog,
 
     editor_ = new TextArea(client_);
     editor_->setObjectName(QStringLiteral("editor"));
+    editor_->setAccessibleName(design.textName);
     QFont font = editor_->font();
     font.setFamily(QStringLiteral("ＭＳ Ｐゴシック"));
     font.setPointSizeF(9.75);

@@ -31,6 +31,7 @@ class TextBars;
 // outer top-left corner and the size of its client area.
 struct PanelDesign {
     QString caption;
+    QString textName; // the text area's name for assistive tools: the window's part
     QRectF place;
     QColor back; // file-name box and buttons
     QColor ink;  // labels and file-name box

@@ -20,6 +20,7 @@ namespace {
 TextWindowDesign resultDesign() {
     TextWindowDesign d;
     d.panel.caption = QStringLiteral("Ruvex リザルトファイル");
+    d.panel.textName = QStringLiteral("結果");
     d.panel.place = QRectF(3060, 5445, 10440, 7335);
     d.panel.back = QColor(192, 255, 255);
     d.panel.ink = QColor(0, 0, 128);
@@ -39,6 +40,7 @@ ResultWindow::ResultWindow(Common& common, std::unique_ptr<DialogObject> dialog,
 
     consoleText_ = new TextArea(this);
     consoleText_->setObjectName(QStringLiteral("consoleText"));
+    consoleText_->setAccessibleName(QStringLiteral("コンソール"));
     consoleText_->setReadOnly(true);
     consoleText_->setPlaceholder(QStringLiteral("(コンソール出力なし)"));
     console_ = new QDockWidget(QStringLiteral("コンソール"), this);

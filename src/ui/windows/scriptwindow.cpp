@@ -36,6 +36,7 @@ namespace {
 PanelDesign scriptDesign() {
     PanelDesign d;
     d.caption = QStringLiteral("Ruvex スクリプトパネル");
+    d.textName = QStringLiteral("スクリプト");
     d.place = QRectF(6060, 1245, 10320, 6600);
     d.back = QColor(255, 224, 192);
     d.ink = QColor(64, 0, 0);
