@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <dirent.h>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 #ifdef Q_OS_LINUX
@@ -87,6 +88,44 @@ QList<qint64> processesMarked(const QByteArray& prefix, bool exact) {
     return found;
 }
 
+// Of this process's own children, those marked with the value; empty when the kernel does not
+// list children (then nullopt). Once a group is gone, whatever of the run is left has escaped it
+// and, this process being the subreaper, is one of its children: no scan of every process.
+std::optional<QList<qint64>> childrenMarked(const QByteArray& mark) {
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks)
+        return std::nullopt;
+    const QByteArray wanted = QByteArray(1, '\0') + MarkName + '=' + mark + '\0';
+    QList<qint64> found;
+    bool listed = false;
+    while (const dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        QFile children(
+            QStringLiteral("/proc/self/task/%1/children").arg(QString::fromLatin1(entry->d_name)));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        listed = true;
+        for (const QByteArray& pid : children.readAll().split(' ')) {
+            if (pid.trimmed().isEmpty())
+                continue;
+            QFile environ(
+                QStringLiteral("/proc/%1/environ").arg(QString::fromLatin1(pid.trimmed())));
+            if (!environ.open(QIODevice::ReadOnly))
+                continue;
+            QByteArray vars = QByteArray(1, '\0') + environ.readAll();
+            if (!vars.endsWith('\0'))
+                vars += '\0';
+            if (vars.contains(wanted))
+                found << pid.trimmed().toLongLong();
+        }
+    }
+    ::closedir(tasks);
+    if (!listed)
+        return std::nullopt;
+    return found;
+}
+
 std::atomic<int> runCount{0};
 
 } // namespace
@@ -156,8 +195,19 @@ bool ProcessGroup::alive() const {
     if (::kill(-pid_t(id_), 0) == 0 || errno == EPERM)
         return true;
     // Those that left the group; one adopted and ended is a member until collected.
-    if (!marked().isEmpty())
+    if (adopting_) {
+        if (const std::optional<QList<qint64>> left = childrenMarked(mark_)) {
+            for (qint64 pid : *left)
+                if (!seen_.contains(pid))
+                    seen_ << pid;
+            if (!left->isEmpty())
+                return true;
+        } else if (!marked().isEmpty()) {
+            return true;
+        }
+    } else if (!marked().isEmpty()) {
         return true;
+    }
     for (qint64 pid : std::as_const(seen_))
         if (::kill(pid_t(pid), 0) == 0)
             return true;
