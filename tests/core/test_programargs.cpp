@@ -52,9 +52,9 @@ TEST(ProgramArgsParse, ReadsApply) {
         bool valid;
         bool inPlace = false;
         QString suffix = {};
-        QString outputDir = {};
+        QByteArray outputDir = {};
         int jobs = 0;
-        QStringList files = {};
+        QByteArrayList files = {};
     };
     const QStringList base{"--apply", "-s", "e.sed", "-l", "SED"};
     const Case cases[] = {

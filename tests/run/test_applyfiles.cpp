@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace ruvex {
 namespace {
@@ -14,6 +15,18 @@ struct Applied {
     int status = -1;
     QByteArray out;
     QByteArray err;
+};
+
+// The runs' work folders in a folder of the test's own, which no other run sweeps or leaves in.
+class PrivateTemp {
+public:
+    PrivateTemp() : old_(qgetenv("TMPDIR")) { qputenv("TMPDIR", QFile::encodeName(dir_.path())); }
+    ~PrivateTemp() { qputenv("TMPDIR", old_); }
+    QString path() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray old_;
 };
 
 Applied applyOver(ApplyJob job) {
@@ -31,6 +44,7 @@ Applied applyOver(ApplyJob job) {
 // The results in the files' order, whichever job ends first; a failing file named with its
 // tool's message and left out; a name that would climb out of the output folder refused.
 TEST(ApplyRun, OrderFailuresAndTheOutputFolder) {
+    const PrivateTemp temp;
     test::ProgramFolder folder;
     const QString dir = folder.appDir();
     QDir().mkpath(dir + QStringLiteral("sub"));
@@ -43,16 +57,18 @@ TEST(ApplyRun, OrderFailuresAndTheOutputFolder) {
                  "exit 4 } { print toupper($0) }\n";
     job.commandTemplate = QStringLiteral("gawk -f scr obj > res");
     job.jobs = 3;
-    job.files = {dir + QStringLiteral("sub/slow"), dir + QStringLiteral("bad"),
-                 dir + QStringLiteral("fast")};
+    job.files = {QFile::encodeName(dir + QStringLiteral("sub/slow")),
+                 QFile::encodeName(dir + QStringLiteral("bad")),
+                 QFile::encodeName(dir + QStringLiteral("fast"))};
     const Applied standard = applyOver(job);
     EXPECT_EQ(standard.status, ApplySomeFailed);
     EXPECT_EQ(standard.out, "SLOW\nFAST\n");
-    EXPECT_EQ(standard.err, "ruvex: " + QFile::encodeName(dir) + "bad: no good\n");
+    EXPECT_EQ(standard.err,
+              "ruvex: " + QFile::encodeName(dir).replace(' ', "\\ ") + "bad: no good\n");
 
     job.output = ApplyJob::Output::Folder;
-    job.outputDir = dir + QStringLiteral("out");
-    job.files = {QStringLiteral("sub/slow"), QStringLiteral("sub/../fast")};
+    job.outputDir = QFile::encodeName(dir + QStringLiteral("out"));
+    job.files = {"sub/slow", "sub/../fast"};
     const QString here = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir));
     const Applied toFolder = applyOver(job);
@@ -75,7 +91,8 @@ TEST(ApplyRun, ResultsOntoAFileAppendedOrNot) {
     ApplyJob job;
     job.script = "{ print toupper($0) }\n";
     job.commandTemplate = QStringLiteral("gawk -f scr obj > res");
-    job.files = {dir + QStringLiteral("one"), dir + QStringLiteral("two")};
+    job.files = {QFile::encodeName(dir + QStringLiteral("one")),
+                 QFile::encodeName(dir + QStringLiteral("two"))};
     for (const bool append : {false, true}) {
         SCOPED_TRACE(append ? "appended" : "afresh");
         const QString path = dir + QStringLiteral("out.txt");
