@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -462,7 +463,16 @@ QByteArray ApplyRun::target(qsizetype index, QString* refused) const {
 void ApplyRun::noteTemporary(const QByteArray& path) const {
     if (journal_ < 0)
         return;
-    const QByteArray entry = path + '\0';
+    // Whole: the sweep is another run, in another folder.
+    QByteArray entry = path + '\0';
+    if (!path.startsWith('/')) {
+        if (entry.startsWith("./"))
+            entry.remove(0, 2);
+        char here[PATH_MAX];
+        if (!::getcwd(here, sizeof here))
+            return;
+        entry.prepend(QByteArray(here) + '/');
+    }
     // One write: O_APPEND keeps it whole, and a kill after it cannot take it back.
     while (::write(journal_, entry.constData(), std::size_t(entry.size())) < 0 && errno == EINTR) {
     }
