@@ -161,11 +161,6 @@ QString ApplyRun::jobFolder(qsizetype index) const {
     return run_ + u'/' + QString::number(index + 1);
 }
 
-// On other hosts a job's input goes as in/<n> and its result and console come back beside it.
-QString ApplyRun::baseFolder() const {
-    return job_.baseDir.isEmpty() ? QDir::currentPath() : job_.baseDir;
-}
-
 QByteArray ApplyRun::sourcePath(qsizetype index) const {
     const QByteArray& file = job_.files[index];
     return job_.baseDir.isEmpty() || file.startsWith('/')
@@ -173,6 +168,7 @@ QByteArray ApplyRun::sourcePath(qsizetype index) const {
                : QFile::encodeName(job_.baseDir) + '/' + file;
 }
 
+// On other hosts a job's input goes as in/<n> and its result and console come back beside it.
 QString ApplyRun::objectPath(qsizetype index) const {
     return remote() ? run_ + QStringLiteral("/in/") + QString::number(index + 1)
                     : jobFolder(index) + QStringLiteral("/Object.$$$");

@@ -68,8 +68,7 @@ private:
     void showProgress(bool last);
     QString jobFolder(qsizetype index) const;
     bool remote() const { return !job_.hostsFile.isEmpty(); }
-    // The folder the files were named from, and a file's path from there.
-    QString baseFolder() const;
+    // A file's path from the folder it was named from (this process's, or baseDir).
     QByteArray sourcePath(qsizetype index) const;
     QString objectPath(qsizetype index) const;
     QString resultPath(qsizetype index) const;

@@ -105,6 +105,21 @@ TEST(ProgramArgsParse, ReadsApply) {
     }
 }
 
+// The command line's bytes: a file or folder name that is not UTF-8 comes back exact; the
+// other words are read in the locale's encoding.
+TEST(ProgramArgsParse, ApplyKeepsTheNamesBytes) {
+    const ProgramArgs ok = programArgsParse(
+        QByteArrayList{"ruvex", "--apply", "-s", "\xe5\x90\xbe.sed", "-l", "SED", "--output-dir",
+                       "out\xff", "bad\xff.txt", "--", "-x\n\xfe"});
+    ASSERT_EQ(ok.action, Action::Apply) << ok.error.toStdString();
+    EXPECT_EQ(ok.scriptFile, QString::fromUtf8("\xe5\x90\xbe.sed"));
+    EXPECT_EQ(ok.outputDir, QByteArray("out\xff"));
+    EXPECT_EQ(ok.files, (QByteArrayList{"bad\xff.txt", "-x\n\xfe"}));
+    const ProgramArgs suffix = programArgsParse(QByteArrayList{
+        "ruvex", "--apply", "-s", "e.sed", "-l", "SED", "--in-place=.\xe5\x90\xbe", "a"});
+    EXPECT_EQ(suffix.suffix, QString::fromUtf8(".\xe5\x90\xbe"));
+}
+
 TEST(ProgramArgsParse, UsageNamesEveryOption) {
     for (const char* word : {"-s", "--script", "--help", "--version", "OBJECT-FILE", "--apply",
                              "--language", "--in-place", "--output-dir", "--jobs", "--hosts"})
