@@ -14,9 +14,10 @@
 
 int main(int argc, char** argv) {
     // Read before the QApplication, which needs a display that --help and --version do not.
-    QStringList arguments;
+    // As bytes: --apply's file names go on exact, whatever their encoding.
+    QByteArrayList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << QByteArray(argv[i]);
     const ruvex::ProgramArgs args = ruvex::programArgsParse(arguments);
     switch (args.action) {
     case ruvex::ProgramArgs::Action::Help:

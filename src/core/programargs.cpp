@@ -13,8 +13,18 @@ ProgramArgs usageError(const QString& why) {
     return out;
 }
 
-// --apply's own line: its options, then the files (all that follows "--" too).
-ProgramArgs applyArgsParse(QStringList arguments) {
+// A word read as Latin-1, one character a byte, back in the locale's encoding.
+QString localWord(const QString& latin1) {
+    return QString::fromLocal8Bit(latin1.toLatin1());
+}
+
+// --apply's own line: its options, then the files (all that follows "--" too). The words are
+// read as Latin-1, one character a byte, so that a file's name comes back as its very bytes
+// (the options are ASCII, read alike either way).
+ProgramArgs applyArgsParse(const QByteArrayList& words) {
+    QStringList arguments;
+    for (const QByteArray& word : words)
+        arguments << QString::fromLatin1(word);
     ProgramArgs out;
     out.action = ProgramArgs::Action::Apply;
     // The parser knows no option with an optional value: --in-place=SUFFIX is taken here.
@@ -26,7 +36,7 @@ ProgramArgs applyArgsParse(QStringList arguments) {
             arguments.removeAt(i--);
         } else if (arguments[i].startsWith(QLatin1String("--in-place="))) {
             out.inPlace = true;
-            out.suffix = arguments[i].mid(11);
+            out.suffix = localWord(arguments[i].mid(11));
             arguments.removeAt(i--);
             if (out.suffix.isEmpty() || out.suffix.contains(u'/'))
                 return usageError(QStringLiteral("--in-place=SUFFIX takes a suffix without '/'"));
@@ -45,17 +55,18 @@ ProgramArgs applyArgsParse(QStringList arguments) {
     const QCommandLineOption hosts(QStringLiteral("hosts"), QString(), QStringLiteral("FILE"));
     parser.addOptions({apply, script, language, outputDir, jobs, hosts});
     if (!parser.parse(arguments))
-        return usageError(parser.errorText());
+        return usageError(localWord(parser.errorText()));
     for (const QCommandLineOption* once : {&script, &language, &outputDir, &jobs, &hosts}) {
         if (parser.values(*once).size() > 1)
             return usageError(
                 QStringLiteral("--%1 may be given only once").arg(once->names().last()));
     }
-    out.scriptFile = parser.value(script);
-    out.language = parser.value(language);
-    out.outputDir = parser.value(outputDir);
-    out.hostsFile = parser.value(hosts);
-    out.files = parser.positionalArguments();
+    out.scriptFile = localWord(parser.value(script));
+    out.language = localWord(parser.value(language));
+    out.outputDir = parser.value(outputDir).toLatin1();
+    out.hostsFile = localWord(parser.value(hosts));
+    for (const QString& file : parser.positionalArguments())
+        out.files << file.toLatin1();
     if (out.scriptFile.isEmpty() || out.language.isEmpty())
         return usageError(QStringLiteral("--apply needs -s SCRIPT and -l LANGUAGE"));
     if (out.files.isEmpty())
@@ -76,8 +87,18 @@ ProgramArgs applyArgsParse(QStringList arguments) {
 } // namespace
 
 ProgramArgs programArgsParse(const QStringList& arguments) {
-    if (arguments.mid(1).contains(QLatin1String("--apply")))
-        return applyArgsParse(arguments);
+    QByteArrayList words;
+    for (const QString& word : arguments)
+        words << word.toLocal8Bit();
+    return programArgsParse(words);
+}
+
+ProgramArgs programArgsParse(const QByteArrayList& words) {
+    if (words.mid(1).contains("--apply"))
+        return applyArgsParse(words);
+    QStringList arguments;
+    for (const QByteArray& word : words)
+        arguments << QString::fromLocal8Bit(word);
     QCommandLineParser parser;
     // "-s" takes a value; no bundling of short options, so "-sfile" is not "-s file".
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);

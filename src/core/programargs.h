@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
 
@@ -18,14 +19,16 @@ struct ProgramArgs {
     QString language;
     bool inPlace = false;
     QString suffix;
-    QString outputDir;
-    int jobs = 0; // 0: one per core
+    QByteArray outputDir; // as given, the system's bytes
+    int jobs = 0;         // 0: one per core
     QString hostsFile;
-    QStringList files;
+    QByteArrayList files; // as given, the system's bytes: a name need not be UTF-8
 };
 
-// Parses the arguments, the program's name first. Files stay as given (relative to the
-// current folder).
+// Parses the arguments as the system gave them, the program's name first. Files stay as given
+// (relative to the current folder).
+ProgramArgs programArgsParse(const QByteArrayList& arguments);
+// The same, from words in the locale's encoding.
 ProgramArgs programArgsParse(const QStringList& arguments);
 
 // What --help prints.

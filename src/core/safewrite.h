@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "core/failure.h"
 
@@ -36,6 +37,29 @@ enum class Durability { OnDisk, Replaced };
 // rewritten in place and put back if the rewrite fails. On failure the old file is as it was.
 bool fileWriteSafe(const QString& path, QByteArrayView bytes, Failure* failure,
                    Durability durability = Durability::OnDisk);
+
+// Told each temporary's path before a write makes it, so that what a killed writer left can be
+// found and removed after.
+using TemporaryNote = std::function<void(const QByteArray& path)>;
+
+// fileWriteSafe on a path as the system's bytes (a name that is not UTF-8 stays exact).
+bool fileWriteSafe(const QByteArray& path, QByteArrayView bytes, Failure* failure,
+                   Durability durability, const TemporaryNote& note);
+
+// A copy of the file original, as cp -p makes one: a new file at path (by a rename, never
+// through what stands there), made 0600 and written, then given the original's owner, group,
+// mode and times. Where the owner cannot be given the group is kept if it can be, the set-id
+// bits go, and the group's bits too where the group is not the original's: never more readable
+// than the original.
+bool backupWriteSafe(const QByteArray& path, const QByteArray& original, QByteArrayView bytes,
+                     Failure* failure, const TemporaryNote& note = {});
+
+// Writes dir/relative without going through a symbolic link under dir: each folder opened (made
+// where missing) from the one before it with O_NOFOLLOW, the file put by a rename in its folder
+// (a link or a hard link standing at its name is replaced, never written through). A link found
+// on the way fails the write, with its path in *link.
+bool fileWriteBeneath(const QByteArray& dir, const QByteArray& relative, QByteArrayView bytes,
+                      Failure* failure, QByteArray* link, const TemporaryNote& note = {});
 
 // What safe writes of a file cut short (the program killed, the machine down) left beside it:
 // its temporary copies (never the file's content alone) and the backups of an in-place rewrite

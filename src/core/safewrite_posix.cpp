@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
@@ -105,35 +106,76 @@ void fail(Failure* failure, const QString& path, int err) {
     failureSet(failure, Failure::Kind::Write, path, qt_error_string(err));
 }
 
-// Temporary file beside the target, renamed over it once complete.
-// Returns 0 on success, else errno; *tried is false when no temporary file could be made.
-int replaceByRename(const QByteArray& target, const struct stat* old, QByteArrayView bytes,
-                    bool onDisk, bool* tried) {
-    const QByteArray dir = dirOf(target);
-    const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
-    QByteArray tmp = dir + "/." + base + ".ruvex-XXXXXX";
-    Fd fd(::mkstemp(tmp.data()));
+// ".<base>.ruvex-XXXXXX" (as mkstemp names it) in the folder dirFd, made 0600; its name in
+// *name. The note hears the path before the file is made. -1 and errno when none can be made.
+int temporaryMake(int dirFd, const QByteArray& dir, const QByteArray& base,
+                  const TemporaryNote& note, QByteArray* name) {
+    static constexpr char Letters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int tries = 0; tries < 100; ++tries) {
+        QByteArray tail(6, 'X');
+        for (char& c : tail)
+            c = Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)];
+        *name = '.' + base + ".ruvex-" + tail;
+        if (note)
+            note(dir + '/' + *name);
+        const int fd = ::openat(dirFd, name->constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// A temporary file in the folder dirFd made and written whole, then renamed over name; the mode
+// and owner set by shape before the rename. 0 on success, else errno; *tried is false when no
+// temporary file could be made.
+int writeAndRename(int dirFd, const QByteArray& dir, const QByteArray& name, QByteArrayView bytes,
+                   bool onDisk, const TemporaryNote& note, bool* tried,
+                   const std::function<int(int fd)>& shape) {
+    QByteArray tmp;
+    Fd fd(temporaryMake(dirFd, dir, name, note, &tmp));
     *tried = fd.fd >= 0;
     if (fd.fd < 0)
         return errno;
     auto fail = [&](int err) {
-        ::unlink(tmp.constData());
+        ::unlinkat(dirFd, tmp.constData(), 0);
         return err;
     };
-    const mode_t mode = old ? (old->st_mode & 07777) : (0666 & ~currentUmask());
-    if (old && old->st_gid != ::getegid())
-        (void)::fchown(fd.fd, static_cast<uid_t>(-1), old->st_gid);
-    if (::fchmod(fd.fd, mode) != 0)
+    if (!writeAll(fd.fd, bytes.data(), bytes.size()))
         return fail(errno);
-    if (!writeAll(fd.fd, bytes.data(), bytes.size()) || (onDisk && ::fsync(fd.fd) != 0))
+    if (const int err = shape(fd.fd); err != 0)
+        return fail(err);
+    if ((onDisk && ::fsync(fd.fd) != 0) || !closeChecked(fd))
         return fail(errno);
-    if (!closeChecked(fd))
-        return fail(errno);
-    if (::rename(tmp.constData(), target.constData()) != 0)
+    if (::renameat(dirFd, tmp.constData(), dirFd, name.constData()) != 0)
         return fail(errno);
     if (onDisk)
-        syncDir(dir);
+        ::fsync(dirFd);
     return 0;
+}
+
+Fd folderOpen(const QByteArray& dir) {
+    return Fd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+// Temporary file beside the target, renamed over it once complete.
+// Returns 0 on success, else errno; *tried is false when no temporary file could be made.
+int replaceByRename(const QByteArray& target, const struct stat* old, QByteArrayView bytes,
+                    bool onDisk, bool* tried, const TemporaryNote& note) {
+    const QByteArray dir = dirOf(target);
+    const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
+    Fd dirFd = folderOpen(dir);
+    *tried = false;
+    if (dirFd.fd < 0)
+        return errno;
+    const mode_t mode = old ? (old->st_mode & 07777) : (0666 & ~currentUmask());
+    return writeAndRename(dirFd.fd, dir, base, bytes, onDisk, note, tried, [&](int fd) {
+        if (old && old->st_gid != ::getegid())
+            (void)::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+        return ::fchmod(fd, mode) == 0 ? 0 : errno;
+    });
 }
 
 bool rewrite(int fd, QByteArrayView bytes) {
@@ -181,7 +223,13 @@ int replaceInPlace(const QByteArray& target, QByteArrayView bytes) {
 
 bool fileWriteSafe(const QString& path, QByteArrayView bytes, Failure* failure,
                    Durability durability) {
-    const QByteArray target = resolveTarget(QFile::encodeName(path));
+    return fileWriteSafe(QFile::encodeName(path), bytes, failure, durability, {});
+}
+
+bool fileWriteSafe(const QByteArray& name, QByteArrayView bytes, Failure* failure,
+                   Durability durability, const TemporaryNote& note) {
+    const QString path = QFile::decodeName(name);
+    const QByteArray target = resolveTarget(name);
     struct stat st;
     const bool exists = ::stat(target.constData(), &st) == 0;
     if (!exists && errno == ELOOP) { // a loop of links: replacing one would break it silently
@@ -207,7 +255,7 @@ bool fileWriteSafe(const QString& path, QByteArrayView bytes, Failure* failure,
     } else {
         bool tried = false;
         err = replaceByRename(target, exists ? &st : nullptr, bytes,
-                              durability == Durability::OnDisk, &tried);
+                              durability == Durability::OnDisk, &tried, note);
         // A folder we cannot write to may still hold a file we can: rewrite that one in place.
         if (err != 0 && !tried && exists)
             err = replaceInPlace(target, bytes);
@@ -215,6 +263,110 @@ bool fileWriteSafe(const QString& path, QByteArrayView bytes, Failure* failure,
     if (err != 0)
         fail(failure, path, err);
     return err == 0;
+}
+
+bool backupWriteSafe(const QByteArray& path, const QByteArray& original, QByteArrayView bytes,
+                     Failure* failure, const TemporaryNote& note) {
+    const QString shown = QFile::decodeName(path);
+    struct stat st;
+    if (::stat(original.constData(), &st) != 0) {
+        fail(failure, QFile::decodeName(original), errno);
+        return false;
+    }
+    const QByteArray dir = dirOf(path);
+    Fd dirFd = folderOpen(dir);
+    if (dirFd.fd < 0) {
+        fail(failure, shown, errno);
+        return false;
+    }
+    bool tried = false;
+    const int err = writeAndRename(dirFd.fd, dir, path.mid(path.lastIndexOf('/') + 1), bytes, true,
+                                   note, &tried, [&](int fd) {
+                                       mode_t mode = st.st_mode & 07777;
+                                       if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+                                           mode &= ~mode_t(S_ISUID | S_ISGID);
+                                           if (::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0)
+                                               mode &= ~mode_t(S_IRWXG);
+                                       }
+                                       const struct timespec times[2] = {st.st_atim, st.st_mtim};
+                                       if (::fchmod(fd, mode) != 0)
+                                           return errno;
+                                       (void)::futimens(fd, times);
+                                       return 0;
+                                   });
+    if (err != 0)
+        fail(failure, shown, err);
+    return err == 0;
+}
+
+bool fileWriteBeneath(const QByteArray& dir, const QByteArray& relative, QByteArrayView bytes,
+                      Failure* failure, QByteArray* link, const TemporaryNote& note) {
+    const QByteArray whole = dir + '/' + relative;
+    const auto refuse = [&](int err) {
+        fail(failure, QFile::decodeName(whole), err);
+        return false;
+    };
+    // The folder as it was named (a link there is the user's own choice), made where missing.
+    for (qsizetype at = 1; at <= dir.size(); ++at) {
+        if (at < dir.size() && dir[at] != '/')
+            continue;
+        if (::mkdir(dir.left(at).constData(), 0777) != 0 && errno != EEXIST)
+            return refuse(errno);
+    }
+    Fd folder = folderOpen(dir);
+    if (folder.fd < 0)
+        return refuse(errno);
+    QList<QByteArray> parts = relative.split('/');
+    parts.removeAll(QByteArray());
+    parts.removeAll(QByteArray("."));
+    if (parts.isEmpty() || parts.contains(".."))
+        return refuse(EINVAL);
+    const QByteArray name = parts.takeLast();
+    QByteArray walked = dir;
+    const auto isLink = [&](const QByteArray& part) {
+        struct stat lst;
+        if (::fstatat(folder.fd, part.constData(), &lst, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISLNK(lst.st_mode))
+            return false;
+        if (link)
+            *link = walked + '/' + part;
+        return true;
+    };
+    for (const QByteArray& part : std::as_const(parts)) {
+        int next =
+            ::openat(folder.fd, part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT) {
+            if (::mkdirat(folder.fd, part.constData(), 0777) != 0 && errno != EEXIST)
+                return refuse(errno);
+            next = ::openat(folder.fd, part.constData(),
+                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (next < 0) {
+            const int err = errno;
+            return refuse(isLink(part) ? ELOOP : err);
+        }
+        ::close(folder.release());
+        folder.fd = next;
+        walked += '/' + part;
+    }
+    struct stat st;
+    const bool exists = ::fstatat(folder.fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && isLink(name))
+        return refuse(ELOOP);
+    if (exists && S_ISDIR(st.st_mode))
+        return refuse(EISDIR);
+    if (exists && !S_ISREG(st.st_mode)) {
+        failureSet(failure, Failure::Kind::NotRegular, QFile::decodeName(whole));
+        return false;
+    }
+    // A read-only file stays read-only, as fileWriteSafe keeps it.
+    if (exists && ::faccessat(folder.fd, name.constData(), W_OK, 0) != 0)
+        return refuse(errno);
+    const mode_t mode = exists ? (st.st_mode & 0777) : (0666 & ~currentUmask());
+    bool tried = false;
+    const int err = writeAndRename(folder.fd, walked, name, bytes, true, note, &tried,
+                                   [&](int fd) { return ::fchmod(fd, mode) == 0 ? 0 : errno; });
+    return err == 0 || refuse(err);
 }
 
 } // namespace ruvex

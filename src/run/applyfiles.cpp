@@ -11,10 +11,12 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/sendfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ruvex {
@@ -87,6 +89,54 @@ QString consoleOf(const QString& path) {
 
 } // namespace
 
+QByteArray shownName(const QByteArray& name) {
+    QByteArray out;
+    const auto octal = [&out](uchar c) {
+        out += '\\';
+        out += char('0' + (c >> 6));
+        out += char('0' + ((c >> 3) & 7));
+        out += char('0' + (c & 7));
+    };
+    for (qsizetype i = 0; i < name.size();) {
+        const uchar c = uchar(name[i]);
+        if (c < 0x80) {
+            static constexpr char Named[] = "abtnvfr"; // \a (7) to \r (13)
+            if (c == ' ' || c == '\\')
+                out += '\\' + QByteArray(1, char(c));
+            else if (c >= 7 && c <= 13)
+                out += '\\' + QByteArray(1, Named[c - 7]);
+            else if (c < 0x20 || c == 0x7f)
+                octal(c);
+            else
+                out += char(c);
+            ++i;
+            continue;
+        }
+        // A whole, shortest, printable UTF-8 character stays as it is.
+        const int length = c >= 0xf0 && c < 0xf5   ? 4
+                           : c >= 0xe0             ? 3
+                           : c >= 0xc2 && c < 0xe0 ? 2
+                                                   : 0;
+        char32_t code = length == 4 ? c & 7 : length == 3 ? c & 15 : c & 31;
+        bool whole = length > 0 && i + length <= name.size() && c < 0xf5;
+        for (int k = 1; whole && k < length; ++k) {
+            const uchar next = uchar(name[i + k]);
+            whole = (next & 0xc0) == 0x80;
+            code = (code << 6) | (next & 0x3f);
+        }
+        whole = whole && !(length == 3 && code < 0x800) && !(length == 4 && code < 0x10000) &&
+                code <= 0x10ffff && !(code >= 0xd800 && code < 0xe000) && QChar::isPrint(code);
+        if (whole) {
+            out += name.mid(i, length);
+            i += length;
+        } else {
+            octal(c);
+            ++i;
+        }
+    }
+    return out;
+}
+
 QString applyParallelMissing() {
     return QStringLiteral("ruvex: --apply runs its jobs through GNU parallel, which was not found "
                           "(Debian: apt-get install parallel)");
@@ -101,6 +151,8 @@ ApplyRun::~ApplyRun() {
         group_->kill();
         parallel_->waitForFinished(5000);
     }
+    if (journal_ >= 0)
+        ::close(journal_);
     if (!run_.isEmpty())
         QDir(run_).removeRecursively();
 }
@@ -109,15 +161,14 @@ QString ApplyRun::jobFolder(qsizetype index) const {
     return run_ + u'/' + QString::number(index + 1);
 }
 
+QByteArray ApplyRun::sourcePath(qsizetype index) const {
+    const QByteArray& file = job_.files[index];
+    return job_.baseDir.isEmpty() || file.startsWith('/')
+               ? file
+               : QFile::encodeName(job_.baseDir) + '/' + file;
+}
+
 // On other hosts a job's input goes as in/<n> and its result and console come back beside it.
-QString ApplyRun::baseFolder() const {
-    return job_.baseDir.isEmpty() ? QDir::currentPath() : job_.baseDir;
-}
-
-QString ApplyRun::sourcePath(qsizetype index) const {
-    return QDir(baseFolder()).absoluteFilePath(job_.files[index]);
-}
-
 QString ApplyRun::objectPath(qsizetype index) const {
     return remote() ? run_ + QStringLiteral("/in/") + QString::number(index + 1)
                     : jobFolder(index) + QStringLiteral("/Object.$$$");
@@ -144,31 +195,95 @@ void ApplyRun::removeJob(qsizetype index) const {
 
 namespace {
 
-// The work folders of earlier runs that were killed: their owner is gone.
-void sweepLeftovers() {
+// When a process started, from /proc: with its id, which ids are used again, its identity.
+QByteArray processStart(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.readAll();
+    // "pid (name) state ppid ...": the start is the 22nd field, the 20th after the name.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 19 ? fields[19] : QByteArray();
+}
+
+// The owner file's line: this process, by its id and its start.
+QByteArray ownerLine() {
+    return QByteArray::number(::getpid()) + ' ' + processStart(::getpid()) + '\n';
+}
+
+bool ownerGone(const QByteArray& line) {
+    const QList<QByteArray> words = line.trimmed().split(' ');
+    bool ok = false;
+    const pid_t pid = pid_t(words.value(0).toLongLong(&ok));
+    if (!ok || pid <= 0)
+        return false;
+    if (::kill(pid, 0) == -1 && errno == ESRCH)
+        return true;
+    // Its id taken by another process since.
+    return words.size() > 1 && !words[1].isEmpty() && processStart(pid) != words[1];
+}
+
+// A folder's entry that this user made and that is what it says it is (no link).
+bool isOwn(const QByteArray& path, bool folder) {
+    struct stat st;
+    return ::lstat(path.constData(), &st) == 0 && st.st_uid == ::geteuid() &&
+           (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode));
+}
+
+// What earlier runs that were killed left: their work folders, whose owner is gone (and a folder
+// that a kill left with nothing in it, not even its owner, once it is a minute old), and the
+// temporaries their journal names beside the files they were placing. The paths removed.
+QByteArrayList sweepLeftovers() {
+    QByteArrayList removed;
     const QDir temp(QDir::tempPath());
     for (const QString& name :
-         temp.entryList({QStringLiteral("ruvex-apply-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile owner(temp.filePath(name) + QStringLiteral("/owner"));
-        if (!owner.open(QIODevice::ReadOnly))
+         temp.entryList({QStringLiteral("ruvex-apply-*")},
+                        QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        const QByteArray folder = QFile::encodeName(temp.filePath(name));
+        if (!isOwn(folder, true))
             continue;
-        bool ok = false;
-        const pid_t pid = pid_t(owner.readAll().trimmed().toLongLong(&ok));
-        if (ok && pid > 0 && ::kill(pid, 0) == -1 && errno == ESRCH)
-            QDir(temp.filePath(name)).removeRecursively();
+        QFile owner(QFile::decodeName(folder) + QStringLiteral("/owner"));
+        if (!owner.open(QIODevice::ReadOnly)) {
+            struct stat st;
+            if (::stat(folder.constData(), &st) == 0 && st.st_mtime < ::time(nullptr) - 60 &&
+                ::rmdir(folder.constData()) == 0)
+                removed << folder;
+            continue;
+        }
+        if (!ownerGone(owner.readAll()))
+            continue;
+        QFile journal(QFile::decodeName(folder) + QStringLiteral("/temporaries"));
+        if (journal.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& path : journal.readAll().split('\0')) {
+                const QByteArray base = path.mid(path.lastIndexOf('/') + 1);
+                if (base.startsWith('.') && base.size() > 14 &&
+                    base.mid(base.size() - 13, 7) == ".ruvex-" && isOwn(path, false) &&
+                    ::unlink(path.constData()) == 0)
+                    removed << path;
+            }
+        }
+        if (QDir(QFile::decodeName(folder)).removeRecursively())
+            removed << folder;
     }
+    return removed;
 }
 
 } // namespace
 
 void ApplyRun::start() {
     clock_.start();
-    sweepLeftovers();
+    for (const QByteArray& path : sweepLeftovers())
+        err_->write("ruvex: removed what a run that was killed left: " + shownName(path) + '\n');
     QByteArray pattern =
         QFile::encodeName(QDir::tempPath() + QStringLiteral("/ruvex-apply-XXXXXX"));
     if (!::mkdtemp(pattern.data()))
         return startFailed("cannot make a work folder in " + QFile::encodeName(QDir::tempPath()));
     run_ = QFile::decodeName(pattern);
+    // The owner first: a folder killed at any later point is the next run's to sweep.
+    if (!writeFile(run_ + QStringLiteral("/owner"), ownerLine()))
+        return startFailed("cannot write the work files in " + pattern);
+    journal_ = ::open((pattern + "/temporaries").constData(),
+                      O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     const QByteArray folder = shellWord(run_);
     const QByteArray batch = commandLineMake(job_.commandTemplate, job_.script) + '\n';
     QByteArray parallel = "exec parallel --will-cite -q -0 -a " + folder + "/files.list";
@@ -188,8 +303,8 @@ void ApplyRun::start() {
             " --workdir ... --transferfile '{}' --return '{}.ruvex-out'"
             " --return '{}.ruvex-console' --cleanup sh -c \"$(cat rjob.sh)\" sh '{#}' '{}'\n";
     } else {
-        for (const QString& file : std::as_const(job_.files))
-            list += QFile::encodeName(file) + '\0';
+        for (const QByteArray& file : std::as_const(job_.files))
+            list += file + '\0';
         // Each job in a work folder of its own, as the panel's: Script.$$$, Object.$$$ (the
         // file's bytes), temp.bat, Result.$$$. It says on one line which job it was and how its
         // tool ended; placing the result is this program's, so that each file is written whole
@@ -217,15 +332,17 @@ void ApplyRun::start() {
             !writeFile(run_ + QStringLiteral("/job.sh"), job))
             return startFailed("cannot write the work files in " + QFile::encodeName(run_));
     }
-    if (!writeFile(run_ + QStringLiteral("/owner"), QByteArray::number(::getpid()) + '\n') ||
-        !writeFile(run_ + QStringLiteral("/files.list"), list) ||
+    if (!writeFile(run_ + QStringLiteral("/files.list"), list) ||
         !writeFile(run_ + QStringLiteral("/apply.sh"), parallel))
         return startFailed("cannot write the work files in " + QFile::encodeName(run_));
     parallel_ = std::make_unique<QProcess>();
     group_ = std::make_unique<ProcessGroup>();
     group_->prepare(*parallel_, run_ + QStringLiteral("/apply.sh"), job_.programFolder);
-    // The files as given: from the folder the command was given in.
-    parallel_->setWorkingDirectory(baseFolder());
+    // Parallel puts each job in a group of its own: a watcher ends them after a kill of this one.
+    group_->watch();
+    // The files as given: from the folder the command was given in (this one's, inherited).
+    if (!job_.baseDir.isEmpty())
+        parallel_->setWorkingDirectory(job_.baseDir);
     parallel_->setStandardInputFile(QProcess::nullDevice());
     connect(parallel_.get(), &QProcess::readyReadStandardOutput, this, &ApplyRun::readLines);
     connect(parallel_.get(), &QProcess::readyReadStandardError, this,
@@ -249,7 +366,7 @@ bool ApplyRun::prepareRemote(const QByteArray& batch) {
     // Each input as in/<n>: a link where it can be (the job works on the host's copy), else a
     // copy. One that cannot be read fails in its job, as it would here.
     for (qsizetype i = 0; i < job_.files.size(); ++i) {
-        const QByteArray from = QFile::encodeName(sourcePath(i));
+        const QByteArray from = sourcePath(i);
         const QByteArray to = QFile::encodeName(objectPath(i));
         if (::link(from.constData(), to.constData()) != 0)
             QFile::copy(QFile::decodeName(from), QFile::decodeName(to));
@@ -300,7 +417,9 @@ void ApplyRun::readLines() {
 
 void ApplyRun::jobDone(qsizetype index, const QByteArray& how) {
     ++finished_;
-    bytes_ += QFileInfo(sourcePath(index)).size();
+    struct stat st;
+    if (::stat(sourcePath(index).constData(), &st) == 0)
+        bytes_ += st.st_size;
     if (how == "0") {
         if (job_.output == ApplyJob::Output::Standard)
             done_[std::size_t(index)] = 1;
@@ -324,22 +443,40 @@ void ApplyRun::jobDone(qsizetype index, const QByteArray& how) {
     emit progressed(finished_, job_.files.size(), bytes_);
 }
 
-QString ApplyRun::target(qsizetype index, QString* refused) const {
-    const QString& file = job_.files[index];
+QByteArray ApplyRun::target(qsizetype index, QString* refused) const {
+    const QByteArray& file = job_.files[index];
     if (job_.output == ApplyJob::Output::InPlace)
-        return job_.baseDir.isEmpty() ? file : QDir(job_.baseDir).filePath(file);
+        return sourcePath(index);
     // DIR/<file as given>: a name that climbs out of DIR is refused.
-    if (file.split(u'/').contains(QStringLiteral(".."))) {
-        *refused =
-            QStringLiteral("a name with \"..\" would be written outside %1").arg(job_.outputDir);
+    if (file.split('/').contains("..")) {
+        *refused = QStringLiteral("a name with \"..\" would be written outside %1")
+                       .arg(QString::fromUtf8(shownName(job_.outputDir)));
         return {};
     }
-    return job_.outputDir + u'/' + file;
+    return job_.outputDir + '/' + file;
+}
+
+void ApplyRun::noteTemporary(const QByteArray& path) const {
+    if (journal_ < 0)
+        return;
+    // Whole: the sweep is another run, in another folder.
+    QByteArray entry = path + '\0';
+    if (!path.startsWith('/')) {
+        if (entry.startsWith("./"))
+            entry.remove(0, 2);
+        char here[PATH_MAX];
+        if (!::getcwd(here, sizeof here))
+            return;
+        entry.prepend(QByteArray(here) + '/');
+    }
+    // One write: O_APPEND keeps it whole, and a kill after it cannot take it back.
+    while (::write(journal_, entry.constData(), std::size_t(entry.size())) < 0 && errno == EINTR) {
+    }
 }
 
 void ApplyRun::place(qsizetype index) {
     QString refused;
-    const QString to = target(index, &refused);
+    const QByteArray to = target(index, &refused);
     if (to.isEmpty()) {
         fail(index, refused);
         return;
@@ -352,22 +489,39 @@ void ApplyRun::place(qsizetype index) {
     QByteArray read;
     const QByteArrayView bytes = fileBytes(result, &read);
     Failure failure;
-    if (job_.output == ApplyJob::Output::Folder && !QDir().mkpath(QFileInfo(to).absolutePath())) {
-        fail(index, QStringLiteral("cannot make the folder of %1").arg(to));
+    const TemporaryNote note = [this](const QByteArray& path) { noteTemporary(path); };
+    if (job_.output == ApplyJob::Output::Folder) {
+        // Never through a link that stands in DIR: it could lead anywhere.
+        QByteArray link;
+        if (!fileWriteBeneath(job_.outputDir, job_.files[index], bytes, &failure, &link, note)) {
+            fail(index, link.isEmpty()
+                            ? failure.reason
+                            : QStringLiteral("not written: %1 is a symbolic link, which a file "
+                                             "in %2 is never written through")
+                                  .arg(QString::fromUtf8(shownName(link)),
+                                       QString::fromUtf8(shownName(job_.outputDir))));
+            return;
+        }
+        removeJob(index);
         return;
     }
+    QByteArray backup;
     if (job_.output == ApplyJob::Output::InPlace && !job_.suffix.isEmpty()) {
         // The original beside it, as the tool read it, before the file is replaced.
+        backup = to + QFile::encodeName(job_.suffix);
         QFile original(objectPath(index));
         QByteArray originalRead;
         if (!original.open(QIODevice::ReadOnly) ||
-            !fileWriteSafe(to + job_.suffix, fileBytes(original, &originalRead), &failure)) {
+            !backupWriteSafe(backup, to, fileBytes(original, &originalRead), &failure, note)) {
             fail(index, failure ? failure.reason : original.errorString());
             return;
         }
     }
-    if (!fileWriteSafe(to, bytes, &failure)) {
-        fail(index, failure.reason);
+    if (!fileWriteSafe(to, bytes, &failure, Durability::OnDisk, note)) {
+        fail(index, backup.isEmpty()
+                        ? failure.reason
+                        : QStringLiteral("%1 (the original is kept as %2)")
+                              .arg(failure.reason, QString::fromUtf8(shownName(backup))));
         return;
     }
     removeJob(index);
@@ -375,11 +529,11 @@ void ApplyRun::place(qsizetype index) {
 
 void ApplyRun::fail(qsizetype index, const QString& why) {
     failed_ = true;
-    emit fileFailed(job_.files[index], why);
+    emit fileFailed(QFile::decodeName(job_.files[index]), why);
     done_[std::size_t(index)] = 2;
     if (progress_)
         err_->write("\r\033[K");
-    err_->write("ruvex: " + job_.files[index].toLocal8Bit() + ": " + why.toLocal8Bit() + '\n');
+    err_->write("ruvex: " + shownName(job_.files[index]) + ": " + why.toLocal8Bit() + '\n');
     if (job_.output != ApplyJob::Output::Standard)
         removeJob(index);
     shownAt_ = -1000; // the progress line again at once

@@ -3,6 +3,7 @@
 #include "core/failure.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QProcess>
@@ -24,11 +25,11 @@ struct ApplyJob {
     QByteArray script;       // the script's bytes
     QString commandTemplate; // the language's template
     Output output = Output::Standard;
-    QString suffix;    // in place: the original kept beside each file under this suffix
-    QString outputDir; // folder: DIR/<file as given>
-    int jobs = 0;      // at a time; 0: one per core
-    QString hostsFile; // GNU parallel's sshlogin file; empty: this machine only
-    QStringList files;
+    QString suffix;        // in place: the original kept beside each file under this suffix
+    QByteArray outputDir;  // folder: DIR/<file as given>, the system's bytes
+    int jobs = 0;          // at a time; 0: one per core
+    QString hostsFile;     // GNU parallel's sshlogin file; empty: this machine only
+    QByteArrayList files;  // the names' bytes as given: a name need not be UTF-8
     QString baseDir;       // where relative files are; empty: the current folder
     QString programFolder; // the jobs carry its mark, which the panel's next start ends
 };
@@ -67,9 +68,8 @@ private:
     void showProgress(bool last);
     QString jobFolder(qsizetype index) const;
     bool remote() const { return !job_.hostsFile.isEmpty(); }
-    // The folder the files were named from, and a file's path from there.
-    QString baseFolder() const;
-    QString sourcePath(qsizetype index) const;
+    // A file's path from the folder it was named from (this process's, or baseDir).
+    QByteArray sourcePath(qsizetype index) const;
     QString objectPath(qsizetype index) const;
     QString resultPath(qsizetype index) const;
     QString consolePath(qsizetype index) const;
@@ -78,13 +78,16 @@ private:
     bool prepareRemote(const QByteArray& batch);
     // A start that could not be made: told, and finished() with a failure.
     void startFailed(const QByteArray& why);
-    QString target(qsizetype index, QString* refused) const;
+    QByteArray target(qsizetype index, QString* refused) const;
+    // Told each temporary of a placing before it is made: the run's journal of them.
+    void noteTemporary(const QByteArray& path) const;
 
     ApplyJob job_;
     QIODevice* out_;
     QIODevice* err_;
     bool progress_;
-    QString run_; // the run's own folder: the job script, the work files, a folder a job
+    QString run_;      // the run's own folder: the job script, the work files, a folder a job
+    int journal_ = -1; // the run's "temporaries": what a sweep removes after a kill
     std::unique_ptr<QProcess> parallel_;
     std::unique_ptr<ProcessGroup> group_;
     QByteArray pending_; // the last, unfinished line of parallel's output
@@ -102,5 +105,10 @@ private:
 
 // The words of a usage or start failure, for standard error.
 QString applyParallelMissing();
+
+// A file's name for a message, its bytes escaped as ls -b shows them: a byte that is not part of
+// a printable UTF-8 character as \ooo, a control character as \n, \t, ..., a space and a
+// backslash with a backslash before them.
+QByteArray shownName(const QByteArray& name);
 
 } // namespace ruvex

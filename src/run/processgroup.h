@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QtGlobal>
+#include <memory>
 
 class QProcess;
 class QString;
@@ -29,6 +30,11 @@ public:
     // mark; how many.
     static int endLeftovers(const QString& appDir);
 
+    // A watcher of this process: once it has ended, however (SIGKILL too, when no parent-death
+    // signal reaches the jobs that a tool put in groups of their own), the watcher ends every
+    // process with the run's mark. After prepare(), before the start.
+    void watch();
+
     // The group led by the started process.
     void attach(QProcess& leader);
     // Whether any member of the group is still there (ended members adopted by this process
@@ -50,6 +56,7 @@ private:
     bool adopting_ = false;
     QByteArray mark_;
     mutable QList<qint64> seen_; // marked processes found once, to be collected when adopted
+    std::unique_ptr<QProcess> watcher_;
 };
 
 } // namespace ruvex

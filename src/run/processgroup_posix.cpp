@@ -133,8 +133,41 @@ std::atomic<int> runCount{0};
 ProcessGroup::ProcessGroup() : adopting_(adoptionAcquire()) {}
 
 ProcessGroup::~ProcessGroup() {
+    if (watcher_) {
+        // Its input's end: what the run left is ended now, as after a kill.
+        watcher_->closeWriteChannel();
+        watcher_->waitForFinished(5000);
+    }
     if (adopting_)
         adoptionRelease();
+}
+
+void ProcessGroup::watch() {
+    if (mark_.isEmpty())
+        return;
+    watcher_ = std::make_unique<QProcess>();
+    // Its standard input is a pipe only this process holds the writing end of (Qt's pipes close
+    // on exec): it reads end of file once this process is gone. The terminal's signals are for
+    // this process, which stops its run itself. Then every marked process is ended, again until
+    // none is found (a shell may start one between a look and the kill).
+    watcher_->setProgram(QStringLiteral("/bin/sh"));
+    watcher_->setArguments(
+        {QStringLiteral("-c"),
+         QStringLiteral("trap '' INT TERM HUP QUIT\n"
+                        "read -r _\n"
+                        "n=0\n"
+                        "while [ $n -lt 100 ]; do\n"
+                        "    set -- $(grep -lzxF \"$0\" /proc/[0-9]*/environ 2>/dev/null)\n"
+                        "    [ $# -gt 0 ] || exit 0\n"
+                        "    for f; do f=${f#/proc/}; kill -9 \"${f%/environ}\" 2>/dev/null; done\n"
+                        "    n=$((n + 1))\n"
+                        "done\n"),
+         QString::fromLatin1(QByteArray(MarkName) + '=' + mark_)});
+    watcher_->setStandardOutputFile(QProcess::nullDevice());
+    watcher_->setStandardErrorFile(QProcess::nullDevice());
+    watcher_->start();
+    if (!watcher_->waitForStarted())
+        watcher_.reset();
 }
 
 void ProcessGroup::prepare(QProcess& process, const QString& command, const QString& appDir) {

@@ -52,9 +52,9 @@ TEST(ProgramArgsParse, ReadsApply) {
         bool valid;
         bool inPlace = false;
         QString suffix = {};
-        QString outputDir = {};
+        QByteArray outputDir = {};
         int jobs = 0;
-        QStringList files = {};
+        QByteArrayList files = {};
     };
     const QStringList base{"--apply", "-s", "e.sed", "-l", "SED"};
     const Case cases[] = {
@@ -103,6 +103,21 @@ TEST(ProgramArgsParse, ReadsApply) {
         EXPECT_EQ(got.jobs, c.jobs) << name;
         EXPECT_EQ(got.files, c.files) << name;
     }
+}
+
+// The command line's bytes: a file or folder name that is not UTF-8 comes back exact; the
+// other words are read in the locale's encoding.
+TEST(ProgramArgsParse, ApplyKeepsTheNamesBytes) {
+    const ProgramArgs ok = programArgsParse(
+        QByteArrayList{"ruvex", "--apply", "-s", "\xe5\x90\xbe.sed", "-l", "SED", "--output-dir",
+                       "out\xff", "bad\xff.txt", "--", "-x\n\xfe"});
+    ASSERT_EQ(ok.action, Action::Apply) << ok.error.toStdString();
+    EXPECT_EQ(ok.scriptFile, QString::fromUtf8("\xe5\x90\xbe.sed"));
+    EXPECT_EQ(ok.outputDir, QByteArray("out\xff"));
+    EXPECT_EQ(ok.files, (QByteArrayList{"bad\xff.txt", "-x\n\xfe"}));
+    const ProgramArgs suffix = programArgsParse(QByteArrayList{
+        "ruvex", "--apply", "-s", "e.sed", "-l", "SED", "--in-place=.\xe5\x90\xbe", "a"});
+    EXPECT_EQ(suffix.suffix, QString::fromUtf8(".\xe5\x90\xbe"));
 }
 
 TEST(ProgramArgsParse, UsageNamesEveryOption) {

@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace ruvex;
@@ -172,6 +174,53 @@ TEST(SafeSave, LeftoversOfCutWritesAreFoundByTheirNames) {
     want.sort();
     EXPECT_EQ(all, want);
     EXPECT_TRUE(writeLeftoversOf(QString()).temporaries.isEmpty());
+}
+
+// A backup made by a user who cannot give it the original's owner: the group kept where the
+// user is in it, else the group's bits gone; the set-id bits gone; never more readable than the
+// original. As root, by a child that becomes nobody.
+TEST(SafeSave, BackupOfAnotherOwnersFileNeverWidensTheMode) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of another owner need root";
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    struct Case {
+        const char* name;
+        gid_t gid;
+        mode_t mode;
+        mode_t backupMode;
+        gid_t backupGid;
+    };
+    const Case cases[] = {
+        {"group-kept", 65534, 06750, 0750, 65534}, // nobody's own group
+        {"group-not-ours", 0, 0640, 0600, 65534},
+        {"private", 0, 0600, 0600, 65534},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray original = QFile::encodeName(dir.filePath(QString::fromUtf8(c.name)));
+        const QByteArray backup = original + ".orig";
+        writeBytes(QFile::decodeName(original), "secret\n");
+        ASSERT_EQ(::chown(original.constData(), 0, c.gid), 0);
+        ASSERT_EQ(::chmod(original.constData(), c.mode), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const bool ok = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 &&
+                            ::setuid(65534) == 0 &&
+                            backupWriteSafe(backup, original, "secret\n", nullptr);
+            ::_exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        struct stat st;
+        ASSERT_EQ(::lstat(backup.constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, c.backupGid);
+        EXPECT_EQ(st.st_mode & 07777, c.backupMode);
+        EXPECT_EQ(readBytes(QFile::decodeName(backup)), "secret\n");
+    }
 }
 
 } // namespace

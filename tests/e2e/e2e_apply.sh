@@ -4,7 +4,11 @@
 # --output-dir, in place with and without a suffix; a file whose tool fails is left as it was,
 # named on standard error, exit 1; usage errors exit 2. Then a SIGKILL and a SIGTERM in the
 # middle of an in-place run over bigger files: every file is either its old or its new content,
-# and nothing the run started is left running.
+# and nothing the run started is left running. Names that are not UTF-8 (or hold a newline, a
+# leading dash, spaces) are the files worked on and named as ls -b names them; a backup is as
+# private as its original; a link in --output-dir is never written through; a SIGKILL during a
+# slow job and a big placing leaves no job running, and the next run sweeps and tells what it
+# left.
 set -uo pipefail
 . "$(dirname "$0")/common.sh"
 exe=$1
@@ -12,9 +16,18 @@ exe=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/ruvex e2e.XXXXXX")
 app_pid=""
 group=""
+# The processes that a run of ours (pid $1) started: they carry its mark.
+run_processes() {
+    grep -lzE "^RUVEX_RUN=[0-9a-f]+:$1:[0-9]+\$" /proc/[0-9]*/environ 2>/dev/null |
+        sed 's,^/proc/,,; s,/environ$,,'
+}
+killed_runs=()
 cleanup() {
     [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
     [ -n "$group" ] && kill -9 -- "-$group" 2>/dev/null
+    for run in "${killed_runs[@]}"; do
+        for p in $(run_processes "$run"); do kill -9 "$p" 2>/dev/null; done
+    done
     wait 2>/dev/null
     rm -rf "$work"
 }
@@ -123,4 +136,85 @@ for sig in KILL TERM; do
     rm -rf big && cp -r old big && rm -f big/*.new
 done
 echo "SIGKILL and SIGTERM during --in-place: every file whole, nothing left running: ok"
+# Hostile names: the bytes go from the command line to the job and back; the decoy that a
+# U+FFFD reading of the name would reach stays as it was.
+mkdir -p names && cd names || exit 1
+bad=$(printf 'bad\377.txt')
+nl=$(printf 'new\nline')
+printf 'cat\n' >"$bad"
+printf 'decoy cat\n' >"$(printf 'bad\357\277\275.txt')"
+printf 'cat nl\n' >"$nl"
+printf 'cat dash\n' >-dash
+printf 'cat spaces\n' >" two  spaces "
+chmod 600 "$bad"
+chown 65534:65534 "$bad" 2>/dev/null || true
+"$ruvex" --apply -s ../edit.sed -l SED --in-place=.orig -- "$bad" "$nl" -dash " two  spaces " 2>../err.txt ||
+    fail "hostile names in place: $? $(cat ../err.txt)"
+[ "$(cat "$bad")" = '>dog' ] || fail "the name with \\377 was not the file replaced"
+[ "$(cat "$bad.orig")" = cat ] || fail "the name with \\377 has no backup"
+[ "$(cat "$(printf 'bad\357\277\275.txt')")" = 'decoy cat' ] || fail "the decoy was changed"
+[ ! -e "$(printf 'bad\357\277\275.txt.orig')" ] || fail "the decoy got a backup"
+[ "$(cat "$nl")" = '>dog nl' ] && [ "$(cat -- -dash)" = '>dog dash' ] &&
+    [ "$(cat " two  spaces ")" = '>dog spaces' ] || fail "a hostile name was not done"
+# The backup as private as its original, with its owner (as root) and group.
+[ "$(stat -c %a "$bad.orig")" = 600 ] || fail "the backup of a 600 file is $(stat -c %a "$bad.orig")"
+[ "$(stat -c %u:%g "$bad.orig")" = "$(stat -c %u:%g "$bad")" ] || fail "the backup's owner is not the original's"
+"$ruvex" --apply -s ../edit.sed -l SED --output-dir "$(printf 'res\377')" -- "$bad" "$nl" -dash ||
+    fail "hostile names to a folder: $?"
+[ "$(cat "$(printf 'res\377')/$bad")" = '>>dog' ] || fail "res\\377/bad\\377.txt is not the result"
+[ "$(cat "$(printf 'res\377')/$nl")" = '>>dog nl' ] || fail "a name with a newline in the folder"
+printf 'FAIL\n' >"$(printf 'fail\377 x')"
+"$ruvex" --apply -s ../up.awk -l GAWK --in-place "$(printf 'fail\377 x')" 2>../err.txt
+[ $? -eq 1 ] || fail "a failing hostile name did not exit 1"
+grep -qxF 'ruvex: fail\377\ x: bad line' ../err.txt || fail "the name is not shown as ls -b does: $(cat -A ../err.txt)"
+cd "$work" || exit 1
+echo "names that are not UTF-8, a newline, a leading dash, spaces; the backup's mode: ok"
+
+# A link that stands in the output folder: refused and named, nothing written through it,
+# the other files done, exit 1.
+mkdir -p outside linked lin/sub2 && printf 'keep\n' >outside/f.txt
+for f in lin/sub2/f.txt lin/f.txt lin/g.txt; do printf 'cat\n' >"$f"; done
+ln -s "$work/outside" linked/sub2
+ln -s "$work/outside/f.txt" linked/f.txt
+(cd lin && "$ruvex" --apply -s ../edit.sed -l SED --output-dir ../linked sub2/f.txt f.txt g.txt) 2>err.txt
+status=$?
+[ "$status" -eq 1 ] || fail "a link in the output folder gave exit $status"
+[ "$(cat outside/f.txt)" = keep ] && [ ! -e outside/sub2 ] || fail "written through a link in the output folder"
+[ "$(cat linked/g.txt)" = '>dog' ] || fail "the other file was not written"
+grep -q '^ruvex: sub2/f.txt: not written: .*linked/sub2 is a symbolic link' err.txt &&
+    grep -q '^ruvex: f.txt: not written: .*linked/f.txt is a symbolic link' err.txt ||
+    fail "the links were not named: $(cat err.txt)"
+echo "a link in --output-dir is never written through: ok"
+
+# SIGKILL while a job is slow and a big result is being placed: no job goes on, and the next
+# run removes the half-written temporary and the work folder, and says so.
+mkdir -p killed && cd killed || exit 1
+printf 'slow\n' >slow.txt
+printf 'big\n' >big2
+printf '/^slow/ { system("sleep 300") }\n/^big/ { s = sprintf("%%1000s", ""); for (i = 0; i < 400000; i++) print s }\n{ print }\n' >slowbig.awk
+"$ruvex" --apply -s slowbig.awk -l GAWK --jobs 2 --in-place slow.txt big2 2>/dev/null &
+app_pid=$!
+killed_runs+=("$app_pid")
+temporary_seen() { compgen -G '.big2.ruvex-*' >/dev/null; }
+for _ in $(seq 6000); do temporary_seen && break; sleep 0.01; done
+temporary_seen || fail "the big result was never being placed"
+kill -9 "$app_pid"
+wait "$app_pid" 2>/dev/null
+no_job_left() { [ -z "$(run_processes "$app_pid")" ]; }
+wait_for 50 no_job_left || fail "jobs went on after SIGKILL: $(ps -o pid,args -p "$(run_processes "$app_pid" | paste -sd,)")"
+app_pid=""
+half=$(compgen -G '.big2.ruvex-*')
+[ -n "$half" ] || fail "the kill came after the placing"
+printf 'cat\n' >small.txt
+"$ruvex" --apply -s ../edit.sed -l SED --in-place small.txt 2>err.txt || fail "the run after the kill: $?"
+# Named as ls -b names them: the test's folders have a space.
+grep -qxF "ruvex: removed what a run that was killed left: ${PWD// /\\ }/$half" err.txt ||
+    fail "the temporary was not told: $(cat err.txt)"
+grep -qF "ruvex: removed what a run that was killed left: ${TMPDIR// /\\ }/ruvex-apply-" err.txt ||
+    fail "the work folder was not told: $(cat err.txt)"
+! temporary_seen || fail "the temporary is still there"
+[ -z "$(compgen -G "$TMPDIR/ruvex-apply-*")" ] || fail "work folders left: $(ls "$TMPDIR")"
+[ "$(cat big2)" = big ] || [ "$(head -c 1001 big2 | wc -c)" -eq 1001 ] || fail "big2 is neither old nor new"
+cd "$work" || exit 1
+echo "SIGKILL during a slow job and a big placing: no job left, the next run sweeps and tells: ok"
 echo "apply: ok"

@@ -189,7 +189,7 @@ ApplyJob ApplyDialog::jobFor(const QStringList& files, ApplyJob::Output output,
     job.commandTemplate = template_;
     job.output = output;
     job.programFolder = programFolder_;
-    job.outputDir = outputDir;
+    job.outputDir = QFile::encodeName(outputDir);
     if (output == ApplyJob::Output::InPlace)
         job.suffix = suffixField_->text();
     if (folderRadio_->isChecked()) {
@@ -197,11 +197,11 @@ ApplyJob ApplyDialog::jobFor(const QStringList& files, ApplyJob::Output output,
         const QDir base(folderField_->text());
         job.baseDir = base.absolutePath();
         for (const QString& file : files)
-            job.files << base.relativeFilePath(file);
+            job.files << QFile::encodeName(base.relativeFilePath(file));
     } else {
         // Chosen files may be in several folders: each by its whole path.
         for (const QString& file : files)
-            job.files << QFileInfo(file).absoluteFilePath();
+            job.files << QFile::encodeName(QFileInfo(file).absoluteFilePath());
     }
     return job;
 }
@@ -223,7 +223,7 @@ void ApplyDialog::preview() {
     // Each previewed file under its whole path in the preview's folder: showPreview finds it so.
     job.files.clear();
     for (const QString& file : std::as_const(previewed_))
-        job.files << QFileInfo(file).absoluteFilePath();
+        job.files << QFile::encodeName(QFileInfo(file).absoluteFilePath());
     job.baseDir.clear();
     startRun(std::move(job), true);
 }
