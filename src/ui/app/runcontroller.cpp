@@ -23,6 +23,25 @@
 
 namespace ruvex {
 
+namespace {
+
+// The limit that ended a bounded run, in words; empty when none did.
+QString limitHitMessage(const BatchOutcome& batch) {
+    switch (batchLimitHit(batch)) {
+    case LimitHit::Memory:
+        return autoRunMemoryLimitMessage(batch.limits.memoryBytes);
+    case LimitHit::Output:
+        return autoRunOutputLimitMessage(batch.limits.outputBytes);
+    case LimitHit::Cpu:
+        return autoRunCpuLimitMessage(batch.limits.cpuSeconds);
+    case LimitHit::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
 // The waiter of a modal run, through which the stop sequence ends the batch first.
 class RunController::ModalRun : public BatchWaiter {
 public:
@@ -307,10 +326,12 @@ void RunController::autoStart() {
     // Run at every pause in typing, the script is half-typed: it runs only where it can do
     // nothing that the user did not ask for.
     const QString language = selectedLanguage();
-    const AutoRunPlan plan =
-        autoRunPlan(selectedTemplate(), script_->editor()->bytes(), allowed_.contains(language));
+    const AutoRunPlan plan = autoRunPlan(selectedTemplate(), script_->editor()->bytes(),
+                                         allowed_.contains(language), common_.appDir);
     if (!plan.runs()) {
-        if (!selectedTemplate().trimmed().isEmpty())
+        if (plan.guard == AutoRunGuard::ToolOption)
+            script_->report(autoRunOptionHeldMessage(plan.held));
+        else if (!selectedTemplate().trimmed().isEmpty())
             script_->report(autoRunHeldMessage(plan.guard, language));
         return;
     }
@@ -321,6 +342,7 @@ void RunController::autoStart() {
     input.commandTemplate = plan.commandTemplate;
     autoScript_ = input.script.toByteArray();
     ToolRun run = scriptToolRun(input);
+    run.limits = autoRunLimits();
     script_->clearReport();
     auto* process = new ToolProcess(this);
     autoStale_ = false;
@@ -365,6 +387,10 @@ void RunController::autoFinished() {
         script_->report(autoRunTimedOutMessage(AutoRunTimeLimitMs / 1000));
     if (!run.batch.started)
         return;
+    if (const QString limit = limitHitMessage(run.batch); !limit.isEmpty()) {
+        script_->report(limit);
+        return;
+    }
     // Loaded in one go, the windows deaf for that moment: a result too big for that waits for F5.
     const QString resultFile = common_.appFile(ResultWorkName);
     if (QFileInfo(resultFile).size() > AutoRunObjectLimit) {
@@ -386,16 +412,18 @@ void RunController::autoFinished() {
         area->setFirstVisibleLine(std::min(firstLine, area->lines() - 1));
     }
     result_->diffView()->refresh();
-    if (!run.batch.stopped)
-        startMatches(selectedTemplate());
+    // Only a grep that took the pattern and found lines is asked again, under the same limits.
+    if (run.finished() && !autoTimedOut_ && run.batch.exitStatus == 0)
+        startMatches(selectedTemplate(), run.batch.limits);
 }
 
-void RunController::startMatches(const QString& commandTemplate) {
+void RunController::startMatches(const QString& commandTemplate, const RunLimits& limits) {
     stopMatches();
     if (!isGrepTemplate(commandTemplate))
         return;
     // grep reads the object work file the run has just written, as the run's own grep did.
-    const ToolRun run = grepMatchTool(common_.appDir, commandTemplate, script_->editor()->bytes());
+    ToolRun run = grepMatchTool(common_.appDir, commandTemplate, script_->editor()->bytes());
+    run.limits = limits;
     matchObjectSize_ = object_->editor()->byteLength();
     auto* process = new ToolProcess(this);
     if (!process->start(run)) {
@@ -431,6 +459,8 @@ void RunController::matchesFinished() {
     view->clear();
     if (found.run.failure)
         object_->report(runMessage(found.run.failure));
+    else if (const QString limit = limitHitMessage(found.run.batch); !limit.isEmpty())
+        object_->report(limit);
     else if (!found.ok)
         object_->report(grepRejectedMessage(found.console));
     else

@@ -89,7 +89,8 @@ private:
     // The outcome of a main run in the windows; autoRun: in place, without the focus.
     void showOutcome(const ToolOutcome& run, QByteArrayView script, bool autoRun);
     void showDiagnostics(const ToolOutcome& run, QByteArrayView script);
-    void startMatches(const QString& commandTemplate);
+    // limits: those of the run it follows (none after F5).
+    void startMatches(const QString& commandTemplate, const RunLimits& limits = {});
     void stopMatches();
     void matchesFinished();
     // After a modal run: the stop sequence goes on, or a pending auto-run starts.
