@@ -31,8 +31,9 @@ Command firstCommand(QByteArrayView line, const std::vector<bool>& fromCom) {
     Command out;
     Word word;
     bool inWord = false;
-    bool braceOpen = false;
-    bool target = false; // the next word is a redirection's target
+    bool braceOpen = false; // an unquoted {
+    bool braceList = false; // then an unquoted , or ..: a list to a shell that expands braces
+    bool target = false;    // the next word is a redirection's target
     const auto endWord = [&] {
         if (inWord && !target)
             out.words.push_back(word);
@@ -41,6 +42,7 @@ Command firstCommand(QByteArrayView line, const std::vector<bool>& fromCom) {
         word = Word();
         inWord = false;
         braceOpen = false;
+        braceList = false;
     };
     const auto quoted = [&](char c) {
         word.text += c;
@@ -129,7 +131,9 @@ Command firstCommand(QByteArrayView line, const std::vector<bool>& fromCom) {
                 word.glob = true;
             if (c == '{')
                 braceOpen = true;
-            if (c == '}' && braceOpen)
+            if (braceOpen && (c == ',' || (c == '.' && word.text.endsWith('.'))))
+                braceList = true;
+            if (c == '}' && braceList)
                 word.brace = true;
             word.text += c;
             word.pattern += c;

@@ -103,6 +103,8 @@ TEST(AutoRunGuard, OptionsAndFilesTheFirstLineGivesTheTool) {
         {"sed", "s/a/ -i /", "", "sed 'com' obj > res"}, // one quoted word
         {"sed", "s/a/' -i '/", "-i", "sed 'com' obj > res"},
         {"gawk", "'{ print }'", ""},
+        {"gawk", "{print}", ""},
+        {"gawk", "{x=1}{print..}", "{x=1}{print..}"},
         {"gawk", "{ print }", "print"}, // unquoted, its words are files to gawk
         {"gawk", "-F: -v x=1 --posix --traditional '{ print $1 }'", ""},
         {"gawk", "-F : --field-separator=: --assign=x=1 -P -c 1", ""},
