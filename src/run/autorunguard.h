@@ -9,7 +9,7 @@ namespace ruvex {
 // pause in typing, half-typed.
 enum class AutoRunGuard {
     Sandboxed,   // sed or gawk, run with --sandbox: no file written, no command run
-    ReadsOnly,   // grep only reads
+    ReadsOnly,   // grep, given only harmless options: it reads the object alone
     Allowed,     // another tool, which the user lets auto-run for this language
     ShellSyntax, // "com" would put shell syntax of the script's first line into the command
     ToolOption,  // "com" would give the tool an option or a file not known to be harmless

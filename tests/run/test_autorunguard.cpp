@@ -1,5 +1,6 @@
 // What auto-run runs of a half-typed script: sandboxed sed and gawk, grep as it is, another tool
-// only when allowed, and never a first line that would put shell syntax into the command.
+// only when allowed, and never a first line that would put shell syntax into the command or
+// give the tool an option or a file not known to be harmless.
 #include "run/autorunguard.h"
 #include "support/testutil.h"
 
