@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
+#include <csignal>
 
 namespace ruvex {
 namespace {
@@ -106,10 +107,30 @@ BatchProcess::~BatchProcess() {
     }
 }
 
-bool BatchProcess::start(const QString& appDir, const QString& command) {
+LimitHit batchLimitHit(const BatchOutcome& outcome) {
+    if (!outcome.started || outcome.stopped || outcome.exitStatus == 0)
+        return LimitHit::None;
+    const RunLimits& limits = outcome.limits;
+    if (limits.outputBytes > 0 && outcome.exitStatus == 128 + SIGXFSZ)
+        return LimitHit::Output;
+    if (limits.cpuSeconds > 0 && outcome.exitStatus == 128 + SIGXCPU)
+        return LimitHit::Cpu;
+    if (limits.memoryBytes > 0) {
+        // What sed, grep, gawk and the shell say when an allocation fails.
+        const QByteArray console = outcome.console.toLower();
+        for (const char* said : {"memory exhausted", "cannot allocate", "cannot reallocate",
+                                 "couldn't allocate", "couldn't re-allocate", "out of memory"})
+            if (console.contains(said))
+                return LimitHit::Memory;
+    }
+    return LimitHit::None;
+}
+
+bool BatchProcess::start(const QString& appDir, const QString& command, const RunLimits& limits) {
     if (d->running || d->outcome.started)
         return false;
-    d->group.prepare(d->process, command, appDir);
+    d->outcome.limits = limits;
+    d->group.prepare(d->process, command, appDir, limits);
     // The child alone runs in the program folder; this process keeps its current folder.
     d->process.setWorkingDirectory(appDir);
     d->process.setStandardInputFile(QProcess::nullDevice());
@@ -162,9 +183,10 @@ void PlainBatchWaiter::wait(BatchProcess& process) {
         loop.exec();
 }
 
-BatchOutcome batchRun(const QString& appDir, const QString& command, BatchWaiter& waiter) {
+BatchOutcome batchRun(const QString& appDir, const QString& command, BatchWaiter& waiter,
+                      const RunLimits& limits) {
     BatchProcess process;
-    if (process.start(appDir, command))
+    if (process.start(appDir, command, limits))
         waiter.wait(process);
     return process.outcome();
 }

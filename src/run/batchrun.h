@@ -7,6 +7,18 @@
 
 namespace ruvex {
 
+// Limits set on every process of a batch before it starts (setrlimit): what a run the user did
+// not ask for may take. Zero: no limit.
+struct RunLimits {
+    qint64 memoryBytes = 0; // address space of each process
+    qint64 outputBytes = 0; // the largest file a process may write
+    int cpuSeconds = 0;     // CPU time of each process
+    bool bounded() const { return memoryBytes > 0 || outputBytes > 0 || cpuSeconds > 0; }
+};
+
+// The address space a bounded run may take: the smaller of 2 GiB and half the physical memory.
+qint64 boundedRunMemory();
+
 // What became of one batch process.
 struct BatchOutcome {
     bool started = false;
@@ -15,8 +27,15 @@ struct BatchOutcome {
     int exitStatus = -1;  // shell's exit status, or 128 + signal
     QByteArray console;   // what it printed outside its redirection (bounded tail)
     bool consoleTruncated = false;
-    QString error; // why it could not start
+    QString error;    // why it could not start
+    RunLimits limits; // what it ran under
 };
+
+// Which limit ended a bounded run, as far as its end tells: SIGXFSZ for the output and SIGXCPU
+// for the CPU time are certain; for the address space only a failed exit whose console has a
+// tool's allocation failure ("memory exhausted", "cannot allocate ...") counts.
+enum class LimitHit { None, Memory, Output, Cpu };
+LimitHit batchLimitHit(const BatchOutcome& outcome);
 
 // One started batch process: "/bin/sh <command>" in the program folder, standard input from
 // the null device, in a process group of its own. Output outside the redirection is kept.
@@ -28,7 +47,7 @@ public:
     explicit BatchProcess(QObject* parent = nullptr);
     ~BatchProcess() override;
 
-    bool start(const QString& appDir, const QString& command);
+    bool start(const QString& appDir, const QString& command, const RunLimits& limits = {});
     bool isRunning() const;
     // Ends the whole process group: SIGTERM, then SIGKILL after a short grace.
     void stop();
@@ -69,6 +88,7 @@ public:
 
 // Starts the command in the program folder and returns once it has ended. The process's own
 // current folder is left unchanged.
-BatchOutcome batchRun(const QString& appDir, const QString& command, BatchWaiter& waiter);
+BatchOutcome batchRun(const QString& appDir, const QString& command, BatchWaiter& waiter,
+                      const RunLimits& limits = {});
 
 } // namespace ruvex

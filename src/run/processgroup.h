@@ -10,6 +10,8 @@ class QString;
 
 namespace ruvex {
 
+struct RunLimits;
+
 // The platform's part of a batch process: which interpreter runs the batch file, and how the
 // whole tree of processes it starts is found and ended. POSIX: "/bin/sh <command>" as the
 // leader of a process group of its own, with a mark in its environment that every process it
@@ -23,8 +25,11 @@ public:
     ProcessGroup(const ProcessGroup&) = delete;
     ProcessGroup& operator=(const ProcessGroup&) = delete;
 
-    // Sets the program, its arguments, the mark and the start in a group of its own; appDir: the
-    // program folder the run belongs to.
+    // Sets the program, its arguments, the mark, the start in a group of its own and the limits
+    // (inherited by every process the shell starts); appDir: the program folder the run belongs
+    // to.
+    void prepare(QProcess& process, const QString& command, const QString& appDir,
+                 const RunLimits& limits);
     void prepare(QProcess& process, const QString& command, const QString& appDir);
     // Ends (SIGKILL) whatever an earlier panel's runs left running with the program folder's
     // mark; how many.

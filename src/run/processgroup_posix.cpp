@@ -1,5 +1,7 @@
 #include "run/processgroup.h"
 
+#include "run/batchrun.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -7,11 +9,13 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <dirent.h>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #ifdef Q_OS_LINUX
@@ -170,7 +174,21 @@ void ProcessGroup::watch() {
         watcher_.reset();
 }
 
+qint64 boundedRunMemory() {
+    constexpr qint64 cap = qint64(2) << 30;
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return cap;
+    return std::min(cap, qint64(pages) * pageSize / 2);
+}
+
 void ProcessGroup::prepare(QProcess& process, const QString& command, const QString& appDir) {
+    prepare(process, command, appDir, RunLimits());
+}
+
+void ProcessGroup::prepare(QProcess& process, const QString& command, const QString& appDir,
+                           const RunLimits& limits) {
     process.setProgram(QStringLiteral("/bin/sh"));
     process.setArguments({command});
     mark_ = folderMark(appDir) + ':' + QByteArray::number(::getpid()) + ':' +
@@ -181,9 +199,32 @@ void ProcessGroup::prepare(QProcess& process, const QString& command, const QStr
     environment.insert(QString::fromLatin1(MarkName), QString::fromLatin1(mark_));
     process.setProcessEnvironment(environment);
     const pid_t panel = ::getpid();
+    const RunLimits bounds = limits;
     // Runs in the child between fork and exec: only async-signal-safe calls.
-    process.setChildProcessModifier([panel] {
+    process.setChildProcessModifier([panel, bounds] {
         ::setpgid(0, 0);
+        if (bounds.bounded()) {
+            // Never above a limit the panel itself was given.
+            const auto limit = [](int resource, rlim_t soft, rlim_t hard) {
+                rlimit value{soft, hard};
+                rlimit now{};
+                if (::getrlimit(resource, &now) == 0 && now.rlim_max != RLIM_INFINITY) {
+                    value.rlim_cur = std::min(value.rlim_cur, now.rlim_max);
+                    value.rlim_max = std::min(value.rlim_max, now.rlim_max);
+                }
+                if (::setrlimit(resource, &value) != 0)
+                    ::_exit(127); // never run unbounded what was to be bounded
+            };
+            if (bounds.memoryBytes > 0)
+                limit(RLIMIT_AS, rlim_t(bounds.memoryBytes), rlim_t(bounds.memoryBytes));
+            if (bounds.outputBytes > 0)
+                limit(RLIMIT_FSIZE, rlim_t(bounds.outputBytes), rlim_t(bounds.outputBytes));
+            // SIGXCPU at the soft limit; SIGKILL a second later for one that ignores it.
+            if (bounds.cpuSeconds > 0)
+                limit(RLIMIT_CPU, rlim_t(bounds.cpuSeconds), rlim_t(bounds.cpuSeconds + 1));
+            // A tool a limit ends leaves no core file in the program folder.
+            limit(RLIMIT_CORE, 0, 0);
+        }
 #ifdef Q_OS_LINUX
         // The shell goes with the panel, however the panel ends.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);

@@ -101,7 +101,7 @@ void RunScheduler::runModal(bool selection) {
     if (selection) {
         over = source_.selection();
         if (!over || over->bytes.isEmpty()) {
-            emit refused({RunRefusal::NoSelection, {}, {}});
+            emit refused({RunRefusal::NoSelection, {}, {}, {}});
             return;
         }
     }
@@ -162,7 +162,7 @@ bool RunScheduler::viewRun(bool (*fits)(const QString&), RunRefusal unfit, Run&&
     autoTimer_.stop();
     const QString command = commandTemplate();
     if (!fits(command)) {
-        emit refused({unfit, {}, {}});
+        emit refused({unfit, {}, {}, {}});
         changed(before);
         return false;
     }
@@ -255,7 +255,7 @@ void RunScheduler::autoStart() {
         return changed(before); // a stale run is ending: its end starts the pause again
     if (source_.object().size() > AutoRunObjectLimit) {
         if (!bigObjectTold_)
-            emit refused({RunRefusal::AutoBigObject, {}, {}});
+            emit refused({RunRefusal::AutoBigObject, {}, {}, {}});
         bigObjectTold_ = true;
         return changed(before);
     }
@@ -267,10 +267,10 @@ void RunScheduler::autoStart() {
     const QString name = language ? language->name : QString();
     const QString command = commandTemplate();
     const AutoRunPlan plan =
-        autoRunPlan(command, source_.script(), language && source_.languageAllowed(name));
+        autoRunPlan(command, source_.script(), language && source_.languageAllowed(name), appDir_);
     if (!plan.runs()) {
-        if (!command.trimmed().isEmpty())
-            emit refused({RunRefusal::AutoHeld, plan.guard, name});
+        if (plan.guard == AutoRunGuard::ToolOption || !command.trimmed().isEmpty())
+            emit refused({RunRefusal::AutoHeld, plan.guard, name, plan.held});
         return changed(before);
     }
     RunInput input;
@@ -283,7 +283,9 @@ void RunScheduler::autoStart() {
     auto* process = new ToolProcess(this);
     autoStale_ = false;
     autoTimedOut_ = false;
-    if (!process->start(scriptToolRun(input))) {
+    ToolRun run = scriptToolRun(input);
+    run.limits = autoRunLimits();
+    if (!process->start(run)) {
         MainRunReport report;
         report.run = process->outcome();
         report.script = autoScript_;
@@ -328,18 +330,22 @@ void RunScheduler::autoFinished() {
     report.autoRun = true;
     report.timedOut = autoTimedOut_;
     emit mainRunDone(report);
+    // Only a grep that took the pattern and found lines within its limits is asked again, under
+    // the same limits.
     const ToolOutcome& run = report.run;
-    if (run.batch.started && !run.batch.stopped)
-        startMatches(commandTemplate());
+    if (run.finished() && !autoTimedOut_ && run.batch.exitStatus == 0 &&
+        batchLimitHit(run.batch) == LimitHit::None)
+        startMatches(commandTemplate(), run.batch.limits);
     changed(before);
 }
 
-void RunScheduler::startMatches(const QString& command) {
+void RunScheduler::startMatches(const QString& command, const RunLimits& limits) {
     stopMatches();
     if (!isGrepTemplate(command))
         return;
     // grep reads the object work file the run has just written, as the run's own grep did.
-    const ToolRun run = grepMatchTool(appDir_, command, source_.script());
+    ToolRun run = grepMatchTool(appDir_, command, source_.script());
+    run.limits = limits;
     matchObjectSize_ = source_.object().size();
     auto* process = new ToolProcess(this);
     if (!process->start(run)) {

@@ -24,6 +24,12 @@ inline constexpr qsizetype AutoRunObjectLimit = 10 * 1024 * 1024;
 // A batch that runs longer than this has its whole process group ended.
 inline constexpr int AutoRunTimeLimitMs = 5000;
 
+// Each process of an auto-run's batch, and of the grep match run after it: the address space
+// of a bounded run, no file over the result's limit, the time limit's CPU time.
+inline RunLimits autoRunLimits() {
+    return {boundedRunMemory(), AutoRunObjectLimit, AutoRunTimeLimitMs / 1000};
+}
+
 // The selected language, as a run needs it.
 struct RunLanguage {
     QString name;
@@ -90,6 +96,7 @@ struct RunRefused {
     RunRefusal why = RunRefusal::NoSelection;
     AutoRunGuard guard = AutoRunGuard::NotAllowed;
     QString language;
+    QString held; // ToolOption: the first line's word that holds the run
 };
 
 // Decides which run goes when: the modal run (F5), auto-run after a pause in typing, the views'
@@ -148,7 +155,8 @@ private:
     QString commandTemplate() const;
     void autoStart();
     void autoFinished();
-    void startMatches(const QString& commandTemplate);
+    // limits: those of the run it follows (none after F5).
+    void startMatches(const QString& commandTemplate, const RunLimits& limits = {});
     void stopMatches();
     void matchesFinished();
     void afterModal();

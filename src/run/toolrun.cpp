@@ -44,7 +44,7 @@ ToolOutcome toolRun(const ToolRun& run, BatchWaiter& waiter) {
     ToolOutcome out;
     if (!writeWorkFiles(run, &out.failure))
         return out;
-    out.batch = batchRun(run.appDir, run.batchName, waiter);
+    out.batch = batchRun(run.appDir, run.batchName, waiter, run.limits);
     out.timedOut = waiter.timedOut();
     readOutputs(run, &out);
     return out;
@@ -67,7 +67,7 @@ bool ToolProcess::start(const ToolRun& run) {
     outcome_ = ToolOutcome();
     if (!writeWorkFiles(run, &outcome_.failure))
         return false;
-    if (!process_.start(run.appDir, run.batchName)) {
+    if (!process_.start(run.appDir, run.batchName, run.limits)) {
         outcome_.batch = process_.outcome();
         readOutputs(run_, &outcome_);
         return false;

@@ -26,6 +26,7 @@ struct ToolRun {
     std::vector<QString>
         emptied; // emptied last, so that a batch that writes nothing shows nothing old
     std::vector<QString> read; // read back after a run that was not stopped
+    RunLimits limits;          // none unless the user did not ask for the run
 };
 
 struct ToolOutcome {

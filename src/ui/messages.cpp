@@ -76,6 +76,28 @@ QString autoRunTimedOutMessage(int seconds) {
     return QStringLiteral("自動実行を %1 秒で中止しました (次の変更を待ちます)").arg(seconds);
 }
 
+QString autoRunOptionHeldMessage(const QString& word) {
+    return QStringLiteral("スクリプトの 1 行目の %1 は自動実行では使えないため、自動実行しません "
+                          "(F5 で実行)")
+        .arg(word);
+}
+
+QString autoRunMemoryLimitMessage(qint64 bytes) {
+    constexpr qint64 gib = qint64(1) << 30;
+    const QString amount =
+        bytes >= gib ? QString::number(double(bytes) / double(gib), 'g', 2) + QStringLiteral(" GB")
+                     : QString::number(bytes >> 20) + QStringLiteral(" MB");
+    return QStringLiteral("自動実行はメモリの上限 %1 で止めました").arg(amount);
+}
+
+QString autoRunOutputLimitMessage(qint64 bytes) {
+    return QStringLiteral("自動実行は出力の上限 %1 MB で止めました").arg(bytes >> 20);
+}
+
+QString autoRunCpuLimitMessage(int seconds) {
+    return QStringLiteral("自動実行は CPU 時間の上限 %1 秒で止めました").arg(seconds);
+}
+
 QString traceNeedsSedMessage() {
     return QStringLiteral("ステップ実行は sed で始まる言語でのみ使えます");
 }

@@ -86,6 +86,13 @@ QString autoRunBigObjectMessage();
 QString autoRunBigResultMessage();
 // 自動実行 ended a batch at its time limit.
 QString autoRunTimedOutMessage(int seconds);
+// 自動実行 did not run: the script's first line gives the tool this option or file.
+QString autoRunOptionHeldMessage(const QString& word);
+// A limit of 自動実行 ended its batch: the address space, the size of a file it wrote, its CPU
+// time.
+QString autoRunMemoryLimitMessage(qint64 bytes);
+QString autoRunOutputLimitMessage(qint64 bytes);
+QString autoRunCpuLimitMessage(int seconds);
 // ステップ実行 of a language that is not sed, or with a sed without --debug.
 QString traceNeedsSedMessage();
 QString traceNoDebugMessage();

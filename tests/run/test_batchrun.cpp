@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <csignal>
 #include <memory>
@@ -67,6 +68,65 @@ TEST_F(BatchRunTest, FloodOnStderrKeepsOnlyTheTail) {
     EXPECT_TRUE(out.consoleTruncated);
     ASSERT_EQ(out.console.size(), BatchProcess::ConsoleLimit);
     EXPECT_TRUE(out.console.endsWith(QByteArray("\0\0last-line\n", 12)));
+}
+
+// A bounded run is ended by the limit it hits, and the outcome tells which; the same batch
+// unbounded runs to its end.
+TEST_F(BatchRunTest, LimitsEndABoundedRunAndTellWhich) {
+    constexpr qint64 mib = qint64(1) << 20;
+    const struct {
+        const char* what;
+        RunLimits limits;
+        QByteArray batch;
+        LimitHit hit;
+        qint64 outSize; // of the file "out" it writes; -1: none
+    } cases[] = {
+        {"gawk past the address space",
+         {256 * mib, 0, 0},
+         "gawk 'BEGIN { x = sprintf(\"%*s\", 1e9, \"\") }'\n",
+         LimitHit::Memory,
+         -1},
+        {"grep -f /dev/zero",
+         {256 * mib, 0, 0},
+         "echo a | grep -f /dev/zero\n",
+         LimitHit::Memory,
+         -1},
+        {"a file past the output",
+         {0, 4096, 0},
+         "head -c 100000 /dev/zero > out\n",
+         LimitHit::Output,
+         4096},
+        {"unbounded", {}, "head -c 100000 /dev/zero > out\n", LimitHit::None, 100000},
+        {"CPU time", {0, 0, 1}, "while :; do :; done\n", LimitHit::Cpu, -1},
+        {"a failure of its own",
+         {256 * mib, 4096, 1},
+         "echo 'cannot open'; exit 3\n",
+         LimitHit::None,
+         -1},
+        {"the words of a success",
+         {256 * mib, 0, 0},
+         "echo 'cannot allocate memory'\n",
+         LimitHit::None,
+         -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(folder.file(u"out"_qs));
+        test::writeBytes(folder.file(u"temp.bat"_qs), c.batch);
+        PlainBatchWaiter waiter;
+        const BatchOutcome out = batchRun(folder.appDir(), u"temp.bat"_qs, waiter, c.limits);
+        ASSERT_TRUE(out.started);
+        EXPECT_FALSE(out.stopped);
+        EXPECT_EQ(batchLimitHit(out), c.hit) << out.exitStatus << " " << out.console.constData();
+        EXPECT_EQ(QFileInfo(folder.file(u"out"_qs)).exists()
+                      ? QFileInfo(folder.file(u"out"_qs)).size()
+                      : -1,
+                  c.outSize);
+        EXPECT_TRUE(test::groupGone(out.processId));
+    }
+    // Never more than half the machine's memory, nor more than 2 GiB.
+    EXPECT_LE(boundedRunMemory(), qint64(2) << 30);
+    EXPECT_GT(boundedRunMemory(), 0);
 }
 
 TEST_F(BatchRunTest, StartFailureIsReported) {

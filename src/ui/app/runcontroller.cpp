@@ -23,6 +23,25 @@
 
 namespace ruvex {
 
+namespace {
+
+// The limit that ended a bounded run, in words; empty when none did.
+QString limitHitMessage(const BatchOutcome& batch) {
+    switch (batchLimitHit(batch)) {
+    case LimitHit::Memory:
+        return autoRunMemoryLimitMessage(batch.limits.memoryBytes);
+    case LimitHit::Output:
+        return autoRunOutputLimitMessage(batch.limits.outputBytes);
+    case LimitHit::Cpu:
+        return autoRunCpuLimitMessage(batch.limits.cpuSeconds);
+    case LimitHit::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
 // The windows as a run reads them.
 class RunController::WindowSource : public RunSource {
 public:
@@ -149,8 +168,14 @@ void RunController::showMain(const MainRunReport& report) {
         showOutcome(run, report.script, true);
         if (report.timedOut)
             script_->report(autoRunTimedOutMessage(AutoRunTimeLimitMs / 1000));
-        if (run.batch.started)
-            loadAutoResult(run);
+        if (!run.batch.started)
+            return;
+        // A run a limit ended leaves the result it cut short unshown.
+        if (const QString limit = limitHitMessage(run.batch); !limit.isEmpty()) {
+            script_->report(limit);
+            return;
+        }
+        loadAutoResult(run);
         return;
     }
     if (run.batch.started)
@@ -201,7 +226,9 @@ void RunController::showRefused(const RunRefused& refusal) {
         script_->report(noSelectionMessage());
         break;
     case RunRefusal::AutoHeld:
-        script_->report(autoRunHeldMessage(refusal.guard, refusal.language));
+        script_->report(refusal.guard == AutoRunGuard::ToolOption
+                            ? autoRunOptionHeldMessage(refusal.held)
+                            : autoRunHeldMessage(refusal.guard, refusal.language));
         break;
     case RunRefusal::AutoBigObject:
         script_->report(autoRunBigObjectMessage());
@@ -294,6 +321,8 @@ void RunController::showMatches(const GrepMatches& found) {
     view->clear();
     if (found.run.failure)
         object_->report(runMessage(found.run.failure));
+    else if (const QString limit = limitHitMessage(found.run.batch); !limit.isEmpty())
+        object_->report(limit);
     else if (!found.ok)
         object_->report(grepRejectedMessage(found.console));
     else

@@ -1,8 +1,11 @@
+#include "run/grepmatches.h"
 #include "settings/panelsettings.h"
 #include "ui/app/autorun.h"
 #include "ui/editor/scriptmarks.h"
+#include "ui/messages.h"
 #include "ui/uitest.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QStatusBar>
 #include <QToolTip>
@@ -191,6 +194,129 @@ TEST_F(AutoRun, RunsNothingTheUserDidNotAskFor) {
     scriptWindow()->editor()->setBytes("w made\n");
     press(scriptWindow(), Qt::Key_F5);
     EXPECT_TRUE(QFile::exists(made));
+}
+
+// What the first line gives the tool decides: an option that writes, or a file other than the
+// object, waits for F5 and is told; harmless options run.
+TEST_F(AutoRun, OptionsOfTheFirstLineThatWriteOrReadElsewhereWaitForF5) {
+    writeBytes(progFile("Ruvex.cfg"), "SEDCOM,sed com obj > res,sed\nGAWKCOM,gawk com obj > "
+                                      "res,awk\nGREP,grep com obj > res,grep\n");
+    start();
+    autoRunOn();
+    const QString marker = progFile("marker");
+    writeBytes(marker, "hello\n");
+    objectWindow()->editor()->setBytes("hello\n");
+    const struct {
+        int language; // 0 SEDCOM, 1 GAWKCOM, 2 GREP
+        QByteArray line;
+        QString held; // the word told; empty: it runs, giving result
+        QByteArray result = {};
+    } cases[] = {
+        {0, "-i s/hello/X/ marker", "-i"},
+        {0, "-i s/hello/X/ " + marker.toUtf8(), "-i"},
+        {0, "-ni.bak s/hello/X/ marker", "-ni.bak"},
+        {0, "--in-place s/hello/X/ marker", "--in-place"},
+        {0, "s/hello/X/ -i marker", "-i"},
+        {0, "-s -i -E s/hello/X/ marker", "-i"},
+        {0, "-n s/hello/X/p marker", "marker"},
+        {1, "-omarker 1", "-omarker"},
+        {1, "--pretty-print=marker 1", "--pretty-print=marker"},
+        {1, "--dump-variables=marker 1", "--dump-variables=marker"},
+        {1, "--profile=marker 1", "--profile=marker"},
+        {1, "-pmarker 1", "-pmarker"},
+        {1, "--debug 1", "--debug"},
+        {2, "-f /dev/zero", "-f"},
+        {2, "-r root /", "-r"},
+        {2, "hello marker", "marker"},
+        {0, "-nE s/hel+o/X/p", "", "X\n"},
+        {1, "-F l -v x=1 '{ print $1 x }'", "", "he1\n"},
+        {2, "-i -e HELLO", "", "hello\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        resultWindow()->editor()->setBytes("");
+        scriptWindow()->setListIndex(c.language);
+        scriptWindow()->editor()->setBytes(c.line + "\n");
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !app->autoRunScheduled() && !app->busy(); }, 10000));
+        EXPECT_EQ(readBytes(marker), "hello\n");
+        EXPECT_FALSE(QFile::exists(progFile("marker.bak")));
+        if (c.held.isEmpty()) {
+            EXPECT_EQ(textOf(resultWindow()), c.result);
+            EXPECT_TRUE(scriptWindow()->reported().isEmpty())
+                << scriptWindow()->reported().toStdString();
+        } else {
+            EXPECT_EQ(scriptWindow()->reported(), autoRunOptionHeldMessage(c.held));
+        }
+    }
+    EXPECT_EQ(modalWaits, 0);
+    // F5 runs what the user asked for.
+    scriptWindow()->setListIndex(0);
+    scriptWindow()->editor()->setBytes("-i s/hello/X/ marker\n");
+    press(scriptWindow(), Qt::Key_F5);
+    EXPECT_EQ(readBytes(marker), "X\n");
+}
+
+// An auto-run that would take the machine's memory, or write without end, is ended by its limit
+// and told; F5 runs the same script unbounded.
+TEST_F(AutoRun, LimitsEndARunAndAreTold) {
+    startWithShell();
+    autoRunOn();
+    const struct {
+        const char* what;
+        int language; // 0 SED, 2 GAWK
+        QByteArray object;
+        QByteArray script;
+        QString told;
+    } cases[] = {
+        {"gawk past the address space", 2, "a\n", "BEGIN { x = sprintf(\"%*s\", 3e9, \"\") }\n",
+         autoRunMemoryLimitMessage(boundedRunMemory())},
+        {"a result past its limit", 0, QByteArray(1023, 'x').append('\n').repeated(4096), "p;p\n",
+         autoRunOutputLimitMessage(AutoRunObjectLimit)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scriptWindow()->clearReport();
+        scriptWindow()->setListIndex(c.language);
+        objectWindow()->editor()->setBytes(c.object);
+        scriptWindow()->editor()->setBytes(c.script);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scriptWindow()->reported() == c.told; }, 20000))
+            << scriptWindow()->reported().toStdString();
+        EXPECT_FALSE(app->busy());
+        EXPECT_LE(QFileInfo(progFile("Result.$$$")).size(), AutoRunObjectLimit);
+    }
+    EXPECT_EQ(modalWaits, 0);
+    // F5 is not bounded: the whole result, three times the object.
+    scriptWindow()->autoRunAction()->trigger();
+    press(scriptWindow(), Qt::Key_F5);
+    EXPECT_EQ(QFileInfo(progFile("Result.$$$")).size(), 3 * 4096 * 1024);
+    EXPECT_EQ(resultWindow()->editor()->byteLength(), 3 * 4096 * 1024);
+}
+
+// The match run asks grep again only after the main run found lines within its limits.
+TEST_F(AutoRun, MatchRunOnlyAfterAMainRunThatSucceeded) {
+    startWithShell();
+    autoRunOn();
+    scriptWindow()->setListIndex(3);
+    objectWindow()->editor()->setBytes("abc\n");
+    const struct {
+        QByteArray script;
+        bool matched;
+    } cases[] = {
+        {"[abc", false}, // grep refuses the pattern
+        {"b", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script.toStdString());
+        QFile::remove(progFile(MatchBatchName));
+        objectWindow()->clearReport();
+        scriptWindow()->editor()->setBytes(c.script);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !app->autoRunScheduled() && !app->busy(); }, 10000));
+        EXPECT_EQ(QFile::exists(progFile(MatchBatchName)), c.matched);
+        EXPECT_TRUE(objectWindow()->reported().isEmpty())
+            << objectWindow()->reported().toStdString();
+    }
 }
 
 // F5 during an auto-run ends the auto-run's group and runs modally.
