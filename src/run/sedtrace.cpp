@@ -268,12 +268,12 @@ QByteArrayView labelOf(const Entry& e) {
     return {};
 }
 
-// The entries the command after `last` may be, most likely first: the next one, or where a
-// block, a branch or D leads (-1: the cycle's start). Then all the rest, in order.
+// The entries the command after `last` is most likely to be: where a block, a branch or D
+// leads, the next one, the first (-1: the cycle's start).
 std::vector<int> nextCandidates(const std::vector<Entry>& entries, int last) {
     std::vector<int> out;
     const auto add = [&](int k) {
-        if (k >= 0 && k < int(entries.size()) && std::find(out.begin(), out.end(), k) == out.end())
+        if (k >= 0 && k < int(entries.size()))
             out.push_back(k);
     };
     if (last >= 0) {
@@ -290,8 +290,6 @@ std::vector<int> nextCandidates(const std::vector<Entry>& entries, int last) {
     }
     add(last + 1);
     add(0);
-    for (int k = 0; k < int(entries.size()); ++k)
-        add(k);
     return out;
 }
 
@@ -362,16 +360,22 @@ std::optional<Item> recordRead(QByteArrayView s, qsizetype at, const std::vector
         qsizetype p = at + 9;
         while (p < s.size() && s[p] == ' ')
             ++p;
-        for (const int k : nextCandidates(entries, last)) {
+        const auto fits = [&](int k) {
             const QByteArray& text = entries[std::size_t(k)].text;
             const qsizetype after = p + text.size();
-            if (s.sliced(p).startsWith(text) && (after == s.size() || s[after] == '\n')) {
-                item.kind = Kind::Command;
-                item.number = k;
-                item.end = std::min(after + 1, s.size());
+            if (!s.sliced(p).startsWith(text) || (after < s.size() && s[after] != '\n'))
+                return false;
+            item.kind = Kind::Command;
+            item.number = k;
+            item.end = std::min(after + 1, s.size());
+            return true;
+        };
+        for (const int k : nextCandidates(entries, last))
+            if (fits(k))
                 return item;
-            }
-        }
+        for (int k = 0; k < int(entries.size()); ++k)
+            if (fits(k))
+                return item;
     }
     return std::nullopt;
 }
@@ -405,6 +409,30 @@ std::vector<Item> itemsRead(QByteArrayView s, const Listing& listing) {
             last = -1;
         at = record->end;
         out.push_back(std::move(*record));
+    }
+    return out;
+}
+
+// A space's bytes again from sed's escapes of them.
+QByteArray spaceBytes(QByteArrayView shown) {
+    QByteArray out;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown[i] != '\\' || i + 1 == shown.size()) {
+            out += shown[i];
+            continue;
+        }
+        const char c = shown[++i];
+        if (c == 'o') {
+            quint64 value = 0;
+            qsizetype j = i + 1;
+            while (j < shown.size() && j < i + 12 && shown[j] >= '0' && shown[j] <= '7')
+                value = value * 8 + quint64(shown[j++] - '0');
+            out += char(value & 0xFF);
+            i = j - 1;
+            continue;
+        }
+        const qsizetype known = QByteArrayView("afrtvn").indexOf(c);
+        out += known >= 0 ? "\a\f\r\t\v\n"[known] : c;
     }
     return out;
 }
@@ -454,12 +482,32 @@ std::optional<std::vector<Item>> itemsMerged(QByteArrayView debug, const Listing
             out.push_back(std::move(item));
         }
     };
+    QByteArray pattern;  // the pattern space's bytes as the trace last showed them
+    QByteArray expected; // what the last record's step prints when it prints its pattern space
     for (const Item& r : itemsRead(debug, dl)) {
         if (r.kind == Kind::Output)
             continue; // written to the real output (w /dev/stdout): it is in the run's too
-        const qsizetype hit = recordFind(mixed, at, debug, r);
+        // Where the script's output holds the very bytes of the next record, a step that
+        // prints its pattern space has them first.
+        qsizetype hit = -1;
+        if (!expected.isEmpty() && mixed.sliced(at).startsWith(expected) &&
+            recordFind(mixed, at + expected.size(), debug, r) == at + expected.size())
+            hit = at + expected.size();
+        if (hit < 0)
+            hit = recordFind(mixed, at, debug, r);
         if (hit < 0)
             return std::nullopt;
+        if (r.kind == Kind::Pattern)
+            pattern = spaceBytes(r.value);
+        expected.clear();
+        const char command =
+            r.kind == Kind::Command ? dl.entries[std::size_t(r.number)].command : 0;
+        if (command == 'p' || r.kind == Kind::EndOfCycle)
+            expected = pattern + '\n';
+        else if (command == 'P')
+            expected =
+                pattern.first(pattern.contains('\n') ? pattern.indexOf('\n') : pattern.size()) +
+                '\n';
         printed(hit);
         Item record = r;
         record.begin = hit;
@@ -709,11 +757,15 @@ QByteArray sedTraceCommand(const QString& commandTemplate, QByteArrayView script
             workFileArgument(ResultWorkName), workFileArgument(result));
     };
     // The second run only once the first has shown that sed took the script: its messages are
-    // the first's again.
+    // the first's again. sed -i writes its temporary file beside the copy: a folder of the
+    // trace's own, made afresh, so that one a stopped run left behind goes too.
+    const QByteArray folder = workFileArgument(TraceCopyFolderName);
+    const QByteArray copy = QByteArray(TraceCopyFolderName) + '/' + TraceObjectWorkName;
     return line("--debug", TraceObjectWorkName, TraceWorkName) +
            "\nstatus=$?\nif [ \"$(head -c 13 " + workFileArgument(TraceWorkName) +
-           ")\" = 'SED PROGRAM:' ]; then\n" +
-           line("--debug -i", TraceCopyWorkName, TraceDebugWorkName) +
+           ")\" = 'SED PROGRAM:' ] && rm -rf " + folder + " && mkdir " + folder + " && cp " +
+           workFileArgument(TraceObjectWorkName) + ' ' + workFileArgument(copy.constData()) +
+           "; then\n" + line("--debug -i", copy.constData(), TraceDebugWorkName) +
            " 2>/dev/null\nfi\nexit $status\n";
 }
 
@@ -729,8 +781,7 @@ SedTraceRun sedTraceRun(const QString& appDir, const QString& commandTemplate,
         return out;
     const QByteArrayView traced = firstLines(object, TraceLineLimit, &out.cut);
     run.inputs = {{QString::fromLatin1(ScriptWorkName), script},
-                  {QString::fromLatin1(TraceObjectWorkName), traced},
-                  {QString::fromLatin1(TraceCopyWorkName), traced}};
+                  {QString::fromLatin1(TraceObjectWorkName), traced}};
     run.batchName = QString::fromLatin1(TraceBatchName);
     run.emptied = {QString::fromLatin1(TraceWorkName), QString::fromLatin1(TraceDebugWorkName)};
     run.read = run.emptied;

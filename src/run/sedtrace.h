@@ -14,9 +14,9 @@ namespace ruvex {
 inline constexpr auto TraceBatchName = "trace.bat";
 inline constexpr auto TraceObjectWorkName = "TraceObject.$$$";
 inline constexpr auto TraceWorkName = "Trace.$$$";
-// sed -i, run on a copy of the traced object, writes what the script prints into that copy
-// and leaves its standard output to the trace alone.
-inline constexpr auto TraceCopyWorkName = "TraceCopy.$$$";
+// sed -i, run on a copy of the traced object in this folder, writes what the script prints
+// into that copy and leaves its standard output to the trace alone.
+inline constexpr auto TraceCopyFolderName = "TraceCopy.$$$";
 inline constexpr auto TraceDebugWorkName = "TraceDebug.$$$";
 // The trace reads no more of the object than this.
 inline constexpr qsizetype TraceLineLimit = 500;

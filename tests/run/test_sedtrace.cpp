@@ -3,6 +3,7 @@
 #include "runfixture.h"
 #include "support/testutil.h"
 
+#include <QDir>
 #include <QProcess>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -187,6 +188,30 @@ TEST(SedTrace, TheRunsOwnOutputAloneReadsByStructure) {
     QByteArray debug = mixed;
     debug.replace("x\nPATTERN", "PATTERN").chop(2);
     EXPECT_EQ(render(sedTraceParse(debug, mixed), {0, 1}, true), render(trace, {0, 1}, true));
+}
+
+// The second run's trace holds none of the script's output, even where that output is the
+// trace's own words; what a stopped run's sed -i left behind goes.
+TEST(SedTrace, TheSecondRunHasTheTraceAlone) {
+    ProgramFolder folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir().mkpath(folder.file(TraceCopyFolderName)));
+    const QString left = folder.file(QString::fromLatin1(TraceCopyFolderName) + "/sedAb12Cd");
+    writeBytes(left, "left");
+    PlainBatchWaiter waiter;
+    Failure failure;
+    const SedTraceRun run = sedTraceRun(folder.appDir(), "sed -f scr obj > res", "p\n",
+                                        "END-OF-CYCLE:\n", waiter, &failure);
+    EXPECT_FALSE(failure);
+    EXPECT_FALSE(QFile::exists(left));
+    const QByteArray debug = readBytes(folder.file(TraceDebugWorkName));
+    EXPECT_TRUE(debug.startsWith("SED PROGRAM:\n")) << debug.toStdString();
+    EXPECT_EQ(debug.count("\nEND-OF-CYCLE:\n"), 1);
+    // p prints its line, and the cycle's end prints it again.
+    ASSERT_EQ(run.trace.steps.size(), 2u);
+    EXPECT_EQ(run.trace.steps[0].output, "END-OF-CYCLE:\n");
+    EXPECT_TRUE(run.trace.steps[1].cycleEnd);
+    EXPECT_EQ(run.trace.steps[1].output, "END-OF-CYCLE:\nEND-OF-CYCLE:\n");
 }
 
 TEST(SedTrace, FailuresAndTheCut) {
