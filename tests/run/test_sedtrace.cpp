@@ -190,6 +190,41 @@ TEST(SedTrace, TheRunsOwnOutputAloneReadsByStructure) {
     EXPECT_EQ(render(sedTraceParse(debug, mixed), {0, 1}, true), render(trace, {0, 1}, true));
 }
 
+// Whatever the commands print and wherever sed prints it (at once, at the cycle's end, before
+// the next line is read), the last step's output is all that sed printed, and nothing else.
+TEST(SedTrace, TheOutputSoFarEndsAsSedsOwn) {
+    const struct {
+        QByteArray script, object;
+    } cases[] = {
+        {"a\\\nappended\n", "a\nb\n"},
+        {"n\ns/./X/\n", "a\nb\nc\n"},
+        {"=\nl\n", "a\tb\nc\n"},
+        {"2q\n", "a\nb\nc\n"},
+        {"w /dev/stdout\n", "a\nb\n"},
+        {"$!N\nP\nD\n", "a\nb\nc\n"},
+        {"i\\\nCOMMAND: p\ny/abc/xyz/\n", "abc\n"},
+        {"s/b/\\n/\nP\nD\n", "abcbd\n"},
+        {"p\n", "a\nno line end"},
+        {"/b/c\\\nchanged\n", "a\nb\n"},
+        {"1d\nG\n", "a\nb\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script.toStdString());
+        const SedTraceRun run = traced(c.script, c.object);
+        ProgramFolder folder;
+        ASSERT_TRUE(folder.isValid());
+        writeBytes(folder.file("s.sed"), c.script);
+        writeBytes(folder.file("in.txt"), c.object);
+        QProcess sed;
+        sed.start("sed", {"-f", folder.file("s.sed"), folder.file("in.txt")});
+        ASSERT_TRUE(sed.waitForFinished());
+        ASSERT_FALSE(run.trace.steps.empty());
+        EXPECT_EQ(run.trace.steps.back().output, sed.readAllStandardOutput());
+        for (const SedStep& step : run.trace.steps)
+            EXPECT_TRUE(step.cycleEnd || step.programIndex >= 0) << step.command.toStdString();
+    }
+}
+
 // The second run's trace holds none of the script's output, even where that output is the
 // trace's own words; what a stopped run's sed -i left behind goes.
 TEST(SedTrace, TheSecondRunHasTheTraceAlone) {
