@@ -635,7 +635,11 @@ SedTrace sedTraceParse(QByteArrayView debug, QByteArrayView mixed) {
     const std::optional<std::vector<Item>> items = itemsMerged(debug, listing, mixed);
     if (!items)
         return sedTraceParse(mixed);
-    return traceMake(listing, *items);
+    SedTrace out = traceMake(listing, *items);
+    // A listing with no cycles after it: sed -i read nothing.
+    if (out.steps.empty())
+        return sedTraceParse(mixed);
+    return out;
 }
 
 std::vector<int> sedProgramMap(const std::vector<QByteArray>& program, QByteArrayView script) {
@@ -757,8 +761,10 @@ QByteArray sedTraceCommand(const QString& commandTemplate, QByteArrayView script
             workFileArgument(ResultWorkName), workFileArgument(result));
     };
     // The second run only once the first has shown that sed took the script: its messages are
-    // the first's again. sed -i writes its temporary file beside the copy: a folder of the
-    // trace's own, made afresh, so that one a stopped run left behind goes too.
+    // the first's again. One that ends otherwise than the first (sed -i with no file to edit,
+    // as when the template gives sed the object on its standard input) gives no trace. sed -i
+    // writes its temporary file beside the copy: a folder of the trace's own, made afresh, so that
+    // one a stopped run left behind goes too.
     const QByteArray folder = workFileArgument(TraceCopyFolderName);
     const QByteArray copy = QByteArray(TraceCopyFolderName) + '/' + TraceObjectWorkName;
     return line("--debug", TraceObjectWorkName, TraceWorkName) +
@@ -766,7 +772,8 @@ QByteArray sedTraceCommand(const QString& commandTemplate, QByteArrayView script
            ")\" = 'SED PROGRAM:' ] && rm -rf " + folder + " && mkdir " + folder + " && cp " +
            workFileArgument(TraceObjectWorkName) + ' ' + workFileArgument(copy.constData()) +
            "; then\n" + line("--debug -i", copy.constData(), TraceDebugWorkName) +
-           " 2>/dev/null\nfi\nexit $status\n";
+           " 2>/dev/null\n[ $? -eq $status ] || : > " + workFileArgument(TraceDebugWorkName) +
+           "\nfi\nexit $status\n";
 }
 
 SedTraceRun sedTraceRun(const QString& appDir, const QString& commandTemplate,

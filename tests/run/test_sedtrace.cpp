@@ -249,6 +249,24 @@ TEST(SedTrace, TheSecondRunHasTheTraceAlone) {
     EXPECT_EQ(run.trace.steps[1].output, "END-OF-CYCLE:\nEND-OF-CYCLE:\n");
 }
 
+// A template that gives sed the object on its standard input leaves sed -i nothing to edit: the
+// trace is read from the run's own output alone.
+TEST(SedTrace, AnObjectOnStandardInputIsTracedFromTheRunsOutput) {
+    ProgramFolder folder;
+    ASSERT_TRUE(folder.isValid());
+    PlainBatchWaiter waiter;
+    Failure failure;
+    const SedTraceRun run = sedTraceRun(folder.appDir(), "sed -f scr < obj > res", "$!N\np\n",
+                                        "a\nb\n", waiter, &failure);
+    EXPECT_FALSE(failure);
+    EXPECT_EQ(run.fault, TraceFault::None) << run.console.toStdString();
+    EXPECT_FALSE(readBytes(folder.file(TraceDebugWorkName)).startsWith("SED PROGRAM:"));
+    EXPECT_EQ(render(run.trace, sedProgramMap(run.trace.program, "$!N\np\n"), true),
+              "0:2 $! N |a\\nb|| @0\n"
+              "0:2 p |a\\nb|| @1 +a$b$\n"
+              "0:2 END |a\\nb|| +a$b$\n");
+}
+
 TEST(SedTrace, FailuresAndTheCut) {
     const SedTraceRun rejected = traced("s/a/\n", "a\n");
     EXPECT_EQ(rejected.fault, TraceFault::Rejected);
