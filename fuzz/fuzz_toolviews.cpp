@@ -46,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const SedTrace trace = sedTraceParse(all);
     for (const SedStep& step : trace.steps)
         FUZZ_CHECK(step.programIndex < qsizetype(trace.program.size()));
+    // A trace beside an output that may or may not agree with it.
+    for (const SedStep& step : sedTraceParse(result, all).steps)
+        FUZZ_CHECK(step.programIndex < 0 || !step.command.isEmpty());
     const std::vector<int> scriptLines = sedProgramMap(trace.program, result);
     FUZZ_CHECK(scriptLines.size() == trace.program.size());
     for (const int line : scriptLines)

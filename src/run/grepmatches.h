@@ -33,13 +33,16 @@ struct GrepMatches {
 // Whether a language's template runs grep.
 bool isGrepTemplate(const QString& commandTemplate);
 
-// The batch line that asks the real grep, with the template's own options and the script's
-// first line, for the byte offset and bytes of each match, and then for the count of matching
-// lines. Empty unless the template starts with grep.
+// The batch lines that ask the real grep, with the template's words and the script's first line
+// as the shell splits them, for the byte offset and bytes of each match, and then for the count
+// of matching lines. Of the options only those that choose what matches go on (-E, -i, -w, -v,
+// -e, -z, -m, ...); those that shape the output (-n, -b, -H, -c, -o, --color, -A, ...) are left
+// out. Empty unless the template starts with grep.
 QByteArray grepMatchCommand(const QString& commandTemplate, QByteArrayView script);
 
-// Reads grep -o -b output: "offset:bytes" per line. A line that does not start with an offset
-// is passed over; a match is never longer than the text after its offset.
+// Reads grep -o -b output: "offset:bytes" per line, or per NUL-ended record after a first line
+// "z". A line that does not start with an offset is passed over; a match is never longer than
+// the text after its offset.
 std::vector<GrepMatch> grepMatchesParse(QByteArrayView output, qsizetype textSize);
 
 // Runs grepMatchCommand over the object work file already written in the program folder and

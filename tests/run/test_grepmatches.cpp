@@ -3,6 +3,7 @@
 #include "runfixture.h"
 #include "support/testutil.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -68,6 +69,108 @@ TEST(GrepMatches, RealGrepOffsetsOverAwkwardText) {
     }
 }
 
+// grep -o -b with the options that choose the matches alone, run without a shell: what the
+// highlight must show whatever else the first line asks of grep's output.
+std::string plainGrep(const QStringList& options, const QString& object) {
+    QProcess grep;
+    grep.start("grep", QStringList{"--color=never", "-o", "-b"} + options + QStringList{object});
+    EXPECT_TRUE(grep.waitForFinished());
+    const QByteArray text = readBytes(object);
+    const bool nul = options.contains("-z");
+    std::string s;
+    for (const QByteArray& line : grep.readAllStandardOutput().split(nul ? '\0' : '\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            s += "[" +
+                 text.mid(line.left(colon).toLongLong(), line.size() - colon - 1).toStdString() +
+                 "]";
+    }
+    return s;
+}
+
+TEST(GrepMatches, FirstLineOptionsThatShapeTheOutputAreLeftOut) {
+    const QByteArray log = "user1 ms=100\nuser3 ms=188\nuser4 ms=12\nUser4 x ms=999\n";
+    const struct {
+        const char* name;
+        QByteArray firstLine;
+        QStringList plain; // the same selection without the output's options; empty: lines
+        QByteArray object;
+        std::string matches;
+        qsizetype lines;
+    } cases[] = {
+        {"-n with -E",
+         "-nE 'user[34].*ms=[0-9]{3}$'",
+         {"-E", "user[34].*ms=[0-9]{3}$"},
+         log,
+         "[user3 ms=188]",
+         1},
+        {"-i among others",
+         "-Hbni -E 'user[34].*ms=[0-9]{3}$'",
+         {"-i", "-E", "user[34].*ms=[0-9]{3}$"},
+         log,
+         "[user3 ms=188][User4 x ms=999]",
+         2},
+        {"count, list, quiet, null",
+         "-c -l -q -Z -s -T ms=1",
+         {"ms=1"},
+         log,
+         "[ms=1][ms=1][ms=1]",
+         3},
+        {"long options, abbreviated",
+         "--line-n --with-file --col=always --ignore 'USER[13]'",
+         {"-i", "USER[13]"},
+         log,
+         "[user1][user3]",
+         2},
+        {"context with its numbers",
+         "-A 1 -B1 -C2 -2 --context 3 --after=1 x",
+         {"x"},
+         log,
+         "[x]",
+         1},
+        {"-o -b of its own",
+         "-o -b -e user1 --regexp=user3",
+         {"-e", "user1", "-e", "user3"},
+         log,
+         "[user1][user3]",
+         2},
+        {"-e in a cluster", "-ie user1", {"-i", "-e", "user1"}, log, "[user1]", 1},
+        {"-m keeps grep to its first lines", "-n -m 1 user", {"-m", "1", "user"}, log, "[user]", 1},
+        {"-w and -x", "-nwx 'user4 ms=12'", {"-w", "-x", "user4 ms=12"}, log, "[user4 ms=12]", 1},
+        {"a pattern after --", "-n -- -n", {"--", "-n"}, "a-n\nb\n", "[-n]", 1},
+        {"-z: a match over a line end", "-nz 'a.b'", {"-z", "a.b"}, "xa\nb\n", "[a\nb]", 1},
+        // -v selects lines, not matches: the lines grep prints are the ones shown.
+        {"-v selects whole lines", "-nv user[34]", {}, log, "[user1 ms=100][User4 x ms=999]", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder folder;
+        ASSERT_TRUE(folder.isValid());
+        writeBytes(folder.file(ObjectWorkName), c.object);
+        if (!c.plain.isEmpty()) {
+            EXPECT_EQ(plainGrep(c.plain, folder.file(ObjectWorkName)), c.matches);
+        }
+        PlainBatchWaiter waiter;
+        Failure failure;
+        const GrepMatches found =
+            grepMatchRun(folder.appDir(), "grep com obj > res", c.firstLine + "\nrest",
+                         c.object.size(), waiter, &failure);
+        EXPECT_FALSE(failure);
+        EXPECT_TRUE(found.ok) << found.console.toStdString();
+        EXPECT_EQ(shown(c.object, found.matches), c.matches);
+        EXPECT_EQ(found.lines, c.lines);
+    }
+    // An option grep does not know is refused as the run's own grep refused it.
+    ProgramFolder folder;
+    ASSERT_TRUE(folder.isValid());
+    writeBytes(folder.file(ObjectWorkName), log);
+    PlainBatchWaiter waiter;
+    const GrepMatches refused = grepMatchRun(folder.appDir(), "grep com obj > res", "-n -Q user",
+                                             log.size(), waiter, nullptr);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.console.contains("invalid option")) << refused.console.toStdString();
+}
+
 TEST(GrepMatches, OutputParsing) {
     const struct {
         const char* name;
@@ -81,6 +184,12 @@ TEST(GrepMatches, OutputParsing) {
         {"not an offset", "x:ab\n:a\n-1:a\n", 10, {}},
         {"beyond the text", "9:abc\n10:a\n", 10, {{9, 1}}},
         {"empty", "", 10, {}},
+        {"NUL-ended records",
+         QByteArray("z\n0:a\nb\0"
+                    "4:c\0",
+                    12),
+         10,
+         {{0, 3}, {4, 1}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,9 +204,10 @@ TEST(GrepMatches, OnlyGrepTemplates) {
     EXPECT_FALSE(isGrepTemplate("sed -f scr obj > res"));
     EXPECT_FALSE(isGrepTemplate("grepx com obj"));
     EXPECT_TRUE(grepMatchCommand("sed -f scr obj > res", "x").isEmpty());
-    EXPECT_EQ(grepMatchCommand("grep -i com obj > res", "ab\ncd"),
-              "grep --color=never -h -o -b -i ab 'Object.$$$' > 'Matches.$$$'\nstatus=$?\n"
-              "grep --color=never -h -c -i ab 'Object.$$$' > 'Count.$$$'\nexit $status\n");
+    // The template's words and the first line go to the filter that stands for grep.
+    EXPECT_TRUE(grepMatchCommand("grep -i com obj > res", "ab\ncd")
+                    .endsWith("\nruvex_grep m -i ab 'Object.$$$' > 'Matches.$$$'\nstatus=$?\n"
+                              "ruvex_grep c -i ab 'Object.$$$' > 'Count.$$$'\nexit $status\n"));
 }
 
 } // namespace

@@ -103,7 +103,10 @@ void TracePane::showTrace(const SedTrace& trace, QByteArrayView script, bool cut
     for (int row = 0; row < table_->rowCount(); ++row) {
         const SedStep& s = steps_[static_cast<std::size_t>(row)];
         table_->setItem(row, 0, cell(QByteArray::number(s.inputLine)));
-        table_->setItem(row, 1, cell(s.command));
+        // A command's pattern is escaped as the spaces are, its replacement or text is not.
+        table_->setItem(
+            row, 1,
+            cell(s.cycleEnd ? QStringLiteral("（サイクル終了）") : sedSpaceText(s.command)));
         table_->setItem(row, 2, cell(sedSpaceText(s.pattern)));
         table_->setItem(row, 3, cell(sedSpaceText(s.hold)));
         QString printed = QString::fromUtf8(s.output);

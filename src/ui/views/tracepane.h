@@ -14,8 +14,9 @@ namespace ruvex {
 
 class TextArea;
 
-// The sed step trace beside the script: one row per command sed ran, with the input line and
-// the pattern and hold space after it. Stepping (buttons, F10 and Shift+F10, or the rows) marks
+// The sed step trace beside the script: one row per command sed ran and one per cycle's end
+// (its autoprint), with the input line, the pattern and hold space after it and the output so
+// far. Stepping (buttons, F10 and Shift+F10, or the rows) marks
 // the command's line in the script and the input line in the object.
 class TracePane : public QDockWidget {
     Q_OBJECT

@@ -64,6 +64,9 @@ TEST_F(GrepMatchView, MatchesOfTheRealGrepInTheObjectText) {
          "\xff[ab]\r\n\x80x\r\n[ab]\r\n", "一致 2 行・2 箇所", false},
         {"options on the first line", "-i -E b+", "aBbc\nc\n", "a[Bb]c\nc\n", "一致 1 行・1 箇所",
          false},
+        // grep -n would print "2:4:bb": the boxes stay on what matched.
+        {"output options on the first line", "-nHE 'b{2}$'", "abb\nxbb\nbbx\n",
+         "a[bb]\nx[bb]\nbbx\n", "一致 2 行・2 箇所", false},
         {"touching matches each counted", "[a-c]", "abxc\n", "[ab]x[c]\n", "一致 1 行・3 箇所",
          false},
         {"no match", "zz", "abc\n", "abc\n", "一致 0 行・0 箇所", false},

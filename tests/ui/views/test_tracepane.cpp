@@ -42,8 +42,8 @@ TEST_F(StepTrace, StepsForwardAndBackMarkTheCommandAndTheInputLine) {
     trace("1h\n2{\n  G\n  x\n}\n", "a\nb\n");
     EXPECT_TRUE(scriptWindow()->reported().isEmpty()) << scriptWindow()->reported().toStdString();
     ASSERT_TRUE(pane()->isVisible());
-    ASSERT_EQ(pane()->stepCount(), 8);
-    EXPECT_EQ(pane()->summary(), "8 ステップ");
+    ASSERT_EQ(pane()->stepCount(), 10);
+    EXPECT_EQ(pane()->summary(), "10 ステップ");
     // Step, key or button, then the command's script line, the object line and the row.
     const struct {
         const char* how;
@@ -55,13 +55,16 @@ TEST_F(StepTrace, StepsForwardAndBackMarkTheCommandAndTheInputLine) {
         {"F10", [&] { press(scriptWindow(), Qt::Key_F10); }, 1, 1, 0, "2 {", "a", "a"},
         {"button", [&] { pane()->findChild<QPushButton*>("traceForward")->click(); }, 2, 4, 0, "}",
          "a", "a"},
-        {"to the G", [&] { pane()->setStep(5); }, 5, 2, 1, "G", "b\\na", "a"},
-        {"F10 to x", [&] { press(scriptWindow(), Qt::Key_F10); }, 6, 3, 1, "x", "a", "b\\na"},
-        {"Shift+F10 back", [&] { press(scriptWindow(), Qt::Key_F10, Qt::ShiftModifier); }, 5, 2, 1,
+        // The cycle's end has a row of its own, on no line of the script.
+        {"F10 to the cycle's end", [&] { press(scriptWindow(), Qt::Key_F10); }, 3, -1, 0,
+         "（サイクル終了）", "a", "a"},
+        {"to the G", [&] { pane()->setStep(6); }, 6, 2, 1, "G", "b\\na", "a"},
+        {"F10 to x", [&] { press(scriptWindow(), Qt::Key_F10); }, 7, 3, 1, "x", "a", "b\\na"},
+        {"Shift+F10 back", [&] { press(scriptWindow(), Qt::Key_F10, Qt::ShiftModifier); }, 6, 2, 1,
          "G", "b\\na", "a"},
-        {"back button", [&] { pane()->findChild<QPushButton*>("traceBack")->click(); }, 4, 1, 1,
+        {"back button", [&] { pane()->findChild<QPushButton*>("traceBack")->click(); }, 5, 1, 1,
          "2 {", "b", "a"},
-        {"past the end stays", [&] { pane()->setStep(99); }, 4, 1, 1, "2 {", "b", "a"},
+        {"past the end stays", [&] { pane()->setStep(99); }, 5, 1, 1, "2 {", "b", "a"},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.how);
@@ -75,9 +78,34 @@ TEST_F(StepTrace, StepsForwardAndBackMarkTheCommandAndTheInputLine) {
     }
 }
 
+// Each row marks its own command's line and shows what sed showed: a command written twice, a
+// Japanese pattern, and output once a match holds a line end.
+TEST_F(StepTrace, RowsShowTheirOwnLineCommandAndOutput) {
+    const struct {
+        const char* name;
+        QByteArray script, object;
+        int row, scriptLine;
+        QString command, output;
+    } cases[] = {
+        {"the third line, like the first", "s/a/A/\ns/b/B/\ns/a/A/\n", "aba\n", 2, 2, "s/a/A/", ""},
+        {"Japanese", "s/猫/犬/\n", "猫\n", 0, 0, "s/猫/犬/", ""},
+        {"a match over a line end", "$!N\ns/a\\nb/x/p\n", "a\nb\n", 1, 1, "s/a\\nb/x/p", "x"},
+        {"its cycle's end", "$!N\ns/a\\nb/x/p\n", "a\nb\n", 2, -1, "（サイクル終了）", "x ⏎ x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        trace(c.script, c.object);
+        ASSERT_GT(pane()->stepCount(), c.row);
+        pane()->setStep(c.row);
+        EXPECT_EQ(marked(scriptWindow()->editor()), c.scriptLine);
+        EXPECT_EQ(cell(c.row, 1), c.command);
+        EXPECT_EQ(cell(c.row, 4), c.output);
+    }
+}
+
 TEST_F(StepTrace, FailingScriptOtherLanguageAndLongObject) {
     trace("p\n", "a\n");
-    ASSERT_EQ(pane()->stepCount(), 1);
+    ASSERT_EQ(pane()->stepCount(), 2);
     // A script sed rejects: told, the pane and the marks emptied.
     trace("s/a/\n", "a\n");
     EXPECT_EQ(pane()->stepCount(), 0);
@@ -94,15 +122,15 @@ TEST_F(StepTrace, FailingScriptOtherLanguageAndLongObject) {
     for (int i = 0; i < 600; ++i)
         many += "x\n";
     trace("p\n", many);
-    EXPECT_EQ(pane()->stepCount(), 500);
-    EXPECT_EQ(pane()->summary(), "500 ステップ・先頭 500 行のみ");
+    EXPECT_EQ(pane()->stepCount(), 1000);
+    EXPECT_EQ(pane()->summary(), "1000 ステップ・先頭 500 行のみ");
     EXPECT_EQ(scriptWindow()->reported(), "オブジェクトの先頭 500 行だけをステップ実行しました");
 }
 
 // A trace the user stops is told as stopped, never as a script sed rejected.
 TEST_F(StepTrace, AStoppedTraceSaysSo) {
     trace("p\n", "a\n");
-    ASSERT_EQ(pane()->stepCount(), 1);
+    ASSERT_EQ(pane()->stepCount(), 2);
     app.reset();
     waiterFactory = [](QWidget*) -> std::unique_ptr<BatchWaiter> {
         return std::make_unique<StopAtOnceWaiter>();
@@ -127,7 +155,7 @@ TEST_F(StepTrace, AChangeOfScriptObjectOrLanguageDropsTheTrace) {
     for (const auto& c : changes) {
         SCOPED_TRACE(c.what);
         trace("p\n", "a\n");
-        ASSERT_EQ(pane()->stepCount(), 1);
+        ASSERT_EQ(pane()->stepCount(), 2);
         c.change();
         EXPECT_EQ(pane()->stepCount(), 0);
         press(scriptWindow(), Qt::Key_F10);
