@@ -764,14 +764,15 @@ QByteArray sedTraceCommand(const QString& commandTemplate, QByteArrayView script
     // the first's again. One that ends otherwise than the first (sed -i with no file to edit,
     // as when the template gives sed the object on its standard input) gives no trace. sed -i
     // writes its temporary file beside the copy: a folder of the trace's own, made afresh, so that
-    // one a stopped run left behind goes too.
+    // one a stopped run left behind goes too. The second run is sandboxed: a script with e, r or
+    // w (a command run, a file written) is run once only, and traced from the first run alone.
     const QByteArray folder = workFileArgument(TraceCopyFolderName);
     const QByteArray copy = QByteArray(TraceCopyFolderName) + '/' + TraceObjectWorkName;
     return line("--debug", TraceObjectWorkName, TraceWorkName) +
            "\nstatus=$?\nif [ \"$(head -c 13 " + workFileArgument(TraceWorkName) +
            ")\" = 'SED PROGRAM:' ] && rm -rf " + folder + " && mkdir " + folder + " && cp " +
            workFileArgument(TraceObjectWorkName) + ' ' + workFileArgument(copy.constData()) +
-           "; then\n" + line("--debug -i", copy.constData(), TraceDebugWorkName) +
+           "; then\n" + line("--debug -i --sandbox", copy.constData(), TraceDebugWorkName) +
            " 2>/dev/null\n[ $? -eq $status ] || : > " + workFileArgument(TraceDebugWorkName) +
            "\nfi\nexit $status\n";
 }

@@ -249,6 +249,22 @@ TEST(SedTrace, TheSecondRunHasTheTraceAlone) {
     EXPECT_EQ(run.trace.steps[1].output, "END-OF-CYCLE:\nEND-OF-CYCLE:\n");
 }
 
+// A script that runs a command or writes a file is run once: the trace comes from that run.
+TEST(SedTrace, AScriptThatRunsCommandsIsRunOnce) {
+    ProgramFolder folder;
+    ASSERT_TRUE(folder.isValid());
+    PlainBatchWaiter waiter;
+    Failure failure;
+    const SedTraceRun run =
+        sedTraceRun(folder.appDir(), "sed -f scr obj > res", "e echo ran >> count\nw written\n",
+                    "a\nb\n", waiter, &failure);
+    EXPECT_FALSE(failure);
+    EXPECT_EQ(run.fault, TraceFault::None);
+    EXPECT_EQ(readBytes(folder.file("count")), "ran\nran\n");
+    EXPECT_EQ(readBytes(folder.file("written")), "a\nb\n");
+    EXPECT_FALSE(run.trace.steps.empty());
+}
+
 // A template that gives sed the object on its standard input leaves sed -i nothing to edit: the
 // trace is read from the run's own output alone.
 TEST(SedTrace, AnObjectOnStandardInputIsTracedFromTheRunsOutput) {
