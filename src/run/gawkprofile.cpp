@@ -182,27 +182,27 @@ QByteArray gawkProfileCommand(const QString& commandTemplate, QByteArrayView scr
            '\n';
 }
 
-GawkProfileRun gawkProfileRun(const QString& appDir, const QString& commandTemplate,
-                              QByteArrayView script, QByteArrayView object, BatchWaiter& waiter,
-                              Failure* failure) {
-    GawkProfileRun out;
+ToolRun gawkProfileTool(const RunInput& input) {
     ToolRun run;
-    run.appDir = appDir;
-    run.batchLine = gawkProfileCommand(commandTemplate, script);
+    run.appDir = input.appDir;
+    run.batchLine = gawkProfileCommand(input.commandTemplate, input.script);
     if (run.batchLine.isEmpty())
-        return out;
-    run.inputs = {{QString::fromLatin1(ScriptWorkName), script},
-                  {QString::fromLatin1(ObjectWorkName), object}};
+        return run;
+    run.inputs = {{QString::fromLatin1(ScriptWorkName), input.script},
+                  {QString::fromLatin1(ObjectWorkName), input.object}};
     run.batchName = QString::fromLatin1(ProfileBatchName);
     run.emptied = {QString::fromLatin1(ProfileWorkName)};
     run.read = {QString::fromLatin1(ProfileWorkName)};
-    out.run = toolRun(run, waiter);
-    out.console = out.run.batch.console;
-    if (failure && out.run.failure)
-        *failure = out.run.failure;
-    if (!out.run.finished())
+    return run;
+}
+
+GawkProfileRun gawkProfileRead(const ToolOutcome& run) {
+    GawkProfileRun out;
+    out.run = run;
+    out.console = run.batch.console;
+    if (!run.finished() || run.output.empty())
         return out;
-    const QByteArray& profile = out.run.output[0];
+    const QByteArray& profile = run.output[0];
     out.entries = gawkProfileParse(profile);
     out.ok = !profile.isEmpty();
     return out;

@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "run/batchrun.h"
+#include "run/scriptrun.h"
 #include "run/toolrun.h"
 
 #include <QByteArray>
@@ -54,8 +55,9 @@ struct GawkProfileRun {
 };
 
 // Writes the script and the object, runs gawk --profile and reads the profile.
-GawkProfileRun gawkProfileRun(const QString& appDir, const QString& commandTemplate,
-                              QByteArrayView script, QByteArrayView object, BatchWaiter& waiter,
-                              Failure* failure);
+// The profile's run (an empty batch line unless the template starts with gawk), and what its
+// outcome says.
+ToolRun gawkProfileTool(const RunInput& input);
+GawkProfileRun gawkProfileRead(const ToolOutcome& run);
 
 } // namespace ruvex

@@ -137,18 +137,6 @@ std::vector<GrepMatch> grepMatchesParse(QByteArrayView output, qsizetype textSiz
     return out;
 }
 
-GrepMatches grepMatchRun(const QString& appDir, const QString& commandTemplate,
-                         QByteArrayView script, qsizetype objectSize, BatchWaiter& waiter,
-                         Failure* failure) {
-    const ToolRun run = grepMatchTool(appDir, commandTemplate, script);
-    if (run.batchLine.isEmpty())
-        return GrepMatches();
-    const GrepMatches out = grepMatchesRead(toolRun(run, waiter), objectSize);
-    if (failure && out.run.failure)
-        *failure = out.run.failure;
-    return out;
-}
-
 ToolRun grepMatchTool(const QString& appDir, const QString& commandTemplate,
                       QByteArrayView script) {
     ToolRun run;

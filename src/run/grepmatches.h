@@ -45,13 +45,8 @@ QByteArray grepMatchCommand(const QString& commandTemplate, QByteArrayView scrip
 // the text after its offset.
 std::vector<GrepMatch> grepMatchesParse(QByteArrayView output, qsizetype textSize);
 
-// Runs grepMatchCommand over the object work file already written in the program folder and
-// reads what it found. failure tells a work file that could not be written or read.
-GrepMatches grepMatchRun(const QString& appDir, const QString& commandTemplate,
-                         QByteArrayView script, qsizetype objectSize, BatchWaiter& waiter,
-                         Failure* failure);
-// Its two halves, for a run without a wait: the tool run (an empty batch line unless the
-// template starts with grep), and what grep's outcome found.
+// The match run (an empty batch line unless the template starts with grep), over the object
+// work file already written in the program folder, and what grep's outcome found.
 ToolRun grepMatchTool(const QString& appDir, const QString& commandTemplate, QByteArrayView script);
 GrepMatches grepMatchesRead(const ToolOutcome& run, qsizetype objectSize);
 

@@ -101,7 +101,7 @@ void RunScheduler::runModal(bool selection) {
     if (selection) {
         over = source_.selection();
         if (!over || over->bytes.isEmpty()) {
-            emit refused({RunRefusal::NoSelection, {}, {}, {}});
+            emit refused({RunRefusal::NoSelection, {}, {}, {}, {}});
             return;
         }
     }
@@ -154,17 +154,20 @@ void RunScheduler::runModal(bool selection) {
     changed(before);
 }
 
-template <class Run>
-bool RunScheduler::viewRun(bool (*fits)(const QString&), RunRefusal unfit, Run&& run) {
+void RunScheduler::runView(ViewKind kind) {
     if (busy() || ending_)
-        return false;
+        return;
     const RunState before = state();
     autoTimer_.stop();
-    const QString command = commandTemplate();
-    if (!fits(command)) {
-        emit refused({unfit, {}, {}, {}});
-        changed(before);
-        return false;
+    const ScriptView& view = scriptView(kind);
+    RunInput input;
+    input.appDir = appDir_;
+    input.script = source_.script();
+    input.object = source_.object();
+    input.commandTemplate = commandTemplate();
+    if (!view.fits(input.commandTemplate)) {
+        emit refused({RunRefusal::ViewUnfit, {}, {}, {}, kind});
+        return changed(before);
     }
     // A script that never ends is stopped as a run is: the same waiter, with its Stop.
     const std::unique_ptr<BatchWaiter> waiter = waiterFactory_();
@@ -172,33 +175,14 @@ bool RunScheduler::viewRun(bool (*fits)(const QString&), RunRefusal unfit, Run&&
     modal_ = &running;
     modalKind_ = RunState::Main::View;
     changed(before);
-    run(command, running);
+    const ViewValue value = scriptViewRun(view, input, running);
+    if (!ending_)
+        emit viewDone(kind, value);
     running.finish();
     modal_ = nullptr;
     modalKind_ = RunState::Main::Idle;
     afterModal();
     changed(before);
-    return true;
-}
-
-void RunScheduler::runTrace() {
-    viewRun(isSedTemplate, RunRefusal::TraceNeedsSed,
-            [this](const QString& command, BatchWaiter& waiter) {
-                const SedTraceRun traced = sedTraceRun(appDir_, command, source_.script(),
-                                                       source_.object(), waiter, nullptr);
-                if (!ending_)
-                    emit traceDone(traced);
-            });
-}
-
-void RunScheduler::runProfile() {
-    viewRun(isGawkTemplate, RunRefusal::ProfileNeedsGawk,
-            [this](const QString& command, BatchWaiter& waiter) {
-                const GawkProfileRun profiled = gawkProfileRun(appDir_, command, source_.script(),
-                                                               source_.object(), waiter, nullptr);
-                if (!ending_)
-                    emit profileDone(profiled);
-            });
 }
 
 void RunScheduler::afterModal() {
@@ -255,7 +239,7 @@ void RunScheduler::autoStart() {
         return changed(before); // a stale run is ending: its end starts the pause again
     if (source_.object().size() > AutoRunObjectLimit) {
         if (!bigObjectTold_)
-            emit refused({RunRefusal::AutoBigObject, {}, {}, {}});
+            emit refused({RunRefusal::AutoBigObject, {}, {}, {}, {}});
         bigObjectTold_ = true;
         return changed(before);
     }
@@ -270,7 +254,7 @@ void RunScheduler::autoStart() {
         autoRunPlan(command, source_.script(), language && source_.languageAllowed(name), appDir_);
     if (!plan.runs()) {
         if (plan.guard == AutoRunGuard::ToolOption || !command.trimmed().isEmpty())
-            emit refused({RunRefusal::AutoHeld, plan.guard, name, plan.held});
+            emit refused({RunRefusal::AutoHeld, plan.guard, name, plan.held, {}});
         return changed(before);
     }
     RunInput input;
@@ -344,15 +328,21 @@ void RunScheduler::startMatches(const QString& command, const RunLimits& limits)
     if (!isGrepTemplate(command))
         return;
     // grep reads the object work file the run has just written, as the run's own grep did.
-    ToolRun run = grepMatchTool(appDir_, command, source_.script());
-    run.limits = limits;
-    matchObjectSize_ = source_.object().size();
+    const ScriptView& view = scriptView(ViewKind::Matches);
+    RunInput input;
+    input.appDir = appDir_;
+    input.script = source_.script();
+    input.object = source_.object();
+    input.commandTemplate = command;
+    matchJob_ = view.make(input);
+    matchJob_.tool.limits = limits;
     auto* process = new ToolProcess(this);
-    if (!process->start(run)) {
-        GrepMatches found;
-        found.run = process->outcome();
+    const bool started = process->start(matchJob_.tool);
+    matchJob_.tool.inputs.clear(); // views of the texts, which go on changing
+    if (!started) {
+        const ViewValue value = view.read(process->outcome(), matchJob_);
         delete process;
-        emit matchesDone(found);
+        emit viewDone(ViewKind::Matches, value);
         return;
     }
     matches_ = process;
@@ -379,7 +369,8 @@ void RunScheduler::matchesFinished() {
         endIfIdle();
         return changed(before);
     }
-    emit matchesDone(grepMatchesRead(process->outcome(), matchObjectSize_));
+    emit viewDone(ViewKind::Matches,
+                  scriptView(ViewKind::Matches).read(process->outcome(), matchJob_));
     changed(before);
 }
 

@@ -2,9 +2,7 @@
 
 #include "run/autorunguard.h"
 #include "run/batchrun.h"
-#include "run/gawkprofile.h"
-#include "run/grepmatches.h"
-#include "run/sedtrace.h"
+#include "run/scriptview.h"
 #include "run/toolrun.h"
 
 #include <QByteArray>
@@ -88,8 +86,7 @@ enum class RunRefusal {
     NoSelection,   // 選択範囲で実行 without a selection
     AutoHeld,      // the guard keeps the script from auto-running (guard says why)
     AutoBigObject, // the object is too big to auto-run
-    TraceNeedsSed,
-    ProfileNeedsGawk,
+    ViewUnfit,     // the view does not fit the language's tool (view says which)
 };
 
 struct RunRefused {
@@ -97,6 +94,7 @@ struct RunRefused {
     AutoRunGuard guard = AutoRunGuard::NotAllowed;
     QString language;
     QString held; // ToolOption: the first line's word that holds the run
+    ViewKind view = ViewKind::Matches;
 };
 
 // Decides which run goes when: the modal run (F5), auto-run after a pause in typing, the views'
@@ -117,9 +115,9 @@ public:
     // F5 wins over an auto-run, whose group ends first; with selection, over the object's
     // selection only.
     void runModal(bool selection = false);
-    // 実行 > ステップ実行 and プロファイル: modal as F5, when nothing else runs.
-    void runTrace();
-    void runProfile();
+    // A view's run over the script (実行 > ステップ実行, プロファイル): modal as F5, when
+    // nothing else runs. grep's matches come after a main run by themselves.
+    void runView(ViewKind kind);
     // The script, the object or the language changed: runs of the old texts end unseen.
     void inputChanged();
     // 自動実行 switched on or off.
@@ -141,17 +139,14 @@ signals:
     void modalStreaming(BatchWaiter& waiter);
     void mainRunDone(const MainRunReport& report);
     void refused(const RunRefused& refusal);
-    void traceDone(const SedTraceRun& run);
-    void profileDone(const GawkProfileRun& run);
-    // grep's matches over the object the main run read.
-    void matchesDone(const GrepMatches& found);
+    // A view's value: a view run's, or grep's matches over the object the main run read.
+    void viewDone(ViewKind kind, const ViewValue& value);
     void stateChanged(const RunState& state);
 
 private:
     class ModalRun;
     static constexpr int StreamMs = 10;
 
-    template <class Run> bool viewRun(bool (*fits)(const QString&), RunRefusal unfit, Run&& run);
     QString commandTemplate() const;
     void autoStart();
     void autoFinished();
@@ -179,7 +174,7 @@ private:
     QTimer autoTimer_;
     QTimer autoLimit_;
     ToolProcess* matches_ = nullptr;
-    qsizetype matchObjectSize_ = 0;
+    ViewJob matchJob_;
     bool ending_ = false;
     std::function<void()> then_;
 };

@@ -777,30 +777,32 @@ QByteArray sedTraceCommand(const QString& commandTemplate, QByteArrayView script
            "\nfi\nexit $status\n";
 }
 
-SedTraceRun sedTraceRun(const QString& appDir, const QString& commandTemplate,
-                        QByteArrayView script, QByteArrayView object, BatchWaiter& waiter,
-                        Failure* failure) {
-    SedTraceRun out;
-    out.fault = TraceFault::NotRun;
+ToolRun sedTraceTool(const RunInput& input) {
     ToolRun run;
-    run.appDir = appDir;
-    run.batchLine = sedTraceCommand(commandTemplate, script);
+    run.appDir = input.appDir;
+    run.batchLine = sedTraceCommand(input.commandTemplate, input.script);
     if (run.batchLine.isEmpty())
-        return out;
-    const QByteArrayView traced = firstLines(object, TraceLineLimit, &out.cut);
-    run.inputs = {{QString::fromLatin1(ScriptWorkName), script},
-                  {QString::fromLatin1(TraceObjectWorkName), traced}};
+        return run;
+    bool cut = false;
+    run.inputs = {
+        {QString::fromLatin1(ScriptWorkName), input.script},
+        {QString::fromLatin1(TraceObjectWorkName), firstLines(input.object, TraceLineLimit, &cut)}};
     run.batchName = QString::fromLatin1(TraceBatchName);
     run.emptied = {QString::fromLatin1(TraceWorkName), QString::fromLatin1(TraceDebugWorkName)};
     run.read = run.emptied;
-    out.run = toolRun(run, waiter);
-    out.console = out.run.batch.console;
-    if (failure && out.run.failure)
-        *failure = out.run.failure;
-    if (!out.run.finished())
+    return run;
+}
+
+SedTraceRun sedTraceRead(const ToolOutcome& run, bool cut) {
+    SedTraceRun out;
+    out.fault = TraceFault::NotRun;
+    out.run = run;
+    out.console = run.batch.console;
+    out.cut = cut;
+    if (!run.finished() || run.output.size() < 2)
         return out;
-    const QByteArray& text = out.run.output[0];
-    out.trace = sedTraceParse(out.run.output[1], text);
+    const QByteArray& text = run.output[0];
+    out.trace = sedTraceParse(run.output[1], text);
     if (!text.startsWith("SED PROGRAM:"))
         out.fault = out.console.contains("debug") ? TraceFault::NoDebug : TraceFault::Rejected;
     else

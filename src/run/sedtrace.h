@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "run/batchrun.h"
+#include "run/scriptrun.h"
 #include "run/toolrun.h"
 
 #include <QByteArray>
@@ -80,9 +81,9 @@ struct SedTraceRun {
     QByteArray console;
 };
 
-// Writes the script and the object's first lines, runs sed --debug and reads its trace.
-SedTraceRun sedTraceRun(const QString& appDir, const QString& commandTemplate,
-                        QByteArrayView script, QByteArrayView object, BatchWaiter& waiter,
-                        Failure* failure);
+// The trace's run over the script and the object's first lines (an empty batch line unless the
+// template starts with sed), and what its outcome says; cut: the object had more lines.
+ToolRun sedTraceTool(const RunInput& input);
+SedTraceRun sedTraceRead(const ToolOutcome& run, bool cut);
 
 } // namespace ruvex

@@ -1,5 +1,6 @@
 #include "core/common.h"
 #include "run/gawkprofile.h"
+#include "run/scriptview.h"
 #include "runfixture.h"
 #include "support/testutil.h"
 
@@ -10,6 +11,13 @@ using namespace ruvex;
 using namespace ruvex::test;
 
 namespace {
+
+GawkProfileRun gawkProfileRun(const QString& appDir, const QString& commandTemplate,
+                              const QByteArray& script, const QByteArray& object,
+                              BatchWaiter& waiter) {
+    return std::get<GawkProfileRun>(scriptViewRun(
+        scriptView(ViewKind::Profile), RunInput{appDir, script, object, commandTemplate}, waiter));
+}
 
 // One script line each: its count, "!" when a statement on it never ran, "." when nothing
 // of the profile was found on it.
@@ -30,10 +38,9 @@ GawkProfileRun profiled(const QByteArray& script, const QByteArray& object) {
     ProgramFolder folder;
     EXPECT_TRUE(folder.isValid());
     PlainBatchWaiter waiter;
-    Failure failure;
     GawkProfileRun run =
-        gawkProfileRun(folder.appDir(), "gawk -f scr obj > res", script, object, waiter, &failure);
-    EXPECT_FALSE(failure);
+        gawkProfileRun(folder.appDir(), "gawk -f scr obj > res", script, object, waiter);
+    EXPECT_FALSE(run.run.failure);
     return run;
 }
 

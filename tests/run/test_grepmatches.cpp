@@ -1,5 +1,6 @@
 #include "core/common.h"
 #include "run/grepmatches.h"
+#include "run/scriptview.h"
 #include "runfixture.h"
 #include "support/testutil.h"
 
@@ -11,6 +12,14 @@ using namespace ruvex;
 using namespace ruvex::test;
 
 namespace {
+
+// The view's run over the object work file already written; objectSize: its size.
+GrepMatches grepMatchRun(const QString& appDir, const QString& commandTemplate,
+                         const QByteArray& script, qsizetype objectSize, BatchWaiter& waiter) {
+    const QByteArray object(objectSize, 'x');
+    return std::get<GrepMatches>(scriptViewRun(
+        scriptView(ViewKind::Matches), RunInput{appDir, script, object, commandTemplate}, waiter));
+}
 
 // The matched bytes, one bracketed per match.
 std::string shown(const QByteArray& text, const std::vector<GrepMatch>& matches) {
@@ -55,11 +64,9 @@ TEST(GrepMatches, RealGrepOffsetsOverAwkwardText) {
         ASSERT_TRUE(folder.isValid());
         writeBytes(folder.file(ObjectWorkName), c.object);
         PlainBatchWaiter waiter;
-        Failure failure;
-        const GrepMatches found =
-            grepMatchRun(folder.appDir(), c.commandTemplate, c.pattern + "\nrest", c.object.size(),
-                         waiter, &failure);
-        EXPECT_FALSE(failure);
+        const GrepMatches found = grepMatchRun(folder.appDir(), c.commandTemplate,
+                                               c.pattern + "\nrest", c.object.size(), waiter);
+        EXPECT_FALSE(found.run.failure);
         EXPECT_EQ(found.ok, c.ok);
         EXPECT_EQ(shown(c.object, found.matches), c.matches);
         if (c.ok)
@@ -151,11 +158,9 @@ TEST(GrepMatches, FirstLineOptionsThatShapeTheOutputAreLeftOut) {
             EXPECT_EQ(plainGrep(c.plain, folder.file(ObjectWorkName)), c.matches);
         }
         PlainBatchWaiter waiter;
-        Failure failure;
-        const GrepMatches found =
-            grepMatchRun(folder.appDir(), "grep com obj > res", c.firstLine + "\nrest",
-                         c.object.size(), waiter, &failure);
-        EXPECT_FALSE(failure);
+        const GrepMatches found = grepMatchRun(folder.appDir(), "grep com obj > res",
+                                               c.firstLine + "\nrest", c.object.size(), waiter);
+        EXPECT_FALSE(found.run.failure);
         EXPECT_TRUE(found.ok) << found.console.toStdString();
         EXPECT_EQ(shown(c.object, found.matches), c.matches);
         EXPECT_EQ(found.lines, c.lines);
@@ -165,8 +170,8 @@ TEST(GrepMatches, FirstLineOptionsThatShapeTheOutputAreLeftOut) {
     ASSERT_TRUE(folder.isValid());
     writeBytes(folder.file(ObjectWorkName), log);
     PlainBatchWaiter waiter;
-    const GrepMatches refused = grepMatchRun(folder.appDir(), "grep com obj > res", "-n -Q user",
-                                             log.size(), waiter, nullptr);
+    const GrepMatches refused =
+        grepMatchRun(folder.appDir(), "grep com obj > res", "-n -Q user", log.size(), waiter);
     EXPECT_FALSE(refused.ok);
     EXPECT_TRUE(refused.console.contains("invalid option")) << refused.console.toStdString();
 }

@@ -223,20 +223,25 @@ TEST_F(Scheduler, AutoRunHeldAndRefusedRunsAreTold) {
 TEST_F(Scheduler, ViewRunsAndMatches) {
     std::vector<SedTraceRun> traces;
     std::vector<GrepMatches> matches;
-    QObject::connect(runs.get(), &RunScheduler::traceDone, runs.get(),
-                     [&](const SedTraceRun& r) { traces.push_back(r); });
-    QObject::connect(runs.get(), &RunScheduler::matchesDone, runs.get(),
-                     [&](const GrepMatches& m) { matches.push_back(m); });
+    // Every view's value comes by one signal, as its kind says.
+    QObject::connect(runs.get(), &RunScheduler::viewDone, runs.get(),
+                     [&](ViewKind kind, const ViewValue& value) {
+                         if (kind == ViewKind::Trace)
+                             traces.push_back(std::get<SedTraceRun>(value));
+                         if (kind == ViewKind::Matches)
+                             matches.push_back(std::get<GrepMatches>(value));
+                     });
     source.script_ = "s/a/A/\n";
     source.object_ = "a\nb\n";
-    runs->runTrace();
+    runs->runView(ViewKind::Trace);
     ASSERT_EQ(traces.size(), 1u);
     EXPECT_EQ(traces[0].fault, TraceFault::None);
     EXPECT_FALSE(traces[0].trace.steps.empty());
     // The profile needs gawk: refused, told.
-    runs->runProfile();
+    runs->runView(ViewKind::Profile);
     ASSERT_EQ(refusals.size(), 1u);
-    EXPECT_EQ(refusals[0].why, RunRefusal::ProfileNeedsGawk);
+    EXPECT_EQ(refusals[0].why, RunRefusal::ViewUnfit);
+    EXPECT_EQ(refusals[0].view, ViewKind::Profile);
 
     // After a grep run, its matches come beside.
     source.language_ = RunLanguage{"GREP", "grep -f scr obj > res"};

@@ -1,4 +1,5 @@
 #include "core/common.h"
+#include "run/scriptview.h"
 #include "run/sedtrace.h"
 #include "runfixture.h"
 #include "support/testutil.h"
@@ -13,6 +14,12 @@ using namespace ruvex;
 using namespace ruvex::test;
 
 namespace {
+
+SedTraceRun sedTraceRun(const QString& appDir, const QString& commandTemplate,
+                        const QByteArray& script, const QByteArray& object, BatchWaiter& waiter) {
+    return std::get<SedTraceRun>(scriptViewRun(
+        scriptView(ViewKind::Trace), RunInput{appDir, script, object, commandTemplate}, waiter));
+}
 
 // One step a line: "cycle:input command |pattern|hold| @script line", a cycle's end as "END";
 // with outputs, then "+" and what the step printed, "$" for each line end.
@@ -40,10 +47,8 @@ SedTraceRun traced(const QByteArray& script, const QByteArray& object) {
     ProgramFolder folder;
     EXPECT_TRUE(folder.isValid());
     PlainBatchWaiter waiter;
-    Failure failure;
-    SedTraceRun run =
-        sedTraceRun(folder.appDir(), "sed -f scr obj > res", script, object, waiter, &failure);
-    EXPECT_FALSE(failure);
+    SedTraceRun run = sedTraceRun(folder.appDir(), "sed -f scr obj > res", script, object, waiter);
+    EXPECT_FALSE(run.run.failure);
     return run;
 }
 
@@ -234,10 +239,9 @@ TEST(SedTrace, TheSecondRunHasTheTraceAlone) {
     const QString left = folder.file(QString::fromLatin1(TraceCopyFolderName) + "/sedAb12Cd");
     writeBytes(left, "left");
     PlainBatchWaiter waiter;
-    Failure failure;
-    const SedTraceRun run = sedTraceRun(folder.appDir(), "sed -f scr obj > res", "p\n",
-                                        "END-OF-CYCLE:\n", waiter, &failure);
-    EXPECT_FALSE(failure);
+    const SedTraceRun run =
+        sedTraceRun(folder.appDir(), "sed -f scr obj > res", "p\n", "END-OF-CYCLE:\n", waiter);
+    EXPECT_FALSE(run.run.failure);
     EXPECT_FALSE(QFile::exists(left));
     const QByteArray debug = readBytes(folder.file(TraceDebugWorkName));
     EXPECT_TRUE(debug.startsWith("SED PROGRAM:\n")) << debug.toStdString();
@@ -254,11 +258,9 @@ TEST(SedTrace, AScriptThatRunsCommandsIsRunOnce) {
     ProgramFolder folder;
     ASSERT_TRUE(folder.isValid());
     PlainBatchWaiter waiter;
-    Failure failure;
-    const SedTraceRun run =
-        sedTraceRun(folder.appDir(), "sed -f scr obj > res", "e echo ran >> count\nw written\n",
-                    "a\nb\n", waiter, &failure);
-    EXPECT_FALSE(failure);
+    const SedTraceRun run = sedTraceRun(folder.appDir(), "sed -f scr obj > res",
+                                        "e echo ran >> count\nw written\n", "a\nb\n", waiter);
+    EXPECT_FALSE(run.run.failure);
     EXPECT_EQ(run.fault, TraceFault::None);
     EXPECT_EQ(readBytes(folder.file("count")), "ran\nran\n");
     EXPECT_EQ(readBytes(folder.file("written")), "a\nb\n");
@@ -271,10 +273,9 @@ TEST(SedTrace, AnObjectOnStandardInputIsTracedFromTheRunsOutput) {
     ProgramFolder folder;
     ASSERT_TRUE(folder.isValid());
     PlainBatchWaiter waiter;
-    Failure failure;
-    const SedTraceRun run = sedTraceRun(folder.appDir(), "sed -f scr < obj > res", "$!N\np\n",
-                                        "a\nb\n", waiter, &failure);
-    EXPECT_FALSE(failure);
+    const SedTraceRun run =
+        sedTraceRun(folder.appDir(), "sed -f scr < obj > res", "$!N\np\n", "a\nb\n", waiter);
+    EXPECT_FALSE(run.run.failure);
     EXPECT_EQ(run.fault, TraceFault::None) << run.console.toStdString();
     EXPECT_FALSE(readBytes(folder.file(TraceDebugWorkName)).startsWith("SED PROGRAM:"));
     EXPECT_EQ(render(run.trace, sedProgramMap(run.trace.program, "$!N\np\n"), true),

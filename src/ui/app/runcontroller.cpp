@@ -99,9 +99,7 @@ RunController::RunController(Common& common, ScriptWindow* script, ObjectWindow*
     });
     connect(runs, &RunScheduler::mainRunDone, this, &RunController::showMain);
     connect(runs, &RunScheduler::refused, this, &RunController::showRefused);
-    connect(runs, &RunScheduler::traceDone, this, &RunController::showTrace);
-    connect(runs, &RunScheduler::profileDone, this, &RunController::showProfile);
-    connect(runs, &RunScheduler::matchesDone, this, &RunController::showMatches);
+    connect(runs, &RunScheduler::viewDone, this, &RunController::showView);
 }
 
 RunController::~RunController() = default;
@@ -137,11 +135,15 @@ void RunController::runModal(bool selection) {
 }
 
 void RunController::runTrace() {
-    scheduler_->runTrace();
+    scheduler_->runView(ViewKind::Trace);
 }
 
 void RunController::runProfile() {
-    scheduler_->runProfile();
+    scheduler_->runView(ViewKind::Profile);
+}
+
+void RunController::showView(ViewKind, const ViewValue& value) {
+    std::visit([this](const auto& found) { show(found); }, value);
 }
 
 void RunController::setAutoRun(bool) {
@@ -233,11 +235,9 @@ void RunController::showRefused(const RunRefused& refusal) {
     case RunRefusal::AutoBigObject:
         script_->report(autoRunBigObjectMessage());
         break;
-    case RunRefusal::TraceNeedsSed:
-        script_->report(traceNeedsSedMessage());
-        break;
-    case RunRefusal::ProfileNeedsGawk:
-        script_->report(profileNeedsGawkMessage());
+    case RunRefusal::ViewUnfit:
+        script_->report(refusal.view == ViewKind::Trace ? traceNeedsSedMessage()
+                                                        : profileNeedsGawkMessage());
         break;
     }
 }
@@ -316,7 +316,7 @@ void RunController::consoleClicked(int line) {
     }
 }
 
-void RunController::showMatches(const GrepMatches& found) {
+void RunController::show(const GrepMatches& found) {
     MatchView* view = object_->matchView();
     view->clear();
     if (found.run.failure)
@@ -329,7 +329,7 @@ void RunController::showMatches(const GrepMatches& found) {
         view->show(found);
 }
 
-void RunController::showTrace(const SedTraceRun& run) {
+void RunController::show(const SedTraceRun& run) {
     script_->clearReport();
     const Failure& failure = run.run.failure;
     TracePane* pane = script_->tracePane();
@@ -352,7 +352,7 @@ void RunController::showTrace(const SedTraceRun& run) {
     }
 }
 
-void RunController::showProfile(const GawkProfileRun& run) {
+void RunController::show(const GawkProfileRun& run) {
     script_->clearReport();
     const Failure& failure = run.run.failure;
     ProfileMargin* margin = script_->profileMargin();

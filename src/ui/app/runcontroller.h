@@ -74,9 +74,11 @@ private:
 
     void showMain(const MainRunReport& report);
     void showRefused(const RunRefused& refusal);
-    void showTrace(const SedTraceRun& run);
-    void showProfile(const GawkProfileRun& run);
-    void showMatches(const GrepMatches& found);
+    // One path for every view's value; each value in its own view.
+    void showView(ViewKind kind, const ViewValue& value);
+    void show(const SedTraceRun& run);
+    void show(const GawkProfileRun& run);
+    void show(const GrepMatches& found);
     // The outcome of a main run in the windows; autoRun: in place, without the focus.
     void showOutcome(const ToolOutcome& run, QByteArrayView script, bool autoRun);
     void showDiagnostics(const ToolOutcome& run, QByteArrayView script);
