@@ -102,7 +102,7 @@ mode_t currentUmask() {
 }
 
 void fail(Failure* failure, const QString& path, int err) {
-    failureSet(failure, Failure::Kind::Write, path, qt_error_string(err));
+    failureSetCode(failure, Failure::Kind::Write, path, err);
 }
 
 // Temporary file beside the target, renamed over it once complete.

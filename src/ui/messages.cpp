@@ -3,13 +3,20 @@
 #include "core/common.h"
 
 #include <QFileInfo>
+#include <cerrno>
 
 namespace ruvex {
 
 namespace {
 
-// The words for a failure the system gave none for.
+// The words for a failure: the system's reasons that files meet in Japanese, any other in the
+// system's own words.
 QString reasonOf(const Failure& failure) {
+    if (failure.code != 0) {
+        const QString reason = systemReasonText(failure.code);
+        if (!reason.isEmpty())
+            return reason;
+    }
     if (!failure.reason.isEmpty())
         return failure.reason;
     if (failure.kind == Failure::Kind::NotKept)
@@ -20,6 +27,70 @@ QString reasonOf(const Failure& failure) {
 }
 
 } // namespace
+
+QString systemReasonText(int code) {
+    switch (code) {
+    case ENOENT:
+        return QStringLiteral("ファイルまたはフォルダがありません");
+    case EACCES:
+        return QStringLiteral("アクセスが許可されていません");
+    case EPERM:
+        return QStringLiteral("この操作は許可されていません");
+    case EISDIR:
+        return QStringLiteral("フォルダです");
+    case ENOTDIR:
+        return QStringLiteral("パスの途中にフォルダでないものがあります");
+    case ENOSPC:
+        return QStringLiteral("ディスクの空き容量が足りません");
+    case EDQUOT:
+        return QStringLiteral("ディスクの使用量の上限 (クォータ) を超えます");
+    case EROFS:
+        return QStringLiteral("読み取り専用のファイルシステムです");
+    case EEXIST:
+        return QStringLiteral("同じ名前のものがすでにあります");
+    case ELOOP:
+        return QStringLiteral("シンボリックリンクが循環しているか、多すぎます");
+    case EMFILE:
+        return QStringLiteral("このプログラムが開いているファイルが多すぎます");
+    case ENFILE:
+        return QStringLiteral("システム全体で開いているファイルが多すぎます");
+    case EIO:
+        return QStringLiteral("入出力エラーが起きました (ディスクまたは接続を確かめてください)");
+    case ETXTBSY:
+        return QStringLiteral("実行中のプログラムのファイルです");
+    case EFBIG:
+        return QStringLiteral("ファイルが大きすぎます");
+    case ENAMETOOLONG:
+        return QStringLiteral("ファイル名が長すぎます");
+    case EBUSY:
+        return QStringLiteral("使用中です");
+    case EXDEV:
+        return QStringLiteral("別のファイルシステムにまたがっています");
+    case ENOMEM:
+        return QStringLiteral("メモリが足りません");
+    case EINVAL:
+        return QStringLiteral("このファイルシステムでは使えない名前または操作です");
+    case EAGAIN:
+        return QStringLiteral("一時的に使えません (もう一度試してください)");
+    case ENXIO:
+    case ENODEV:
+        return QStringLiteral("デバイスがありません");
+    case ESTALE:
+        return QStringLiteral("ネットワーク上のファイルへの参照が古くなっています");
+    case EMLINK:
+        return QStringLiteral("リンクが多すぎます");
+    case ENOTEMPTY:
+        return QStringLiteral("フォルダが空ではありません");
+    case EINTR:
+        return QStringLiteral("中断されました");
+    case ETIMEDOUT:
+        return QStringLiteral("時間切れになりました");
+    case EOVERFLOW:
+        return QStringLiteral("ファイルが大きすぎて扱えません");
+    default:
+        return QString();
+    }
+}
 
 QString failureMessage(const QString& what, const Failure& failure) {
     QString text = what + QStringLiteral(": ") + failure.path;
@@ -210,6 +281,12 @@ QString changedOnDiskSaveMessage(const QString& path) {
     return QStringLiteral("%1 は他のプログラムによって変更されています。上書きしませんでした "
                           "(再読み込み / 上書き保存 / 無視 を選んでください)")
         .arg(QFileInfo(path).fileName());
+}
+
+QString theirsKeptMessage(const QString& path, const QString& file) {
+    return QStringLiteral("他のプログラムが書いた %1 の内容を保管しました (次回の起動で 元に戻す "
+                          "(Ctrl+Z) で表示できます): %2")
+        .arg(QFileInfo(path).fileName(), file);
 }
 
 QString partialSaveRefusedMessage() {

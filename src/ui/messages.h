@@ -12,6 +12,9 @@ namespace ruvex {
 
 // "<what>: <path> (<reason>)", the one form a failed file step is told in.
 QString failureMessage(const QString& what, const Failure& failure);
+// The system's reason for a failure (its errno) in Japanese; empty for one it has no words for
+// (the system's own words are told then).
+QString systemReasonText(int code);
 
 // "Shift_JIS", "UTF-8 (BOM)", ...
 QString codingName(TextCoding coding);
@@ -30,6 +33,8 @@ QString partialSaveRefusedMessage();
 // Another program changed or deleted the window's file; and a Save that did not write over it.
 QString diskChangeMessage(const QString& path, DiskChange change);
 QString changedOnDiskSaveMessage(const QString& path);
+// A Save wrote over what another program had written to the file: that text is kept in file.
+QString theirsKeptMessage(const QString& path, const QString& file);
 // A stop that could not keep the unsaved texts: the panel goes on, unless stopped again within
 // the seconds; and the texts that a stop then lost (the windows' captions).
 QString stopRefusedMessage(int seconds);

@@ -292,8 +292,7 @@ TEST_F(Application_, ResultWorkFileFailureIsToldAndStartGoesOn) {
     ASSERT_TRUE(QDir(prog()).mkdir("Result.$$$")); // a folder cannot be written as a file
     start();
     EXPECT_EQ(scriptWindow()->reported(),
-              "Result.$$$ を初期化できませんでした: " + progFile("Result.$$$") + " (" +
-                  test::systemReason(EISDIR) + ")");
+              "Result.$$$ を初期化できませんでした: " + progFile("Result.$$$") + " (フォルダです)");
     EXPECT_TRUE(resultWindow()->isVisible());
     EXPECT_EQ(textOf(resultWindow()), "");
     EXPECT_EQ(placeholderOf(resultWindow()), "(no data)");
@@ -307,8 +306,7 @@ TEST_F(Application_, LanguageLineWithWrongFieldCountIsTold) {
                "SED,sed -f scr obj > res,sed\nGREP,grep com obj > res\ngrep\n");
     start();
     EXPECT_EQ(scriptWindow()->reported(),
-              "Result.$$$ を初期化できませんでした: " + progFile("Result.$$$") + " (" +
-                  test::systemReason(EISDIR) +
+              "Result.$$$ を初期化できませんでした: " + progFile("Result.$$$") + " (フォルダです" +
                   ") / Ruvex.cfg の 2 行目はフィールドの数が正しくありません");
     EXPECT_EQ(scriptWindow()->languageBox()->count(), 2);
     EXPECT_EQ(common.langs(2), (LangEntry{"GREP", "grep com obj > res", ".grep"}));

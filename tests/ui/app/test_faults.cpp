@@ -227,7 +227,7 @@ TEST_F(Faults, FullDiskKeepsTheOldFilesAndTellsWhy) {
         disk.during([&] { press(c.window, c.key, saveAs ? Qt::NoModifier : Qt::ControlModifier); });
         EXPECT_EQ(state(c.window), state0);
         EXPECT_EQ(c.window->reported(),
-                  "保存できませんでした: " + c.path + " (" + test::systemReason(ENOSPC) + ")");
+                  "保存できませんでした: " + c.path + " (ディスクの空き容量が足りません)");
         if (c.bytes.isEmpty())
             EXPECT_FALSE(QFile::exists(c.path));
         else
@@ -411,11 +411,13 @@ TEST_F(Faults, WhatIsNoRegularFileIsToldAsSuch) {
     EXPECT_EQ(scriptWindow()->reported(),
               progFile("Ruvex.cfg") + " は通常のファイルではないため、組み込みの言語を使います / " +
                   progFile("Ruvex.cf2") + " は通常のファイルではないため、読みませんでした");
+    objectWindow()->editor()->setBytes("text");
     objectWindow()->openPath(fifo);
     EXPECT_EQ(objectWindow()->reported(),
               "通常のファイルではありません (フォルダ、デバイスまたはパイプ): " + fifo);
-    objectWindow()->editor()->setBytes("text");
-    objectWindow()->saveFile();
+    EXPECT_EQ(textOf(objectWindow()), "text") << "nothing opened over the text";
+    EXPECT_NE(objectWindow()->path(), fifo);
+    objectWindow()->saveAs(fifo);
     EXPECT_EQ(objectWindow()->reported(),
               "保存できませんでした: " + fifo + " (通常のファイルではありません)");
     objectWindow()->saveAs(QStringLiteral("/dev/null"));
@@ -510,7 +512,7 @@ protected:
 TEST_F(AsNobody, ReadOnlyProgramFolderAtStartRunAndStop) {
     progName = fixture("prog");
     start();
-    const QString denied = " (" + test::systemReason(EACCES) + ")";
+    const QString denied = " (アクセスが許可されていません)";
     EXPECT_EQ(scriptWindow()->reported(),
               "Result.$$$ を初期化できませんでした: " + fixture("prog/Result.$$$") + denied +
                   " / 保存できませんでした: " + fixture("prog/Ruvex.cf3") + denied);
