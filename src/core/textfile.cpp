@@ -41,7 +41,12 @@ TextFileReader::TextFileReader(const QString& path) : path_(path) {
     // waiting: a pipe that took the name in between would block an open or a read.
     struct stat st {};
     if (::stat(name.constData(), &st) != 0) {
-        state_ = FileState::NotFound;
+        // Missing is not found; a folder that may not be searched or a loop of links is a
+        // failure, told as what it is.
+        const int err = errno;
+        state_ = err == ENOENT || err == ENOTDIR ? FileState::NotFound : FileState::Failed;
+        if (state_ == FileState::Failed)
+            failureSetCode(&failure_, Failure::Kind::Read, path, err);
         return;
     }
     if (!S_ISREG(st.st_mode)) {
