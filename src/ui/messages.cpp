@@ -366,6 +366,44 @@ QString terminalFailedMessage(const QString& program) {
     return QStringLiteral("端末を開けませんでした: %1").arg(program);
 }
 
+namespace {
+
+// "xdg-open: 開くプログラムがありません (終了状態 3)", "konsole がシグナル 11 で終わりました".
+QString launchEndText(const QString& program, bool signalled, int status) {
+    const QString name = QFileInfo(program).fileName();
+    if (signalled)
+        return QStringLiteral("%1 が起動直後にシグナル %2 で終わりました").arg(name).arg(status);
+    if (name == QLatin1String("xdg-open")) {
+        // The opener's own statuses.
+        const char* const meaning[] = {nullptr, "引数が正しくありません", "ファイルがありません",
+                                       "開くプログラム (ブラウザなど) がありません",
+                                       "開くプログラムが失敗しました"};
+        if (status >= 1 && status <= 4)
+            return QStringLiteral("%1: %2 (終了状態 %3)")
+                .arg(name, QString::fromUtf8(meaning[status]))
+                .arg(status);
+    }
+    return QStringLiteral("%1 が起動直後に終了状態 %2 で終わりました").arg(name).arg(status);
+}
+
+} // namespace
+
+QString browserEndedMessage(const QString& url, const QString& program, bool signalled,
+                            int status) {
+    return QStringLiteral("ブラウザを開けませんでした: %1 (%2)")
+        .arg(url, launchEndText(program, signalled, status));
+}
+
+QString helpEndedMessage(const QString& file, const QString& program, bool signalled, int status) {
+    return QStringLiteral("ヘルプを開けませんでした: %1 (%2)")
+        .arg(file, launchEndText(program, signalled, status));
+}
+
+QString terminalEndedMessage(const QString& program, bool signalled, int status) {
+    return QStringLiteral("端末を開けませんでした: %1")
+        .arg(launchEndText(program, signalled, status));
+}
+
 QString promptFailedMessage() {
     return QStringLiteral("プロンプト画面を開けませんでした");
 }

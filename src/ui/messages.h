@@ -60,6 +60,12 @@ QString terminalNoFolderMessage(const QString& folder);
 QString terminalNotFoundMessage();
 QString terminalFailedMessage(const QString& program);
 QString promptFailedMessage();
+// A program started for a page, the help or the terminal that ended at once, with a non-zero
+// status or by a signal (signalled: status is the signal's number): for the address, the help
+// file, or the terminal program.
+QString browserEndedMessage(const QString& url, const QString& program, bool signalled, int status);
+QString helpEndedMessage(const QString& file, const QString& program, bool signalled, int status);
+QString terminalEndedMessage(const QString& program, bool signalled, int status);
 
 // A print or preview that could not go on.
 QString printFailedMessage(PrintFault fault);
