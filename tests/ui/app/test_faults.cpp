@@ -17,9 +17,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace ruvex;
@@ -417,6 +420,22 @@ TEST_F(Faults, WhatIsNoRegularFileIsToldAsSuch) {
               "通常のファイルではありません (フォルダ、デバイスまたはパイプ): " + fifo);
     EXPECT_EQ(textOf(objectWindow()), "text") << "nothing opened over the text";
     EXPECT_NE(objectWindow()->path(), fifo);
+    // A device and a socket neither.
+    const QString socketPath = file("socket");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(socketPath);
+    ASSERT_LT(name.size(), qsizetype(sizeof address.sun_path));
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    for (const QString& other : {QStringLiteral("/dev/null"), socketPath}) {
+        objectWindow()->openPath(other);
+        EXPECT_EQ(objectWindow()->reported(),
+                  "通常のファイルではありません (フォルダ、デバイスまたはパイプ): " + other);
+        EXPECT_EQ(textOf(objectWindow()), "text") << other.toStdString();
+    }
+    ::close(sock);
     objectWindow()->saveAs(fifo);
     EXPECT_EQ(objectWindow()->reported(),
               "保存できませんでした: " + fifo + " (通常のファイルではありません)");
