@@ -418,8 +418,11 @@ SaveOutcome TextDocument::save(const QString& name, bool overwrite) {
         }
     }
     // What another program wrote and the user chose to write over is kept, as a replaced text is.
-    if (change == DiskChange::Changed || (change == DiskChange::None && state_.diskUnread))
-        emit diskReplacing(diskText());
+    if (change == DiskChange::Changed || (change == DiskChange::None && state_.diskUnread)) {
+        const QByteArray theirs = diskText();
+        if (theirs != text) // the same text (a change of its mode only) loses nothing
+            emit diskReplacing(theirs);
+    }
     if (!textFileWrite(name, encoded ? QByteArrayView(*encoded) : text, &out.failure,
                        WriteMode::Safe)) {
         out.fault = SaveFault::Write;

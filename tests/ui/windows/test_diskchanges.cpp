@@ -174,6 +174,20 @@ TEST_F(DiskChanges, AChangeThatKeepsSizeAndTimeIsSeenAndKeptWhenWrittenOver) {
     }
 }
 
+// Another program wrote the very text the window holds: a Save over it keeps no copy.
+TEST_F(DiskChanges, ASaveOverTheSameTextKeepsNoCopy) {
+    w->saveFile();
+    w->editor()->append(QStringLiteral("more\n"));
+    w->saveFile();
+    rewriteKeepingTime("one\nmine\nmore\n"); // the same bytes again
+    w->document()->checkDisk();
+    ASSERT_TRUE(barShown());
+    choose("diskOverwriteAction");
+    EXPECT_EQ(readBytes(path), "one\nmine\nmore\n");
+    EXPECT_TRUE(replacedTexts().isEmpty());
+    EXPECT_EQ(w->reported(), "");
+}
+
 // A reload of a file that a pipe took the place of would wait for a writer, or show nothing:
 // it is refused, the text stays, and so does the choice.
 TEST_F(DiskChanges, AReloadOfWhatIsNoLongerAFileIsRefused) {
