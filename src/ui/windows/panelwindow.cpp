@@ -337,6 +337,7 @@ void PanelWindow::buildDiskBar() {
     connect(ignore, &QAction::triggered, this, [this] {
         document_->acceptDisk();
         diskBar_->hide();
+        clearReport(); // the choice asked for is made
     });
     addToolBar(Qt::TopToolBarArea, diskBar_);
     diskBar_->hide();

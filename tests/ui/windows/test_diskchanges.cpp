@@ -150,6 +150,7 @@ TEST_F(DiskChanges, AChangeThatKeepsSizeAndTimeIsSeenAndKeptWhenWrittenOver) {
         choose(choice);
         if (std::string(choice) == "diskIgnoreAction") {
             EXPECT_EQ(readBytes(path), "ONE\nMINE\n");
+            EXPECT_EQ(w->reported(), "") << "the choice asked for is made";
             w->saveFile();
         }
         EXPECT_EQ(readBytes(path), "one\nmine\nmore\n");
