@@ -23,6 +23,7 @@ struct Failure {
     QString reason; // the system's own words, when it gave any
     qint64 limit = 0;
     int line = 0; // from 1
+    int code = 0; // the system's error number (errno), when it gave one
 
     explicit operator bool() const { return kind != Kind::None; }
 };
@@ -32,6 +33,13 @@ inline void failureSet(Failure* out, Failure::Kind kind, const QString& path,
                        const QString& reason = QString()) {
     if (out)
         *out = Failure{kind, path, reason, 0};
+}
+
+// The same for a failure the system gave an error number for: the number goes with it, so the
+// windows can put it into their own words; reason keeps the system's own for the logs.
+inline void failureSetCode(Failure* out, Failure::Kind kind, const QString& path, int code) {
+    if (out)
+        *out = Failure{kind, path, qt_error_string(code), 0, 0, code};
 }
 
 } // namespace ruvex

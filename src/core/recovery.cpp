@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 namespace ruvex {
 namespace {
@@ -128,7 +129,10 @@ bool keptTextRemove(const QString& file, Failure* failure) {
     if (!f.exists() && !QFileInfo(file).isSymLink())
         return true;
     if (!f.remove()) {
+        const int code = errno;
         failureSet(failure, Failure::Kind::Write, file, f.errorString());
+        if (failure)
+            failure->code = code;
         return false;
     }
     return true;

@@ -24,6 +24,7 @@ private:
     QFile file_;
     qint64 size_ = 0;
     bool ok_;
+    int error_ = 0; // errno of the first step that failed
 };
 
 // What a safe write waits for before it returns: the new content on disk, or only the new file

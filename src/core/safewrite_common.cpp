@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
 
 namespace ruvex {
 
@@ -48,10 +49,15 @@ QStringList folderTemporaries(const QString& folder) {
 PlainFileWriter::PlainFileWriter(const QString& path) : file_(path) {
     ok_ = file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered) ||
           file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    if (!ok_)
+        error_ = errno; // QFile keeps the system's number only in its words
 }
 
 bool PlainFileWriter::write(QByteArrayView bytes) {
-    ok_ = ok_ && file_.write(bytes.data(), bytes.size()) == bytes.size();
+    if (ok_ && file_.write(bytes.data(), bytes.size()) != bytes.size()) {
+        ok_ = false;
+        error_ = errno;
+    }
     if (ok_)
         size_ += bytes.size();
     return ok_;
@@ -60,11 +66,19 @@ bool PlainFileWriter::write(QByteArrayView bytes) {
 bool PlainFileWriter::finish(Failure* failure) {
     // A file that was no longer needs no cut, which would journal its times once more.
     bool ok = ok_ && (file_.size() == size_ || file_.resize(size_));
+    if (ok_ && !ok)
+        error_ = errno;
     const QString reason = file_.errorString();
     file_.close();
-    ok = ok && file_.error() == QFileDevice::NoError;
-    if (!ok)
+    if (ok && file_.error() != QFileDevice::NoError) {
+        ok = false;
+        error_ = errno;
+    }
+    if (!ok) {
         failureSet(failure, Failure::Kind::Write, file_.fileName(), reason);
+        if (failure)
+            failure->code = error_;
+    }
     return ok;
 }
 

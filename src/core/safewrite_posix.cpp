@@ -103,7 +103,7 @@ mode_t currentUmask() {
 }
 
 void fail(Failure* failure, const QString& path, int err) {
-    failureSet(failure, Failure::Kind::Write, path, qt_error_string(err));
+    failureSetCode(failure, Failure::Kind::Write, path, err);
 }
 
 // ".<base>.ruvex-XXXXXX" (as mkstemp names it) in the folder dirFd, made 0600; its name in

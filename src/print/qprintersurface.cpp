@@ -1,6 +1,7 @@
 #include "print/qprintersurface.h"
 
 #include "print/paginator.h"
+#include "print/pdftext.h"
 
 #include <QGlyphRun>
 #include <QPrinter>
@@ -186,6 +187,10 @@ void QPrinterSurface::endDoc() {
     ended_ = true;
     if (!painter_.end() || printer_.printerState() == QPrinter::Error)
         throw PrintError(PrintFault::Finish);
+    // The text layer of a PDF file names the text's own characters, not radicals that share
+    // their glyphs. A file that cannot be mended is still the whole print.
+    if (printer_.outputFormat() == QPrinter::PdfFormat && !printer_.outputFileName().isEmpty())
+        pdfFileTextNamesMend(printer_.outputFileName(), radicals_);
 }
 
 QPrinterSurface::Metrics& QPrinterSurface::metrics() const {
@@ -229,6 +234,9 @@ double QPrinterSurface::pixelsPerMm() const {
 }
 
 void QPrinterSurface::draw(const QPointF& at, const QString& text) {
+    for (const QChar c : text)
+        if (isRadicalForm(c.unicode()))
+            radicals_.insert(c.unicode());
     paint(at, text);
     if (replayCopies_)
         drawn_.push_back({page_ - 1, font_, points_, at, text});

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointF>
 #include <QRawFont>
+#include <QSet>
 #include <map>
 #include <memory>
 #include <vector>
@@ -94,6 +95,7 @@ private:
     bool ended_ = false;
     bool replayCopies_ = false;
     std::vector<Drawn> drawn_;
+    QSet<char16_t> radicals_; // printed as themselves: their names stay in a PDF's text layer
     QList<quint32> glyphs_;
     QList<QPointF> positions_;
     // By point size: the header and the body sizes alternate on every page.

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace ruvex {
 
@@ -109,7 +110,10 @@ std::optional<QString> settingsFileText(const QString& path, Failure* failure) {
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
+        const int code = errno;
         failureSet(failure, Failure::Kind::Read, path, file.errorString());
+        if (failure)
+            failure->code = code;
         return std::nullopt;
     }
     // In pieces: reading with the limit as one size would allocate all of it for a tiny file.
@@ -124,7 +128,10 @@ std::optional<QString> settingsFileText(const QString& path, Failure* failure) {
         bytes.append(piece, static_cast<qsizetype>(got));
     }
     if (got < 0 || file.error() != QFileDevice::NoError) {
+        const int code = errno;
         failureSet(failure, Failure::Kind::Read, path, file.errorString());
+        if (failure)
+            failure->code = code;
         return std::nullopt;
     }
     if (bytes.size() > SettingsFileLimit) {

@@ -3,13 +3,20 @@
 #include "core/common.h"
 
 #include <QFileInfo>
+#include <cerrno>
 
 namespace ruvex {
 
 namespace {
 
-// The words for a failure the system gave none for.
+// The words for a failure: the system's reasons that files meet in Japanese, any other in the
+// system's own words.
 QString reasonOf(const Failure& failure) {
+    if (failure.code != 0) {
+        const QString reason = systemReasonText(failure.code);
+        if (!reason.isEmpty())
+            return reason;
+    }
     if (!failure.reason.isEmpty())
         return failure.reason;
     if (failure.kind == Failure::Kind::NotKept)
@@ -20,6 +27,70 @@ QString reasonOf(const Failure& failure) {
 }
 
 } // namespace
+
+QString systemReasonText(int code) {
+    switch (code) {
+    case ENOENT:
+        return QStringLiteral("ファイルまたはフォルダがありません");
+    case EACCES:
+        return QStringLiteral("アクセスが許可されていません");
+    case EPERM:
+        return QStringLiteral("この操作は許可されていません");
+    case EISDIR:
+        return QStringLiteral("フォルダです");
+    case ENOTDIR:
+        return QStringLiteral("パスの途中にフォルダでないものがあります");
+    case ENOSPC:
+        return QStringLiteral("ディスクの空き容量が足りません");
+    case EDQUOT:
+        return QStringLiteral("ディスクの使用量の上限 (クォータ) を超えます");
+    case EROFS:
+        return QStringLiteral("読み取り専用のファイルシステムです");
+    case EEXIST:
+        return QStringLiteral("同じ名前のものがすでにあります");
+    case ELOOP:
+        return QStringLiteral("シンボリックリンクが循環しているか、多すぎます");
+    case EMFILE:
+        return QStringLiteral("このプログラムが開いているファイルが多すぎます");
+    case ENFILE:
+        return QStringLiteral("システム全体で開いているファイルが多すぎます");
+    case EIO:
+        return QStringLiteral("入出力エラーが起きました (ディスクまたは接続を確かめてください)");
+    case ETXTBSY:
+        return QStringLiteral("実行中のプログラムのファイルです");
+    case EFBIG:
+        return QStringLiteral("ファイルが大きすぎます");
+    case ENAMETOOLONG:
+        return QStringLiteral("ファイル名が長すぎます");
+    case EBUSY:
+        return QStringLiteral("使用中です");
+    case EXDEV:
+        return QStringLiteral("別のファイルシステムにまたがっています");
+    case ENOMEM:
+        return QStringLiteral("メモリが足りません");
+    case EINVAL:
+        return QStringLiteral("このファイルシステムでは使えない名前または操作です");
+    case EAGAIN:
+        return QStringLiteral("一時的に使えません (もう一度試してください)");
+    case ENXIO:
+    case ENODEV:
+        return QStringLiteral("デバイスがありません");
+    case ESTALE:
+        return QStringLiteral("ネットワーク上のファイルへの参照が古くなっています");
+    case EMLINK:
+        return QStringLiteral("リンクが多すぎます");
+    case ENOTEMPTY:
+        return QStringLiteral("フォルダが空ではありません");
+    case EINTR:
+        return QStringLiteral("中断されました");
+    case ETIMEDOUT:
+        return QStringLiteral("時間切れになりました");
+    case EOVERFLOW:
+        return QStringLiteral("ファイルが大きすぎて扱えません");
+    default:
+        return QString();
+    }
+}
 
 QString failureMessage(const QString& what, const Failure& failure) {
     QString text = what + QStringLiteral(": ") + failure.path;
@@ -253,6 +324,12 @@ QString changedOnDiskSaveMessage(const QString& path) {
         .arg(QFileInfo(path).fileName());
 }
 
+QString theirsKeptMessage(const QString& path, const QString& file) {
+    return QStringLiteral("他のプログラムが書いた %1 の内容を保管しました (次回の起動で 元に戻す "
+                          "(Ctrl+Z) で表示できます): %2")
+        .arg(QFileInfo(path).fileName(), file);
+}
+
 QString partialSaveRefusedMessage() {
     return QStringLiteral("読み込みを途中で止めたテキストは保存できません");
 }
@@ -328,6 +405,44 @@ QString terminalNotFoundMessage() {
 
 QString terminalFailedMessage(const QString& program) {
     return QStringLiteral("端末を開けませんでした: %1").arg(program);
+}
+
+namespace {
+
+// "xdg-open: 開くプログラムがありません (終了状態 3)", "konsole がシグナル 11 で終わりました".
+QString launchEndText(const QString& program, bool signalled, int status) {
+    const QString name = QFileInfo(program).fileName();
+    if (signalled)
+        return QStringLiteral("%1 が起動直後にシグナル %2 で終わりました").arg(name).arg(status);
+    if (name == QLatin1String("xdg-open")) {
+        // The opener's own statuses.
+        const char* const meaning[] = {nullptr, "引数が正しくありません", "ファイルがありません",
+                                       "開くプログラム (ブラウザなど) がありません",
+                                       "開くプログラムが失敗しました"};
+        if (status >= 1 && status <= 4)
+            return QStringLiteral("%1: %2 (終了状態 %3)")
+                .arg(name, QString::fromUtf8(meaning[status]))
+                .arg(status);
+    }
+    return QStringLiteral("%1 が起動直後に終了状態 %2 で終わりました").arg(name).arg(status);
+}
+
+} // namespace
+
+QString browserEndedMessage(const QString& url, const QString& program, bool signalled,
+                            int status) {
+    return QStringLiteral("ブラウザを開けませんでした: %1 (%2)")
+        .arg(url, launchEndText(program, signalled, status));
+}
+
+QString helpEndedMessage(const QString& file, const QString& program, bool signalled, int status) {
+    return QStringLiteral("ヘルプを開けませんでした: %1 (%2)")
+        .arg(file, launchEndText(program, signalled, status));
+}
+
+QString terminalEndedMessage(const QString& program, bool signalled, int status) {
+    return QStringLiteral("端末を開けませんでした: %1")
+        .arg(launchEndText(program, signalled, status));
 }
 
 QString promptFailedMessage() {

@@ -12,6 +12,9 @@ namespace ruvex {
 
 // "<what>: <path> (<reason>)", the one form a failed file step is told in.
 QString failureMessage(const QString& what, const Failure& failure);
+// The system's reason for a failure (its errno) in Japanese; empty for one it has no words for
+// (the system's own words are told then).
+QString systemReasonText(int code);
 
 // "Shift_JIS", "UTF-8 (BOM)", ...
 QString codingName(TextCoding coding);
@@ -30,6 +33,8 @@ QString partialSaveRefusedMessage();
 // Another program changed or deleted the window's file; and a Save that did not write over it.
 QString diskChangeMessage(const QString& path, DiskChange change);
 QString changedOnDiskSaveMessage(const QString& path);
+// A Save wrote over what another program had written to the file: that text is kept in file.
+QString theirsKeptMessage(const QString& path, const QString& file);
 // A stop that could not keep the unsaved texts: the panel goes on, unless stopped again within
 // the seconds; and the texts that a stop then lost (the windows' captions).
 QString stopRefusedMessage(int seconds);
@@ -55,6 +60,12 @@ QString terminalNoFolderMessage(const QString& folder);
 QString terminalNotFoundMessage();
 QString terminalFailedMessage(const QString& program);
 QString promptFailedMessage();
+// A program started for a page, the help or the terminal that ended at once, with a non-zero
+// status or by a signal (signalled: status is the signal's number): for the address, the help
+// file, or the terminal program.
+QString browserEndedMessage(const QString& url, const QString& program, bool signalled, int status);
+QString helpEndedMessage(const QString& file, const QString& program, bool signalled, int status);
+QString terminalEndedMessage(const QString& program, bool signalled, int status);
 
 // A print or preview that could not go on.
 QString printFailedMessage(PrintFault fault);

@@ -33,12 +33,11 @@ inline int pdfPages(const QString& pdf) {
     return -1;
 }
 
-// The text of one page; compatibility forms (the extractor may name a CJK ideograph by its
-// radical) folded so that it compares with what was printed.
+// The text of one page, as a reader copies or searches it.
 inline QString pdfPageText(const QString& pdf, int page) {
     const QString n = QString::number(page);
     const auto text = runTool("pdftotext", {"-layout", "-f", n, "-l", n, pdf, "-"});
-    return text ? text->normalized(QString::NormalizationForm_KC) : QString();
+    return text ? *text : QString();
 }
 
 } // namespace ruvex::test

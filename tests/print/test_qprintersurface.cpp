@@ -122,6 +122,35 @@ TEST_F(SurfaceTest, PainterBeginsOnTheFirstDrawing) {
     EXPECT_EQ(pdfPages(pdf), 2);
 }
 
+// A PDF's text layer gives the printed characters back, also in the CJK fonts that share the
+// Kangxi radicals' glyphs with the ideographs (行, not ⾏ U+2F8F); a radical printed as itself
+// stays one.
+TEST_F(SurfaceTest, PdfTextIsTheTextsOwnCharacters) {
+    const struct {
+        QString text;
+        QString found;
+    } texts[] = {
+        {"行日本語 一人力 abc", "行日本語 一人力 abc"},
+        {"部首 ⾏", "部首 ⾏"},
+    };
+    for (const QString font :
+         {"Noto Sans Mono CJK JP", "Noto Sans CJK JP", "Noto Serif CJK JP", "IPAMincho"}) {
+        for (const auto& t : texts) {
+            SCOPED_TRACE((font + " " + t.text).toStdString());
+            QFile::remove(pdf);
+            {
+                auto p = pdfPrinter(pdf);
+                QPrinterSurface s(*p);
+                s.setFontName(font);
+                s.setFontSize(10);
+                s.printLine(t.text + "\r\n");
+                s.endDoc();
+            }
+            EXPECT_EQ(pdfPageText(pdf, 1).trimmed(), t.found);
+        }
+    }
+}
+
 // A failure between the pages leaves a PDF that is closed after its last drawn page.
 TEST_F(SurfaceTest, DestroyedBeforeTheEndClosesWhatWasDrawn) {
     {

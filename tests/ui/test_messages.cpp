@@ -1,7 +1,13 @@
+#include "core/safewrite.h"
 #include "support/testutil.h"
 #include "ui/messages.h"
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace ruvex {
 namespace {
@@ -24,6 +30,53 @@ TEST(Messages, EachFailureToldWhole) {
         EXPECT_EQ(runMessage(cases[i]), QString::fromUtf8(want[i]));
     EXPECT_EQ(failureMessage("開けませんでした", Failure{Kind::Read, "/a b", "", 0}),
               "開けませんでした: /a b");
+}
+
+// The system's reasons that files meet are told in Japanese, from the failure's number, whatever
+// the system's own words (English, or the locale's, where they are translated at all).
+TEST(Messages, SystemReasonsInJapanese) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("file");
+    test::writeBytes(file, "x");
+    ASSERT_EQ(::symlink("loop", QFile::encodeName(dir.filePath("loop")).constData()), 0);
+    const struct {
+        QString path;
+        const char* reason;
+    } saves[] = {
+        {dir.path(), "フォルダです"},
+        {dir.filePath("missing/a.txt"), "ファイルまたはフォルダがありません"},
+        {file + "/a.txt", "パスの途中にフォルダでないものがあります"},
+        {dir.filePath(QString(300, u'n')), "ファイル名が長すぎます"},
+        {dir.filePath("loop"), "シンボリックリンクが循環しているか、多すぎます"},
+    };
+    for (const auto& c : saves) {
+        Failure failure;
+        ASSERT_FALSE(fileWriteSafe(c.path, "text", &failure)) << c.path;
+        EXPECT_EQ(saveFailedMessage(failure),
+                  "保存できませんでした: " + c.path + " (" + QString::fromUtf8(c.reason) + ")");
+    }
+    FileState state = FileState::NoPath;
+    Failure failure;
+    textFileRead(dir.filePath("loop"), &state, &failure);
+    EXPECT_EQ(state, FileState::Failed) << "a loop of links is no missing file";
+    EXPECT_EQ(openFailedMessage(failure), "開けませんでした: " + dir.filePath("loop") +
+                                              " (シンボリックリンクが循環しているか、多すぎます)");
+
+    for (const int code :
+         {ENOENT, EACCES, EPERM,  EISDIR, ENOTDIR, ENOSPC, EDQUOT,       EROFS,    EEXIST,
+          ELOOP,  EMFILE, ENFILE, EIO,    ETXTBSY, EFBIG,  ENAMETOOLONG, EBUSY,    EXDEV,
+          ENOMEM, EINVAL, EAGAIN, ENXIO,  ENODEV,  ESTALE, EMLINK,       ENOTEMPTY}) {
+        const QString words = systemReasonText(code);
+        EXPECT_FALSE(words.isEmpty()) << code;
+        EXPECT_FALSE(words.contains(QRegularExpression("[A-Za-z]{3}"))) << code;
+        EXPECT_EQ(failureMessage("保存できませんでした",
+                                 Failure{Kind::Write, "/f", qt_error_string(code), 0, 0, code}),
+                  "保存できませんでした: /f (" + words + ")");
+    }
+    // A number without words of ours is told in the system's.
+    EXPECT_EQ(failureMessage("x", Failure{Kind::Write, "/f", "Exotic", 0, 0, EHWPOISON}),
+              "x: /f (Exotic)");
 }
 
 TEST(Messages, SettingsFilesToldWithWhatIsUsedInstead) {

@@ -22,6 +22,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
@@ -124,7 +125,8 @@ protected:
     std::function<void()> onQuit; // runs where the program would end
     QStringList helpCalls;
     bool helpWorks = true;
-    bool realDialogs = false; // the Qt dialogs instead of scripted ones
+    bool helpEndsAtOnce = false; // the help starts, and its viewer fails soon after
+    bool realDialogs = false;    // the Qt dialogs instead of scripted ones
     // The run's wait; empty: one without a user interface.
     std::function<std::unique_ptr<BatchWaiter>(QWidget*)> waiterFactory;
     QString progName = "prog";    // the program folder, in the fixture's folder unless absolute
@@ -153,10 +155,14 @@ protected:
         options.waiterFactory = waiterFactory ? waiterFactory : [](QWidget*) {
             return std::unique_ptr<BatchWaiter>(std::make_unique<PlainBatchWaiter>());
         };
-        options.helpOpen = [this](const QString& appDir, QString* error) {
+        options.helpOpen = [this](const QString& appDir, QString* error,
+                                  const std::function<void(const QString&)>& failedLater) {
             helpCalls << appDir;
             if (!helpWorks && error)
                 *error = "no help here";
+            // A viewer that starts, then ends at once.
+            if (helpWorks && helpEndsAtOnce)
+                QTimer::singleShot(0, [failedLater] { failedLater("help viewer ended"); });
             return helpWorks;
         };
         options.quit = [this] {

@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <iostream>
 
 namespace ruvex {
@@ -41,8 +42,9 @@ Application::Application(Common& common, ApplicationOptions options)
             return std::make_unique<RunWaitIndicator>(parent);
         };
     if (!options_.helpOpen)
-        options_.helpOpen = [](const QString& appDir, QString* error) {
-            return helpOpen(appDir, error);
+        options_.helpOpen = [](const QString& appDir, QString* error,
+                               const std::function<void(const QString&)>& failedLater) {
+            return helpOpen(appDir, error, failedLater);
         };
     if (!options_.quit)
         options_.quit = [] { QCoreApplication::exit(0); };
@@ -258,10 +260,31 @@ TextKeeper* Application::textKeeper() const {
 
 void Application::help(PanelWindow* window) {
     QString error;
-    if (!options_.helpOpen(session_->shareDir(), &error))
-        window->report(error.isEmpty() ? helpFailedMessage() : error);
-    else
-        window->clearReport();
+    const QPointer<PanelWindow> asked(window);
+    const bool opened =
+        options_.helpOpen(session_->shareDir(), &error, [this, asked](const QString& message) {
+            if (asked && !stopped_)
+                helpFailed(asked, message);
+        });
+    if (!opened) {
+        helpFailed(window, error.isEmpty() ? helpFailedMessage() : error);
+        return;
+    }
+    // The help's failure is no window's own: once it opens, no window goes on telling it.
+    window->clearReport();
+    for (PanelWindow* w : {static_cast<PanelWindow*>(scriptWindow_.get()),
+                           static_cast<PanelWindow*>(objectWindow_.get()),
+                           static_cast<PanelWindow*>(resultWindow_.get())}) {
+        const auto told = helpFailures_.find(w);
+        if (told != helpFailures_.end() && w->reported() == told->second)
+            w->clearReport();
+    }
+    helpFailures_.clear();
+}
+
+void Application::helpFailed(PanelWindow* window, const QString& message) {
+    window->report(message);
+    helpFailures_[window] = message;
 }
 
 void Application::scriptRun() {

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <map>
 #include <memory>
 
 class QWidget;
@@ -38,8 +39,11 @@ struct ApplicationOptions {
     std::function<std::unique_ptr<DialogObject>()> dialogFactory;
     // The wait for a run's batch process. Default: the run wait indicator.
     std::function<std::unique_ptr<BatchWaiter>(QWidget* parent)> waiterFactory;
-    // The help command and F1, with the folder that holds help/. Default: helpOpen.
-    std::function<bool(const QString& shareDir, QString* error)> helpOpen;
+    // The help command and F1, with the folder that holds help/; failedLater tells a viewer
+    // that started but failed. Default: helpOpen.
+    std::function<bool(const QString& shareDir, QString* error,
+                       const std::function<void(const QString&)>& failedLater)>
+        helpOpen;
     // The end of the program after the stop sequence. Default: QCoreApplication::exit(0).
     std::function<void()> quit;
     // The program's folder. Default: programFoldersChoose for this executable.
@@ -103,6 +107,8 @@ private:
     void addRunKey(PanelWindow* window);
     void addMarkKeys(PanelWindow* window);
     void help(PanelWindow* window);
+    // A help failure told in the window; one that shows there still goes once the help opens.
+    void helpFailed(PanelWindow* window, const QString& message);
     // The stop sequence once nothing runs.
     void finishStop();
 
@@ -115,6 +121,8 @@ private:
     std::unique_ptr<StopSignals> stopSignals_;
     std::unique_ptr<RunController> runs_;
     PanelSettings panelSettings_;
+    // The help's failure each window shows, until the help opens from any window.
+    std::map<const PanelWindow*, QString> helpFailures_;
     // A second stop this soon after one that could not keep a text ends the panel anyway.
     static constexpr int ForceStopMs = 5000;
     QElapsedTimer unkeptStop_;

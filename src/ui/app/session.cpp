@@ -135,7 +135,7 @@ void Session::loadTexts(const Workspace& ws, const PanelWindows& windows, QStrin
     const LoadOutcome script = windows.script->document()->load(scriptFile);
     if (!script.loaded)
         windows.script->document()->setPath(scriptFile);
-    if (script.failure)
+    if (script.failure && !script.notRegular)
         messages << scriptReadFailedMessage(script.failure);
     else if (script.state == FileState::NotFound)
         messages << missingMessage(scriptFile, script, scriptFile == ws.scriptPath);
@@ -144,7 +144,7 @@ void Session::loadTexts(const Workspace& ws, const PanelWindows& windows, QStrin
     const LoadOutcome object = windows.object->document()->load(objectFile);
     if (!object.loaded)
         windows.object->document()->setPath(objectFile);
-    if (object.failure)
+    if (object.failure && !object.notRegular)
         windows.object->report(objectReadFailedMessage(object.failure));
     else if (object.state == FileState::NotFound)
         windows.object->report(missingMessage(objectFile, object, objectFile == ws.objectPath));

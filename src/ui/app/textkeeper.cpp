@@ -56,6 +56,8 @@ void TextKeeper::watch(PanelWindow* window, const QString& fileName, bool readsI
                 r.undone = true;
         dropShown(w, false);
     });
+    connect(document, &TextDocument::diskReplacing, this,
+            [this, index](const QByteArray& theirs) { keepTheirs(watched_[index], theirs); });
     connect(document, &TextDocument::stepRedone, this, [this, index](int step) {
         for (Replaced& r : watched_[index].replaced)
             if (r.step == step)
@@ -135,10 +137,7 @@ void TextKeeper::keepReplaced(Watched& w, int step) {
     if (ended_ || restoring_)
         return;
     const TextDocument* document = w.window->document();
-    const QDir folder(folder_);
-    QString file;
-    for (int n = 1; file.isEmpty() || QFileInfo::exists(file); ++n)
-        file = folder.filePath(replacedPattern(w).arg(n));
+    const QString file = replacedFile(w);
     const KeptText kept{document->path(), document->isPartial(), document->bytes().toByteArray()};
     Failure failure;
     if (!keptTextWrite(file, kept, &failure)) {
@@ -146,6 +145,28 @@ void TextKeeper::keepReplaced(Watched& w, int step) {
         return;
     }
     w.replaced.push_back({step, file, false});
+}
+
+QString TextKeeper::replacedFile(const Watched& w) const {
+    const QDir folder(folder_);
+    QString file;
+    for (int n = 1; file.isEmpty() || QFileInfo::exists(file) || QFileInfo(file).isSymLink(); ++n)
+        file = folder.filePath(replacedPattern(w).arg(n));
+    return file;
+}
+
+void TextKeeper::keepTheirs(Watched& w, const QByteArray& theirs) {
+    if (ended_)
+        return;
+    // No step of this program's history shows it: it stays until the next start puts it under
+    // the window's text, where Undo finds it.
+    const QString file = replacedFile(w);
+    Failure failure;
+    if (!keptTextWrite(file, KeptText{w.window->document()->path(), false, theirs}, &failure)) {
+        w.window->addReport(keepFailedMessage(failure));
+        return;
+    }
+    w.window->addReport(theirsKeptMessage(w.window->document()->path(), file));
 }
 
 void TextKeeper::dropShown(Watched& w, bool all) {

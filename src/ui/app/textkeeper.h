@@ -68,6 +68,10 @@ private:
     bool remove(Watched& w, QString* message);
     void restore(Watched& w);
     void keepReplaced(Watched& w, int step);
+    // What another program wrote to the window's file, about to be written over by a Save.
+    void keepTheirs(Watched& w, const QByteArray& theirs);
+    // A name for one more replaced text.
+    QString replacedFile(const Watched& w) const;
     // Drops the copies of texts that show again and that no Redo can hide.
     void dropShown(Watched& w, bool all);
     void restoreReplaced(Watched& w);

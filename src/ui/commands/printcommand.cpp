@@ -5,6 +5,7 @@
 #include "ui/commands/dialogobject.h"
 #include "ui/messages.h"
 
+#include <QPaintEngine>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <exception>
@@ -62,20 +63,23 @@ QString previewCommand(DialogObject& dialog, QWidget* parent, const QString& tit
     preview.setObjectName(QStringLiteral("printPreview"));
     QString message;
     // Called for the preview and again for Print: the very pages printCommand would print.
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&](QPrinter* target) {
-                         try {
-                             QPrinterSurface surface(*target);
-                             textPrint(surface, title, text,
-                                       static_cast<qint16>(qBound(1, target->copyCount(), 9999)),
-                                       fontName, fontSize);
-                             message.clear();
-                         } catch (const PrintError& e) {
-                             message = printFailedMessage(e.fault());
-                         } catch (const std::exception& e) {
-                             message = printFailedMessage(QString::fromLocal8Bit(e.what()));
-                         }
-                     });
+    QObject::connect(
+        &preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* target) {
+            // The preview shows the document's pages once, whatever copies the
+            // last print asked the printer for; its Print makes those copies.
+            const QPaintEngine* engine = target->paintEngine();
+            const bool shown = engine && engine->type() == QPaintEngine::Picture;
+            const int copies = shown ? 1 : qBound(1, target->copyCount(), 9999);
+            try {
+                QPrinterSurface surface(*target);
+                textPrint(surface, title, text, static_cast<qint16>(copies), fontName, fontSize);
+                message.clear();
+            } catch (const PrintError& e) {
+                message = printFailedMessage(e.fault());
+            } catch (const std::exception& e) {
+                message = printFailedMessage(QString::fromLocal8Bit(e.what()));
+            }
+        });
     preview.exec();
     return message;
 }

@@ -1,5 +1,6 @@
 #include "ui/commands/webcommands.h"
 
+#include "ui/commands/launchwatch.h"
 #include "ui/messages.h"
 
 #include <QAction>
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
@@ -50,8 +50,25 @@ std::optional<QUrl> browsableUrl(const QString& address) {
     return std::nullopt;
 }
 
-bool openLocalFile(const QString& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+// Hands the address to the desktop: through xdg-open, whose end is watched (it ends non-zero
+// when no browser or viewer takes the address), where it is on the PATH; else through Qt's
+// desktop services, which say only whether they started something.
+bool desktopOpen(const QUrl& url,
+                 const std::function<void(const QString& program, const LaunchEnd& end)>& failed) {
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(url);
+    const QString target = url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
+    return programLaunch(opener, {target}, QString(), [opener, failed](const LaunchEnd& end) {
+        if (end.failed() && failed)
+            failed(opener, end);
+    });
+}
+
+bool openLocalFile(
+    const QString& path,
+    const std::function<void(const QString& program, const LaunchEnd& end)>& failed) {
+    return desktopOpen(QUrl::fromLocalFile(path), failed);
 }
 
 } // namespace
@@ -95,28 +112,42 @@ void webMenuSet(QMenu* menu, const WebTable& webs, const std::function<void(int)
     }
 }
 
-bool webPageOpen(const QString& url, QString* error) {
+bool webPageOpen(const QString& url, QString* error, LaterFailure failedLater) {
     const std::optional<QUrl> target = browsableUrl(url);
     if (!target) {
         setError(error, addressRefusedMessage(url));
         return false;
     }
-    if (!QDesktopServices::openUrl(*target)) {
+    const auto failed = [url, failedLater](const QString& program, const LaunchEnd& end) {
+        if (failedLater)
+            failedLater(browserEndedMessage(url, program, end.signalled, end.status));
+    };
+    if (!desktopOpen(*target, failed)) {
         setError(error, browserFailedMessage(url));
         return false;
     }
     return true;
 }
 
-bool helpOpen(const QString& appDir, QString* error) {
+bool helpOpen(const QString& appDir, QString* error, LaterFailure failedLater) {
     const QString chm = appDir + QString::fromUtf8(HelpFileName);
     const QString html = appDir + QString::fromUtf8(HtmlHelpFileName);
+    const auto failedOn = [failedLater](const QString& file) {
+        return [file, failedLater](const QString& program, const LaunchEnd& end) {
+            if (failedLater)
+                failedLater(helpEndedMessage(file, program, end.signalled, end.status));
+        };
+    };
     // A compiled help file that the desktop cannot show still leaves the HTML help.
     const bool hasChm = QFileInfo(chm).isFile();
-    if (hasChm && openLocalFile(chm))
+    const auto chmFailed = [html, failedOn, chm](const QString& program, const LaunchEnd& end) {
+        if (!QFileInfo(html).isFile() || !openLocalFile(html, failedOn(html)))
+            failedOn(chm)(program, end);
+    };
+    if (hasChm && openLocalFile(chm, chmFailed))
         return true;
     if (QFileInfo(html).isFile()) {
-        if (openLocalFile(html))
+        if (openLocalFile(html, failedOn(html)))
             return true;
         setError(error, helpFailedMessage(html));
         return false;
@@ -161,7 +192,7 @@ std::optional<TerminalLaunch> terminalFind(const QString& folder) {
     return std::nullopt;
 }
 
-bool promptOpen(const QString& folder, QString* error) {
+bool promptOpen(const QString& folder, QString* error, LaterFailure failedLater) {
     if (!QFileInfo(folder).isDir()) {
         setError(error, terminalNoFolderMessage(folder));
         return false;
@@ -171,15 +202,13 @@ bool promptOpen(const QString& folder, QString* error) {
         setError(error, terminalNotFoundMessage());
         return false;
     }
-    QProcess process;
-    process.setProgram(terminal->program);
-    process.setArguments(terminal->arguments);
-    process.setWorkingDirectory(folder);
-    // The terminal brings its own window; it must not hold on to the panel's streams.
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    if (!process.startDetached()) {
+    const QString program = terminal->program;
+    const bool started = programLaunch(
+        program, terminal->arguments, folder, [program, failedLater](const LaunchEnd& end) {
+            if (end.failed() && failedLater)
+                failedLater(terminalEndedMessage(program, end.signalled, end.status));
+        });
+    if (!started) {
         setError(error, terminalFailedMessage(terminal->program));
         return false;
     }

@@ -20,12 +20,18 @@ extern const char* const HomePageUrl;
 // menu is replaced. Titles are shown as plain text ("&" is no access key).
 void webMenuSet(QMenu* menu, const WebTable& webs, const std::function<void(int)>& onClick);
 
+// Told later, from the event loop, when a program that started (the desktop's opener, a terminal)
+// ends within its first seconds with a non-zero status or by a signal: the message for it.
+using LaterFailure = std::function<void(const QString& message)>;
+
 // Opens the address in the user's default browser, which decides on the window (usually a new
 // tab); false and a message when it cannot. Only http, https and file addresses are handed on.
-bool webPageOpen(const QString& url, QString* error = nullptr);
+// The opener is xdg-open where it is on the PATH (watched), else Qt's desktop services.
+bool webPageOpen(const QString& url, QString* error = nullptr, LaterFailure failedLater = {});
 
-// Opens the help: "Ruvex.chm" in the program folder when it exists, else the shipped HTML help.
-bool helpOpen(const QString& appDir, QString* error = nullptr);
+// Opens the help: "Ruvex.chm" in the program folder when it exists, else the shipped HTML help
+// (also when the opener fails on the compiled help later).
+bool helpOpen(const QString& appDir, QString* error = nullptr, LaterFailure failedLater = {});
 
 // The terminal program that promptOpen starts for the folder, with its arguments;
 // none when no known terminal is on the PATH.
@@ -35,7 +41,7 @@ struct TerminalLaunch {
 };
 std::optional<TerminalLaunch> terminalFind(const QString& folder);
 
-// Opens a terminal in the folder, detached; never waits for it.
-bool promptOpen(const QString& folder, QString* error = nullptr);
+// Opens a terminal in the folder; never waits for it, and it outlives the panel.
+bool promptOpen(const QString& folder, QString* error = nullptr, LaterFailure failedLater = {});
 
 } // namespace ruvex

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QTimer>
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace ruvex {
@@ -126,9 +127,21 @@ void TextDocument::checkDisk() {
 }
 
 void TextDocument::acceptDisk() {
+    state_.diskUnread = state_.diskUnread || diskChange() == DiskChange::Changed;
     state_.disk = fileStampOf(state_.path);
+    state_.diskUnread = state_.diskUnread && state_.disk.exists;
     told_.reset();
     watchPath();
+}
+
+QByteArray TextDocument::diskText() const {
+    QByteArray file = textFileRead(state_.path);
+    if (needsConversion(state_.coding.encoding)) {
+        if (std::optional<QByteArray> text = fileDecode(file, state_.coding))
+            return *std::move(text);
+        return file; // kept as its bytes: nothing of it is lost
+    }
+    return file.sliced(bomLength(state_.coding, file));
 }
 
 void TextDocument::applyState(const DocumentState& state) {
@@ -154,9 +167,15 @@ LoadOutcome TextDocument::loadFrom(const QString& name, const QString& path,
     constexpr qsizetype FirstPiece = DetectPrefix;
     constexpr qsizetype Piece = 8 * 1024 * 1024;
     QByteArray piece;
-    const bool more = reader.next(&piece, FirstPiece);
     out.state = reader.state();
     out.notRegular = reader.notRegular();
+    if (reader.notRegular()) {
+        // A folder, a pipe, a socket or a device is no text: the text stays as it is.
+        out.failure = Failure{Failure::Kind::NotRegular, name, QString(), 0};
+        return out;
+    }
+    const bool more = reader.next(&piece, FirstPiece);
+    out.state = reader.state();
     if (reader.state() == FileState::Failed) {
         out.failure = reader.failure();
         return out;
@@ -220,12 +239,13 @@ LoadOutcome TextDocument::loadFrom(const QString& name, const QString& path,
     out.stopped = stopped && got < reader.size();
     if (reader.state() == FileState::Failed)
         out.failure = reader.failure();
-    loadEnded(name, path, reader.state(), out, history, token);
+    loadEnded(name, path, reader.state(), out, history, token, reader.stamp());
     return out;
 }
 
 void TextDocument::loadEnded(const QString& name, const QString& path, FileState read,
-                             LoadOutcome& out, TextArea::LoadHistory history, int token) {
+                             LoadOutcome& out, TextArea::LoadHistory history, int token,
+                             const FileStamp& stamp) {
     if (history == TextArea::LoadHistory::Fresh) {
         // The undo history starts afresh; tokens are never given twice.
         firstStep_ += static_cast<int>(steps_.size());
@@ -237,7 +257,9 @@ void TextDocument::loadEnded(const QString& name, const QString& path, FileState
     state_.partial = out.stopped || bool(out.failure);
     state_.unsaved = false;
     state_.placeholder = placeholderFor(read);
-    state_.disk = read == FileState::Opened && path == name ? fileStampOf(name) : FileStamp();
+    // As the file was when it was opened: a change while it was read is told afterwards.
+    state_.disk = read == FileState::Opened && path == name ? stamp : FileStamp();
+    state_.diskUnread = false;
     told_.reset();
     area_->endLoad();
     area_->setPlaceholder(state_.placeholder);
@@ -320,7 +342,8 @@ void TextDocument::endStream() {
     out.loaded = true;
     out.coding = TextCoding{Encoding::Utf8, false};
     out.stopped = true;
-    loadEnded(QString(), state_.path, FileState::Opened, out, TextArea::LoadHistory::Fresh, 0);
+    loadEnded(QString(), state_.path, FileState::Opened, out, TextArea::LoadHistory::Fresh, 0,
+              FileStamp());
     markUnsaved();
 }
 
@@ -349,10 +372,14 @@ LoadOutcome TextDocument::loadResult(const QString& workFile,
                 break;
             }
         }
-        if (stream_->error() != QFileDevice::NoError)
+        if (stream_->error() != QFileDevice::NoError) {
+            const int code = errno;
             failureSet(&out.failure, Failure::Kind::Read, workFile, stream_->errorString());
+            out.failure.code = code;
+        }
         stream_.reset();
-        loadEnded(workFile, state_.path, FileState::Opened, out, TextArea::LoadHistory::Fresh, 0);
+        loadEnded(workFile, state_.path, FileState::Opened, out, TextArea::LoadHistory::Fresh, 0,
+                  FileStamp());
         markUnsaved();
         return out;
     }
@@ -398,7 +425,8 @@ SaveOutcome TextDocument::save(const QString& name, bool overwrite) {
         return out;
     }
     // Unseen changes of another program are not written over without a word.
-    if (!overwrite && name == state_.path && diskChange() == DiskChange::Changed) {
+    const DiskChange change = name == state_.path ? diskChange() : DiskChange::None;
+    if (!overwrite && change == DiskChange::Changed) {
         out.fault = SaveFault::ChangedOnDisk;
         checkDisk();
         return out;
@@ -412,6 +440,12 @@ SaveOutcome TextDocument::save(const QString& name, bool overwrite) {
             return out;
         }
     }
+    // What another program wrote and the user chose to write over is kept, as a replaced text is.
+    if (change == DiskChange::Changed || (change == DiskChange::None && state_.diskUnread)) {
+        const QByteArray theirs = diskText();
+        if (theirs != text) // the same text (a change of its mode only) loses nothing
+            emit diskReplacing(theirs);
+    }
     if (!textFileWrite(name, encoded ? QByteArrayView(*encoded) : text, &out.failure,
                        WriteMode::Safe)) {
         out.fault = SaveFault::Write;
@@ -421,6 +455,7 @@ SaveOutcome TextDocument::save(const QString& name, bool overwrite) {
     state_.source = name;
     state_.unsaved = false;
     state_.disk = fileStampOf(name);
+    state_.diskUnread = false;
     told_.reset();
     area_->markSaved();
     emit stateChanged();
@@ -451,6 +486,7 @@ CodingOutcome TextDocument::chooseCoding(Encoding encoding, bool bom) {
 void TextDocument::setPath(const QString& name) {
     state_.path = name;
     state_.disk = FileStamp(); // not read from it: nothing to tell it apart from
+    state_.diskUnread = false;
     emit stateChanged();
 }
 

@@ -25,8 +25,10 @@ struct LoadOutcome {
     Failure failure;      // the file could not be read; the text area is as it was
     TextCoding coding;    // the text's encoding, the one Save writes
     CodingFallback fallback = CodingFallback::None; // why the text shows the file's bytes
-    TextCoding tried;        // for NotExact: the encoding that did not give the bytes back
-    bool notRegular = false; // NotFound: a folder, a device or a pipe has the name
+    TextCoding tried; // for NotExact: the encoding that did not give the bytes back
+    // NotFound: a folder, a device, a socket or a pipe has the name; nothing was loaded, and the
+    // text is as it was.
+    bool notRegular = false;
 };
 
 // Why a Save wrote nothing.
@@ -68,6 +70,9 @@ struct DocumentState {
     bool clean = true;    // the text was the file's as it is on disk
     QString placeholder;
     FileStamp disk; // the file as the text was last read from or written to it
+    // disk is the file as another program left it, which the user chose to keep the text over
+    // (無視): its content was never read into the text.
+    bool diskUnread = false;
 };
 
 // The text of one window with its file: the bytes live in the text area (the editor's own
@@ -150,6 +155,9 @@ signals:
     void stepRedone(int step);
     // Another program changed or deleted the document's file (told once for each change).
     void diskChanged(DiskChange change);
+    // A Save is about to write over what another program wrote to the file (上書き保存, or a Save
+    // after 無視): that text, as the text area would show it, before the file is replaced.
+    void diskReplacing(const QByteArray& theirs);
 
 private:
     // The file's bytes, the document then being the path's.
@@ -160,8 +168,9 @@ private:
     // decoded from the encoding all of it shows, or left as its bytes (Mixed).
     void recodeWhole(const QString& name, LoadOutcome* out);
     // The end of every load: the document is the path's, its text the one loaded from `name`.
+    // stamp: the file as it was opened.
     void loadEnded(const QString& name, const QString& path, FileState read, LoadOutcome& out,
-                   TextArea::LoadHistory history, int token);
+                   TextArea::LoadHistory history, int token, const FileStamp& stamp);
     // Opens one undoable step whose state Undo and Redo take back; the load or edit follows.
     int beginStep();
     void endStep(int token);
@@ -170,6 +179,8 @@ private:
 
     // The watch follows the path.
     void watchPath();
+    // The file's content now, as a load in the text's encoding would show it.
+    QByteArray diskText() const;
 
     TextArea* area_;
     DocumentState state_;

@@ -322,6 +322,10 @@ void PanelWindow::buildDiskBar() {
         diskBar_->hide();
         // Undo brings the text back as it was before the reload.
         openPath(path());
+        // A reload refused (a pipe has the name now) leaves the text, and the choice, as it was.
+        const DiskChange left = document_->diskChange();
+        if (left != DiskChange::None)
+            showDiskChange(left);
     });
     QAction* overwrite = diskBar_->addAction(QStringLiteral("上書き保存"));
     overwrite->setObjectName(QStringLiteral("diskOverwriteAction"));
@@ -334,6 +338,7 @@ void PanelWindow::buildDiskBar() {
     connect(ignore, &QAction::triggered, this, [this] {
         document_->acceptDisk();
         diskBar_->hide();
+        clearReport(); // the choice asked for is made
     });
     addToolBar(Qt::TopToolBarArea, diskBar_);
     diskBar_->hide();
@@ -426,12 +431,14 @@ void PanelWindow::openPath(const QString& name) {
 
 void PanelWindow::reportLoad(const QString& name, const LoadOutcome& load,
                              QString (*failed)(const Failure&)) {
-    if (!load.loaded)
+    if (load.notRegular)
+        report(notRegularMessage(name)); // and the text is as it was
+    else if (!load.loaded)
         report(failed(load.failure));
     else if (load.failure)
         report(partlyReadMessage(load.failure));
     else if (load.state == FileState::NotFound)
-        report(load.notRegular ? notRegularMessage(name) : notFoundMessage(name));
+        report(notFoundMessage(name));
     else if (load.fallback != CodingFallback::None)
         report(codingFallbackMessage(name, load.fallback, load.tried));
 }
@@ -445,10 +452,9 @@ void PanelWindow::saveAs(const QString& name) {
     if (refusePartial())
         return;
     dialog_->fileName = name;
-    if (!writeText(name))
-        return;
     clearReport();
-    fileChosen();
+    if (writeText(name))
+        fileChosen();
 }
 
 void PanelWindow::saveFile() {
@@ -457,11 +463,10 @@ void PanelWindow::saveFile() {
 }
 
 bool PanelWindow::writeOwnFile(bool overwrite) {
-    // A partial text is refused, and said so, by the write itself.
-    if (!writeText(path(), overwrite))
-        return false;
+    // Cleared first: what the write itself has to say (a kept text) stays. A partial text is
+    // refused, and said so, by the write itself.
     clearReport();
-    return true;
+    return writeText(path(), overwrite);
 }
 
 bool PanelWindow::writeText(const QString& name, bool overwrite) {

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <sys/stat.h>
@@ -276,7 +277,12 @@ void ScriptWindow::exportShell(const QString& language, const QString& commandTe
 
 void ScriptWindow::navigate(const QString& url) {
     QString error;
-    if (!webPageOpen(url, &error))
+    const QPointer<ScriptWindow> self(this);
+    const auto failedLater = [self](const QString& message) {
+        if (self)
+            self->report(message);
+    };
+    if (!webPageOpen(url, &error, failedLater))
         report(error.isEmpty() ? pageFailedMessage(url) : error);
     else
         clearReport();
@@ -294,7 +300,12 @@ void ScriptWindow::openHomePage() {
 
 void ScriptWindow::openPrompt() {
     QString error;
-    if (!ruvex::promptOpen(QDir::currentPath(), &error))
+    const QPointer<ScriptWindow> self(this);
+    const auto failedLater = [self](const QString& message) {
+        if (self)
+            self->report(message);
+    };
+    if (!ruvex::promptOpen(QDir::currentPath(), &error, failedLater))
         report(error.isEmpty() ? promptFailedMessage() : error);
     else
         clearReport();

@@ -292,8 +292,7 @@ TEST_F(Application_, ResultWorkFileFailureIsToldAndStartGoesOn) {
     ASSERT_TRUE(QDir(prog()).mkdir("Result.$$$")); // a folder cannot be written as a file
     start();
     EXPECT_EQ(scriptWindow()->reported(),
-              "Result.$$$ を初期化できませんでした: " + progFile("Result.$$$") + " (" +
-                  test::systemReason(EISDIR) + ")");
+              "Result.$$$ を初期化できませんでした: " + progFile("Result.$$$") + " (フォルダです)");
     EXPECT_TRUE(resultWindow()->isVisible());
     EXPECT_EQ(textOf(resultWindow()), "");
     EXPECT_EQ(placeholderOf(resultWindow()), "(no data)");
@@ -307,8 +306,7 @@ TEST_F(Application_, LanguageLineWithWrongFieldCountIsTold) {
                "SED,sed -f scr obj > res,sed\nGREP,grep com obj > res\ngrep\n");
     start();
     EXPECT_EQ(scriptWindow()->reported(),
-              "Result.$$$ を初期化できませんでした: " + progFile("Result.$$$") + " (" +
-                  test::systemReason(EISDIR) +
+              "Result.$$$ を初期化できませんでした: " + progFile("Result.$$$") + " (フォルダです" +
                   ") / Ruvex.cfg の 2 行目はフィールドの数が正しくありません");
     EXPECT_EQ(scriptWindow()->languageBox()->count(), 2);
     EXPECT_EQ(common.langs(2), (LangEntry{"GREP", "grep com obj > res", ".grep"}));
@@ -331,19 +329,46 @@ TEST_F(Application_, HelpKeyInEveryWindowAndHelpItem) {
     EXPECT_EQ(scriptWindow()->reported(), "no help here");
 }
 
+// The help's failure belongs to no window: once F1 opens it from any window, the failure goes
+// from every window still showing it (and from none that shows something else since). A viewer
+// that starts and fails at once is told in the window that asked.
+TEST_F(Application_, TheHelpsFailureGoesFromEveryWindowOnceItOpens) {
+    start();
+    PanelWindow* const all[] = {scriptWindow(), objectWindow(), resultWindow()};
+    helpWorks = false;
+    for (PanelWindow* w : all)
+        press(w, Qt::Key_F1);
+    objectWindow()->report("something else");
+    helpWorks = true;
+    press(resultWindow(), Qt::Key_F1);
+    EXPECT_EQ(scriptWindow()->reported(), "");
+    EXPECT_EQ(objectWindow()->reported(), "something else");
+    EXPECT_EQ(resultWindow()->reported(), "");
+
+    helpEndsAtOnce = true;
+    press(objectWindow(), Qt::Key_F1);
+    EXPECT_EQ(objectWindow()->reported(), "");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return objectWindow()->reported() == "help viewer ended"; }));
+    EXPECT_EQ(scriptWindow()->reported(), "");
+    helpEndsAtOnce = false;
+    press(scriptWindow(), Qt::Key_F1);
+    EXPECT_EQ(objectWindow()->reported(), "");
+}
+
 // Every command that tells a failure in its window takes the old one away when it succeeds.
 TEST_F(Application_, EverySuccessClearsItsWindowsOldFailure) {
-    // The desktop's browser: a text browser's anchorClicked, called by name, takes the pages.
-    QTextBrowser browser;
-    int pages = 0;
-    QObject::connect(&browser, &QTextBrowser::anchorClicked, [&] { ++pages; });
-    QDesktopServices::setUrlHandler("https", &browser, "anchorClicked");
-    // A terminal on the PATH that leaves a mark and ends.
+    // The desktop's opener and a terminal on the PATH that leave a mark and end.
     QTemporaryDir bin;
+    writeBytes(bin.filePath("xdg-open"),
+               "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + file("pages").toUtf8() + "'\n");
     writeBytes(bin.filePath("x-terminal-emulator"),
                "#!/bin/sh\n: > '" + file("terminal-ran").toUtf8() + "'\n");
-    QFile::setPermissions(bin.filePath("x-terminal-emulator"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const char* name : {"xdg-open", "x-terminal-emulator"})
+        QFile::setPermissions(bin.filePath(name),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto pages = [&] {
+        return QFile::exists(file("pages")) ? readBytes(file("pages")).count('\n') : 0;
+    };
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
     start();
@@ -397,10 +422,9 @@ TEST_F(Application_, EverySuccessClearsItsWindowsOldFailure) {
         c.command(c.window);
         EXPECT_TRUE(c.window->reported().isEmpty()) << c.window->reported().toStdString();
     }
-    EXPECT_EQ(pages, 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pages() == 2; }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file("terminal-ran")); }));
     qputenv("PATH", path);
-    QDesktopServices::unsetUrlHandler("https");
 }
 
 class Run : public AppFixture {

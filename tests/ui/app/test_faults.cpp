@@ -17,9 +17,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace ruvex;
@@ -227,7 +230,7 @@ TEST_F(Faults, FullDiskKeepsTheOldFilesAndTellsWhy) {
         disk.during([&] { press(c.window, c.key, saveAs ? Qt::NoModifier : Qt::ControlModifier); });
         EXPECT_EQ(state(c.window), state0);
         EXPECT_EQ(c.window->reported(),
-                  "保存できませんでした: " + c.path + " (" + test::systemReason(ENOSPC) + ")");
+                  "保存できませんでした: " + c.path + " (ディスクの空き容量が足りません)");
         if (c.bytes.isEmpty())
             EXPECT_FALSE(QFile::exists(c.path));
         else
@@ -411,11 +414,29 @@ TEST_F(Faults, WhatIsNoRegularFileIsToldAsSuch) {
     EXPECT_EQ(scriptWindow()->reported(),
               progFile("Ruvex.cfg") + " は通常のファイルではないため、組み込みの言語を使います / " +
                   progFile("Ruvex.cf2") + " は通常のファイルではないため、読みませんでした");
+    objectWindow()->editor()->setBytes("text");
     objectWindow()->openPath(fifo);
     EXPECT_EQ(objectWindow()->reported(),
               "通常のファイルではありません (フォルダ、デバイスまたはパイプ): " + fifo);
-    objectWindow()->editor()->setBytes("text");
-    objectWindow()->saveFile();
+    EXPECT_EQ(textOf(objectWindow()), "text") << "nothing opened over the text";
+    EXPECT_NE(objectWindow()->path(), fifo);
+    // A device and a socket neither.
+    const QString socketPath = file("socket");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(socketPath);
+    ASSERT_LT(name.size(), qsizetype(sizeof address.sun_path));
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    for (const QString& other : {QStringLiteral("/dev/null"), socketPath}) {
+        objectWindow()->openPath(other);
+        EXPECT_EQ(objectWindow()->reported(),
+                  "通常のファイルではありません (フォルダ、デバイスまたはパイプ): " + other);
+        EXPECT_EQ(textOf(objectWindow()), "text") << other.toStdString();
+    }
+    ::close(sock);
+    objectWindow()->saveAs(fifo);
     EXPECT_EQ(objectWindow()->reported(),
               "保存できませんでした: " + fifo + " (通常のファイルではありません)");
     objectWindow()->saveAs(QStringLiteral("/dev/null"));
@@ -510,7 +531,7 @@ protected:
 TEST_F(AsNobody, ReadOnlyProgramFolderAtStartRunAndStop) {
     progName = fixture("prog");
     start();
-    const QString denied = " (" + test::systemReason(EACCES) + ")";
+    const QString denied = " (アクセスが許可されていません)";
     EXPECT_EQ(scriptWindow()->reported(),
               "Result.$$$ を初期化できませんでした: " + fixture("prog/Result.$$$") + denied +
                   " / 保存できませんでした: " + fixture("prog/Ruvex.cf3") + denied);

@@ -85,6 +85,26 @@ TEST_F(PrintPreview, ShowsThePagesThatArePrintedInEachWindow) {
     }
 }
 
+// Copies are the printer's business: after a print of two copies the preview still shows the
+// text's pages once.
+TEST_F(PrintPreview, ShowsThePagesOnceWhateverCopiesTheLastPrintMade) {
+    PanelWindow* w = objectWindow();
+    w->editor()->setBytes(numberedLines(300));
+    ScriptedDialog& d = dialogOf(w);
+    d.pdfPath = file("copies.pdf");
+    d.replies = {DialogReply{true, {}, 0, 1}};
+    w->printFile();
+    const int once = pdfPages(d.pdfPath);
+    ASSERT_GT(once, 1);
+    d.replies = {DialogReply{true, {}, 0, 2}};
+    w->printFile();
+    ASSERT_EQ(pdfPages(d.pdfPath), 2 * once);
+
+    const Seen seen = preview(w);
+    ASSERT_TRUE(seen.printed);
+    EXPECT_EQ(seen.pages, once);
+}
+
 TEST_F(PrintPreview, APrintThatFailsIsToldInTheWindow) {
     PanelWindow* w = resultWindow();
     w->editor()->setBytes("result\n");

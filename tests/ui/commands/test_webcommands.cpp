@@ -1,5 +1,7 @@
 #include "ui/commands/webcommands.h"
 
+#include "ui/commands/launchwatch.h"
+
 #include "support/testutil.h"
 
 #include <QAction>
@@ -13,7 +15,9 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QUrl>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <optional>
 #include <vector>
 
 using namespace ruvex;
@@ -44,14 +48,20 @@ private:
 
 class DesktopTest : public ::testing::Test {
 protected:
+    // No xdg-open on the PATH: the addresses go to Qt's desktop services, and their handlers.
     void SetUp() override {
+        savedPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(noOpener.path()));
         for (const char* scheme : {"http", "https", "file"})
             recorder.handle(QString::fromLatin1(scheme));
     }
     void TearDown() override {
         for (const char* scheme : {"http", "https", "file"})
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        qputenv("PATH", savedPath);
     }
+    QTemporaryDir noOpener;
+    QByteArray savedPath;
     QStringList openedUrls() const {
         QStringList list;
         for (const QUrl& u : recorder.opened)
@@ -292,6 +302,98 @@ TEST_F(DesktopTest, HelpFolderInsteadOfFileIsMissingHelp) {
     EXPECT_FALSE(helpOpen(appDir, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(recorder.opened.isEmpty());
+}
+
+// ---- Programs that start, then fail ---------------------------------------------------------
+
+// A fake opener or terminal on a PATH of its own; each call it takes is a line in `calls`.
+class LaunchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(bin.isValid() && work.isValid());
+        savedPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ":/usr/bin:/bin");
+    }
+    void TearDown() override { qputenv("PATH", savedPath); }
+    void addFake(const QString& name, const QByteArray& then) {
+        const QString path = bin.filePath(name);
+        test::writeBytes(path, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" +
+                                   QFile::encodeName(calls()) + "'\n" + then + "\n");
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString calls() const { return work.filePath("calls"); }
+    QStringList called() const {
+        return QString::fromUtf8(test::readBytes(calls())).split('\n', Qt::SkipEmptyParts);
+    }
+    // The message told later, once one is.
+    QString toldLater(QStringList& told) {
+        (void)QTest::qWaitFor([&] { return !told.isEmpty(); }, 10000);
+        return told.isEmpty() ? QString() : told.first();
+    }
+
+    QTemporaryDir bin, work;
+    QByteArray savedPath;
+};
+
+// How a started program ends within its first seconds, as its status or signal says.
+TEST_F(LaunchTest, TheEndOfAStartedProgramIsTold) {
+    const struct {
+        const char* then;
+        bool failed;
+        bool signalled;
+        int status;
+    } cases[] = {
+        {"exit 0", false, false, 0},
+        {"exit 3", true, false, 3},
+        {"kill -SEGV $$", true, true, SIGSEGV},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.then);
+        addFake("prog", c.then);
+        std::optional<LaunchEnd> end;
+        ASSERT_TRUE(programLaunch(bin.filePath("prog"), {"x"}, work.path(),
+                                  [&](const LaunchEnd& e) { end = e; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return end.has_value(); }, 10000));
+        EXPECT_FALSE(end->running);
+        EXPECT_EQ(end->failed(), c.failed);
+        EXPECT_EQ(end->signalled, c.signalled);
+        EXPECT_EQ(end->status, c.status);
+    }
+    EXPECT_FALSE(programLaunch(work.filePath("missing"), {}, {}, [](const LaunchEnd&) {}));
+}
+
+// xdg-open that finds no browser ends with status 3 after the start went well: the failure is
+// told, later, in the window's words.
+TEST_F(LaunchTest, AnOpenerThatFailsAfterItsStartIsTold) {
+    addFake("xdg-open", "exit 3");
+    QStringList told;
+    QString error;
+    ASSERT_TRUE(webPageOpen("https://example.org/x", &error,
+                            [&](const QString& message) { told << message; }));
+    EXPECT_EQ(toldLater(told), "ブラウザを開けませんでした: https://example.org/x (xdg-open: "
+                               "開くプログラム (ブラウザなど) がありません (終了状態 3))");
+    EXPECT_EQ(called(), QStringList{"https://example.org/x"});
+
+    // The compiled help that no viewer takes leaves the HTML help; its failure too is told.
+    QTemporaryDir share;
+    const QString appDir = share.path() + '/';
+    test::writeBytes(appDir + HelpFileName, "chm");
+    ASSERT_TRUE(QDir(appDir).mkpath("help"));
+    test::writeBytes(appDir + HtmlHelpFileName, "<html></html>");
+    QFile::remove(calls());
+    told.clear();
+    ASSERT_TRUE(helpOpen(appDir, &error, [&](const QString& message) { told << message; }));
+    EXPECT_EQ(toldLater(told), "ヘルプを開けませんでした: " + appDir + HtmlHelpFileName +
+                                   " (xdg-open: 開くプログラム (ブラウザなど) がありません "
+                                   "(終了状態 3))");
+    EXPECT_EQ(called(), (QStringList{appDir + HelpFileName, appDir + HtmlHelpFileName}));
+
+    // A terminal that crashes at its start.
+    addFake("x-terminal-emulator", "kill -SEGV $$");
+    told.clear();
+    ASSERT_TRUE(promptOpen(work.path(), &error, [&](const QString& message) { told << message; }));
+    EXPECT_EQ(toldLater(told),
+              "端末を開けませんでした: x-terminal-emulator が起動直後にシグナル 11 で終わりました");
 }
 
 // ---- Prompt ---------------------------------------------------------------------------------

@@ -344,7 +344,7 @@ TEST_F(FileCommands, FailedSaveKeepsStateAndTellsWhy) {
     press(scriptWindow(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(state(scriptWindow()), before);
     EXPECT_EQ(scriptWindow()->reported(),
-              "保存できませんでした: " + gone + " (" + test::systemReason(ENOENT) + ")");
+              "保存できませんでした: " + gone + " (ファイルまたはフォルダがありません)");
 
     dialogOf(objectWindow()).replies = {accepted(dir.path())};
     objectWindow()->editor()->setBytes("x");
@@ -352,9 +352,9 @@ TEST_F(FileCommands, FailedSaveKeepsStateAndTellsWhy) {
     objectWindow()->saveFileAs();
     EXPECT_EQ(state(objectWindow()), objBefore);
     EXPECT_EQ(objectWindow()->reported(),
-              "保存できませんでした: " + dir.path() + " (" + test::systemReason(EISDIR) + ")");
+              "保存できませんでした: " + dir.path() + " (フォルダです)");
     EXPECT_EQ(scriptWindow()->reported(), // each window its own
-              "保存できませんでした: " + gone + " (" + test::systemReason(ENOENT) + ")");
+              "保存できませんでした: " + gone + " (ファイルまたはフォルダがありません)");
 }
 
 // Read-only and unreadable files fail only for an ordinary user: run as root, the outer test
@@ -380,7 +380,7 @@ TEST_F(AsNobody, ReadOnlyFileAndUnreadableFile) {
     resultWindow()->saveFileAs();
     EXPECT_EQ(state(resultWindow()), before);
     EXPECT_EQ(resultWindow()->reported(), "保存できませんでした: " + fixture("readonly.txt") +
-                                              " (" + test::systemReason(EACCES) + ")");
+                                              " (アクセスが許可されていません)");
     EXPECT_EQ(readBytes(fixture("readonly.txt")), "old\n");
 
     dialogOf(objectWindow()).replies = {accepted(fixture("secret.txt"))};
@@ -388,8 +388,8 @@ TEST_F(AsNobody, ReadOnlyFileAndUnreadableFile) {
     const State objBefore = state(objectWindow());
     objectWindow()->openFile();
     EXPECT_EQ(state(objectWindow()), objBefore);
-    EXPECT_EQ(objectWindow()->reported(), "開けませんでした: " + fixture("secret.txt") + " (" +
-                                              test::systemReason(EACCES) + ")");
+    EXPECT_EQ(objectWindow()->reported(),
+              "開けませんでした: " + fixture("secret.txt") + " (アクセスが許可されていません)");
 }
 
 TEST(PermissionFaults, AsOrdinaryUser) {
