@@ -21,6 +21,7 @@ namespace ruvex {
 
 struct RunInput;
 
+class HelpWindow;
 class ObjectWindow;
 class PanelWindow;
 class ResultWindow;
@@ -86,6 +87,8 @@ public:
     ObjectWindow* objectWindow() const { return objectWindow_.get(); }
     ResultWindow* resultWindow() const { return resultWindow_.get(); }
     TextKeeper* textKeeper() const;
+    // The help's own window, made when a help was shown there.
+    HelpWindow* helpWindow() const { return helpWindow_.get(); }
     PanelWindows windows() const;
     bool stopped() const { return stopped_; }
     // A run, or what follows one (grep's matches), is in progress.
@@ -102,6 +105,7 @@ private:
     void writePanelSettings();
     void addRunKey(PanelWindow* window);
     void addMarkKeys(PanelWindow* window);
+    void addStartKeys(PanelWindow* window);
     void help(PanelWindow* window);
     // The stop sequence once nothing runs.
     void finishStop();
@@ -114,6 +118,7 @@ private:
     std::unique_ptr<Session> session_;
     std::unique_ptr<StopSignals> stopSignals_;
     std::unique_ptr<RunController> runs_;
+    std::unique_ptr<HelpWindow> helpWindow_;
     PanelSettings panelSettings_;
     // A second stop this soon after one that could not keep a text ends the panel anyway.
     static constexpr int ForceStopMs = 5000;

@@ -4,6 +4,7 @@
 #include "run/diagnostics.h"
 #include "run/gawkprofile.h"
 #include "run/grepmatches.h"
+#include "run/objecthead.h"
 #include "run/scriptrun.h"
 #include "run/sedtrace.h"
 #include "ui/app/autorun.h"
@@ -221,10 +222,13 @@ void RunController::afterModal() {
 void RunController::showOutcome(const ToolOutcome& run, QByteArrayView script, bool autoRun) {
     if (run.failure)
         script_->report(runMessage(run.failure));
-    result_->showRun(run);
+    result_->showRun(run, script_->path(), object_->path());
     showDiagnostics(run, script);
-    if (!run.batch.started)
+    if (!run.batch.started) {
+        result_->setResultNote(staleResultMessage(StaleResult::NotRun), true);
         return;
+    }
+    result_->setResultNote(QString(), false);
     result_->clearReport();
     object_->matchView()->clear();
     if (!autoRun) {
@@ -233,8 +237,12 @@ void RunController::showOutcome(const ToolOutcome& run, QByteArrayView script, b
 }
 
 void RunController::showDiagnostics(const ToolOutcome& run, QByteArrayView script) {
-    if (run.batch.stopped)
+    if (run.batch.stopped) {
+        // The marks and their counts were an earlier run's; this one said nothing to the end.
+        consoleMarks_ = -1;
+        script_->marks().clear();
         return;
+    }
     const QVector<Diagnostic> found = diagnosticsParse(run.batch.console, script);
     ScriptMarks& marks = script_->marks();
     if (found.isEmpty()) {
@@ -245,7 +253,7 @@ void RunController::showDiagnostics(const ToolOutcome& run, QByteArrayView scrip
     }
     marks.set(found);
     consoleMarks_ = run.batch.consoleTruncated ? 1 : 0; // the pane's "(先頭を省略)" line
-    script_->report(diagnosticText(found[0].message, QFileInfo(script_->path()).fileName()));
+    script_->report(diagnosticText(found[0].message, script_->path(), object_->path()));
 }
 
 void RunController::consoleClicked(int line) {
@@ -277,6 +285,8 @@ void RunController::setAutoRun(bool on) {
 
 void RunController::inputChanged() {
     stopMatches(); // of texts that are no more
+    if (!ending_ && !autoRunOn() && result_->showsRunResult())
+        result_->setResultNote(staleResultMessage(StaleResult::Changed), true);
     if (ending_ || !autoRunOn())
         return;
     if (autoProcess_) {
@@ -296,13 +306,12 @@ void RunController::autoStart() {
     }
     if (autoProcess_)
         return; // a stale run is ending: its end starts the pause again
-    if (object_->editor()->byteLength() > AutoRunObjectLimit) {
-        if (!bigObjectTold_)
-            script_->report(autoRunBigObjectMessage());
-        bigObjectTold_ = true;
-        return;
-    }
-    bigObjectTold_ = false;
+    // A big object runs over its beginning; F5 runs the whole.
+    const QByteArrayView object = object_->editor()->bytes();
+    const QByteArrayView head = objectHead(object, AutoRunObjectLimit);
+    autoOver_.reset();
+    if (head.size() < object.size())
+        autoOver_ = RanOver{0, head.toByteArray()};
     stopMatches();
     // Run at every pause in typing, the script is half-typed: it runs only where it can do
     // nothing that the user did not ask for.
@@ -312,12 +321,13 @@ void RunController::autoStart() {
     if (!plan.runs()) {
         if (!selectedTemplate().trimmed().isEmpty())
             script_->report(autoRunHeldMessage(plan.guard, language));
+        result_->setResultNote(staleResultMessage(StaleResult::Held), true);
         return;
     }
     RunInput input;
     input.appDir = common_.appDir;
     input.script = script_->editor()->bytes();
-    input.object = object_->editor()->bytes();
+    input.object = autoOver_ ? QByteArrayView(autoOver_->bytes) : object;
     input.commandTemplate = plan.commandTemplate;
     autoScript_ = input.script.toByteArray();
     ToolRun run = scriptToolRun(input);
@@ -359,16 +369,24 @@ void RunController::autoFinished() {
         return;
     }
     if (run.batch.started)
-        selection_.reset(); // an auto-run runs over the whole object
+        selection_ = autoOver_; // the whole object, or the beginning the run took
     showOutcome(run, autoScript_, true);
     if (autoTimedOut_)
         script_->report(autoRunTimedOutMessage(AutoRunTimeLimitMs / 1000));
     if (!run.batch.started)
         return;
+    // A half-typed script the tool refuses, or one cut short, leaves the last result shown,
+    // marked as not this script's, rather than an empty one at each pause.
+    if (autoTimedOut_ || (run.batch.exitStatus != 0 && !run.batch.console.isEmpty())) {
+        result_->setResultNote(
+            staleResultMessage(autoTimedOut_ ? StaleResult::TimedOut : StaleResult::Failed), true);
+        return;
+    }
     // Loaded in one go, the windows deaf for that moment: a result too big for that waits for F5.
     const QString resultFile = common_.appFile(ResultWorkName);
     if (QFileInfo(resultFile).size() > AutoRunObjectLimit) {
         result_->report(autoRunBigResultMessage());
+        result_->setResultNote(staleResultMessage(StaleResult::BigResult), true);
         return;
     }
     TextArea* area = result_->editor();
@@ -386,13 +404,16 @@ void RunController::autoFinished() {
         area->setFirstVisibleLine(std::min(firstLine, area->lines() - 1));
     }
     result_->diffView()->refresh();
+    if (autoOver_)
+        result_->setResultNote(autoRunHeadMessage(int(AutoRunObjectLimit / (1024 * 1024))), false);
     if (!run.batch.stopped)
         startMatches(selectedTemplate());
 }
 
 void RunController::startMatches(const QString& commandTemplate) {
     stopMatches();
-    if (!isGrepTemplate(commandTemplate))
+    // The matches are the whole object's: a result of part of it has none.
+    if (selection_ || !isGrepTemplate(commandTemplate))
         return;
     // grep reads the object work file the run has just written, as the run's own grep did.
     const ToolRun run = grepMatchTool(common_.appDir, commandTemplate, script_->editor()->bytes());

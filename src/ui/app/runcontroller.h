@@ -116,7 +116,8 @@ private:
     bool autoTimedOut_ = false;
     bool autoPending_ = false;  // the pause ended while a modal run waited
     bool modalPending_ = false; // F5 during an auto-run
-    bool bigObjectTold_ = false;
+    // The beginning an auto-run took of an object too big for it; none: the whole object.
+    std::optional<RanOver> autoOver_;
     QTimer autoTimer_;
     QTimer autoLimit_;
     ToolProcess* matches_ = nullptr;

@@ -297,7 +297,7 @@ void TextDocument::endStream() {
     out.loaded = true;
     out.coding = TextCoding{Encoding::Utf8, false};
     out.stopped = true;
-    loadEnded(QString(), state_.path, FileState::Opened, out, TextArea::LoadHistory::Fresh, 0);
+    loadEnded(QString(), QString(), FileState::Opened, out, TextArea::LoadHistory::Fresh, 0);
     markUnsaved();
 }
 
@@ -329,13 +329,13 @@ LoadOutcome TextDocument::loadResult(const QString& workFile,
         if (stream_->error() != QFileDevice::NoError)
             failureSet(&out.failure, Failure::Kind::Read, workFile, stream_->errorString());
         stream_.reset();
-        loadEnded(workFile, state_.path, FileState::Opened, out, TextArea::LoadHistory::Fresh, 0);
+        loadEnded(workFile, QString(), FileState::Opened, out, TextArea::LoadHistory::Fresh, 0);
         markUnsaved();
         return out;
     }
     endStream();
     // The tools write UTF-8.
-    LoadOutcome out = loadFrom(workFile, state_.path, keepGoing, TextCoding{Encoding::Utf8, false},
+    LoadOutcome out = loadFrom(workFile, QString(), keepGoing, TextCoding{Encoding::Utf8, false},
                                TextArea::LoadHistory::Fresh);
     if (out.loaded)
         markUnsaved();

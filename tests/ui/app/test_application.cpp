@@ -3,19 +3,24 @@
 #include "settings/workspace.h"
 #include "support/testutil.h"
 #include "ui/commands/fontmenus.h"
+#include "ui/messages.h"
 #include "ui/uitest.h"
+#include "ui/windows/helpwindow.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -331,6 +336,44 @@ TEST_F(Application_, HelpKeyInEveryWindowAndHelpItem) {
     EXPECT_EQ(scriptWindow()->reported(), "no help here");
 }
 
+// F1 without a browser to start: the installed pages in the panel's help window, their links and
+// pictures working; the status bar says where the help went.
+TEST_F(Application_, HelpWithoutABrowserOpensInAHelpWindow) {
+    shareFolder = file("share");
+    ASSERT_TRUE(QDir().mkpath(file("share/help")));
+    writeBytes(file("share/help/index.html"),
+               "<html><head><title>Ruvex のヘルプ</title></head><body><h1>ヘルプ</h1>"
+               "<img src=\"ruvex.png\" width=\"32\"><a href=\"more.html#end\">more</a>"
+               "</body></html>");
+    writeBytes(file("share/help/more.html"),
+               "<html><head><title>続き</title></head><body><p id=\"end\">続き</p></body></html>");
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(file("share/help/ruvex.png")));
+    helpWorks = false;
+    start();
+    EXPECT_EQ(app->helpWindow(), nullptr);
+    press(objectWindow(), Qt::Key_F1);
+    HelpWindow* help = app->helpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(objectWindow()->reported(), helpShownMessage(true));
+    QTextBrowser* browser = help->browser();
+    EXPECT_EQ(browser->source(), QUrl::fromLocalFile(file("share/help/index.html")));
+    EXPECT_EQ(help->windowTitle(), "Ruvex のヘルプ");
+    const QVariant image = browser->document()->resource(
+        QTextDocument::ImageResource, QUrl::fromLocalFile(file("share/help/ruvex.png")));
+    EXPECT_FALSE(image.value<QImage>().isNull() && image.value<QPixmap>().isNull());
+    emit browser->anchorClicked(QUrl("more.html#end"));
+    EXPECT_EQ(browser->source().fileName(), "more.html");
+    EXPECT_EQ(help->windowTitle(), "続き");
+
+    // With a browser: it shows the help, and the status bar says so.
+    helpWorks = true;
+    press(resultWindow(), Qt::Key_F1);
+    EXPECT_EQ(resultWindow()->reported(), helpShownMessage(false));
+}
+
 // Every command that tells a failure in its window takes the old one away when it succeeds.
 TEST_F(Application_, EverySuccessClearsItsWindowsOldFailure) {
     // The desktop's browser: a text browser's anchorClicked, called by name, takes the pages.
@@ -370,6 +413,7 @@ TEST_F(Application_, EverySuccessClearsItsWindowsOldFailure) {
         const char* name;
         PanelWindow* window;
         std::function<void(PanelWindow*)> command;
+        QString says = {}; // in place of the old failure; empty: nothing
     } cases[] = {
         {"Open", script, open},
         {"Save", script, save},
@@ -378,24 +422,25 @@ TEST_F(Application_, EverySuccessClearsItsWindowsOldFailure) {
         {"Run", script, run},
         {"Web reference", script, [script](PanelWindow*) { script->openWebReference(0); }},
         {"Home page", script, [script](PanelWindow*) { script->openHomePage(); }},
-        {"Help", script, [](PanelWindow* w) { item(w, "helpAction")->trigger(); }},
+        {"Help", script, [](PanelWindow* w) { item(w, "helpAction")->trigger(); },
+         helpShownMessage(false)},
         {"Prompt", script, [](PanelWindow* w) { item(w, "promptAction")->trigger(); }},
         {"Open", objectWindow(), open},
         {"Save", objectWindow(), save},
         {"Save As", objectWindow(), saveAs},
         {"Print", objectWindow(), print},
-        {"F1", objectWindow(), help},
+        {"F1", objectWindow(), help, helpShownMessage(false)},
         {"Save As", resultWindow(), saveAs},
         {"Save", resultWindow(), save},
         {"Print", resultWindow(), print},
-        {"F1", resultWindow(), help},
+        {"F1", resultWindow(), help, helpShownMessage(false)},
         {"Run", resultWindow(), run},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window->objectName().toStdString() + " " + c.name);
         c.window->report("an old failure");
         c.command(c.window);
-        EXPECT_TRUE(c.window->reported().isEmpty()) << c.window->reported().toStdString();
+        EXPECT_EQ(c.window->reported(), c.says);
     }
     EXPECT_EQ(pages, 2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file("terminal-ran")); }));
@@ -425,6 +470,27 @@ TEST_F(Run, SedResultGoesToTheResultWindowWhichTakesTheFocus) {
     // Paths and Save states stay.
     EXPECT_FALSE(resultWindow()->saveEnabled());
     EXPECT_TRUE(resultWindow()->path().isEmpty());
+}
+
+// F5 and Ctrl+Shift+F5 run from the object and result windows as from the script window's menu,
+// the selection being the object window's.
+TEST_F(Run, F5AndTheSelectionRunFromEveryWindow) {
+    start();
+    scriptWindow()->editor()->setBytes("s/^/>/");
+    objectWindow()->editor()->setBytes("one\ntwo\n");
+    scriptWindow()->setListIndex(0);
+    for (PanelWindow* w :
+         {static_cast<PanelWindow*>(objectWindow()), static_cast<PanelWindow*>(resultWindow())}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        resultWindow()->editor()->setBytes("");
+        objectWindow()->editor()->SendScintilla(QsciScintilla::SCI_SETEMPTYSELECTION, 0UL);
+        press(w, Qt::Key_F5);
+        EXPECT_EQ(textOf(resultWindow()), ">one\n>two\n");
+        objectWindow()->editor()->SendScintilla(QsciScintilla::SCI_SETSEL, 4UL, 8L);
+        press(w, Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(readBytes(progFile("Object.$$$")), "two\n");
+        EXPECT_EQ(textOf(resultWindow()), ">two\n");
+    }
 }
 
 TEST_F(Run, RunButtonAndGrepTemplate) {
