@@ -5,6 +5,7 @@
 #include "ui/commands/fontmenus.h"
 #include "ui/messages.h"
 #include "ui/uitest.h"
+#include "ui/views/diffview.h"
 #include "ui/windows/helpwindow.h"
 
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTextBrowser>
@@ -372,6 +374,73 @@ TEST_F(Application_, HelpWithoutABrowserOpensInAHelpWindow) {
     helpWorks = true;
     press(resultWindow(), Qt::Key_F1);
     EXPECT_EQ(resultWindow()->reported(), helpShownMessage(false));
+}
+
+// The help names every command of the windows' menus, and the README every command beyond the
+// file and edit basics, with how to start the program before it is installed.
+TEST_F(Application_, HelpAndReadmeNameEveryCommand) {
+    const QDir source(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../.."));
+    const QString help = QString::fromUtf8(readBytes(source.filePath("resources/help/index.html")));
+    const QString readme = QString::fromUtf8(readBytes(source.filePath("README.md")));
+    ASSERT_FALSE(help.isEmpty());
+    ASSERT_FALSE(readme.isEmpty());
+    start();
+    // A caption as the text names it: without its access key and dots.
+    const auto named = [](QString caption) {
+        caption.remove(QRegularExpression(" ?\\(&.\\)"));
+        caption.remove("...");
+        caption.remove('&');
+        return caption.trimmed();
+    };
+    QStringList commands;
+    std::function<void(const QMenu*)> collect = [&](const QMenu* menu) {
+        for (const QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            commands << named(a->text());
+            // The lists the settings and the font table fill are named as lists.
+            const QString name = a->objectName();
+            if (a->menu() && name != "fontMenu" && name != "fontSizeMenu" &&
+                name != "webReferenceMenu" && a->menu()->objectName() != "codingMenu")
+                collect(a->menu());
+        }
+    };
+    for (PanelWindow* w :
+         {static_cast<PanelWindow*>(scriptWindow()), static_cast<PanelWindow*>(objectWindow()),
+          static_cast<PanelWindow*>(resultWindow())}) {
+        for (const QAction* a : w->menuBar()->actions())
+            collect(a->menu());
+    }
+    commands << named(resultWindow()->diffView()->toggle()->text())
+             << named(resultWindow()->consoleToggle()->text());
+    commands.removeDuplicates();
+    for (const QString& command : std::as_const(commands))
+        EXPECT_TRUE(help.contains(command)) << "the help does not name " << command.toStdString();
+
+    const QStringList beyondBasics{"開始",
+                                   "選択範囲で実行",
+                                   "結果をオブジェクトへ",
+                                   "ファイルに適用",
+                                   "ステップ実行",
+                                   "プロファイル",
+                                   "自動実行",
+                                   "この言語も自動実行",
+                                   "差分",
+                                   "検索",
+                                   "置換",
+                                   "シェルスクリプトとして書き出す",
+                                   "--apply",
+                                   "行へ移動",
+                                   "文字コード",
+                                   "印刷プレビュー"};
+    for (const QString& command : beyondBasics) {
+        EXPECT_TRUE(commands.contains(command) || command == "--apply") << command.toStdString();
+        EXPECT_TRUE(readme.contains(command)) << "README does not name " << command.toStdString();
+        EXPECT_TRUE(help.contains(command)) << "the help does not name " << command.toStdString();
+    }
+    // Before it is installed the program is not on the PATH.
+    EXPECT_TRUE(readme.contains("build/bin/ruvex"));
+    EXPECT_TRUE(help.contains("build/bin/ruvex"));
 }
 
 // Every command that tells a failure in its window takes the old one away when it succeeds.
