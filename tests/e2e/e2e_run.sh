@@ -80,8 +80,8 @@ xdotool key ctrl+s
 # The dialog comes after Ctrl+S was handled: by then it has written nothing.
 earlier_kept() { [ "$(cat "$result")" = "an earlier result" ]; }
 save_as_dialog "$result_win" "$result" earlier_kept
-wait_for 50 test -f "$result" || fail "the result was not saved"
-sed -f "$files/edit.sed" "$files/in.txt" | cmp -s - "$result" || fail "saved result not byte-exact"
+saved_as_sed() { sed -f "$files/edit.sed" "$files/in.txt" | cmp -s - "$result"; }
+wait_for 50 saved_as_sed || fail "saved result not byte-exact"
 wait_for 50 title_is "$result_win" "Ruvex リザルトファイル - out.txt" ||
     fail "the saved result is shown as $(xdotool getwindowname "$result_win")"
 

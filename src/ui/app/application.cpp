@@ -161,6 +161,7 @@ void Application::start() {
         }
         auto* dialog = new ApplyDialog(scriptWindow_->editor()->bytes().toByteArray(),
                                        commandTemplate, common_.appDir, scriptWindow_.get());
+        dialog->setScriptName(shownScriptName(scriptWindow_->path()));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->show();
     });
