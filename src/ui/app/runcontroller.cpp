@@ -256,6 +256,11 @@ void RunController::showDiagnostics(const ToolOutcome& run, QByteArrayView scrip
     script_->report(diagnosticText(found[0].message, script_->path(), object_->path()));
 }
 
+QByteArray RunController::shownConsole(const QByteArray& console) const {
+    return workNamesShown(QByteArrayView(console), shownScriptName(script_->path()),
+                          shownObjectName(object_->path()));
+}
+
 void RunController::consoleClicked(int line) {
     if (consoleMarks_ < 0)
         return;
@@ -453,7 +458,7 @@ void RunController::matchesFinished() {
     if (found.run.failure)
         object_->report(runMessage(found.run.failure));
     else if (!found.ok)
-        object_->report(grepRejectedMessage(found.console));
+        object_->report(grepRejectedMessage(shownConsole(found.console)));
     else
         view->show(found);
 }
@@ -505,7 +510,7 @@ void RunController::runTrace() {
         script_->report(traceNoDebugMessage());
         pane->clearTrace();
     } else if (run.fault != TraceFault::None) {
-        script_->report(sedRejectedMessage(run.console));
+        script_->report(sedRejectedMessage(shownConsole(run.console)));
         pane->clearTrace();
     } else {
         pane->showTrace(run.trace, script_->editor()->bytes(), run.cut);
@@ -533,7 +538,7 @@ void RunController::runProfile() {
         script_->report(runMessage(failure));
         margin->clear();
     } else if (!run.ok) {
-        script_->report(gawkRejectedMessage(run.console));
+        script_->report(gawkRejectedMessage(shownConsole(run.console)));
         margin->clear();
     } else {
         margin->show(gawkProfileMap(run.entries, script_->editor()->bytes()));

@@ -202,6 +202,13 @@ TEST_F(CurrentResult, ToolMessagesNameTheUsersFiles) {
     runNow();
     EXPECT_EQ(scriptWindow()->reported(), "スクリプト:1: cannot use オブジェクト");
     EXPECT_EQ(resultWindow()->consoleText(), "スクリプト:1: cannot use オブジェクト\n");
+
+    // The step trace's refusal too.
+    scriptWindow()->editor()->setBytes("k\n");
+    scriptWindow()->setListIndex(0);
+    item(scriptWindow(), "traceAction")->trigger();
+    EXPECT_TRUE(scriptWindow()->reported().contains("sed: file スクリプト line 1:"))
+        << scriptWindow()->reported().toStdString();
 }
 
 // 自動実行 is on in a new program folder: typing runs without F5 (and writes no setting).
