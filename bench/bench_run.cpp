@@ -47,6 +47,8 @@ struct Panel {
         options.quit = [] {};
         app = std::make_unique<Application>(common, options);
         app->start();
+        // F5 alone is measured: no auto-run of the texts as they are set.
+        app->scriptWindow()->autoRunAction()->setChecked(false);
         app->scriptWindow()->editor()->setBytes(Script);
         app->scriptWindow()->setListIndex(0); // SED, the first of the built-in languages
     }

@@ -1,5 +1,7 @@
 #include "run/applyfiles.h"
 
+#include "run/diagnostics.h"
+
 #include "core/common.h"
 #include "core/safewrite.h"
 #include "run/commandline.h"
@@ -426,7 +428,11 @@ void ApplyRun::jobDone(qsizetype index, const QByteArray& how) {
         else
             place(index);
     } else {
-        const QString console = consoleOf(consolePath(index));
+        // The tool names its work files; the user knows the script and the file by theirs.
+        const QString console = workNamesShown(
+            consoleOf(consolePath(index)),
+            job_.scriptName.isEmpty() ? QString::fromLatin1(ScriptWorkName) : job_.scriptName,
+            QString::fromUtf8(shownName(job_.files[index])));
         fail(index, !console.isEmpty() ? console
                     : how == "read"
                         ? QStringLiteral("cannot be read")

@@ -23,6 +23,7 @@ class ProcessGroup;
 struct ApplyJob {
     enum class Output { Standard, InPlace, Folder };
     QByteArray script;       // the script's bytes
+    QString scriptName;      // what the tools' messages call the script ("Script.$$$": none)
     QString commandTemplate; // the language's template
     Output output = Output::Standard;
     QString suffix;        // in place: the original kept beside each file under this suffix

@@ -97,4 +97,60 @@ QVector<Diagnostic> diagnosticsParse(QByteArrayView console, QByteArrayView scri
     return out;
 }
 
+namespace {
+
+// A letter, digit or underscore of a name; a byte of a multi-byte character counts as a letter.
+bool isNameByte(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+           (c >= 'A' && c <= 'Z');
+}
+
+QByteArray shownName(const QString& name) {
+    QString shown = name;
+    for (QChar& c : shown) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = QLatin1Char('?');
+    }
+    return shown.toUtf8();
+}
+
+} // namespace
+
+QByteArray workNamesShown(QByteArrayView text, const QString& scriptName,
+                          const QString& objectName) {
+    const std::pair<QByteArrayView, QByteArray> names[] = {
+        {QByteArrayView(ScriptWorkName), shownName(scriptName)},
+        {QByteArrayView(ObjectWorkName), shownName(objectName)}};
+    QByteArray out;
+    qsizetype from = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        bool replaced = false;
+        for (const auto& [work, shown] : names) {
+            if (!text.sliced(at).startsWith(work))
+                continue;
+            const qsizetype end = at + work.size();
+            if ((at > 0 && isNameByte(text[at - 1])) ||
+                (end < text.size() && isNameByte(text[end])))
+                continue;
+            out += text.sliced(from, at - from);
+            out += shown;
+            from = at = end;
+            replaced = true;
+            break;
+        }
+        if (!replaced)
+            ++at;
+    }
+    if (from == 0)
+        return text.toByteArray();
+    out += text.sliced(from);
+    return out;
+}
+
+QString workNamesShown(const QString& text, const QString& scriptName, const QString& objectName) {
+    return QString::fromUtf8(workNamesShown(QByteArrayView(text.toUtf8()), scriptName, objectName));
+}
+
 } // namespace ruvex

@@ -27,4 +27,11 @@ struct Diagnostic {
 // the line end it stopped at) goes to that line.
 QVector<Diagnostic> diagnosticsParse(QByteArrayView console, QByteArrayView script = {});
 
+// A tool's text with the work files' names ("Script.$$$", "Object.$$$", as whole words) in
+// place of the names the user knows them by; the work files keep their own. A control character
+// in a name shows as "?", so that the text keeps its lines.
+QByteArray workNamesShown(QByteArrayView text, const QString& scriptName,
+                          const QString& objectName);
+QString workNamesShown(const QString& text, const QString& scriptName, const QString& objectName);
+
 } // namespace ruvex

@@ -1,5 +1,6 @@
 #include "run/runscheduler.h"
 
+#include "run/objecthead.h"
 #include "run/scriptrun.h"
 
 namespace ruvex {
@@ -237,13 +238,12 @@ void RunScheduler::autoStart() {
     }
     if (autoProcess_)
         return changed(before); // a stale run is ending: its end starts the pause again
-    if (source_.object().size() > AutoRunObjectLimit) {
-        if (!bigObjectTold_)
-            emit refused({RunRefusal::AutoBigObject, {}, {}, {}, {}});
-        bigObjectTold_ = true;
-        return changed(before);
-    }
-    bigObjectTold_ = false;
+    // A big object runs over its beginning; F5 runs the whole.
+    const QByteArrayView object = source_.object();
+    const QByteArrayView head = objectHead(object, AutoRunObjectLimit);
+    autoOver_.reset();
+    if (head.size() < object.size())
+        autoOver_ = RunSelection{0, head.toByteArray()};
     stopMatches();
     // Run at every pause in typing, the script is half-typed: it runs only where it can do
     // nothing that the user did not ask for.
@@ -253,14 +253,20 @@ void RunScheduler::autoStart() {
     const AutoRunPlan plan =
         autoRunPlan(command, source_.script(), language && source_.languageAllowed(name), appDir_);
     if (!plan.runs()) {
-        if (plan.guard == AutoRunGuard::ToolOption || !command.trimmed().isEmpty())
-            emit refused({RunRefusal::AutoHeld, plan.guard, name, plan.held, {}});
+        // Without a template there is nothing to tell but that the result is not this script's.
+        emit refused({RunRefusal::AutoHeld,
+                      plan.guard,
+                      plan.guard == AutoRunGuard::ToolOption || !command.trimmed().isEmpty()
+                          ? name
+                          : QString(),
+                      plan.held,
+                      {}});
         return changed(before);
     }
     RunInput input;
     input.appDir = appDir_;
     input.script = source_.script();
-    input.object = source_.object();
+    input.object = autoOver_ ? QByteArrayView(autoOver_->bytes) : object;
     input.commandTemplate = plan.commandTemplate;
     autoScript_ = input.script.toByteArray();
     emit autoStarting();
@@ -274,6 +280,7 @@ void RunScheduler::autoStart() {
         report.run = process->outcome();
         report.script = autoScript_;
         report.autoRun = true;
+        report.over = autoOver_;
         delete process;
         emit mainRunDone(report);
         return changed(before);
@@ -313,12 +320,14 @@ void RunScheduler::autoFinished() {
     report.script = autoScript_;
     report.autoRun = true;
     report.timedOut = autoTimedOut_;
+    report.over = autoOver_;
     emit mainRunDone(report);
     // Only a grep that took the pattern and found lines within its limits is asked again, under
     // the same limits.
     const ToolOutcome& run = report.run;
+    // The matches are the whole object's: a result of part of it has none.
     if (run.finished() && !autoTimedOut_ && run.batch.exitStatus == 0 &&
-        batchLimitHit(run.batch) == LimitHit::None)
+        batchLimitHit(run.batch) == LimitHit::None && !report.over)
         startMatches(commandTemplate(), run.batch.limits);
     changed(before);
 }

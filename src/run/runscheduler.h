@@ -17,7 +17,8 @@ namespace ruvex {
 
 // 自動実行: a run starts this long after the last change of the script, object or language.
 inline constexpr int AutoRunDelayMs = 300;
-// An object bigger than this waits for F5; so does a result bigger than this.
+// An object bigger than this is auto-run over its beginning; a result bigger than this waits for
+// F5.
 inline constexpr qsizetype AutoRunObjectLimit = 10 * 1024 * 1024;
 // A batch that runs longer than this has its whole process group ended.
 inline constexpr int AutoRunTimeLimitMs = 5000;
@@ -83,10 +84,9 @@ struct MainRunReport {
 
 // Why a run asked for did not start.
 enum class RunRefusal {
-    NoSelection,   // 選択範囲で実行 without a selection
-    AutoHeld,      // the guard keeps the script from auto-running (guard says why)
-    AutoBigObject, // the object is too big to auto-run
-    ViewUnfit,     // the view does not fit the language's tool (view says which)
+    NoSelection, // 選択範囲で実行 without a selection
+    AutoHeld,    // the guard keeps the script from auto-running (guard says why)
+    ViewUnfit,   // the view does not fit the language's tool (view says which)
 };
 
 struct RunRefused {
@@ -170,7 +170,8 @@ private:
     bool autoPending_ = false;
     bool modalPending_ = false;
     bool modalPendingSelection_ = false;
-    bool bigObjectTold_ = false;
+    // The beginning an auto-run took of an object too big for it; none: the whole object.
+    std::optional<RunSelection> autoOver_;
     QTimer autoTimer_;
     QTimer autoLimit_;
     ToolProcess* matches_ = nullptr;

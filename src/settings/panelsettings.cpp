@@ -18,7 +18,7 @@ PanelSettings panelSettingsRead(const QString& path, Failure* failure) {
     if (state != FileState::Opened)
         return settings;
     const QList<QByteArray> lines = bytes.split('\n');
-    settings.autoRun = lines.value(0).trimmed() == "autorun=on";
+    settings.autoRun = lines.value(0).trimmed() != "autorun=off";
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();
         if (line.startsWith("allow=") && line.size() > 6) {

@@ -17,7 +17,8 @@ inline constexpr auto PanelSettingsFileName = "Ruvex.cf4";
 enum class PanelWindowKind { Script, Object, Result };
 
 struct PanelSettings {
-    bool autoRun = false;
+    // On for a new program folder: a first line other than "autorun=off" leaves it on.
+    bool autoRun = true;
     QStringList allowed; // language names, as the language table has them
     // By window kind; the script window's by default, as the tools' messages name its lines.
     std::array<bool, 3> lineNumbers{true, false, false};

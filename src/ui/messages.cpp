@@ -1,5 +1,7 @@
 #include "ui/messages.h"
 
+#include "run/diagnostics.h"
+
 #include "core/common.h"
 
 #include <QFileInfo>
@@ -135,8 +137,33 @@ QString autoRunHeldMessage(AutoRunGuard guard, const QString& language) {
         .arg(language);
 }
 
-QString autoRunBigObjectMessage() {
-    return QStringLiteral("オブジェクトが 10 MB を超えるため、自動実行しません (F5 で実行)");
+QString autoRunHeadMessage(int megabytes) {
+    return QStringLiteral("先頭 %1 MB で自動実行 (F5 で全体を実行)").arg(megabytes);
+}
+
+QString staleResultMessage(StaleResult why) {
+    QString reason;
+    switch (why) {
+    case StaleResult::Changed:
+        reason = QStringLiteral("入力が変わりました: F5 で実行");
+        break;
+    case StaleResult::Held:
+        reason = QStringLiteral("自動実行していません: F5 で実行");
+        break;
+    case StaleResult::Failed:
+        reason = QStringLiteral("スクリプトにエラーがあります");
+        break;
+    case StaleResult::TimedOut:
+        reason = QStringLiteral("自動実行が時間切れになりました");
+        break;
+    case StaleResult::BigResult:
+        reason = QStringLiteral("結果が大きいため表示していません: F5 で表示");
+        break;
+    case StaleResult::NotRun:
+        reason = QStringLiteral("実行できませんでした");
+        break;
+    }
+    return QStringLiteral("前の結果 (%1)").arg(reason);
 }
 
 QString autoRunBigResultMessage() {
@@ -266,6 +293,12 @@ QString helpFailedMessage() {
     return QStringLiteral("ヘルプを開けませんでした");
 }
 
+QString helpShownMessage(bool inPanel) {
+    return inPanel
+               ? QStringLiteral("ブラウザを起動できないため、ヘルプをヘルプウィンドウで開きました")
+               : QStringLiteral("ヘルプをブラウザで開きました");
+}
+
 QString codingName(TextCoding coding) {
     switch (coding.encoding) {
     case Encoding::Bytes:
@@ -293,10 +326,17 @@ QString codingStatus(TextCoding coding, QByteArrayView text) {
     return codingName(coding) + QStringLiteral(" · ") + lineEnd;
 }
 
-QString diagnosticText(const QString& message, const QString& scriptName) {
-    QString text = message;
-    return text.replace(QString::fromLatin1(ScriptWorkName),
-                        scriptName.isEmpty() ? QStringLiteral("スクリプト") : scriptName);
+QString shownScriptName(const QString& path) {
+    return path.isEmpty() ? QStringLiteral("スクリプト") : QFileInfo(path).fileName();
+}
+
+QString shownObjectName(const QString& path) {
+    return path.isEmpty() ? QStringLiteral("オブジェクト") : QFileInfo(path).fileName();
+}
+
+QString diagnosticText(const QString& message, const QString& scriptPath,
+                       const QString& objectPath) {
+    return workNamesShown(message, shownScriptName(scriptPath), shownObjectName(objectPath));
 }
 
 QString openFailedMessage(const Failure& failure) {

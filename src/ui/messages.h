@@ -21,9 +21,14 @@ QString codingName(TextCoding coding);
 // The status bar's "<encoding> · <line end>", the line end being the text's first (LF when it
 // has none), the one its typed line breaks take.
 QString codingStatus(TextCoding coding, QByteArrayView text);
-// A tool's message about the work file, naming the user's script file instead ("スクリプト" when
-// it has none).
-QString diagnosticText(const QString& message, const QString& scriptName);
+// What a tool's message calls the script's and the object's work files: the file's name, or
+// "スクリプト" / "オブジェクト" for a text without one.
+QString shownScriptName(const QString& path);
+QString shownObjectName(const QString& path);
+// A tool's message about the work files, naming the user's files instead (shownScriptName,
+// shownObjectName).
+QString diagnosticText(const QString& message, const QString& scriptPath,
+                       const QString& objectPath);
 
 // File commands.
 QString openFailedMessage(const Failure& failure);
@@ -91,8 +96,18 @@ QString listenFailedMessage(const QString& reason);
 
 // 自動実行 did not run the script, for the guard's reason (ShellSyntax or NotAllowed).
 QString autoRunHeldMessage(AutoRunGuard guard, const QString& language);
-// 自動実行 left an object over 10 MB to F5.
-QString autoRunBigObjectMessage();
+// 自動実行 ran over the first megabytes of a bigger object (F5 runs the whole).
+QString autoRunHeadMessage(int megabytes);
+// Why the result window's text is not the current script's output over the current object.
+enum class StaleResult {
+    Changed,   // the script, the object or the language changed (自動実行 off)
+    Held,      // 自動実行 did not run the script
+    Failed,    // the tool refused the script: the earlier result stays
+    TimedOut,  // 自動実行 ended the batch at its time limit
+    BigResult, // the result was too big to be shown in place
+    NotRun,    // nothing ran (no language, a work file not written)
+};
+QString staleResultMessage(StaleResult why);
 // 自動実行 left a result over 10 MB to F5.
 QString autoRunBigResultMessage();
 // 自動実行 ended a batch at its time limit.
@@ -137,6 +152,8 @@ QString settingReadFailedMessage(const QString& name, const Failure& failure);
 QString settingWriteFailedMessage(const QString& name, const Failure& failure);
 // F1 without a help viewer to show it.
 QString helpFailedMessage();
+// F1: where the help was shown, the browser or the panel's help window (no browser started).
+QString helpShownMessage(bool inPanel);
 
 // A file named on the command line, opened over the unsaved text that the last program kept.
 QString openedOverKeptMessage(const QString& path);

@@ -88,3 +88,22 @@ a11y_enable() {
         org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled \
         "variant:boolean:${1:-true}" >/dev/null || fail "cannot set the accessibility status"
 }
+
+# Saves the window $1's text under the path $2 through its Save As dialog (F12), typing the path
+# there; a run's result has no file of its own to be saved to. A command after them runs once the
+# dialog is up (every key before F12 has been handled then) and must succeed.
+save_as_dialog() {
+    local window=$1 path=$2 dialog
+    shift 2
+    xdotool windowfocus --sync "$window"
+    xdotool key F12
+    not_panel() { dialog=$(xdotool getwindowfocus 2>/dev/null) && [ "$dialog" != "$window" ] &&
+        ! xdotool getwindowname "$dialog" 2>/dev/null | grep -q '^Ruvex'; }
+    wait_for 100 not_panel || fail "no save dialog for $path"
+    [ $# -eq 0 ] || "$@" || fail "before the save dialog: $* failed"
+    xdotool key ctrl+a
+    xdotool type --delay 5 "$path"
+    xdotool key Return
+    dialog_closed() { ! xdotool search --onlyvisible --pid "$app_pid" --name "" | grep -qx "$dialog"; }
+    wait_for 100 dialog_closed || fail "the save dialog did not close for $path"
+}

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # 自動実行 in the built executable under Xvfb, driven through the X server.
-# First start: auto-run switched on from the keyboard (Alt+R, A), a sed script typed a key at a
-# time into the script window; without F5 the result, saved with Ctrl+S in the result window,
-# must be sed's own output. Second start: the setting is still on; a gawk loop that never ends
-# is typed, and its run is stopped after the time limit with no process of its group left.
+# First start, in a new program folder: auto-run is on; a sed script typed a key at a time into
+# the script window runs without F5, and the result, saved through Save As in the result window,
+# must be sed's own output. Then auto-run is switched off from the keyboard (Alt+R, A).
+# Second start: the setting is still off (Alt+R, A switches it on again); a gawk loop that never
+# ends is typed, and its run is stopped after the time limit with no process of its group left.
 set -uo pipefail
 . "$(dirname "$0")/common.sh"
 exe=$1
@@ -64,11 +65,9 @@ rects='6060,1245,10320,6600\n165,2445,15240,7335\n3060,5445,10440,7335\n'
     printf "$rects"'3,4,0\n'
 } >"$prog/Ruvex.cf2"
 
-# --- First start: switched on from the menu, a sed script typed key by key.
+# --- First start: on in a new program folder, a sed script typed key by key.
 start_app
-xdotool key alt+r
-xdotool key a
-wait_for 50 grep -qx 'autorun=on' "$prog/Ruvex.cf4" || fail "Ruvex.cf4 does not say autorun=on"
+[ ! -e "$prog/Ruvex.cf4" ] || fail "a new program folder has a Ruvex.cf4 at start"
 click_script_text
 xdotool type --delay 60 's/cat/dog/g'
 expected=$(sed 's/cat/dog/g' "$files/in.txt")
@@ -76,19 +75,24 @@ result_holds_expected() { [ "$(cat "$prog/Result.\$\$\$" 2>/dev/null)" = "$expec
 wait_for 100 result_holds_expected || fail "Result.\$\$\$ does not hold sed's output: $(cat "$prog/Result.\$\$\$")"
 [ "$(cat "$prog/Script.\$\$\$")" = 's/cat/dog/g' ] || fail "Script.\$\$\$: $(cat "$prog/Script.\$\$\$")"
 focused_is "$script_win" || fail "auto-run took the focus from the script window"
-xdotool windowfocus --sync "$result_win"
-# The window's text may still be taking the last piece: Save once the file is what sed printed.
-xdotool key ctrl+s
+save_as_dialog "$result_win" "$result"
 wait_for 50 test -f "$result" || fail "the result was not saved"
 sed 's/cat/dog/g' "$files/in.txt" | cmp -s - "$result" || fail "saved result is not sed's own"
 echo "typed sed script: ok"
+xdotool windowfocus --sync "$script_win"
+xdotool key alt+r
+xdotool key a
+wait_for 50 grep -qx 'autorun=off' "$prog/Ruvex.cf4" || fail "Ruvex.cf4 does not say autorun=off"
 quit_app
 [ "$(wc -l <"$prog/Ruvex.cf2")" -eq 7 ] || fail "Ruvex.cf2 does not have its seven lines"
 
 # --- Second start: the setting kept; gawk that never ends is stopped after the limit.
 sed -i '7s/.*/3,4,1/' "$prog/Ruvex.cf2"
 start_app
-grep -qx 'autorun=on' "$prog/Ruvex.cf4" || fail "the setting did not survive the restart"
+# Switched from off to on: the start kept the choice the file says.
+xdotool key alt+r
+xdotool key a
+wait_for 50 grep -qx 'autorun=on' "$prog/Ruvex.cf4" || fail "the setting did not survive the restart"
 click_script_text
 xdotool key ctrl+a
 xdotool type --delay 30 'BEGIN { while (1) ; }'

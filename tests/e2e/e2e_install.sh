@@ -36,6 +36,7 @@ share/icons/hicolor/scalable/apps/$id.svg
 share/man/man1/ruvex.1
 share/metainfo/$id.metainfo.xml
 share/ruvex/help/index.html
+share/ruvex/help/ruvex.png
 share/ruvex/help/style.css"
 listing=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [ "$listing" = "$(printf '%s\n' "$expected" | LC_ALL=C sort)" ] || fail "installed files:

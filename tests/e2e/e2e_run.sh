@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # The built executable in a fresh program folder under Xvfb, driven through the X server.
-# First start: a workspace naming a script, an object and a result file; runs the script (F5),
-# saves the result window (Ctrl+S there) and quits (Ctrl+Q). Checks the work files, the saved
-# result against sed's own output, the rewritten workspace, and that the program ended.
+# First start: a workspace naming a script, an object and a result file; runs the script (F5):
+# the result is tied to no file (the title names none, Ctrl+S writes nothing over the file an
+# earlier result was saved to); saves it through Save As (F12) and quits (Ctrl+Q). Checks the work
+# files, the saved result against sed's own output, the rewritten workspace, and that the program
+# ended.
 # Second start: Ruvex.cfg offers only "cat obj > res". Each awkward file (CR LF, lone CR, mixed
 # line ends, no final line end, invalid UTF-8, NUL bytes, empty) is opened in the object window
 # through the file dialog and saved (Ctrl+S) over itself: the file must come back byte for byte.
 # Then a run of cat over the mixed file, whose saved result must be that file byte for byte.
+# Third start: F5 and Ctrl+Shift+F5 pressed in the object and result windows run the script, the
+# selection being the object window's.
 set -uo pipefail
 . "$(dirname "$0")/common.sh"
 exe=$1
@@ -53,6 +57,7 @@ result="$files/out.txt"
     printf "$rects"'3,4,0\n'
 } >"$prog/Ruvex.cf2"
 
+printf 'an earlier result\n' >"$result"
 start_panel
 grep -qx ' ' "$prog/Result.\$\$\$" || fail "Result.\$\$\$ not reset at start"
 
@@ -67,10 +72,18 @@ cmp -s "$prog/Script.\$\$\$" "$files/edit.sed" || fail "Script.\$\$\$ differs fr
 cmp -s "$prog/Object.\$\$\$" "$files/in.txt" || fail "Object.\$\$\$ differs from the object text"
 
 wait_result_window
+title_is() { [ "$(xdotool getwindowname "$1" 2>/dev/null)" = "$2" ]; }
+wait_for 50 title_is "$result_win" "Ruvex リザルトファイル *" ||
+    fail "a run's result is shown as $(xdotool getwindowname "$result_win")"
 xdotool windowfocus --sync "$result_win"
 xdotool key ctrl+s
-wait_for 50 test -f "$result" || fail "the result was not saved"
-sed -f "$files/edit.sed" "$files/in.txt" | cmp -s - "$result" || fail "saved result not byte-exact"
+# The dialog comes after Ctrl+S was handled: by then it has written nothing.
+earlier_kept() { [ "$(cat "$result")" = "an earlier result" ]; }
+save_as_dialog "$result_win" "$result" earlier_kept
+saved_as_sed() { sed -f "$files/edit.sed" "$files/in.txt" | cmp -s - "$result"; }
+wait_for 50 saved_as_sed || fail "saved result not byte-exact"
+wait_for 50 title_is "$result_win" "Ruvex リザルトファイル - out.txt" ||
+    fail "the saved result is shown as $(xdotool getwindowname "$result_win")"
 
 quit_app
 mapfile -t ws <"$prog/Ruvex.cf2"
@@ -149,8 +162,7 @@ wait_result_window
     fail "temp.bat: $(cat "$prog/temp.bat")"
 cmp "$prog/Object.\$\$\$" "$kept/mixed.txt" || fail "Object.\$\$\$ differs from the object"
 cmp "$prog/Result.\$\$\$" "$kept/mixed.txt" || fail "Result.\$\$\$ differs from the object"
-xdotool windowfocus --sync "$result_win"
-xdotool key ctrl+s
+save_as_dialog "$result_win" "$catResult"
 wait_for 50 test -f "$catResult" || fail "the cat result was not saved"
 cmp "$catResult" "$kept/mixed.txt" || fail "the saved cat result differs from the object"
 
@@ -159,4 +171,37 @@ mapfile -t ws <"$prog/Ruvex.cf2"
 [ "${ws[1]}" = "$awkward/mixed.txt" ] || fail "workspace line 2: ${ws[1]}"
 [ "${ws[2]}" = "$catResult" ] || fail "workspace line 3: ${ws[2]}"
 echo "cat run: ok"
+
+# --- Third start: F5 and Ctrl+Shift+F5 from the object and result windows.
+printf 'SED,sed -f scr obj > res,sed\n' >"$prog/Ruvex.cfg"
+printf 's/^/>/\n' >"$files/mark.sed"
+printf 'one\ntwo\nthree\n' >"$files/three.txt"
+{
+    printf '%s\n%s\n\n' "$files/mark.sed" "$files/three.txt"
+    printf "$rects"'3,4,0\n'
+} >"$prog/Ruvex.cf2"
+start_panel
+result_is() { [ "$(cat "$prog/Result.\$\$\$" 2>/dev/null)" = "$1" ]; }
+for _ in 1 2 3; do
+    xdotool windowfocus --sync "$object_win"
+    wait_for 100 focused_is "$object_win" || fail "the object window did not take the focus"
+    xdotool key F5
+    wait_for 30 result_is "$(printf '>one\n>two\n>three')" && break
+done
+result_is "$(printf '>one\n>two\n>three')" || fail "F5 in the object window ran nothing"
+wait_result_window
+# The object's first line selected, then the selection run from the result window.
+xdotool windowfocus --sync "$object_win"
+wait_for 100 focused_is "$object_win" || fail "the object window did not take the focus"
+xdotool key ctrl+Home shift+Down
+for _ in 1 2 3; do
+    xdotool windowfocus --sync "$result_win"
+    wait_for 100 focused_is "$result_win" || fail "the result window did not take the focus"
+    xdotool key ctrl+shift+F5
+    wait_for 30 result_is ">one" && break
+done
+result_is ">one" || fail "Ctrl+Shift+F5 in the result window: $(cat "$prog/Result.\$\$\$")"
+[ "$(cat "$prog/Object.\$\$\$")" = "one" ] || fail "Object.\$\$\$: $(cat "$prog/Object.\$\$\$")"
+quit_app
+echo "F5 and Ctrl+Shift+F5 from the object and result windows: ok"
 echo "end-to-end run: ok"

@@ -87,6 +87,36 @@ TEST(ApplyRun, OrderFailuresAndTheOutputFolder) {
               QStringList{"sub"});
 }
 
+// A failing tool's message names the script and the file, not the work files.
+TEST(ApplyRun, ToolMessagesNameTheScriptAndTheFile) {
+    test::ProgramFolder folder;
+    const QString dir = folder.appDir();
+    test::writeBytes(dir + QStringLiteral("in.txt"), "a\n");
+    // The file as the messages name it, as ls -b does (the folder's name has spaces).
+    const QByteArray file = QByteArray(QFile::encodeName(dir) + "in.txt").replace(" ", "\\ ");
+    const struct {
+        QByteArray script;
+        QString commandTemplate;
+        QByteArray err;
+    } cases[] = {
+        {"k\n", QStringLiteral("sed -f scr obj > res"),
+         "ruvex: " + file + ": sed: file edit.sed line 1: unknown command: `k'\n"},
+        {"echo 'no Object.$$$ in Script.$$$' >&2; exit 3\n", QStringLiteral("sh scr > res"),
+         "ruvex: " + file + ": no " + file + " in edit.sed\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script.toStdString());
+        ApplyJob job;
+        job.script = c.script;
+        job.scriptName = QStringLiteral("edit.sed");
+        job.commandTemplate = c.commandTemplate;
+        job.files = {QFile::encodeName(dir + QStringLiteral("in.txt"))};
+        const Applied applied = applyOver(job);
+        EXPECT_EQ(applied.status, ApplySomeFailed);
+        EXPECT_EQ(applied.err, c.err);
+    }
+}
+
 // Results onto a file as onto a pipe: a file opened for appending (which the kernel's copy
 // refuses) gets them as one opened afresh does, after what it held.
 TEST(ApplyRun, ResultsOntoAFileAppendedOrNot) {

@@ -206,18 +206,19 @@ TEST_F(Scheduler, AutoRunHeldAndRefusedRunsAreTold) {
         EXPECT_TRUE(idle());
     }
     EXPECT_TRUE(reports.empty());
-    // An object too big for an auto-run is told once, however many pauses come.
+    // An object too big for an auto-run is run over its beginning, cut after a line end, and the
+    // report says which part it was; its matches are not asked for.
     source.language_ = RunLanguage{"SED", "sed -f scr obj > res"};
-    source.script_ = "p\n";
-    source.object_ = QByteArray(AutoRunObjectLimit + 1, 'x');
-    refusals.clear();
+    source.script_ = "s/x/y/\n";
+    source.object_ = QByteArray(AutoRunObjectLimit - 2, 'x') + "\nzzzz\n";
     runs->inputChanged();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !refusals.empty(); }));
-    runs->inputChanged();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !runs->state().pause; }));
-    ASSERT_EQ(refusals.size(), 1u);
-    EXPECT_EQ(refusals[0].why, RunRefusal::AutoBigObject);
-    EXPECT_TRUE(reports.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.empty(); }, 20000));
+    ASSERT_TRUE(reports[0].over);
+    EXPECT_EQ(reports[0].over->start, 0);
+    EXPECT_EQ(reports[0].over->bytes.size(), AutoRunObjectLimit - 1);
+    EXPECT_EQ(results[0].size(), AutoRunObjectLimit - 1);
+    EXPECT_TRUE(results[0].startsWith("yx"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(); }));
 }
 
 TEST_F(Scheduler, ViewRunsAndMatches) {

@@ -14,6 +14,8 @@ TEST(PanelSettings, ReadsWhatWasWrittenAndTheDefaultsOtherwise) {
     Failure failure;
     EXPECT_EQ(panelSettingsRead(path, &failure), PanelSettings());
     EXPECT_FALSE(failure);
+    // A new program folder runs as the user types; only a file that says off keeps it off.
+    EXPECT_TRUE(panelSettingsRead(path).autoRun);
 
     const PanelSettings written{true, {QStringLiteral("SH"), QStringLiteral("パール")}};
     ASSERT_TRUE(panelSettingsWrite(path, written, &failure));
@@ -36,7 +38,8 @@ TEST(PanelSettings, ReadsWhatWasWrittenAndTheDefaultsOtherwise) {
     };
     for (const Case& c :
          {Case{"autorun=on\n", true}, Case{"autorun=on\r\n", true}, Case{"autorun=on", true},
-          Case{"autorun=onx\n", false}, Case{"", false}, Case{"autorun=off\nautorun=on\n", false},
+          Case{"autorun=onx\n", true}, Case{"", true}, Case{"autorun=off\nautorun=on\n", false},
+          Case{"autorun=off\r\n", false}, Case{"numbers=object\n", true},
           Case{"autorun=on\nnumbers=result,script\r\n", true, {true, false, true}},
           Case{"autorun=off\nnumbers=\n", false, {false, false, false}},
           Case{"autorun=off\nnumbers=objects\n", false, {false, false, false}}}) {

@@ -136,12 +136,31 @@ TEST(Messages, CodingStatusNamesTheEncodingAndTheFirstLineEnd) {
     }
 }
 
-TEST(Messages, DiagnosticNamesTheScript) {
-    const QString message = QStringLiteral("sed: file Script.$$$ line 2: unknown command: `k'");
-    EXPECT_EQ(diagnosticText(message, QStringLiteral("edit.sed")),
-              QStringLiteral("sed: file edit.sed line 2: unknown command: `k'"));
-    EXPECT_EQ(diagnosticText(message, {}),
-              QStringLiteral("sed: file スクリプト line 2: unknown command: `k'"));
+// The tools' messages name the user's files, the work files' names replaced as whole words only.
+TEST(Messages, ToolMessagesNameTheUsersFiles) {
+    const struct {
+        QString message, script, object, expected;
+    } cases[] = {
+        {"sed: file Script.$$$ line 2: unknown command: `k'", "/w/edit.sed", "/w/in.txt",
+         "sed: file edit.sed line 2: unknown command: `k'"},
+        {"sed: file Script.$$$ line 2: unknown command: `k'", "", "",
+         "sed: file スクリプト line 2: unknown command: `k'"},
+        {"gawk: fatal: cannot open file `Object.$$$' for reading", "/w/a.awk", "/w/日本.txt",
+         "gawk: fatal: cannot open file `日本.txt' for reading"},
+        {"grep: Object.$$$: No such file", "", "", "grep: オブジェクト: No such file"},
+        {"'Script.$$$':1: and 'Object.$$$'", "/w/s", "/w/o", "'s':1: and 'o'"},
+        // Not whole words: other work files and longer names stay.
+        {"TraceObject.$$$ MyScript.$$$ Script.$$$x", "/w/s", "/w/o",
+         "TraceObject.$$$ MyScript.$$$ Script.$$$x"},
+        // A file name with a line end would split the console's lines.
+        {"Script.$$$:3: x", "/w/a\nb.sed", "", "a?b.sed:3: x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        QString script = c.script;
+        script.replace("\\n", "\n");
+        EXPECT_EQ(diagnosticText(c.message, script, c.object), c.expected);
+    }
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -132,6 +134,9 @@ protected:
     QString progName = "prog";    // the program folder, in the fixture's folder unless absolute
     QString objectArg, scriptArg; // the files named on the command line
     QString shareFolder;          // the folder that holds help/; empty: the program folder
+    // 自動実行 as a new program folder has it (on); otherwise a folder without Ruvex.cf4 starts
+    // with it off, so that a test's edits run only when it asks.
+    bool autoRunAsNew = false;
 
     QString prog() const { return QDir(dir.path()).filePath(progName); }
     QString progFile(const QString& name) const { return QDir(prog()).filePath(name); }
@@ -149,6 +154,11 @@ protected:
     }
 
     void start() {
+        if (!autoRunAsNew && QFileInfo(prog()).isDir() && !QFile::exists(progFile("Ruvex.cf4"))) {
+            QFile settings(progFile("Ruvex.cf4"));
+            if (settings.open(QIODevice::WriteOnly))
+                settings.write("autorun=off\n");
+        }
         ApplicationOptions options;
         if (!realDialogs)
             options.dialogFactory = [] { return std::make_unique<ScriptedDialog>(); };

@@ -11,6 +11,7 @@
 #include "ui/views/matchview.h"
 #include "ui/views/profilemargin.h"
 #include "ui/windows/applydialog.h"
+#include "ui/windows/helpwindow.h"
 #include "ui/windows/objectwindow.h"
 #include "ui/windows/resultwindow.h"
 #include "ui/windows/textbars.h"
@@ -27,6 +28,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <iostream>
@@ -109,6 +111,24 @@ void Application::addMarkKeys(PanelWindow* window) {
     }
 }
 
+void Application::addStartKeys(PanelWindow* window) {
+    // F5 and Ctrl+Shift+F5 from the object and result windows too, as in the script window's
+    // menu; the selection run takes the object window's selection, wherever the key was pressed.
+    auto* run = new QAction(window);
+    run->setObjectName(QStringLiteral("startKey"));
+    run->setShortcut(QKeySequence(Qt::Key_F5));
+    window->addAction(run);
+    connect(run, &QAction::triggered, this, &Application::scriptRun);
+    auto* selection = new QAction(window);
+    selection->setObjectName(QStringLiteral("selectionStartKey"));
+    selection->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5));
+    window->addAction(selection);
+    connect(selection, &QAction::triggered, this, [this] {
+        if (runs_)
+            runs_->runModal(true);
+    });
+}
+
 void Application::addRunKey(PanelWindow* window) {
     auto* key = new QAction(window);
     key->setObjectName(QStringLiteral("runKey"));
@@ -143,6 +163,7 @@ void Application::start() {
         }
         auto* dialog = new ApplyDialog(scriptWindow_->editor()->bytes().toByteArray(),
                                        commandTemplate, common_.appDir, scriptWindow_.get());
+        dialog->setScriptName(shownScriptName(scriptWindow_->path()));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->show();
     });
@@ -185,12 +206,15 @@ void Application::start() {
     objectWindow_ = std::make_unique<ObjectWindow>(common_, options_.dialogFactory());
     connectWindow(objectWindow_.get());
     addMarkKeys(objectWindow_.get());
+    addStartKeys(objectWindow_.get());
     resultWindow_ = std::make_unique<ResultWindow>(common_, options_.dialogFactory());
     connectWindow(resultWindow_.get());
     addMarkKeys(resultWindow_.get());
+    addStartKeys(resultWindow_.get());
     resultWindow_->diffView()->setObjectSource(
         [this] { return runs_ ? runs_->resultSource() : objectWindow_->editor()->bytes(); });
     scriptWindow_->tracePane()->setObjectArea(objectWindow_->editor());
+    scriptWindow_->setObjectPath([this] { return objectWindow_->path(); });
     connect(objectWindow_->editor(), &QsciScintilla::textChanged, resultWindow_->diffView(),
             &DiffView::textsChanged);
     session_->applyWorkspace(ws, windows());
@@ -267,11 +291,17 @@ void Application::help(PanelWindow* window) {
                 helpFailed(asked, message);
         });
     if (!opened) {
-        helpFailed(window, error.isEmpty() ? helpFailedMessage() : error);
-        return;
+        // No browser could show the pages: they are shown in the panel's own help window.
+        const QString page = session_->shareDir() + QString::fromUtf8(HtmlHelpFileName);
+        if (!QFileInfo(page).isFile()) {
+            helpFailed(window, error.isEmpty() ? helpFailedMessage() : error);
+            return;
+        }
+        if (!helpWindow_)
+            helpWindow_ = std::make_unique<HelpWindow>();
+        helpWindow_->showPage(page);
     }
     // The help's failure is no window's own: once it opens, no window goes on telling it.
-    window->clearReport();
     for (PanelWindow* w : {static_cast<PanelWindow*>(scriptWindow_.get()),
                            static_cast<PanelWindow*>(objectWindow_.get()),
                            static_cast<PanelWindow*>(resultWindow_.get())}) {
@@ -280,6 +310,7 @@ void Application::help(PanelWindow* window) {
             w->clearReport();
     }
     helpFailures_.clear();
+    window->report(helpShownMessage(!opened));
 }
 
 void Application::helpFailed(PanelWindow* window, const QString& message) {
@@ -393,6 +424,8 @@ void Application::finishStop() {
         if (window)
             window->hide();
     }
+    if (helpWindow_)
+        helpWindow_->hide();
     options_.quit();
 }
 

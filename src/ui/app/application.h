@@ -22,6 +22,7 @@ namespace ruvex {
 
 struct RunInput;
 
+class HelpWindow;
 class ObjectWindow;
 class PanelWindow;
 class ResultWindow;
@@ -90,6 +91,8 @@ public:
     ObjectWindow* objectWindow() const { return objectWindow_.get(); }
     ResultWindow* resultWindow() const { return resultWindow_.get(); }
     TextKeeper* textKeeper() const;
+    // The help's own window, made when a help was shown there.
+    HelpWindow* helpWindow() const { return helpWindow_.get(); }
     PanelWindows windows() const;
     bool stopped() const { return stopped_; }
     // A run, or what follows one (grep's matches), is in progress.
@@ -106,6 +109,7 @@ private:
     void writePanelSettings();
     void addRunKey(PanelWindow* window);
     void addMarkKeys(PanelWindow* window);
+    void addStartKeys(PanelWindow* window);
     void help(PanelWindow* window);
     // A help failure told in the window; one that shows there still goes once the help opens.
     void helpFailed(PanelWindow* window, const QString& message);
@@ -120,6 +124,7 @@ private:
     std::unique_ptr<Session> session_;
     std::unique_ptr<StopSignals> stopSignals_;
     std::unique_ptr<RunController> runs_;
+    std::unique_ptr<HelpWindow> helpWindow_;
     PanelSettings panelSettings_;
     // The help's failure each window shows, until the help opens from any window.
     std::map<const PanelWindow*, QString> helpFailures_;

@@ -53,6 +53,7 @@ int applyCommandRun(int argc, char** argv, const ProgramArgs& args) {
 
     ApplyJob job;
     job.script = script;
+    job.scriptName = QFileInfo(args.scriptFile).fileName();
     job.commandTemplate = commandTemplate;
     job.output = args.inPlace                ? ApplyJob::Output::InPlace
                  : !args.outputDir.isEmpty() ? ApplyJob::Output::Folder

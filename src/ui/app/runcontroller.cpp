@@ -4,6 +4,7 @@
 #include "run/diagnostics.h"
 #include "run/gawkprofile.h"
 #include "run/grepmatches.h"
+#include "run/objecthead.h"
 #include "run/scriptrun.h"
 #include "run/sedtrace.h"
 #include "ui/app/autorun.h"
@@ -151,6 +152,9 @@ void RunController::setAutoRun(bool) {
 }
 
 void RunController::inputChanged() {
+    // Without auto-run, the result shown is of texts that are no more.
+    if (!scheduler_->state().ending && !source_->autoRunOn() && result_->showsRunResult())
+        result_->setResultNote(staleResultMessage(StaleResult::Changed), true);
     scheduler_->inputChanged();
 }
 
@@ -166,7 +170,7 @@ void RunController::showMain(const MainRunReport& report) {
     const ToolOutcome& run = report.run;
     if (report.autoRun) {
         if (run.batch.started)
-            selection_.reset(); // an auto-run runs over the whole object
+            selection_ = report.over; // the whole object, or the beginning the run took
         showOutcome(run, report.script, true);
         if (report.timedOut)
             script_->report(autoRunTimedOutMessage(AutoRunTimeLimitMs / 1000));
@@ -175,9 +179,18 @@ void RunController::showMain(const MainRunReport& report) {
         // A run a limit ended leaves the result it cut short unshown.
         if (const QString limit = limitHitMessage(run.batch); !limit.isEmpty()) {
             script_->report(limit);
+            result_->setResultNote(staleResultMessage(StaleResult::Failed), true);
             return;
         }
-        loadAutoResult(run);
+        // A half-typed script the tool refuses, or one cut short, leaves the last result shown,
+        // marked as not this script's, rather than an empty one at each pause.
+        if (report.timedOut || (run.batch.exitStatus != 0 && !run.batch.console.isEmpty())) {
+            result_->setResultNote(
+                staleResultMessage(report.timedOut ? StaleResult::TimedOut : StaleResult::Failed),
+                true);
+            return;
+        }
+        loadAutoResult(report);
         return;
     }
     if (run.batch.started)
@@ -198,11 +211,12 @@ void RunController::showMain(const MainRunReport& report) {
     result_->document()->endStream();
 }
 
-void RunController::loadAutoResult(const ToolOutcome&) {
+void RunController::loadAutoResult(const MainRunReport& report) {
     // Loaded in one go, the windows deaf for that moment: a result too big for that waits for F5.
     const QString resultFile = common_.appFile(ResultWorkName);
     if (QFileInfo(resultFile).size() > AutoRunObjectLimit) {
         result_->report(autoRunBigResultMessage());
+        result_->setResultNote(staleResultMessage(StaleResult::BigResult), true);
         return;
     }
     TextArea* area = result_->editor();
@@ -220,6 +234,8 @@ void RunController::loadAutoResult(const ToolOutcome&) {
         area->setFirstVisibleLine(std::min(firstLine, area->lines() - 1));
     }
     result_->diffView()->refresh();
+    if (report.over)
+        result_->setResultNote(autoRunHeadMessage(int(AutoRunObjectLimit / (1024 * 1024))), false);
 }
 
 void RunController::showRefused(const RunRefused& refusal) {
@@ -228,12 +244,11 @@ void RunController::showRefused(const RunRefused& refusal) {
         script_->report(noSelectionMessage());
         break;
     case RunRefusal::AutoHeld:
-        script_->report(refusal.guard == AutoRunGuard::ToolOption
-                            ? autoRunOptionHeldMessage(refusal.held)
-                            : autoRunHeldMessage(refusal.guard, refusal.language));
-        break;
-    case RunRefusal::AutoBigObject:
-        script_->report(autoRunBigObjectMessage());
+        if (refusal.guard == AutoRunGuard::ToolOption)
+            script_->report(autoRunOptionHeldMessage(refusal.held));
+        else if (!refusal.language.isEmpty())
+            script_->report(autoRunHeldMessage(refusal.guard, refusal.language));
+        result_->setResultNote(staleResultMessage(StaleResult::Held), true);
         break;
     case RunRefusal::ViewUnfit:
         script_->report(refusal.view == ViewKind::Trace ? traceNeedsSedMessage()
@@ -275,10 +290,13 @@ QByteArrayView RunController::resultSource() const {
 void RunController::showOutcome(const ToolOutcome& run, QByteArrayView script, bool autoRun) {
     if (run.failure)
         script_->report(runMessage(run.failure));
-    result_->showRun(run);
+    result_->showRun(run, script_->path(), object_->path());
     showDiagnostics(run, script);
-    if (!run.batch.started)
+    if (!run.batch.started) {
+        result_->setResultNote(staleResultMessage(StaleResult::NotRun), true);
         return;
+    }
+    result_->setResultNote(QString(), false);
     result_->clearReport();
     object_->matchView()->clear();
     if (!autoRun) {
@@ -287,8 +305,12 @@ void RunController::showOutcome(const ToolOutcome& run, QByteArrayView script, b
 }
 
 void RunController::showDiagnostics(const ToolOutcome& run, QByteArrayView script) {
-    if (run.batch.stopped)
+    if (run.batch.stopped) {
+        // The marks and their counts were an earlier run's; this one said nothing to the end.
+        consoleMarks_ = -1;
+        script_->marks().clear();
         return;
+    }
     const QVector<Diagnostic> found = diagnosticsParse(run.batch.console, script);
     ScriptMarks& marks = script_->marks();
     if (found.isEmpty()) {
@@ -299,7 +321,12 @@ void RunController::showDiagnostics(const ToolOutcome& run, QByteArrayView scrip
     }
     marks.set(found);
     consoleMarks_ = run.batch.consoleTruncated ? 1 : 0; // the pane's "(先頭を省略)" line
-    script_->report(diagnosticText(found[0].message, QFileInfo(script_->path()).fileName()));
+    script_->report(diagnosticText(found[0].message, script_->path(), object_->path()));
+}
+
+QByteArray RunController::shownConsole(const QByteArray& console) const {
+    return workNamesShown(QByteArrayView(console), shownScriptName(script_->path()),
+                          shownObjectName(object_->path()));
 }
 
 void RunController::consoleClicked(int line) {
@@ -324,7 +351,7 @@ void RunController::show(const GrepMatches& found) {
     else if (const QString limit = limitHitMessage(found.run.batch); !limit.isEmpty())
         object_->report(limit);
     else if (!found.ok)
-        object_->report(grepRejectedMessage(found.console));
+        object_->report(grepRejectedMessage(shownConsole(found.console)));
     else
         view->show(found);
 }
@@ -343,7 +370,7 @@ void RunController::show(const SedTraceRun& run) {
         script_->report(traceNoDebugMessage());
         pane->clearTrace();
     } else if (run.fault != TraceFault::None) {
-        script_->report(sedRejectedMessage(run.console));
+        script_->report(sedRejectedMessage(shownConsole(run.console)));
         pane->clearTrace();
     } else {
         pane->showTrace(run.trace, script_->editor()->bytes(), run.cut);
@@ -363,7 +390,7 @@ void RunController::show(const GawkProfileRun& run) {
         script_->report(runMessage(failure));
         margin->clear();
     } else if (!run.ok) {
-        script_->report(gawkRejectedMessage(run.console));
+        script_->report(gawkRejectedMessage(shownConsole(run.console)));
         margin->clear();
     } else {
         margin->show(gawkProfileMap(run.entries, script_->editor()->bytes()));

@@ -82,7 +82,9 @@ private:
     // The outcome of a main run in the windows; autoRun: in place, without the focus.
     void showOutcome(const ToolOutcome& run, QByteArrayView script, bool autoRun);
     void showDiagnostics(const ToolOutcome& run, QByteArrayView script);
-    void loadAutoResult(const ToolOutcome& run);
+    // A tool's console as the panel tells it: the user's files named, not the work files.
+    QByteArray shownConsole(const QByteArray& console) const;
+    void loadAutoResult(const MainRunReport& report);
 
     Common& common_;
     ScriptWindow* script_;

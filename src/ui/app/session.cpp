@@ -135,6 +135,8 @@ void Session::loadTexts(const Workspace& ws, const PanelWindows& windows, QStrin
     const LoadOutcome script = windows.script->document()->load(scriptFile);
     if (!script.loaded)
         windows.script->document()->setPath(scriptFile);
+    else if (scriptFile == namedScript)
+        windows.script->chooseLanguageByPath(); // as Open does; the remembered one keeps its own
     if (script.failure && !script.notRegular)
         messages << scriptReadFailedMessage(script.failure);
     else if (script.state == FileState::NotFound)
@@ -151,6 +153,7 @@ void Session::loadTexts(const Workspace& ws, const PanelWindows& windows, QStrin
     else if (object.fallback != CodingFallback::None)
         windows.object->report(codingFallbackMessage(objectFile, object.fallback, object.tried));
     windows.result->document()->setPath(ws.resultPath);
+    windows.result->dialog().fileName = ws.resultPath; // a run's result is offered there first
     windows.result->editor()->setPlaceholder(QString::fromLatin1(NoDataText));
 
     // What a Save cut short left beside the files the windows show: its temporary copy goes, and

@@ -342,7 +342,7 @@ void TextDocument::endStream() {
     out.loaded = true;
     out.coding = TextCoding{Encoding::Utf8, false};
     out.stopped = true;
-    loadEnded(QString(), state_.path, FileState::Opened, out, TextArea::LoadHistory::Fresh, 0,
+    loadEnded(QString(), QString(), FileState::Opened, out, TextArea::LoadHistory::Fresh, 0,
               FileStamp());
     markUnsaved();
 }
@@ -378,14 +378,14 @@ LoadOutcome TextDocument::loadResult(const QString& workFile,
             out.failure.code = code;
         }
         stream_.reset();
-        loadEnded(workFile, state_.path, FileState::Opened, out, TextArea::LoadHistory::Fresh, 0,
+        loadEnded(workFile, QString(), FileState::Opened, out, TextArea::LoadHistory::Fresh, 0,
                   FileStamp());
         markUnsaved();
         return out;
     }
     endStream();
     // The tools write UTF-8.
-    LoadOutcome out = loadFrom(workFile, state_.path, keepGoing, TextCoding{Encoding::Utf8, false},
+    LoadOutcome out = loadFrom(workFile, QString(), keepGoing, TextCoding{Encoding::Utf8, false},
                                TextArea::LoadHistory::Fresh);
     if (out.loaded)
         markUnsaved();

@@ -106,8 +106,8 @@ public:
     LoadOutcome load(const QString& path, const std::function<bool()>& keepGoing = {},
                      std::optional<TextCoding> chosen = std::nullopt,
                      TextArea::LoadHistory history = TextArea::LoadHistory::Fresh);
-    // A run's result from its work file: the path stays the window's, and the text differs
-    // until it is saved.
+    // A run's result from its work file: tied to no file (the file an earlier result was saved
+    // to is not this one's), and it differs until it is saved.
     // Takes over a stream of the same file when one is showing: only the rest is read.
     LoadOutcome loadResult(const QString& workFile, const std::function<bool()>& keepGoing);
     // While a run lasts: the work file's bytes shown as the tool writes them, once the file is

@@ -186,6 +186,7 @@ ApplyJob ApplyDialog::jobFor(const QStringList& files, ApplyJob::Output output,
                              const QString& outputDir) const {
     ApplyJob job;
     job.script = script_;
+    job.scriptName = scriptName_;
     job.commandTemplate = template_;
     job.output = output;
     job.programFolder = programFolder_;

@@ -33,6 +33,8 @@ public:
     ApplyDialog(QByteArray script, QString commandTemplate, QString programFolder,
                 QWidget* parent = nullptr);
     ~ApplyDialog() override;
+    // What a failing tool's message calls the script (its work file's name otherwise).
+    void setScriptName(const QString& name) { scriptName_ = name; }
 
     // The files as the dialog would take them now.
     QStringList files() const;
@@ -69,6 +71,7 @@ private:
     QByteArray script_;
     QString template_;
     QString programFolder_;
+    QString scriptName_;
     QStringList chosen_;
     QRadioButton* chosenRadio_;
     QRadioButton* folderRadio_;

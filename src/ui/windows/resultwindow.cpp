@@ -2,6 +2,8 @@
 
 #include "ui/messages.h"
 
+#include "run/diagnostics.h"
+
 #include "ui/editor/textarea.h"
 #include "ui/views/diffview.h"
 
@@ -86,6 +88,16 @@ ResultWindow::ResultWindow(Common& common, std::unique_ptr<DialogObject> dialog,
     beforeButton->setAutoRaise(true);
     beforeButton->setVisible(false);
     connect(diffView_->toggle(), &QAction::toggled, beforeButton, &QToolButton::setVisible);
+    resultNote_ = new QLabel(this);
+    resultNote_->setObjectName(QStringLiteral("resultNote"));
+    resultNote_->hide();
+    statusBar()->addPermanentWidget(resultNote_);
+    // A file opened here, or a new text, is no run's result.
+    for (const char* name : {"openAction", "newAction"})
+        connect(menuItem(QString::fromLatin1(name)), &QAction::triggered, this, [this] {
+            setResultNote(QString(), false);
+            runResult_ = false;
+        });
     statusBar()->addPermanentWidget(diffView_->label());
     statusBar()->addPermanentWidget(beforeButton);
     statusBar()->addPermanentWidget(diffButton);
@@ -94,12 +106,14 @@ ResultWindow::ResultWindow(Common& common, std::unique_ptr<DialogObject> dialog,
     fitClientToDesign();
 }
 
-void ResultWindow::showRun(const RunOutcome& run) {
+void ResultWindow::showRun(const RunOutcome& run, const QString& scriptPath,
+                           const QString& objectPath) {
     const BatchOutcome& batch = run.batch;
     if (!batch.started)
         return;
 
-    QByteArray console = batch.console;
+    QByteArray console = workNamesShown(QByteArrayView(batch.console), shownScriptName(scriptPath),
+                                        shownObjectName(objectPath));
     if (batch.consoleTruncated)
         console.prepend(QStringLiteral("(先頭を省略)\n").toUtf8());
     consoleText_->setBytes(console);
@@ -112,6 +126,29 @@ void ResultWindow::showRun(const RunOutcome& run) {
     // A failed run that said why shows it at once.
     if (batch.exitStatus != 0 && !batch.console.isEmpty())
         console_->show();
+}
+
+void ResultWindow::setResultNote(const QString& note, bool stale) {
+    runResult_ = true;
+    resultNote_->setText(note);
+    resultNote_->setVisible(!note.isEmpty());
+    if (stale_ != stale)
+        dimText(stale);
+    stale_ = stale;
+}
+
+QString ResultWindow::resultNote() const {
+    return resultNote_->text();
+}
+
+void ResultWindow::dimText(bool dimmed) {
+    // The result has no lexer: its text is the default style's, which every style starts from.
+    TextArea* area = editor();
+    const QColor ink = dimmed ? palette().color(QPalette::Disabled, QPalette::Text)
+                              : palette().color(QPalette::Active, QPalette::Text);
+    for (const int style : {int(QsciScintillaBase::STYLE_DEFAULT), 0})
+        area->SendScintilla(QsciScintillaBase::SCI_STYLESETFORE, static_cast<unsigned long>(style),
+                            ink);
 }
 
 void ResultWindow::consoleToEnd() {

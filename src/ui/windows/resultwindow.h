@@ -20,9 +20,10 @@ class ResultWindow : public TextWindow {
 public:
     ResultWindow(Common& common, std::unique_ptr<DialogObject> dialog, QWidget* parent = nullptr);
 
-    // Shows a run's exit status and console output when the batch was started; the result
-    // itself comes with loadFile.
-    void showRun(const RunOutcome& run);
+    // Shows a run's exit status and console output when the batch was started, the work files
+    // named by the script's and the object's files; the result itself comes with loadFile.
+    void showRun(const RunOutcome& run, const QString& scriptPath = {},
+                 const QString& objectPath = {});
 
     QString runStatus() const;
     QString consoleText() const;
@@ -32,6 +33,16 @@ public:
     void addConsoleKey(QWidget* window);
     // The "差分" toggle's view of the object-to-result differences.
     DiffView* diffView() const { return diffView_; }
+
+    // A note in the status bar on what the shown result is: stale (the text dimmed, as an
+    // editor marks a preview that is out of date), when it is not the current script's output
+    // over the current object; else what it was made from (a note without dimming). Empty: the
+    // result is the current one.
+    void setResultNote(const QString& note, bool stale);
+    QString resultNote() const;
+    bool resultStale() const { return stale_; }
+    // The text is a run's result (a run showed it, and no Open or New came since).
+    bool showsRunResult() const { return runResult_; }
 
 signals:
     // A click on a line of the console pane (0-based).
@@ -47,7 +58,12 @@ private:
     // The console's last lines are the ones that tell why a run failed.
     void consoleToEnd();
 
+    void dimText(bool dimmed);
+
     QLabel* runStatus_ = nullptr;
+    QLabel* resultNote_ = nullptr;
+    bool stale_ = false;
+    bool runResult_ = false;
     DiffView* diffView_ = nullptr;
     QDockWidget* console_ = nullptr;
     TextArea* consoleText_ = nullptr;

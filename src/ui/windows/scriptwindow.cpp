@@ -106,7 +106,7 @@ ScriptWindow::ScriptWindow(Common& common, std::unique_ptr<DialogObject> dialog,
     // The status bar tells the message of the mark the caret is on, as F4 moves it.
     connect(marks_, &ScriptMarks::caretMessage, this, [this](const QString& message) {
         if (!message.isEmpty())
-            report(diagnosticText(message, QFileInfo(path()).fileName()));
+            report(diagnosticText(message, path(), objectPath_()));
     });
     // How many messages the marks show, beside the status bar's words (F4 goes through them).
     auto* counts = new QLabel(this);
@@ -236,6 +236,10 @@ QString ScriptWindow::fileFilter() const {
 }
 
 void ScriptWindow::fileChosen() {
+    chooseLanguageByPath();
+}
+
+void ScriptWindow::chooseLanguageByPath() {
     if (const auto position = langDetect(common().langs, path()))
         setListIndex(*position);
 }

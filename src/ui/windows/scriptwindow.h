@@ -50,6 +50,10 @@ public:
     // The lexer the script is coloured by; null when the language has none.
     ScriptLexer* lexer() const { return lexer_; }
     BracketMarks& bracketMarks() const { return *brackets_; }
+    // The object window's path, which the tools' messages name in place of its work file.
+    void setObjectPath(std::function<QString()> path) { objectPath_ = std::move(path); }
+    // The language whose extension the script's path holds, as after Open; none: as it was.
+    void chooseLanguageByPath();
 
     // The web reference items and the home page, in the desktop's browser.
     void openWebReference(int index);
@@ -105,6 +109,7 @@ private:
     ScriptLexer* lexer_ = nullptr;
     int lexerLanguage_ = 0;
     BracketMarks* brackets_ = nullptr;
+    std::function<QString()> objectPath_ = [] { return QString(); };
 };
 
 } // namespace ruvex

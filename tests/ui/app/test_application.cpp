@@ -3,19 +3,26 @@
 #include "settings/workspace.h"
 #include "support/testutil.h"
 #include "ui/commands/fontmenus.h"
+#include "ui/messages.h"
 #include "ui/uitest.h"
+#include "ui/views/diffview.h"
+#include "ui/windows/helpwindow.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -343,16 +350,121 @@ TEST_F(Application_, TheHelpsFailureGoesFromEveryWindowOnceItOpens) {
     press(resultWindow(), Qt::Key_F1);
     EXPECT_EQ(scriptWindow()->reported(), "");
     EXPECT_EQ(objectWindow()->reported(), "something else");
-    EXPECT_EQ(resultWindow()->reported(), "");
+    EXPECT_EQ(resultWindow()->reported(), helpShownMessage(false));
 
     helpEndsAtOnce = true;
     press(objectWindow(), Qt::Key_F1);
-    EXPECT_EQ(objectWindow()->reported(), "");
+    EXPECT_EQ(objectWindow()->reported(), helpShownMessage(false));
     EXPECT_TRUE(QTest::qWaitFor([&] { return objectWindow()->reported() == "help viewer ended"; }));
     EXPECT_EQ(scriptWindow()->reported(), "");
     helpEndsAtOnce = false;
     press(scriptWindow(), Qt::Key_F1);
     EXPECT_EQ(objectWindow()->reported(), "");
+}
+
+// F1 without a browser to start: the installed pages in the panel's help window, their links and
+// pictures working; the status bar says where the help went.
+TEST_F(Application_, HelpWithoutABrowserOpensInAHelpWindow) {
+    shareFolder = file("share");
+    ASSERT_TRUE(QDir().mkpath(file("share/help")));
+    writeBytes(file("share/help/index.html"),
+               "<html><head><title>Ruvex のヘルプ</title></head><body><h1>ヘルプ</h1>"
+               "<img src=\"ruvex.png\" width=\"32\"><a href=\"more.html#end\">more</a>"
+               "</body></html>");
+    writeBytes(file("share/help/more.html"),
+               "<html><head><title>続き</title></head><body><p id=\"end\">続き</p></body></html>");
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(file("share/help/ruvex.png")));
+    helpWorks = false;
+    start();
+    EXPECT_EQ(app->helpWindow(), nullptr);
+    press(objectWindow(), Qt::Key_F1);
+    HelpWindow* help = app->helpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(objectWindow()->reported(), helpShownMessage(true));
+    QTextBrowser* browser = help->browser();
+    EXPECT_EQ(browser->source(), QUrl::fromLocalFile(file("share/help/index.html")));
+    EXPECT_EQ(help->windowTitle(), "Ruvex のヘルプ");
+    const QVariant image = browser->document()->resource(
+        QTextDocument::ImageResource, QUrl::fromLocalFile(file("share/help/ruvex.png")));
+    EXPECT_FALSE(image.value<QImage>().isNull() && image.value<QPixmap>().isNull());
+    emit browser->anchorClicked(QUrl("more.html#end"));
+    EXPECT_EQ(browser->source().fileName(), "more.html");
+    EXPECT_EQ(help->windowTitle(), "続き");
+
+    // With a browser: it shows the help, and the status bar says so.
+    helpWorks = true;
+    press(resultWindow(), Qt::Key_F1);
+    EXPECT_EQ(resultWindow()->reported(), helpShownMessage(false));
+}
+
+// The help names every command of the windows' menus, and the README every command beyond the
+// file and edit basics, with how to start the program before it is installed.
+TEST_F(Application_, HelpAndReadmeNameEveryCommand) {
+    const QDir source(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../.."));
+    const QString help = QString::fromUtf8(readBytes(source.filePath("resources/help/index.html")));
+    const QString readme = QString::fromUtf8(readBytes(source.filePath("README.md")));
+    ASSERT_FALSE(help.isEmpty());
+    ASSERT_FALSE(readme.isEmpty());
+    start();
+    // A caption as the text names it: without its access key and dots.
+    const auto named = [](QString caption) {
+        caption.remove(QRegularExpression(" ?\\(&.\\)"));
+        caption.remove("...");
+        caption.remove('&');
+        return caption.trimmed();
+    };
+    QStringList commands;
+    std::function<void(const QMenu*)> collect = [&](const QMenu* menu) {
+        for (const QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            commands << named(a->text());
+            // The lists the settings and the font table fill are named as lists.
+            const QString name = a->objectName();
+            if (a->menu() && name != "fontMenu" && name != "fontSizeMenu" &&
+                name != "webReferenceMenu" && a->menu()->objectName() != "codingMenu")
+                collect(a->menu());
+        }
+    };
+    for (PanelWindow* w :
+         {static_cast<PanelWindow*>(scriptWindow()), static_cast<PanelWindow*>(objectWindow()),
+          static_cast<PanelWindow*>(resultWindow())}) {
+        for (const QAction* a : w->menuBar()->actions())
+            collect(a->menu());
+    }
+    commands << named(resultWindow()->diffView()->toggle()->text())
+             << named(resultWindow()->consoleToggle()->text());
+    commands.removeDuplicates();
+    for (const QString& command : std::as_const(commands))
+        EXPECT_TRUE(help.contains(command)) << "the help does not name " << command.toStdString();
+
+    const QStringList beyondBasics{"開始",
+                                   "選択範囲で実行",
+                                   "結果をオブジェクトへ",
+                                   "ファイルに適用",
+                                   "ステップ実行",
+                                   "プロファイル",
+                                   "自動実行",
+                                   "この言語も自動実行",
+                                   "差分",
+                                   "検索",
+                                   "置換",
+                                   "シェルスクリプトとして書き出す",
+                                   "--apply",
+                                   "行へ移動",
+                                   "文字コード",
+                                   "印刷プレビュー"};
+    for (const QString& command : beyondBasics) {
+        EXPECT_TRUE(commands.contains(command) || command == "--apply") << command.toStdString();
+        EXPECT_TRUE(readme.contains(command)) << "README does not name " << command.toStdString();
+        EXPECT_TRUE(help.contains(command)) << "the help does not name " << command.toStdString();
+    }
+    // Before it is installed the program is not on the PATH.
+    EXPECT_TRUE(readme.contains("build/bin/ruvex"));
+    EXPECT_TRUE(help.contains("build/bin/ruvex"));
 }
 
 // Every command that tells a failure in its window takes the old one away when it succeeds.
@@ -395,6 +507,7 @@ TEST_F(Application_, EverySuccessClearsItsWindowsOldFailure) {
         const char* name;
         PanelWindow* window;
         std::function<void(PanelWindow*)> command;
+        QString says = {}; // in place of the old failure; empty: nothing
     } cases[] = {
         {"Open", script, open},
         {"Save", script, save},
@@ -403,24 +516,25 @@ TEST_F(Application_, EverySuccessClearsItsWindowsOldFailure) {
         {"Run", script, run},
         {"Web reference", script, [script](PanelWindow*) { script->openWebReference(0); }},
         {"Home page", script, [script](PanelWindow*) { script->openHomePage(); }},
-        {"Help", script, [](PanelWindow* w) { item(w, "helpAction")->trigger(); }},
+        {"Help", script, [](PanelWindow* w) { item(w, "helpAction")->trigger(); },
+         helpShownMessage(false)},
         {"Prompt", script, [](PanelWindow* w) { item(w, "promptAction")->trigger(); }},
         {"Open", objectWindow(), open},
         {"Save", objectWindow(), save},
         {"Save As", objectWindow(), saveAs},
         {"Print", objectWindow(), print},
-        {"F1", objectWindow(), help},
+        {"F1", objectWindow(), help, helpShownMessage(false)},
         {"Save As", resultWindow(), saveAs},
         {"Save", resultWindow(), save},
         {"Print", resultWindow(), print},
-        {"F1", resultWindow(), help},
+        {"F1", resultWindow(), help, helpShownMessage(false)},
         {"Run", resultWindow(), run},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window->objectName().toStdString() + " " + c.name);
         c.window->report("an old failure");
         c.command(c.window);
-        EXPECT_TRUE(c.window->reported().isEmpty()) << c.window->reported().toStdString();
+        EXPECT_EQ(c.window->reported(), c.says);
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return pages() == 2; }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file("terminal-ran")); }));
@@ -449,6 +563,27 @@ TEST_F(Run, SedResultGoesToTheResultWindowWhichTakesTheFocus) {
     // Paths and Save states stay.
     EXPECT_FALSE(resultWindow()->saveEnabled());
     EXPECT_TRUE(resultWindow()->path().isEmpty());
+}
+
+// F5 and Ctrl+Shift+F5 run from the object and result windows as from the script window's menu,
+// the selection being the object window's.
+TEST_F(Run, F5AndTheSelectionRunFromEveryWindow) {
+    start();
+    scriptWindow()->editor()->setBytes("s/^/>/");
+    objectWindow()->editor()->setBytes("one\ntwo\n");
+    scriptWindow()->setListIndex(0);
+    for (PanelWindow* w :
+         {static_cast<PanelWindow*>(objectWindow()), static_cast<PanelWindow*>(resultWindow())}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        resultWindow()->editor()->setBytes("");
+        objectWindow()->editor()->SendScintilla(QsciScintilla::SCI_SETEMPTYSELECTION, 0UL);
+        press(w, Qt::Key_F5);
+        EXPECT_EQ(textOf(resultWindow()), ">one\n>two\n");
+        objectWindow()->editor()->SendScintilla(QsciScintilla::SCI_SETSEL, 4UL, 8L);
+        press(w, Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(readBytes(progFile("Object.$$$")), "two\n");
+        EXPECT_EQ(textOf(resultWindow()), ">two\n");
+    }
 }
 
 TEST_F(Run, RunButtonAndGrepTemplate) {

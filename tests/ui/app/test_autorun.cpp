@@ -357,24 +357,41 @@ TEST_F(AutoRun, LongRunIsStoppedAfterTheLimitAndTold) {
     EXPECT_FALSE(app->autoRunning());
 }
 
-TEST_F(AutoRun, BigObjectWaitsForF5AndIsToldOnce) {
+// An object over the limit auto-runs over its first 10 MiB, cut at a line end, and the result
+// window says so; F5 runs the whole, and 結果をオブジェクトへ puts a head's result over the head
+// only.
+TEST_F(AutoRun, BigObjectRunsOverItsBeginningAndF5OverTheWhole) {
     startWithShell();
     autoRunOn();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app->autoRunning(); }));
-    writeBytes(progFile("Script.$$$"), "untouched");
+    scriptWindow()->editor()->setBytes("s/x/y/g");
     QByteArray big = QByteArray(63, 'x') + '\n';
-    big = big.repeated(AutoRunObjectLimit / big.size() + 1);
+    big = big.repeated(AutoRunObjectLimit / big.size()) + "tail\n";
+    const QByteArray head = big.first(big.size() - 5);
     objectWindow()->editor()->setBytes(big);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->autoRunScheduled(); }, 5000));
-    EXPECT_TRUE(scriptWindow()->reported().contains("10 MB"))
-        << scriptWindow()->reported().toStdString();
-    EXPECT_EQ(readBytes(progFile("Script.$$$")), "untouched");
-    scriptWindow()->clearReport();
-    scriptWindow()->editor()->setBytes("p");
-    ASSERT_TRUE(app->autoRunScheduled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->autoRunScheduled(); }, 5000));
-    EXPECT_TRUE(scriptWindow()->reported().isEmpty()) << "told once";
-    EXPECT_EQ(readBytes(progFile("Script.$$$")), "untouched");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !app->autoRunScheduled() && !app->autoRunning() && !app->busy(); }, 10000));
+    EXPECT_EQ(readBytes(progFile("Object.$$$")), head);
+    QByteArray headResult = head;
+    headResult.replace('x', 'y');
+    ASSERT_EQ(textOf(resultWindow()).size(), headResult.size());
+    EXPECT_TRUE(textOf(resultWindow()) == headResult);
+    EXPECT_EQ(resultWindow()->resultNote(), "先頭 10 MB で自動実行 (F5 で全体を実行)");
+    EXPECT_FALSE(resultWindow()->resultStale());
+    EXPECT_EQ(modalWaits, 0);
+
+    // Back to the object: the head's result over the head, the tail as it was.
+    item(scriptWindow(), "resultToObjectAction")->trigger();
+    EXPECT_TRUE(textOf(objectWindow()) == headResult + "tail\n");
+    press(objectWindow(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(textOf(objectWindow()) == big);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !app->autoRunScheduled() && !app->autoRunning() && !app->busy(); }, 10000));
+
+    press(scriptWindow(), Qt::Key_F5);
+    EXPECT_EQ(QFileInfo(progFile("Object.$$$")).size(), big.size());
+    EXPECT_EQ(resultWindow()->editor()->byteLength(), big.size());
+    EXPECT_EQ(resultWindow()->resultNote(), "");
 }
 
 TEST_F(AutoRun, SettingIsKeptAcrossAStart) {
@@ -569,7 +586,8 @@ TEST_F(AutoRun, F4ShiftF4AndConsoleClickMoveToTheMarkedLines) {
     const QStringList lines = resultWindow()->consoleText().split('\n');
     int target = -1;
     for (int i = 0; i < lines.size(); ++i)
-        if (lines[i].startsWith("gawk: Script.$$$:3:"))
+        // The console names the script as the user knows it, not by its work file.
+        if (lines[i].startsWith("gawk: スクリプト:3:"))
             target = i;
     ASSERT_GE(target, 0) << resultWindow()->consoleText().toStdString();
     area->setCursorPosition(1, 0);

@@ -1,4 +1,5 @@
 // The files named on the command line, in place of the ones the workspace remembers.
+#include "core/instance.h"
 #include "settings/workspace.h"
 #include "support/testutil.h"
 #include "ui/messages.h"
@@ -96,6 +97,39 @@ TEST_F(CommandFiles, WinOverAKeptTextWhichUndoBringsBack) {
     scriptWindow()->saveFile();
     EXPECT_EQ(readBytes(file("old.sed")), "s/a/b/\np");
     EXPECT_EQ(readBytes(file("other.sed")), "s/x/y/\n");
+}
+
+// ruvex -s edit.sed, and a script handed over by a later start, choose the language by the
+// script's extension, as Open does; a name with no known extension leaves the choice.
+TEST_F(CommandFiles, ChooseTheLanguageByTheScriptsExtension) {
+    writeBytes(file("edit.sed"), "s/a/b/\n");
+    writeBytes(file("count.awk"), "END { print NR }\n");
+    writeBytes(file("notes.txt"), "x\n");
+    Workspace ws;
+    ws.langIndex = 1; // GREP
+    ASSERT_TRUE(workspaceWrite(progFile("Ruvex.cf2"), ws));
+    const struct {
+        QString named;
+        int language;
+    } cases[] = {{"edit.sed", 0}, {"count.awk", 2}, {"notes.txt", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named.toStdString());
+        scriptArg = file(c.named);
+        start();
+        EXPECT_EQ(scriptWindow()->listIndex(), c.language);
+        app.reset();
+        ASSERT_TRUE(workspaceWrite(progFile("Ruvex.cf2"), ws));
+    }
+    scriptArg.clear();
+    start();
+    ASSERT_EQ(scriptWindow()->listIndex(), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE("handed over " + c.named.toStdString());
+        scriptWindow()->setListIndex(1);
+        app->openHanded(HandedFiles{file(c.named), QString()});
+        EXPECT_EQ(scriptWindow()->path(), file(c.named));
+        EXPECT_EQ(scriptWindow()->listIndex(), c.language);
+    }
 }
 
 } // namespace

@@ -83,4 +83,25 @@ TEST_F(ApplyFiles, IntoAFolderKeepsTheFilesAndTellsWhatIsMissing) {
     EXPECT_EQ(dialog->summary(), "適用するファイルがありません");
 }
 
+// A failing file is listed with its tool's message, which names the script window's file (or
+// "スクリプト") and the file in place of the work files.
+TEST_F(ApplyFiles, AFailingToolsMessageNamesTheScriptAndTheFile) {
+    dialog->close();
+    writeBytes(file("check.awk"),
+               "/FAIL/ { print \"no Script.$$$ for Object.$$$\" > \"/dev/stderr\"; exit 2 }\n");
+    dialogOf(scriptWindow()).replies = {accepted(file("check.awk"))};
+    scriptWindow()->openFile();
+    ASSERT_EQ(scriptWindow()->listIndex(), 2);
+    item(scriptWindow(), "applyFilesAction")->trigger();
+    const QList<ApplyDialog*> dialogs = scriptWindow()->findChildren<ApplyDialog*>();
+    ApplyDialog* named = dialogs.last();
+    ASSERT_NE(named, dialog);
+    named->setFolder(file("logs"), "*.txt", true);
+    named->setOutputFolder(file("out"));
+    QSignalSpy applied(named, &ApplyDialog::applied);
+    named->apply();
+    ASSERT_TRUE(applied.wait(30000));
+    EXPECT_EQ(named->failures(), QStringList{"old/c.txt: no check.awk for old/c.txt"});
+}
+
 } // namespace
