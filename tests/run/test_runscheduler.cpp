@@ -63,6 +63,17 @@ protected:
                          [this](const RunState& s) { states.push_back(s); });
     }
     bool idle() const { return runs->state() == RunState{}; }
+    // An auto-run of a tool the user lets auto-run, under way once this returns.
+    void slowAutoRun(const QByteArray& script) {
+        source.autoRun_ = true;
+        source.language_ = RunLanguage{"SLOW", "sh scr obj > res"};
+        source.allowed_ = {"SLOW"};
+        source.script_ = script;
+        source.object_ = "x\n";
+        runs->inputChanged();
+        EXPECT_TRUE(runs->state().pause);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return runs->state().main == RunState::Main::Auto; }));
+    }
 
     ProgramFolder folder;
     FakeSource source;
@@ -129,15 +140,8 @@ TEST_F(Scheduler, StopAndAFailedStartAreOutcomes) {
 }
 
 TEST_F(Scheduler, AutoRunFollowsThePauseAndOnlyTheNewestChangeIsReported) {
-    source.autoRun_ = true;
-    // A tool the user lets auto-run, slow enough that a change comes while it runs.
-    source.language_ = RunLanguage{"SLOW", "sh scr obj > res"};
-    source.allowed_ = {"SLOW"};
-    source.script_ = "sleep 30; echo old\n";
-    source.object_ = "x\n";
-    runs->inputChanged();
-    EXPECT_TRUE(runs->state().pause);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return runs->state().main == RunState::Main::Auto; }));
+    // Slow enough that a change comes while it runs.
+    slowAutoRun("sleep 30; echo old\n");
     // The change replaces the run: its whole group ends, and its outcome is never told.
     source.script_ = "echo new\n";
     runs->inputChanged();
@@ -156,13 +160,7 @@ TEST_F(Scheduler, AutoRunFollowsThePauseAndOnlyTheNewestChangeIsReported) {
 }
 
 TEST_F(Scheduler, F5DuringAnAutoRunEndsItAndRunsModal) {
-    source.autoRun_ = true;
-    source.language_ = RunLanguage{"SLOW", "sh scr obj > res"};
-    source.allowed_ = {"SLOW"};
-    source.script_ = "sleep 30; echo auto\n";
-    source.object_ = "x\n";
-    runs->inputChanged();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return runs->state().main == RunState::Main::Auto; }));
+    slowAutoRun("sleep 30; echo auto\n");
     source.script_ = "echo modal\n";
     runs->runModal();
     EXPECT_TRUE(runs->state().modalPending);
@@ -255,12 +253,7 @@ TEST_F(Scheduler, ViewRunsAndMatches) {
 }
 
 TEST_F(Scheduler, TheStopSequenceEndsWhatRunsFirst) {
-    source.autoRun_ = true;
-    source.language_ = RunLanguage{"SLOW", "sh scr obj > res"};
-    source.allowed_ = {"SLOW"};
-    source.script_ = "sleep 30\n";
-    runs->inputChanged();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return runs->state().main == RunState::Main::Auto; }));
+    slowAutoRun("sleep 30\n");
     int ended = 0;
     runs->endThen([&] { ++ended; });
     EXPECT_TRUE(runs->state().ending);
