@@ -89,6 +89,7 @@ TEST(ApplyRun, OrderFailuresAndTheOutputFolder) {
 
 // A failing tool's message names the script and the file, not the work files.
 TEST(ApplyRun, ToolMessagesNameTheScriptAndTheFile) {
+    const PrivateTemp temp;
     test::ProgramFolder folder;
     const QString dir = folder.appDir();
     test::writeBytes(dir + QStringLiteral("in.txt"), "a\n");
@@ -120,6 +121,7 @@ TEST(ApplyRun, ToolMessagesNameTheScriptAndTheFile) {
 // Results onto a file as onto a pipe: a file opened for appending (which the kernel's copy
 // refuses) gets them as one opened afresh does, after what it held.
 TEST(ApplyRun, ResultsOntoAFileAppendedOrNot) {
+    const PrivateTemp temp;
     test::ProgramFolder folder;
     const QString dir = folder.appDir();
     test::writeBytes(dir + QStringLiteral("one"), "one\n");

@@ -132,7 +132,8 @@ void DiffView::noteChanged(const LineDiff& line, QByteArrayView object, bool sho
     const QString afterEnd = lineEndName(after);
     const bool sameText = withoutLineEnd(before) == withoutLineEnd(after);
     if (beforeEnd != afterEnd) {
-        notes_[at].lineEnd = {QsciStyledText(diffLineEndNote(beforeEnd, afterEnd), *lineEndStyle_)};
+        notes_[at].lineEnd = {
+            QsciStyledText(diffLineEndNote(beforeEnd, afterEnd), lineEndStyle_->style())};
         if (sameText)
             lineEnds_[at] = {beforeEnd, afterEnd};
         if (shownNow)
@@ -142,21 +143,21 @@ void DiffView::noteChanged(const LineDiff& line, QByteArrayView object, bool sho
         return;
     // "- " and the old text, its removed characters in a style of their own.
     const QByteArrayView text = withoutLineEnd(before);
-    QList<QsciStyledText> old{QsciStyledText(QStringLiteral("- "), *removedStyle_)};
+    QList<QsciStyledText> old{QsciStyledText(QStringLiteral("- "), removedStyle_->style())};
     qsizetype done = 0;
     for (const ByteSpan& span : line.objectSpans) {
         const qsizetype start = std::min(span.start, text.size());
         const qsizetype stop = std::min(span.start + span.length, text.size());
         if (start > done)
             old << QsciStyledText(QString::fromUtf8(text.sliced(done, start - done)),
-                                  *removedStyle_);
+                                  removedStyle_->style());
         if (stop > start)
             old << QsciStyledText(QString::fromUtf8(text.sliced(start, stop - start)),
-                                  *removedCharStyle_);
+                                  removedCharStyle_->style());
         done = std::max(done, stop);
     }
     if (done < text.size())
-        old << QsciStyledText(QString::fromUtf8(text.sliced(done)), *removedStyle_);
+        old << QsciStyledText(QString::fromUtf8(text.sliced(done)), removedStyle_->style());
     const long key = at == 0 ? 0 : at - 1;
     if (at == 0)
         notes_[0].firstBefore = old;
@@ -176,16 +177,16 @@ void DiffView::annotateNote(long line) {
         if (part.isEmpty())
             return;
         if (!text.isEmpty())
-            text << QsciStyledText(QStringLiteral("\n"), *removedStyle_);
+            text << QsciStyledText(QStringLiteral("\n"), removedStyle_->style());
         text << part;
     };
     if (!note.removedFirst.empty()) {
-        add({QsciStyledText(QStringLiteral("(先頭の前)"), *removedStyle_)});
+        add({QsciStyledText(QStringLiteral("(先頭の前)"), removedStyle_->style())});
         for (const QList<QsciStyledText>& removed : note.removedFirst)
             add(removed);
     }
     if (!note.firstBefore.isEmpty()) {
-        add({QsciStyledText(diffFirstLineWasLabel(), *removedStyle_)});
+        add({QsciStyledText(diffFirstLineWasLabel(), removedStyle_->style())});
         add(note.firstBefore);
     }
     add(note.lineEnd);
@@ -285,6 +286,10 @@ void DiffView::show(const TextDiff& diff, QByteArrayView object) {
     clear();
     shown_ = true;
     caretLineBack_ = area_->SendScintilla(QsciScintilla::SCI_GETCARETLINEBACK);
+    // The annotations name their styles by number (QScintilla keeps a copy of a style given
+    // by value, and never frees it), so the area has them first.
+    for (const QsciStyle* style : {removedStyle_, removedCharStyle_, lineEndStyle_})
+        style->apply(area_);
     area_->SendScintilla(QsciScintilla::SCI_SETCARETLINEBACK, CaretFrameColour);
     area_->SendScintilla(QsciScintilla::SCI_SETCARETLINEFRAME, CaretLineFrame);
     area_->setAnnotationDisplay(QsciScintilla::AnnotationBoxed);
@@ -303,7 +308,7 @@ void DiffView::show(const TextDiff& diff, QByteArrayView object) {
             const QList<QsciStyledText> text{
                 QsciStyledText(QStringLiteral("- ") +
                                    lineText(object.sliced(starts[k], starts[k + 1] - starts[k])),
-                               *removedStyle_)};
+                               removedStyle_->style())};
             if (line.resultLine == 0)
                 notes_[0].removedFirst.push_back(text);
             else

@@ -534,7 +534,9 @@ TEST_F(HotExit, StopSignalDuringARunEndsTheBatchGroupFirst) {
         // Once the batch is up, the signal comes.
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            const QByteArray pid = readBytes(progFile("shell.pid"));
+            // Not there until the shell is up.
+            QFile file(progFile("shell.pid"));
+            const QByteArray pid = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
             if (!pid.endsWith('\n'))
                 return;
             watch.stop();
