@@ -82,6 +82,9 @@ class TextAreaAccessible : public QAccessibleWidget,
                            public QAccessibleTextInterface,
                            public QAccessibleEditableTextInterface {
 public:
+    // The widget's text by role beside the text interface's by offsets.
+    using QAccessibleWidget::text;
+
     explicit TextAreaAccessible(TextArea* area)
         : QAccessibleWidget(area, QAccessible::EditableText) {
         QObject::connect(
