@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <deque>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,12 +91,28 @@ void casesRunLeftoversSweep() {
     }
 }
 
-struct CasesRun::Job {
-    qsizetype index = 0;
-    QByteArray folder;
+namespace {
+
+// A worker: one case folder's number a line in, "<number> <status>" out once its batch has
+// ended, as the panel runs a batch (its folder current, standard input from the null device,
+// what it prints into its console).
+constexpr char WorkerScript[] = "while IFS= read -r n; do\n"
+                                "    (cd \"$1/$n\" && exec sh temp.bat) </dev/null "
+                                ">\"$1/$n/console\" 2>&1\n"
+                                "    echo \"$n $?\"\n"
+                                "done\n";
+// Cases handed to a worker ahead, so that it never waits for this process between two.
+constexpr std::size_t WorkerAhead = 2;
+
+} // namespace
+
+struct CasesRun::Worker {
     QProcess process;
     ProcessGroup group;
-    std::unique_ptr<CaseOutcome> outcome;
+    QByteArray pending; // the last, unfinished line of its output
+    std::deque<std::unique_ptr<CaseOutcome>> cases;
+    std::deque<qsizetype> indexes;
+    bool closed = false;
 };
 
 CasesRun::CasesRun(std::vector<CaseTask> tasks, int jobs, QString programFolder, QObject* parent)
@@ -104,15 +121,19 @@ CasesRun::CasesRun(std::vector<CaseTask> tasks, int jobs, QString programFolder,
       programFolder_(std::move(programFolder)), outcomes_(tasks_.size()) {}
 
 CasesRun::~CasesRun() {
-    for (const auto& job : running_) {
-        job->process.disconnect(this);
-        job->group.kill();
-        job->process.waitForFinished(2000);
-        job->group.reap();
+    for (const auto& w : workers_) {
+        w->process.disconnect(this);
+        w->group.kill();
+        w->process.waitForFinished(2000);
+        w->group.reap();
     }
-    running_.clear();
+    workers_.clear();
     if (!folder_.isEmpty())
         folderRemove(folder_);
+}
+
+QByteArray CasesRun::caseFolder(qsizetype index) const {
+    return folder_ + '/' + QByteArray::number(index + 1);
 }
 
 bool CasesRun::start(QByteArray* why) {
@@ -124,16 +145,49 @@ bool CasesRun::start(QByteArray* why) {
         return false;
     }
     folder_ = pattern;
-    if (!bytesWrite(folder_ + "/owner", QByteArray::number(::getpid()) + '\n')) {
+    if (!bytesWrite(folder_ + "/owner", QByteArray::number(::getpid()) + '\n') ||
+        !bytesWrite(folder_ + "/worker.sh", WorkerScript)) {
         *why = "cannot write in the work folder " + folder_;
         return false;
     }
-    QTimer::singleShot(0, this, &CasesRun::launch);
+    QTimer::singleShot(0, this, [this] {
+        const qsizetype workers = std::min<qsizetype>(jobs_, qsizetype(tasks_.size()));
+        for (qsizetype i = 0; i < workers && !stopping_; ++i)
+            workerStart();
+        flush();
+    });
     return true;
 }
 
-void CasesRun::launch() {
-    while (!stopping_ && next_ < qsizetype(tasks_.size()) && qsizetype(running_.size()) < jobs_) {
+void CasesRun::workerStart() {
+    auto worker = std::make_unique<Worker>();
+    Worker* w = worker.get();
+    QProcess& p = w->process;
+    w->group.prepare(p, QStringLiteral("worker.sh"), programFolder_);
+    p.setArguments({QStringLiteral("worker.sh"), QFile::decodeName(folder_)});
+    p.setWorkingDirectory(QFile::decodeName(folder_));
+    p.setStandardErrorFile(QProcess::nullDevice());
+    connect(&p, &QProcess::readyReadStandardOutput, this, [this, w] { workerRead(w); });
+    connect(&p, &QProcess::finished, this, [this, w] { workerEnded(w); });
+    connect(&p, &QProcess::errorOccurred, this, [this, w](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            workerEnded(w);
+    });
+    workers_.push_back(std::move(worker));
+    p.start();
+    if (p.state() == QProcess::NotRunning)
+        return; // told by errorOccurred
+    w->group.attach(p);
+    while (w->cases.size() < WorkerAhead && hand(w)) {
+    }
+    if (w->cases.empty()) {
+        w->closed = true;
+        p.closeWriteChannel();
+    }
+}
+
+bool CasesRun::hand(Worker* worker) {
+    while (!stopping_ && next_ < qsizetype(tasks_.size())) {
         const qsizetype index = next_++;
         const CaseTask& task = tasks_[std::size_t(index)];
         auto outcome = std::make_unique<CaseOutcome>();
@@ -144,72 +198,97 @@ void CasesRun::launch() {
             outcomes_[std::size_t(index)] = std::move(outcome);
             continue;
         }
-        auto job = std::make_unique<Job>();
-        job->index = index;
-        job->folder = folder_ + '/' + QByteArray::number(index + 1);
+        const QByteArray folder = caseFolder(index);
+        const QByteArray w = folder + '/';
         const QByteArray batch = commandLineMake(task.commandTemplate, task.script) + '\n';
-        const QByteArray w = job->folder + '/';
-        if (::mkdir(job->folder.constData(), 0700) != 0 ||
+        if (::mkdir(folder.constData(), 0700) != 0 ||
             !bytesWrite(w + ScriptWorkName, task.script) ||
             !bytesWrite(w + ObjectWorkName, outcome->data.input) ||
             !bytesWrite(w + BatchName, batch) || !bytesWrite(w + ResultWorkName, {})) {
-            outcome->problem = "cannot write the work files in " + job->folder + ": " +
+            outcome->problem = "cannot write the work files in " + folder + ": " +
                                qt_error_string(errno).toLocal8Bit();
-            folderRemove(job->folder);
+            folderRemove(folder);
             outcomes_[std::size_t(index)] = std::move(outcome);
             continue;
         }
-        job->outcome = std::move(outcome);
-        QProcess& p = job->process;
-        job->group.prepare(p, QString::fromLatin1(BatchName), programFolder_);
-        p.setWorkingDirectory(QFile::decodeName(job->folder));
-        p.setStandardInputFile(QProcess::nullDevice());
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.setStandardOutputFile(QFile::decodeName(w + "console"));
-        Job* raw = job.get();
-        connect(&p, &QProcess::finished, this, [this, raw] { jobEnded(raw, false); });
-        connect(&p, &QProcess::errorOccurred, this, [this, raw](QProcess::ProcessError error) {
-            if (error == QProcess::FailedToStart)
-                jobEnded(raw, true);
-        });
-        running_.push_back(std::move(job));
-        p.start();
-        if (p.state() != QProcess::NotRunning)
-            raw->group.attach(p);
+        worker->cases.push_back(std::move(outcome));
+        worker->indexes.push_back(index);
+        worker->process.write(QByteArray::number(index + 1) + '\n');
+        return true;
     }
-    flush();
+    return false;
 }
 
-void CasesRun::jobEnded(Job* job, bool notStarted) {
-    job->process.disconnect(this);
-    CaseOutcome& out = *job->outcome;
-    const QByteArray w = job->folder + '/';
-    if (notStarted) {
-        out.problem = "cannot start /bin/sh: " + job->process.errorString().toLocal8Bit();
-    } else {
+void CasesRun::workerRead(Worker* worker) {
+    worker->pending += worker->process.readAllStandardOutput();
+    qsizetype at = 0;
+    for (qsizetype end; (end = worker->pending.indexOf('\n', at)) >= 0; at = end + 1) {
+        const QByteArray line = worker->pending.mid(at, end - at);
+        const qsizetype space = line.indexOf(' ');
+        bool ok = false;
+        const qsizetype number = line.left(space).toLongLong(&ok);
+        if (!ok || worker->indexes.empty() || worker->indexes.front() != number - 1)
+            continue;
+        CaseOutcome& out = *worker->cases.front();
         out.started = true;
-        out.status = job->process.exitStatus() == QProcess::NormalExit
-                         ? job->process.exitCode()
-                         : 128 + job->process.exitCode();
-        job->group.reap();
+        out.status = line.mid(space + 1).toInt();
+        const QByteArray w = caseFolder(number - 1) + '/';
         Failure failure;
         if (!bytesFileRead(w + ResultWorkName, &out.result, &failure))
             out.problem = "cannot read the result: " + failure.reason.toLocal8Bit();
         out.console = consoleTail(w + "console");
+        folderRemove(caseFolder(number - 1));
+        outcomes_[std::size_t(number - 1)] = std::move(worker->cases.front());
+        worker->cases.pop_front();
+        worker->indexes.pop_front();
+        if (!worker->closed && !hand(worker) && worker->cases.empty()) {
+            worker->closed = true;
+            worker->process.closeWriteChannel();
+        }
     }
-    folderRemove(job->folder);
-    outcomes_[std::size_t(job->index)] = std::move(job->outcome);
-    // Not while its own signal is being handled: the process object goes once it is over.
-    for (auto it = running_.begin(); it != running_.end(); ++it) {
-        if (it->get() == job) {
-            if (endedJobs_.empty())
-                QTimer::singleShot(0, this, [this] { endedJobs_.clear(); });
-            endedJobs_.push_back(std::move(*it));
-            running_.erase(it);
+    worker->pending.remove(0, at);
+    flush();
+}
+
+void CasesRun::workerEnded(Worker* worker) {
+    if (worker->process.state() == QProcess::NotRunning &&
+        worker->process.error() != QProcess::FailedToStart)
+        workerRead(worker);
+    worker->process.disconnect(this);
+    worker->group.reap();
+    // Cases it had not finished: their batches ended with it (Stop, or a signal to its group).
+    while (!worker->cases.empty()) {
+        const qsizetype index = worker->indexes.front();
+        std::unique_ptr<CaseOutcome> out = std::move(worker->cases.front());
+        out->problem = stopping_ ? QByteArray("stopped")
+                                 : "its batch ended with the shell that ran it: " +
+                                       worker->process.errorString().toLocal8Bit();
+        outcomes_[std::size_t(index)] = std::move(out);
+        folderRemove(caseFolder(index));
+        worker->cases.pop_front();
+        worker->indexes.pop_front();
+    }
+    for (auto it = workers_.begin(); it != workers_.end(); ++it) {
+        if (it->get() == worker) {
+            if (endedWorkers_.empty())
+                QTimer::singleShot(0, this, [this] { endedWorkers_.clear(); });
+            endedWorkers_.push_back(std::move(*it));
+            workers_.erase(it);
             break;
         }
     }
-    launch();
+    // Another in its place while cases are left; none when no shell can be started at all.
+    if (!stopping_ && next_ < qsizetype(tasks_.size()) &&
+        worker->process.error() != QProcess::FailedToStart)
+        workerStart();
+    else if (!stopping_ && next_ < qsizetype(tasks_.size()) && workers_.empty()) {
+        for (; next_ < qsizetype(tasks_.size()); ++next_) {
+            auto out = std::make_unique<CaseOutcome>();
+            out->problem = "cannot start /bin/sh: " + worker->process.errorString().toLocal8Bit();
+            outcomes_[std::size_t(next_)] = std::move(out);
+        }
+    }
+    flush();
 }
 
 void CasesRun::flush() {
@@ -219,7 +298,7 @@ void CasesRun::flush() {
         ++told_;
     }
     const bool allTold = told_ == qsizetype(outcomes_.size());
-    if (!ended_ && running_.empty() && (allTold || stopping_)) {
+    if (!ended_ && workers_.empty() && (allTold || stopping_)) {
         ended_ = true;
         folderRemove(folder_);
         folder_.clear();
@@ -231,11 +310,11 @@ void CasesRun::stop() {
     if (stopping_)
         return;
     stopping_ = true;
-    for (const auto& job : running_)
-        job->group.terminate();
+    for (const auto& w : workers_)
+        w->group.terminate();
     QTimer::singleShot(StopGraceMs, this, [this] {
-        for (const auto& job : running_)
-            job->group.kill();
+        for (const auto& w : workers_)
+            w->group.kill();
     });
     flush();
 }

@@ -31,8 +31,10 @@ struct CaseOutcome {
 
 // Runs each case through its template as F5 runs the object: in a work folder of its own
 // (Script.$$$, Object.$$$, temp.bat, Result.$$$) under a run folder in the temporary folder,
-// with an owner file so that a killed run's folder is swept by a later one; at most jobs at
-// once, each batch the leader of its process group. Tells each case in the cases' order.
+// with an owner file so that a killed run's folder is swept by a later one. A pool of at most
+// jobs worker shells runs them, each the leader of a process group and carrying the program
+// folder's mark, handed one case at a time: the shells, not this process, fork the batches, so
+// that the starts go on on every core. Tells each case in the cases' order.
 class CasesRun : public QObject {
     Q_OBJECT
 public:
@@ -55,17 +57,22 @@ signals:
     void finished();
 
 private:
-    struct Job;
-    void launch();
-    void jobEnded(Job* job, bool notStarted);
+    struct Worker;
+    void workerStart();
+    // The next case that can run handed to the worker; false when none is left.
+    bool hand(Worker* worker);
+    void workerRead(Worker* worker);
+    void workerEnded(Worker* worker);
+    void caseEnded(qsizetype index, int status);
+    QByteArray caseFolder(qsizetype index) const;
     void flush();
 
     std::vector<CaseTask> tasks_;
     int jobs_;
     QString programFolder_;
     QByteArray folder_;
-    std::vector<std::unique_ptr<Job>> running_;
-    std::vector<std::unique_ptr<Job>> endedJobs_; // deleted once their signals are over
+    std::vector<std::unique_ptr<Worker>> workers_;
+    std::vector<std::unique_ptr<Worker>> endedWorkers_; // deleted once their signals are over
     std::vector<std::unique_ptr<CaseOutcome>> outcomes_;
     qsizetype next_ = 0; // the next case to start
     qsizetype told_ = 0; // the next case to tell
