@@ -187,8 +187,14 @@ void CasesRun::workerStart() {
 }
 
 bool CasesRun::hand(Worker* worker) {
-    while (!stopping_ && next_ < qsizetype(tasks_.size())) {
-        const qsizetype index = next_++;
+    while (!stopping_ && (!again_.empty() || next_ < qsizetype(tasks_.size()))) {
+        qsizetype index = 0;
+        if (!again_.empty()) {
+            index = again_.front();
+            again_.pop_front();
+        } else {
+            index = next_++;
+        }
         const CaseTask& task = tasks_[std::size_t(index)];
         auto outcome = std::make_unique<CaseOutcome>();
         outcome->data = caseRead(task.files);
@@ -255,18 +261,26 @@ void CasesRun::workerEnded(Worker* worker) {
         worker->process.error() != QProcess::FailedToStart)
         workerRead(worker);
     worker->process.disconnect(this);
+    // Ended in the middle of a case: what that case started goes with it.
+    if (!worker->cases.empty())
+        worker->group.kill();
     worker->group.reap();
-    // Cases it had not finished: their batches ended with it (Stop, or a signal to its group).
-    while (!worker->cases.empty()) {
+    // The case it was running ended with it (Stop, or a signal to its group); those handed
+    // after it had not begun and go to another shell.
+    for (bool first = true; !worker->cases.empty(); first = false) {
         const qsizetype index = worker->indexes.front();
         std::unique_ptr<CaseOutcome> out = std::move(worker->cases.front());
-        out->problem = stopping_ ? QByteArray("stopped")
-                                 : "its batch ended with the shell that ran it: " +
-                                       worker->process.errorString().toLocal8Bit();
-        outcomes_[std::size_t(index)] = std::move(out);
         folderRemove(caseFolder(index));
         worker->cases.pop_front();
         worker->indexes.pop_front();
+        if (!first && !stopping_) {
+            again_.push_back(index);
+            continue;
+        }
+        out->problem = stopping_ ? QByteArray("stopped")
+                                 : "its batch ended the shell that ran it (" +
+                                       worker->process.errorString().toLocal8Bit() + ')';
+        outcomes_[std::size_t(index)] = std::move(out);
     }
     for (auto it = workers_.begin(); it != workers_.end(); ++it) {
         if (it->get() == worker) {
@@ -278,15 +292,20 @@ void CasesRun::workerEnded(Worker* worker) {
         }
     }
     // Another in its place while cases are left; none when no shell can be started at all.
-    if (!stopping_ && next_ < qsizetype(tasks_.size()) &&
-        worker->process.error() != QProcess::FailedToStart)
+    const bool left = !again_.empty() || next_ < qsizetype(tasks_.size());
+    if (!stopping_ && left && worker->process.error() != QProcess::FailedToStart) {
         workerStart();
-    else if (!stopping_ && next_ < qsizetype(tasks_.size()) && workers_.empty()) {
-        for (; next_ < qsizetype(tasks_.size()); ++next_) {
+    } else if (!stopping_ && left && workers_.empty()) {
+        const QByteArray why =
+            "cannot start /bin/sh: " + worker->process.errorString().toLocal8Bit();
+        for (; next_ < qsizetype(tasks_.size()); ++next_)
+            again_.push_back(next_);
+        for (const qsizetype index : std::as_const(again_)) {
             auto out = std::make_unique<CaseOutcome>();
-            out->problem = "cannot start /bin/sh: " + worker->process.errorString().toLocal8Bit();
-            outcomes_[std::size_t(next_)] = std::move(out);
+            out->problem = why;
+            outcomes_[std::size_t(index)] = std::move(out);
         }
+        again_.clear();
     }
     flush();
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -74,8 +75,9 @@ private:
     std::vector<std::unique_ptr<Worker>> workers_;
     std::vector<std::unique_ptr<Worker>> endedWorkers_; // deleted once their signals are over
     std::vector<std::unique_ptr<CaseOutcome>> outcomes_;
-    qsizetype next_ = 0; // the next case to start
-    qsizetype told_ = 0; // the next case to tell
+    qsizetype next_ = 0;          // the next case to start
+    std::deque<qsizetype> again_; // handed to a shell that ended before it began them
+    qsizetype told_ = 0;          // the next case to tell
     bool stopping_ = false;
     bool ended_ = false;
 };
