@@ -123,7 +123,7 @@ TEST(ProgramArgsParse, ReadsTest) {
          3,
          true,
          {"a", "b c"},
-         {6, 7}},
+         {7, 8}},
         {{"--test", "--language=gawk", "--jobs=2", "x.awk"},
          true,
          "gawk",
