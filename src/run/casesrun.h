@@ -82,7 +82,8 @@ private:
     bool ended_ = false;
 };
 
-// The run folders of killed runs (their owner gone) removed from the temporary folder.
+// The run folders of killed runs (their owner gone) removed from the temporary folder, and
+// what those runs' batches left running ended.
 void casesRunLeftoversSweep();
 
 } // namespace ruvex
