@@ -176,4 +176,19 @@ marked || fail "nothing left running to end (the test shows nothing)"
 no_marked() { ! marked; }
 wait_for 100 no_marked || fail "the killed run's batch is still running"
 echo "SIGKILL: ok"
+
+# SIGTERM: the running case's batch ended, the report bailed out, exit 1, nothing left.
+"$ruvex" --test slow.sed dates.sed >out.tap 2>err.txt &
+app_pid=$!
+killed=$app_pid
+wait_for 200 sleeping || fail "SIGTERM: the case did not start"
+kill -TERM "$app_pid"
+wait "$app_pid"
+status=$?
+app_pid=""
+[ "$status" -eq 1 ] || fail "SIGTERM gave exit $status"
+grep -q '^Bail out!' out.tap || fail "SIGTERM: no bail out: $(cat out.tap)"
+marked && fail "SIGTERM: the batch was left running"
+[ -z "$(ls -A "$TMPDIR")" ] || fail "SIGTERM: work folder left: $(ls "$TMPDIR")"
+echo "SIGTERM: ok"
 echo "test: ok"

@@ -123,8 +123,8 @@ int testCommandRun(int argc, char** argv, const ProgramArgs& args) {
     });
     QObject::connect(&run, &CasesRun::finished, &app, [&] {
         const qsizetype total = qsizetype(files.size());
-        if (run.stopped() && passed + failed < total) {
-            out.write("Bail out! stopped\n");
+        if (run.stopped()) {
+            out.write("Bail out! stopped by a signal\n");
             out.flush();
         }
         QByteArray summary = "ruvex: " + QByteArray::number(total) +
