@@ -155,26 +155,33 @@ std::optional<int> caseStatusParse(QByteArrayView text) {
 
 CaseData caseRead(const CaseFiles& files) {
     CaseData out;
-    if (!bytesFileRead(files.in, &out.input, &out.failure))
+    if (!bytesFileRead(files.in, &out.input, &out.failure)) {
+        out.failedPath = files.in;
         return out;
+    }
     Failure absent;
     out.hasExpected = bytesFileRead(files.ok, &out.expected, &absent);
     if (!out.hasExpected && absent.reason != qt_error_string(ENOENT)) {
         out.failure = absent;
+        out.failedPath = files.ok;
         return out;
     }
     QByteArray status;
     Failure noStatus;
     if (!bytesFileRead(files.status, &status, &noStatus)) {
-        if (noStatus.reason != qt_error_string(ENOENT))
+        if (noStatus.reason != qt_error_string(ENOENT)) {
             out.failure = noStatus;
+            out.failedPath = files.status;
+        }
         return out;
     }
-    if (const std::optional<int> value = caseStatusParse(status))
+    if (const std::optional<int> value = caseStatusParse(status)) {
         out.status = *value;
-    else
+    } else {
         failureSet(&out.failure, Failure::Kind::Read, QFile::decodeName(files.status),
                    QStringLiteral("not an exit status from 0 to 255"));
+        out.failedPath = files.status;
+    }
     return out;
 }
 

@@ -36,6 +36,7 @@ struct CaseData {
     bool hasExpected = false; // NAME.ok was there
     int status = 0;           // from NAME.status, 0 without one
     Failure failure;          // NAME.in or NAME.status unreadable, or not a status
+    QByteArray failedPath;    // the file the failure is about, as bytes
 };
 CaseData caseRead(const CaseFiles& files);
 

@@ -241,7 +241,8 @@ bool CasesRun::hand(Worker* worker) {
         outcome->data = caseRead(task.files);
         if (outcome->data.failure) {
             const Failure& f = outcome->data.failure;
-            outcome->problem = QFile::encodeName(f.path) + ": " + f.reason.toLocal8Bit();
+            outcome->problem =
+                nameEscaped(outcome->data.failedPath) + ": " + f.reason.toLocal8Bit();
             outcomes_[std::size_t(index)] = std::move(outcome);
             continue;
         }

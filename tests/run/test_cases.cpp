@@ -107,7 +107,9 @@ TEST(CaseRead, TakesTheBytesAndTheStatus) {
     const CaseData st = caseRead(caseFilesOf(f.path(), "st"));
     EXPECT_EQ(st.status, 1);
     EXPECT_TRUE(casePasses(st, "", 1));
-    EXPECT_TRUE(caseRead(caseFilesOf(f.path(), "bad")).failure);
+    const CaseData bad = caseRead(caseFilesOf(f.path(), "bad"));
+    EXPECT_TRUE(bad.failure);
+    EXPECT_EQ(bad.failedPath, f.path() + "/bad.status");
     const CaseData fresh = caseRead(caseFilesOf(f.path(), "new"));
     EXPECT_FALSE(fresh.failure);
     EXPECT_FALSE(fresh.hasExpected);
