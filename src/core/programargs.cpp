@@ -84,6 +84,64 @@ ProgramArgs applyArgsParse(const QByteArrayList& words) {
     return out;
 }
 
+// --test's own line. The scripts' places are kept, so it is read here rather than by
+// QCommandLineParser, which gives only the values.
+ProgramArgs testArgsParse(const QStringList& arguments) {
+    ProgramArgs out;
+    out.action = ProgramArgs::Action::Test;
+    bool languageSet = false;
+    bool jobsSet = false;
+    bool optionsOver = false;
+    const auto valueOf = [&](qsizetype* i, const QString& name, QString* value) {
+        const QString& arg = arguments[*i];
+        if (arg.startsWith(name + u'=')) {
+            *value = arg.mid(name.size() + 1);
+            return true;
+        }
+        if (*i + 1 >= arguments.size())
+            return false;
+        *value = arguments[++*i];
+        return true;
+    };
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (optionsOver || arg == QLatin1String("-") || !arg.startsWith(u'-')) {
+            out.files << arg.toLocal8Bit(); // the exact bytes are argv's, at fileArguments
+            out.fileArguments << int(i);
+            continue;
+        }
+        if (arg == QLatin1String("--")) {
+            optionsOver = true;
+        } else if (arg == QLatin1String("--test")) {
+        } else if (arg == QLatin1String("--update")) {
+            out.update = true;
+        } else if (arg == QLatin1String("-l") || arg == QLatin1String("--language") ||
+                   arg.startsWith(QLatin1String("--language="))) {
+            if (languageSet)
+                return usageError(QStringLiteral("--language may be given only once"));
+            languageSet = true;
+            const QString name = arg == QLatin1String("-l") ? arg : QStringLiteral("--language");
+            if (!valueOf(&i, name, &out.language) || out.language.isEmpty())
+                return usageError(QStringLiteral("-l needs a LANGUAGE"));
+        } else if (arg == QLatin1String("--jobs") || arg.startsWith(QLatin1String("--jobs="))) {
+            if (jobsSet)
+                return usageError(QStringLiteral("--jobs may be given only once"));
+            jobsSet = true;
+            QString value;
+            bool ok = false;
+            if (valueOf(&i, QStringLiteral("--jobs"), &value))
+                out.jobs = value.toInt(&ok);
+            if (!ok || out.jobs < 1)
+                return usageError(QStringLiteral("--jobs takes a number from 1"));
+        } else {
+            return usageError(QStringLiteral("unknown option '%1' for --test").arg(arg));
+        }
+    }
+    if (out.files.isEmpty())
+        return usageError(QStringLiteral("--test needs at least one SCRIPT"));
+    return out;
+}
+
 } // namespace
 
 ProgramArgs programArgsParse(const QStringList& arguments) {
@@ -99,6 +157,9 @@ ProgramArgs programArgsParse(const QByteArrayList& words) {
     QStringList arguments;
     for (const QByteArray& word : words)
         arguments << QString::fromLocal8Bit(word);
+    const QStringList options = arguments.mid(1, arguments.indexOf(QLatin1String("--")) - 1);
+    if (options.contains(QLatin1String("--test")))
+        return testArgsParse(arguments);
     QCommandLineParser parser;
     // "-s" takes a value; no bundling of short options, so "-sfile" is not "-s file".
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -140,6 +201,7 @@ QString programUsage() {
         "Usage: ruvex [-s SCRIPT-FILE] [OBJECT-FILE]\n"
         "       ruvex --apply -s SCRIPT -l LANGUAGE [--in-place[=SUFFIX] | --output-dir DIR]\n"
         "             [--jobs N] [--hosts FILE] FILE...\n"
+        "       ruvex --test [-l LANGUAGE] [--jobs N] [--update] SCRIPT...\n"
         "A script panel for sed, grep, gawk and other text-processing tools.\n"
         "\n"
         "  OBJECT-FILE         open this file in the object window\n"
@@ -159,7 +221,19 @@ QString programUsage() {
         "  --hosts FILE         run the jobs on the hosts of GNU parallel's sshlogin FILE (the\n"
         "                       files sent and the results brought back by parallel)\n"
         "A file whose tool fails is left as it was and named on standard error; the exit\n"
-        "status is 0 when every file succeeded, 1 when any failed, 2 for a usage error.\n");
+        "status is 0 when every file succeeded, 1 when any failed, 2 for a usage error.\n"
+        "\n"
+        "--test runs the cases beside each SCRIPT, without a display: for dates.sed the folder\n"
+        "dates.sed.cases holds NAME.in (the object), NAME.ok (the expected result) and, when\n"
+        "the tool is to end otherwise, NAME.status (its exit status). Each case runs as Run\n"
+        "runs the object; the report is TAP version 14 on standard output.\n"
+        "  -l, --language NAME  the language for every SCRIPT (default: by its extension, as\n"
+        "                       Open chooses it)\n"
+        "  --jobs N             N cases at a time (default: one per core)\n"
+        "  --update             write the actual result of each failing case as its NAME.ok\n"
+        "                       (and NAME.status)\n"
+        "The exit status is 0 when every case passed, 1 when any failed, 2 for a usage error\n"
+        "or a SCRIPT without cases.\n");
 }
 
 QString programVersion() {

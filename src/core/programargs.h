@@ -8,9 +8,9 @@ namespace ruvex {
 
 // The program's command line: ruvex [-s SCRIPT-FILE] [OBJECT-FILE], or
 // ruvex --apply -s SCRIPT -l LANGUAGE [--in-place[=SUFFIX] | --output-dir DIR] [--jobs N]
-// [--hosts FILE] FILE...
+// [--hosts FILE] FILE..., or ruvex --test [-l LANGUAGE] [--jobs N] [--update] SCRIPT...
 struct ProgramArgs {
-    enum class Action { Start, Help, Version, Apply, Error };
+    enum class Action { Start, Help, Version, Apply, Test, Error };
     Action action = Action::Start;
     QString objectFile; // empty: the one the workspace remembers
     QString scriptFile;
@@ -23,6 +23,10 @@ struct ProgramArgs {
     int jobs = 0;         // 0: one per core
     QString hostsFile;
     QByteArrayList files; // as given, the system's bytes: a name need not be UTF-8
+    // --test: the scripts are files; their places among the arguments (the program's name at
+    // 0), so that their bytes can be taken from the command line as they are.
+    bool update = false;
+    QList<int> fileArguments;
 };
 
 // Parses the arguments as the system gave them, the program's name first. Files stay as given

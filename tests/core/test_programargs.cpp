@@ -120,9 +120,68 @@ TEST(ProgramArgsParse, ApplyKeepsTheNamesBytes) {
     EXPECT_EQ(suffix.suffix, QString::fromUtf8(".\xe5\x90\xbe"));
 }
 
+TEST(ProgramArgsParse, ReadsTest) {
+    struct Case {
+        QStringList args; // after the program's name
+        bool valid;
+        QString language = {};
+        int jobs = 0;
+        bool update = false;
+        QStringList files = {};
+        QList<int> at = {}; // the files' places among the arguments
+    };
+    const Case cases[] = {
+        {{"--test", "a.sed"}, true, "", 0, false, {"a.sed"}, {2}},
+        {{"--test", "-l", "SED", "--jobs", "3", "--update", "a", "b c"},
+         true,
+         "SED",
+         3,
+         true,
+         {"a", "b c"},
+         {7, 8}},
+        {{"--test", "--language=gawk", "--jobs=2", "x.awk"},
+         true,
+         "gawk",
+         2,
+         false,
+         {"x.awk"},
+         {4}},
+        {{"--test", "a.sed", "--update"}, true, "", 0, true, {"a.sed"}, {2}},
+        {{"--test", "--", "-l", "--update"}, true, "", 0, false, {"-l", "--update"}, {3, 4}},
+        {{"-l", "SED", "--test", "a"}, true, "SED", 0, false, {"a"}, {4}},
+        {{"--test"}, false},
+        {{"--test", "--update"}, false},
+        {{"--test", "--bogus", "a"}, false},
+        {{"--test", "-l"}, false},
+        {{"--test", "-l", "A", "-l", "B", "a"}, false},
+        {{"--test", "--jobs", "0", "a"}, false},
+        {{"--test", "--jobs", "x", "a"}, false},
+        {{"--test", "--in-place", "a"}, false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.args.join(' ').toStdString();
+        const ProgramArgs got = programArgsParse(QStringList{"ruvex"} + c.args);
+        if (!c.valid) {
+            EXPECT_EQ(got.action, Action::Error) << name;
+            EXPECT_FALSE(got.error.isEmpty()) << name;
+            continue;
+        }
+        ASSERT_EQ(got.action, Action::Test) << name << ": " << got.error.toStdString();
+        EXPECT_EQ(got.language, c.language) << name;
+        EXPECT_EQ(got.jobs, c.jobs) << name;
+        EXPECT_EQ(got.update, c.update) << name;
+        QByteArrayList files;
+        for (const QString& file : c.files)
+            files << file.toLocal8Bit();
+        EXPECT_EQ(got.files, files) << name;
+        EXPECT_EQ(got.fileArguments, c.at) << name;
+    }
+}
+
 TEST(ProgramArgsParse, UsageNamesEveryOption) {
-    for (const char* word : {"-s", "--script", "--help", "--version", "OBJECT-FILE", "--apply",
-                             "--language", "--in-place", "--output-dir", "--jobs", "--hosts"})
+    for (const char* word :
+         {"-s", "--script", "--help", "--version", "OBJECT-FILE", "--apply", "--language",
+          "--in-place", "--output-dir", "--jobs", "--hosts", "--test", "--update"})
         EXPECT_TRUE(programUsage().contains(QLatin1String(word))) << word;
     EXPECT_TRUE(
         QRegularExpression("^ruvex \\d+\\.\\d+\\.\\d+\n$").match(programVersion()).hasMatch())

@@ -1,0 +1,150 @@
+#include "ui/app/testcommand.h"
+
+#include "core/stopsignals.h"
+#include "run/cases.h"
+#include "run/casesrun.h"
+#include "settings/langtable.h"
+#include "ui/app/application.h"
+#include "ui/windows/filefilter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+namespace ruvex {
+
+namespace {
+
+// The statuses of --test.
+constexpr int TestAllPassed = 0;
+constexpr int TestSomeFailed = 1;
+
+// The command template of the named language (case as the table's or not), empty when none.
+QString templateNamed(const LangTable& langs, const QString& name) {
+    for (int i = 1; i <= langs.langCount; ++i)
+        if (langs(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return langs(i).command;
+    return {};
+}
+
+QByteArray languageNames(const LangTable& langs) {
+    QStringList names;
+    for (int i = 1; i <= langs.langCount; ++i)
+        names << langs(i).name;
+    return names.join(QStringLiteral(", ")).toLocal8Bit();
+}
+
+} // namespace
+
+int testCommandRun(int argc, char** argv, const ProgramArgs& args) {
+    QCoreApplication app(argc, argv);
+    QFile err;
+    err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    QFile out;
+    out.open(stdout, QIODevice::WriteOnly);
+    const auto usage = [&](const QByteArray& why) {
+        err.write("ruvex: " + why + '\n');
+        return ExitUsage;
+    };
+
+    const ProgramFolders folders = thisProgramFolders();
+    const LangTable langs =
+        langListRead(QDir(folders.program).filePath(QString::fromLatin1(LangFileName)));
+    QString chosen;
+    if (!args.language.isEmpty()) {
+        chosen = templateNamed(langs, args.language);
+        if (chosen.isEmpty())
+            return usage("no language " + args.language.toLocal8Bit() + " in the language table (" +
+                         languageNames(langs) + ')');
+    }
+
+    // Every script and its cases first: a usage error runs nothing.
+    std::vector<CaseTask> tasks;
+    std::vector<QByteArray> descriptions;
+    for (const int at : args.fileArguments) {
+        const QByteArray path(argv[at]);
+        const QByteArray shown = nameEscaped(path);
+        QByteArray script;
+        Failure failure;
+        if (!bytesFileRead(path, &script, &failure))
+            return usage("cannot read the script " + shown + ": " + failure.reason.toLocal8Bit());
+        QString commandTemplate = chosen;
+        if (commandTemplate.isEmpty()) {
+            const std::optional<int> position = langDetect(langs, QFile::decodeName(path));
+            if (!position)
+                return usage("no language of the language table (" + languageNames(langs) +
+                             ") has the extension of " + shown + "; give -l LANGUAGE");
+            commandTemplate = langs(*position + 1).command;
+        }
+        const QByteArray folder = casesFolderOf(path);
+        const std::optional<std::vector<CaseFiles>> cases = casesList(folder, &failure);
+        if (!cases || cases->empty())
+            return usage(shown + " has no cases (" + nameEscaped(folder) + "/NAME.in" +
+                         (cases ? QByteArray(")") : "): " + failure.reason.toLocal8Bit()));
+        for (const CaseFiles& c : *cases) {
+            tasks.push_back({script, commandTemplate, c});
+            descriptions.push_back(nameEscaped(path, false) + ": " + nameEscaped(c.name, false));
+        }
+    }
+
+    out.write(tapHeader(qsizetype(tasks.size())));
+    out.flush();
+    std::vector<CaseFiles> files;
+    files.reserve(tasks.size());
+    for (const CaseTask& t : tasks)
+        files.push_back(t.files);
+    CasesRun run(std::move(tasks), args.jobs, folders.program);
+    qsizetype passed = 0;
+    qsizetype failed = 0;
+    qsizetype updated = 0;
+    bool updateFailed = false;
+    QObject::connect(&run, &CasesRun::caseDone, &app, [&](qsizetype i, const CaseOutcome& o) {
+        const CaseVerdict verdict = o.verdict();
+        out.write(tapCaseText(i + 1, descriptions[std::size_t(i)], verdict));
+        out.flush();
+        if (verdict.passed) {
+            ++passed;
+            return;
+        }
+        ++failed;
+        if (!args.update || !o.problem.isEmpty() || !o.started)
+            return;
+        const CaseFiles& c = files[std::size_t(i)];
+        Failure failure;
+        if (caseExpectedWrite(c, o.result, o.status, run.folder(), &failure)) {
+            ++updated;
+            err.write("ruvex: updated " + nameEscaped(c.ok) +
+                      (o.status != 0 ? " and " + nameEscaped(c.status) : QByteArray()) + '\n');
+        } else {
+            updateFailed = true;
+            err.write("ruvex: cannot update " + nameEscaped(c.ok) + ": " +
+                      failure.reason.toLocal8Bit() + '\n');
+        }
+    });
+    QObject::connect(&run, &CasesRun::finished, &app, [&] {
+        const qsizetype total = qsizetype(files.size());
+        if (run.stopped()) {
+            out.write("Bail out! stopped by a signal\n");
+            out.flush();
+        }
+        QByteArray summary = "ruvex: " + QByteArray::number(total) +
+                             " cases: " + QByteArray::number(passed) + " passed, " +
+                             QByteArray::number(failed) + " failed";
+        if (passed + failed < total)
+            summary += ", " + QByteArray::number(total - passed - failed) + " not run";
+        if (args.update)
+            summary += ", " + QByteArray::number(updated) + " updated";
+        err.write(summary + '\n');
+        const bool all = passed == total;
+        QCoreApplication::exit(all && !updateFailed ? TestAllPassed : TestSomeFailed);
+    });
+    StopSignals stopSignals([&run](int) { run.stop(); });
+    QByteArray why;
+    if (!run.start(&why)) {
+        err.write("ruvex: " + why + '\n');
+        return TestSomeFailed;
+    }
+    return QCoreApplication::exec();
+}
+
+} // namespace ruvex
