@@ -63,8 +63,10 @@ QByteArray folderMark(const QString& appDir) {
 }
 
 // The processes whose environment holds MarkName with a value that starts with the prefix
-// (the whole value when exact).
-QList<qint64> processesMarked(const QByteArray& prefix, bool exact) {
+// (the whole value when exact); owners: where given, the process that marked each of them
+// (the number after the prefix).
+QList<qint64> processesMarked(const QByteArray& prefix, bool exact,
+                              QList<qint64>* owners = nullptr) {
     QList<qint64> found;
     DIR* proc = ::opendir("/proc");
     if (!proc)
@@ -85,8 +87,15 @@ QList<qint64> processesMarked(const QByteArray& prefix, bool exact) {
         QByteArray vars = QByteArray(1, '\0') + environ.readAll();
         if (!vars.endsWith('\0'))
             vars += '\0';
-        if (vars.contains(wanted))
-            found << pid;
+        const qsizetype at = vars.indexOf(wanted);
+        if (at < 0)
+            continue;
+        found << pid;
+        if (owners) {
+            const qsizetype from = at + wanted.size();
+            const qsizetype colon = vars.indexOf(':', from);
+            owners->append(vars.mid(from, colon < 0 ? 0 : colon - from).toLongLong());
+        }
     }
     ::closedir(proc);
     return found;
@@ -235,10 +244,19 @@ void ProcessGroup::prepare(QProcess& process, const QString& command, const QStr
 }
 
 int ProcessGroup::endLeftovers(const QString& appDir) {
-    const QList<qint64> left = processesMarked(folderMark(appDir) + ':', false);
-    for (qint64 pid : left)
-        ::kill(pid_t(pid), SIGKILL);
-    return static_cast<int>(left.size());
+    // Only what a dead process started: a --apply or --test of the same folder still running
+    // has its own marks under its own id.
+    QList<qint64> owners;
+    const QList<qint64> marked = processesMarked(folderMark(appDir) + ':', false, &owners);
+    int ended = 0;
+    for (qsizetype i = 0; i < marked.size(); ++i) {
+        const qint64 owner = owners.value(i);
+        if (owner > 0 && (::kill(pid_t(owner), 0) == 0 || errno == EPERM))
+            continue;
+        ::kill(pid_t(marked[i]), SIGKILL);
+        ++ended;
+    }
+    return ended;
 }
 
 QList<qint64> ProcessGroup::marked() const {

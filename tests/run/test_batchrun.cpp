@@ -222,18 +222,37 @@ TEST_F(BatchRunTest, NothingThatLeftTheGroupOutlivesTheRun) {
     }
 }
 
-// What a panel that was killed left running in its program folder ends at the next start.
+// What a panel that was killed left running in its program folder ends at the next start; what a
+// live process of the same folder runs (a --apply, a --test) stays.
 TEST_F(BatchRunTest, LeftoversOfTheFolderEndAtTheNextStart) {
-    test::writeBytes(folder.file(u"temp.bat"_qs), "echo ready; sleep 1000\n");
+    // The id of a process that has ended: the owner of the orphan's mark.
+    QProcess gone;
+    gone.start(u"true"_qs);
+    ASSERT_TRUE(gone.waitForFinished());
+    const QByteArray dead = QByteArray::number(gone.processId());
+    test::writeBytes(folder.file(u"temp.bat"_qs),
+                     "owner=${RUVEX_RUN#*:}; owner=${owner%%:*}\n"
+                     "RUVEX_RUN=$(printf '%s' \"$RUVEX_RUN\" | sed \"s/:$owner:/:" +
+                         dead +
+                         ":/\") sleep 1000 &\n"
+                         "echo $! > orphan.pid; echo ready; sleep 1000\n");
     auto process = std::make_unique<BatchProcess>();
     ASSERT_TRUE(process->start(folder.appDir(), u"temp.bat"_qs));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return process->outcome().console.contains("ready"); }, 10000));
+    const pid_t orphan =
+        static_cast<pid_t>(test::readBytes(folder.file(u"orphan.pid"_qs)).trimmed().toLongLong());
+    ASSERT_GT(orphan, 0);
+    // Its mark is its own once it runs sleep (until then it is the shell's copy).
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return test::readBytes(QStringLiteral("/proc/%1/comm").arg(orphan)) == "sleep\n"; },
+        10000));
     const qint64 pgid = process->outcome().processId;
     test::ProgramFolder other;
     EXPECT_EQ(ProcessGroup::endLeftovers(other.appDir()), 0) << "another folder's runs stay";
-    EXPECT_GE(ProcessGroup::endLeftovers(folder.appDir()), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !process->isRunning(); }, 10000));
+    EXPECT_EQ(ProcessGroup::endLeftovers(folder.appDir()), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(orphan, 0) != 0; }, 10000));
+    EXPECT_TRUE(process->isRunning()) << "a live owner's run stays";
     process.reset();
     EXPECT_TRUE(test::groupGone(pgid));
 }
