@@ -1,5 +1,7 @@
 #include "run/diagnostics.h"
 
+#include "core/linecursor.h"
+
 #include "core/common.h"
 
 #include <QRegularExpression>
@@ -37,13 +39,8 @@ QVector<Diagnostic> diagnosticsParse(QByteArrayView console, QByteArrayView scri
     static const QRegularExpression grepLine(QStringLiteral(R"(^grep: (.*)$)"));
 
     QList<QByteArrayView> source;
-    for (qsizetype from = 0; from < script.size();) {
-        qsizetype end = script.indexOf('\n', from);
-        if (end < 0)
-            end = script.size();
-        source << script.sliced(from, end - from);
-        from = end + 1;
-    }
+    for (LineCursor lines(script); lines.next();)
+        source << lines.line();
 
     QVector<Diagnostic> out;
     const QStringList lines = QString::fromUtf8(console).split(QLatin1Char('\n'));

@@ -1,6 +1,7 @@
 #include "run/gawkprofile.h"
 
 #include "core/common.h"
+#include "core/linecursor.h"
 #include "core/textfile.h"
 #include "run/commandline.h"
 
@@ -36,13 +37,8 @@ QByteArray normalized(QByteArrayView s) {
 
 std::vector<ProfileEntry> gawkProfileParse(QByteArrayView profile) {
     std::vector<ProfileEntry> out;
-    qsizetype at = 0;
-    while (at < profile.size()) {
-        qsizetype end = profile.indexOf('\n', at);
-        if (end < 0)
-            end = profile.size();
-        QByteArrayView line = profile.sliced(at, end - at);
-        at = end + 1;
+    for (LineCursor lines(profile); lines.next();) {
+        const QByteArrayView line = lines.line();
         ProfileEntry entry;
         // A counted line starts with the count right-aligned in six columns and two spaces;
         // any other line starts with a tab.

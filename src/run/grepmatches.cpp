@@ -1,5 +1,7 @@
 #include "run/grepmatches.h"
 
+#include "core/linecursor.h"
+
 #include "core/common.h"
 #include "core/textfile.h"
 #include "run/commandline.h"
@@ -115,14 +117,8 @@ std::vector<GrepMatch> grepMatchesParse(QByteArrayView output, qsizetype textSiz
     std::vector<GrepMatch> out;
     // Under -z grep ends each record in a NUL, and a match may hold a line end.
     const bool nul = output.startsWith("z\n");
-    const char separator = nul ? '\0' : '\n';
-    qsizetype at = nul ? 2 : 0;
-    while (at < output.size()) {
-        qsizetype end = output.indexOf(separator, at);
-        if (end < 0)
-            end = output.size();
-        const QByteArrayView line = output.sliced(at, end - at);
-        at = end + 1;
+    for (LineCursor lines(output, nul ? 2 : 0, nul ? '\0' : '\n'); lines.next();) {
+        const QByteArrayView line = lines.line();
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
             continue;
