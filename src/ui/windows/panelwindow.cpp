@@ -55,7 +55,7 @@ bool itemShows(const CodingItem& item, TextCoding coding) {
 
 } // namespace
 
-PanelWindow::PanelWindow(Common& common, std::unique_ptr<DialogObject> dialog,
+PanelWindow::PanelWindow(const Common& common, std::unique_ptr<DialogObject> dialog,
                          const PanelDesign& design, QWidget* parent)
     : QMainWindow(parent), common_(common), dialog_(std::move(dialog)), design_(design) {
     setWindowTitle(design.caption);

@@ -46,11 +46,11 @@ struct PanelDesign {
 class PanelWindow : public QMainWindow {
     Q_OBJECT
 public:
-    PanelWindow(Common& common, std::unique_ptr<DialogObject> dialog, const PanelDesign& design,
-                QWidget* parent = nullptr);
+    PanelWindow(const Common& common, std::unique_ptr<DialogObject> dialog,
+                const PanelDesign& design, QWidget* parent = nullptr);
     ~PanelWindow() override;
 
-    Common& common() const { return common_; }
+    const Common& common() const { return common_; }
     // The window's text with its file.
     TextDocument* document() const { return document_; }
     const QString& path() const { return document_->path(); }
@@ -176,7 +176,7 @@ private:
     bool refusePartial();
     void applyPendingFrame();
 
-    Common& common_;
+    const Common& common_;
     std::unique_ptr<DialogObject> dialog_;
     PanelDesign design_;
     QWidget* client_ = nullptr;

@@ -36,7 +36,8 @@ TextWindowDesign resultDesign() {
 
 } // namespace
 
-ResultWindow::ResultWindow(Common& common, std::unique_ptr<DialogObject> dialog, QWidget* parent)
+ResultWindow::ResultWindow(const Common& common, std::unique_ptr<DialogObject> dialog,
+                           QWidget* parent)
     : TextWindow(common, std::move(dialog), resultDesign(), parent) {
     setObjectName(QStringLiteral("resultWindow"));
 

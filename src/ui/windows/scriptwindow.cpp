@@ -49,7 +49,8 @@ PanelDesign scriptDesign() {
 
 } // namespace
 
-ScriptWindow::ScriptWindow(Common& common, std::unique_ptr<DialogObject> dialog, QWidget* parent)
+ScriptWindow::ScriptWindow(const Common& common, std::unique_ptr<DialogObject> dialog,
+                           QWidget* parent)
     : PanelWindow(common, std::move(dialog), scriptDesign(), parent) {
     setObjectName(QStringLiteral("scriptWindow"));
 
@@ -195,9 +196,19 @@ void ScriptWindow::buildMenus() {
 
 void ScriptWindow::setLanguages(const LangTable& langs) {
     languageBox_->clear();
-    for (int p = 1; p <= langs.langCount; ++p)
-        languageBox_->addItem(langs(p).name);
-    setListIndex(0);
+    for (const LangEntry& lang : langs.langs)
+        languageBox_->addItem(lang.name);
+    setLanguage(langs.selected);
+}
+
+std::optional<int> ScriptWindow::language() const {
+    if (listIndex_ < 0)
+        return std::nullopt;
+    return listIndex_;
+}
+
+void ScriptWindow::setLanguage(std::optional<int> position) {
+    setListIndex(position.value_or(-1));
 }
 
 void ScriptWindow::setListIndex(int index) {
@@ -209,10 +220,8 @@ void ScriptWindow::setListIndex(int index) {
 }
 
 void ScriptWindow::chooseLexer() {
-    const int entry = listIndex_ + 1;
-    const ScriptLanguage language = entry >= 0 && entry < LangTable::Size
-                                        ? languageOf(common().langs(entry).command)
-                                        : ScriptLanguage::None;
+    const LangEntry* lang = common().langs.at(language());
+    const ScriptLanguage language = lang ? languageOf(lang->command) : ScriptLanguage::None;
     if (lexer_ ? lexerLanguage_ == int(language) : language == ScriptLanguage::None)
         return;
     ScriptLexer* old = lexer_;
@@ -232,7 +241,7 @@ void ScriptWindow::chooseLexer() {
 }
 
 QString ScriptWindow::fileFilter() const {
-    return scriptFilter(common().langs, listIndex_);
+    return scriptFilter(common().langs, language());
 }
 
 void ScriptWindow::fileChosen() {

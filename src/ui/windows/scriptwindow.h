@@ -20,7 +20,8 @@ class ScriptMarks;
 class ScriptWindow : public PanelWindow {
     Q_OBJECT
 public:
-    ScriptWindow(Common& common, std::unique_ptr<DialogObject> dialog, QWidget* parent = nullptr);
+    ScriptWindow(const Common& common, std::unique_ptr<DialogObject> dialog,
+                 QWidget* parent = nullptr);
     ~ScriptWindow() override;
 
     QComboBox* languageBox() const { return languageBox_; }
@@ -41,12 +42,15 @@ public:
     // gawk's counts beside the script's lines.
     ProfileMargin* profileMargin() const { return profileMargin_; }
 
-    // Lists the languages 1..langCount in table order and selects the first.
+    // Lists the languages in table order and selects the table's selected one.
     void setLanguages(const LangTable& langs);
     // The selected position of the language box; -1 from the moment the user types into its field
     // until a list item is chosen again.
     int listIndex() const { return listIndex_; }
     void setListIndex(int index);
+    // The same as a list position; none while no list item is chosen.
+    std::optional<int> language() const;
+    void setLanguage(std::optional<int> position);
     // The lexer the script is coloured by; null when the language has none.
     ScriptLexer* lexer() const { return lexer_; }
     BracketMarks& bracketMarks() const { return *brackets_; }

@@ -316,7 +316,8 @@ TEST_F(Application_, LanguageLineWithWrongFieldCountIsTold) {
               "Result.$$$ を初期化できませんでした: " + progFile("Result.$$$") + " (フォルダです" +
                   ") / Ruvex.cfg の 2 行目はフィールドの数が正しくありません");
     EXPECT_EQ(scriptWindow()->languageBox()->count(), 2);
-    EXPECT_EQ(common.langs(2), (LangEntry{"GREP", "grep com obj > res", ".grep"}));
+    ASSERT_EQ(common.langs.count(), 2);
+    EXPECT_EQ(common.langs.langs[1], (LangEntry{"GREP", "grep com obj > res", ".grep"}));
 }
 
 TEST_F(Application_, HelpKeyInEveryWindowAndHelpItem) {
