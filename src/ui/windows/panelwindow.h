@@ -24,8 +24,42 @@ class QToolBar;
 
 namespace ruvex {
 
+class MenuTable;
 class ShortcutClaim;
 class TextBars;
+
+// The lines of the File and Edit menus every window has, as the code finds them.
+enum class PanelItem {
+    FileMenu,
+    New,
+    Open,
+    Save,
+    SaveAs,
+    CodingMenu,
+    PrintSeparator,
+    Print,
+    Preview,
+    QuitSeparator,
+    Quit,
+    EditMenu,
+    Copy,
+    Cut,
+    Paste,
+    Delete,
+    SelectAll,
+    WrapSeparator,
+    Wrap,
+    LineNumbers,
+    UndoSeparator,
+    Undo,
+    Redo,
+    FindSeparator,
+    Find,
+    FindNext,
+    FindPrevious,
+    Replace,
+    GoToLine,
+};
 
 // What tells the three windows apart. Places are in twips; the window's place is its
 // outer top-left corner and the size of its client area.
@@ -60,9 +94,15 @@ public:
     QWidget* client() const { return client_; }
     // The window's own caption, without the file's name.
     const QString& caption() const { return design_.caption; }
-    // A menu item by its name ("saveAction", "selectAllAction", ...); null when the window has
-    // none.
+    // A menu item by its name ("saveAction", "selectAllAction", ...), as tests and tools that
+    // meet the window from outside know it; null when the window has none.
     QAction* menuItem(const QString& name) const;
+    // A line of the File and Edit menus; a menu's id gives its item in the bar.
+    QAction* action(PanelItem id) const;
+    QMenu* menu(PanelItem id) const;
+    // The menu over the text area (a right click, the menu key): the rows of the window's table
+    // that it names, with their captions, keys and handlers.
+    QMenu* contextMenu();
     // Find, replace, go to line, line numbers and the caret's place.
     TextBars* textBars() const { return textBars_; }
 
@@ -139,13 +179,8 @@ protected:
 
     QLabel* addLabel(const QString& name, const QString& caption, const QRectF& twips);
     QPushButton* addButton(const QString& name, const QString& caption, const QRectF& twips);
-    QAction* addItem(QMenu* menu, const QString& name, const QString& caption,
-                     const QKeySequence& shortcut = {});
-    // The same with the name in ASCII and the caption in UTF-8, as the menus are written.
-    QAction* addItem(QMenu* menu, const char* name, const char* caption,
-                     const QKeySequence& shortcut = {}) {
-        return addItem(menu, QString::fromLatin1(name), QString::fromUtf8(caption), shortcut);
-    }
+    // The window's menus; a derived window adds its own rows and menus to it.
+    MenuTable& menus() const { return *menus_; }
     // Controls whose own key handling must leave the window's shortcuts alone.
     void claimShortcuts(QWidget* control);
     const PanelDesign& design() const { return design_; }
@@ -190,6 +225,7 @@ private:
     QLabel* diskLabel_ = nullptr;
     QActionGroup* codingItems_ = nullptr;
     ShortcutClaim* claim_ = nullptr;
+    std::unique_ptr<MenuTable> menus_;
     TextBars* textBars_ = nullptr;
     std::function<QFont()> printFont_;
     std::optional<QRect> pendingOuter_;
