@@ -217,19 +217,24 @@ void PanelWindow::buildMenus() {
          QStringLiteral("editMenu"),
          QStringLiteral("編集 (&E)"),
          {
-             itemRow(id(PanelItem::Copy), "copyAction", "コピー (&C)", {K(Qt::CTRL | Qt::Key_C)},
-                     call(&PanelWindow::editCopy), selection),
-             itemRow(id(PanelItem::Cut), "cutAction", "カット (&T)", {K(Qt::CTRL | Qt::Key_X)},
-                     call(&PanelWindow::editCut), selection),
+             itemRow(
+                 id(PanelItem::Copy), "copyAction", "コピー (&C)", {K(Qt::CTRL | Qt::Key_C)},
+                 [this] { editCopy(editTarget()); }, selection),
+             itemRow(
+                 id(PanelItem::Cut), "cutAction", "カット (&T)", {K(Qt::CTRL | Qt::Key_X)},
+                 [this] { editCut(editTarget()); }, selection),
              itemRow(
                  id(PanelItem::Paste), "pasteAction", "ペースト (&V)", {K(Qt::CTRL | Qt::Key_V)},
-                 call(&PanelWindow::editPaste),
+                 [this] { editPaste(editTarget()); },
                  [this] { return editor_->SendScintilla(QsciScintillaBase::SCI_CANPASTE) != 0; }),
-             itemRow(id(PanelItem::Delete), "deleteAction", "消去 (&D)", {K(Qt::Key_Delete)},
-                     call(&PanelWindow::editDelete), selection),
-             itemRow(id(PanelItem::SelectAll), "selectAllAction", "全選択 (&A)",
-                     {K(Qt::CTRL | Qt::Key_A)}, call(&PanelWindow::editSelectAll),
-                     [this] { return editor_->length() != 0; }),
+             itemRow(
+                 id(PanelItem::Delete), "deleteAction", "消去 (&D)", {K(Qt::Key_Delete)},
+                 [this] { editDelete(editTarget()); }, selection),
+             itemRow(
+                 id(PanelItem::SelectAll), "selectAllAction", "全選択 (&A)",
+                 {K(Qt::CTRL | Qt::Key_A)},
+                 [this] { editSelectAll(editTarget(), countedLength(editor_->shownBytes())); },
+                 [this] { return editor_->length() != 0; }),
              separatorRow(id(PanelItem::WrapSeparator), "wrapSeparator"),
              checkRow(
                  id(PanelItem::Wrap), "wrapAction", "折り返し (&W)",
@@ -239,11 +244,13 @@ void PanelWindow::buildMenus() {
                  id(PanelItem::LineNumbers), "lineNumbersAction", "行番号 (&L)",
                  [this](bool on) { textBars_->lineNumbersChosen(on); }, MenuRow::OnToggle),
              separatorRow(id(PanelItem::UndoSeparator), "undoSeparator"),
-             itemRow(id(PanelItem::Undo), "undoAction", "元に戻す (&U)", {K(Qt::CTRL | Qt::Key_Z)},
-                     call(&PanelWindow::editUndo), [this] { return editor_->isUndoAvailable(); }),
-             itemRow(id(PanelItem::Redo), "redoAction", "やり直し (&R)",
-                     {K(Qt::CTRL | Qt::Key_Y), K(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
-                     call(&PanelWindow::editRedo), [this] { return editor_->isRedoAvailable(); }),
+             itemRow(
+                 id(PanelItem::Undo), "undoAction", "元に戻す (&U)", {K(Qt::CTRL | Qt::Key_Z)},
+                 [this] { editUndo(editTarget()); }, [this] { return editor_->isUndoAvailable(); }),
+             itemRow(
+                 id(PanelItem::Redo), "redoAction", "やり直し (&R)",
+                 {K(Qt::CTRL | Qt::Key_Y), K(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+                 [this] { editRedo(editTarget()); }, [this] { return editor_->isRedoAvailable(); }),
              separatorRow(id(PanelItem::FindSeparator), "findSeparator"),
              itemRow(id(PanelItem::Find), "findAction", "検索 (&F)...", {K(Qt::CTRL | Qt::Key_F)},
                      [this] { textBars_->findBar()->showFind(); }),
@@ -613,32 +620,8 @@ QWidget* focusedIn(const QWidget* window) {
 
 } // namespace
 
-void PanelWindow::editCopy() {
-    ruvex::editCopy(editTargetOf(focusedIn(this)));
-}
-
-void PanelWindow::editCut() {
-    ruvex::editCut(editTargetOf(focusedIn(this)));
-}
-
-void PanelWindow::editPaste() {
-    ruvex::editPaste(editTargetOf(focusedIn(this)));
-}
-
-void PanelWindow::editDelete() {
-    ruvex::editDelete(editTargetOf(focusedIn(this)));
-}
-
-void PanelWindow::editSelectAll() {
-    ruvex::editSelectAll(editTargetOf(focusedIn(this)), countedLength(editor_->shownBytes()));
-}
-
-void PanelWindow::editUndo() {
-    ruvex::editUndo(editTargetOf(focusedIn(this)));
-}
-
-void PanelWindow::editRedo() {
-    ruvex::editRedo(editTargetOf(focusedIn(this)));
+EditTarget PanelWindow::editTarget() const {
+    return editTargetOf(focusedIn(this));
 }
 
 void PanelWindow::layoutEditor() {

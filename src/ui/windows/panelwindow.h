@@ -5,6 +5,7 @@
 #include "core/failure.h"
 #include "settings/workspace.h"
 #include "ui/commands/dialogobject.h"
+#include "ui/commands/editcommands.h"
 #include "ui/editor/textarea.h"
 #include "ui/editor/textdocument.h"
 
@@ -145,14 +146,6 @@ public:
     void chooseCoding(Encoding encoding, bool bom);
     TextCoding coding() const { return document_->coding(); }
 
-    void editCopy();
-    void editCut();
-    void editPaste();
-    void editDelete();
-    void editSelectAll();
-    void editUndo();
-    void editRedo();
-
     // Where the print command takes its font from (the object window's text area).
     void setPrintFont(std::function<QFont()> font) { printFont_ = std::move(font); }
 
@@ -194,6 +187,8 @@ protected:
 
 private:
     void buildMenus();
+    // What the Edit commands work on: the window's focused control.
+    EditTarget editTarget() const;
     void showWrapState(bool wrapped);
     // The bar over the text that tells what another program did to the file.
     void buildDiskBar();
