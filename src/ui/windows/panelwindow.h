@@ -101,8 +101,8 @@ public:
     // A line of the File and Edit menus; a menu's id gives its item in the bar.
     QAction* action(PanelItem id) const;
     QMenu* menu(PanelItem id) const;
-    // The menu over the text area (a right click, the menu key): the rows of the window's table
-    // that it names, with their captions, keys and handlers.
+    // A new menu over the text area (a right click, the menu key), parented to the window: the
+    // rows of the window's table that it names, with their captions, keys and handlers.
     QMenu* contextMenu();
     // Find, replace, go to line, line numbers and the caret's place.
     TextBars* textBars() const { return textBars_; }
