@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <array>
+#include <optional>
+#include <vector>
 
 namespace ruvex {
 
@@ -13,15 +15,22 @@ struct LangEntry {
     bool operator==(const LangEntry&) const = default;
 };
 
-// Entries 1..langCount hold the languages; entry 0 stays empty, so that "no selection"
-// (combo position -1, plus one) finds an empty template and an empty extension.
+// The processing languages in the table's order, and the one the panel starts with selected (a
+// position in the list; none: no language, so an empty template and extension). From then on
+// the script window's language box holds the selection.
 struct LangTable {
-    static constexpr int Size = 21;
-    std::array<LangEntry, Size> entries{};
-    qint16 langCount = 0;
+    static constexpr int MaxLangs = 20;
+    std::vector<LangEntry> langs;
+    std::optional<int> selected;
 
-    LangEntry& operator()(int i) { return entries.at(static_cast<std::size_t>(i)); }
-    const LangEntry& operator()(int i) const { return entries.at(static_cast<std::size_t>(i)); }
+    int count() const { return static_cast<int>(langs.size()); }
+    // The language at a list position; null for none or a position outside the list.
+    const LangEntry* at(std::optional<int> position) const {
+        return position && *position >= 0 && *position < count()
+                   ? &langs[static_cast<std::size_t>(*position)]
+                   : nullptr;
+    }
+    bool operator==(const LangTable&) const = default;
 };
 
 struct WebEntry {
@@ -52,7 +61,8 @@ inline constexpr auto ResultWorkName = "Result.$$$";
 inline constexpr auto BatchName = "temp.bat";
 
 // The program-wide state shared by the three windows (each window's file is its document's). Lives
-// from the start sequence to the end of the program; one instance, owned by the application.
+// from the start sequence to the end of the program; one instance, owned by the application. The
+// session alone writes it (the start reads it in); everything else reads it.
 struct Common {
     QString appDir; // program folder, always ending in the platform's separator
     LangTable langs;

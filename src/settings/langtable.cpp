@@ -6,11 +6,11 @@ namespace ruvex {
 
 LangTable builtinLangTable() {
     LangTable t;
-    t(1) = {QStringLiteral("SED"), QStringLiteral("sed -f scr obj > res"), QStringLiteral(".sed")};
-    t(2) = {QStringLiteral("GREP"), QStringLiteral("grep com obj > res"), QStringLiteral(".grep")};
-    t(3) = {QStringLiteral("GAWK"), QStringLiteral("gawk -f scr obj > res"),
-            QStringLiteral(".awk")};
-    t.langCount = 3;
+    t.langs = {
+        {QStringLiteral("SED"), QStringLiteral("sed -f scr obj > res"), QStringLiteral(".sed")},
+        {QStringLiteral("GREP"), QStringLiteral("grep com obj > res"), QStringLiteral(".grep")},
+        {QStringLiteral("GAWK"), QStringLiteral("gawk -f scr obj > res"), QStringLiteral(".awk")}};
+    t.selected = 0;
     return t;
 }
 
@@ -53,24 +53,21 @@ LangTable langListRead(const QString& path, Failure* failure) {
         return builtinLangTable();
     }
 
-    constexpr int MaxLangs = LangTable::Size - 1;
     LangTable t;
     FieldReader reader(withoutByteOrderMark(*text));
-    int n = 0;
-    while (n < MaxLangs && !reader.atEnd()) {
+    while (t.count() < LangTable::MaxLangs && !reader.atEnd()) {
         std::optional<QString> name = reader.next();
         std::optional<QString> command = reader.next();
         std::optional<QString> ext = reader.next();
         if (!ext)
             break; // the text ends inside this record: keep the whole ones before it
-        ++n;
-        t(n) = {*name, *command, QLatin1Char('.') + *ext};
+        t.langs.push_back({*name, *command, QLatin1Char('.') + *ext});
     }
-    if (n == 0) {
+    if (t.langs.empty()) {
         failureSet(failure, Failure::Kind::NoEntries, path);
         return builtinLangTable();
     }
-    t.langCount = static_cast<qint16>(n);
+    t.selected = 0;
     // The table stays as read; the line that shifted its fields is told.
     if (failure && !*failure) {
         if (const int line = wrongFieldCountLine(*text)) {
@@ -79,6 +76,17 @@ LangTable langListRead(const QString& path, Failure* failure) {
         }
     }
     return t;
+}
+
+void langSelect(LangTable& table, int storedIndex) {
+    if (storedIndex == -1)
+        table.selected.reset();
+    else
+        table.selected = storedIndex >= 0 && storedIndex < table.count() ? storedIndex : 0;
+}
+
+qint16 langStoredIndex(std::optional<int> selected) {
+    return static_cast<qint16>(selected.value_or(-1));
 }
 
 } // namespace ruvex

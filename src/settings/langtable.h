@@ -5,13 +5,19 @@
 
 namespace ruvex {
 
-// sed, grep and gawk, used when there is no language table file.
+// sed, grep and gawk, used when there is no language table file; the first selected.
 LangTable builtinLangTable();
 
 // Reads up to 20 languages (name, template, extension without its dot) from the file; the
 // built-in languages when the file is missing or holds no whole record. A line with another
 // number of fields is read all the same and told in *failure (FieldCount, its line). Never
-// writes the file.
+// writes the file. The first language is selected.
 LangTable langListRead(const QString& path, Failure* failure = nullptr);
+
+// Selects the language the workspace remembers by its index (-1 for none): none, a position in
+// the list, or the first language for a position the table no longer has.
+void langSelect(LangTable& table, int storedIndex);
+// The index the workspace keeps for a selection.
+qint16 langStoredIndex(std::optional<int> selected);
 
 } // namespace ruvex

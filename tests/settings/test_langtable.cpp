@@ -20,19 +20,19 @@ protected:
 
 void expectBuiltins(const LangTable& t) {
     const LangTable b = builtinLangTable();
-    EXPECT_EQ(t.langCount, 3);
-    EXPECT_EQ(t.entries, b.entries);
+    EXPECT_EQ(t.count(), 3);
+    EXPECT_EQ(t.langs, b.langs);
 }
 
 TEST(BuiltinLangTable, IsSedGrepGawk) {
     const LangTable t = builtinLangTable();
-    EXPECT_EQ(t.langCount, 3);
-    EXPECT_EQ(t(0), LangEntry{});
-    EXPECT_EQ(t(1), (LangEntry{"SED", "sed -f scr obj > res", ".sed"}));
-    EXPECT_EQ(t(2), (LangEntry{"GREP", "grep com obj > res", ".grep"}));
-    EXPECT_EQ(t(3), (LangEntry{"GAWK", "gawk -f scr obj > res", ".awk"}));
-    for (int i = 4; i < LangTable::Size; ++i)
-        EXPECT_EQ(t(i), LangEntry{});
+    EXPECT_EQ(t.langs, (std::vector<LangEntry>{{"SED", "sed -f scr obj > res", ".sed"},
+                                               {"GREP", "grep com obj > res", ".grep"},
+                                               {"GAWK", "gawk -f scr obj > res", ".awk"}}));
+    EXPECT_EQ(t.selected, 0);
+    EXPECT_EQ(t.at(std::nullopt), nullptr);
+    EXPECT_EQ(t.at(3), nullptr);
+    EXPECT_EQ(t.at(-1), nullptr);
 }
 
 TEST_F(LangListReadTest, MissingFileGivesBuiltinsAndCreatesNothing) {
@@ -51,7 +51,7 @@ TEST_F(LangListReadTest, FolderByThatNameCountsAsMissing) {
 struct LangCase {
     const char* name;
     QByteArray file;
-    std::vector<LangEntry> langs; // entries 1..langCount; empty: the built-ins
+    std::vector<LangEntry> langs; // in the file's order; empty: the built-ins
     int wrongLine = 0;            // the line told for its number of fields
 };
 
@@ -69,6 +69,40 @@ std::vector<LangEntry> manyEntries(int count) {
         v.push_back({QStringLiteral("L%1").arg(i), QStringLiteral("cmd%1 obj > res").arg(i),
                      QStringLiteral(".e%1").arg(i)});
     return v;
+}
+
+// The selection the workspace remembers, over the table read at the start: a position the table
+// no longer has (its file now lists fewer languages) gives the first language.
+TEST_F(LangListReadTest, SelectedIndexFromTheWorkspace) {
+    const struct {
+        const char* what;
+        int count; // languages in the file at the start
+        int stored;
+        std::optional<int> selected;
+    } cases[] = {
+        {"none", 5, -1, std::nullopt},
+        {"first", 5, 0, 0},
+        {"last", 5, 4, 4},
+        {"after a reload with fewer languages", 3, 4, 0},
+        {"just past the end", 3, 3, 0},
+        {"last of fewer", 3, 2, 2},
+    };
+    for (const auto& c : cases) {
+        test::writeBytes(path, manyLangs(c.count));
+        LangTable t = langListRead(path);
+        ASSERT_EQ(t.count(), c.count) << c.what;
+        langSelect(t, c.stored);
+        EXPECT_EQ(t.selected, c.selected) << c.what;
+        const LangEntry* lang = t.at(t.selected);
+        if (c.selected) {
+            ASSERT_NE(lang, nullptr) << c.what;
+            EXPECT_EQ(lang->name, QStringLiteral("L%1").arg(*c.selected + 1)) << c.what;
+        } else {
+            EXPECT_EQ(lang, nullptr) << c.what;
+        }
+        // Written back as it was read, none as -1.
+        EXPECT_EQ(langStoredIndex(t.selected), c.selected ? *c.selected : -1) << c.what;
+    }
 }
 
 TEST_F(LangListReadTest, ReadsRecordsByTheFieldRule) {
@@ -132,13 +166,8 @@ TEST_F(LangListReadTest, ReadsRecordsByTheFieldRule) {
             EXPECT_EQ(failure.path, path) << c.name;
             continue;
         }
-        ASSERT_EQ(t.langCount, static_cast<qint16>(c.langs.size())) << c.name;
-        EXPECT_EQ(t(0), LangEntry{}) << c.name;
-        for (int i = 1; i < LangTable::Size; ++i) {
-            const LangEntry expected =
-                i <= t.langCount ? c.langs[static_cast<std::size_t>(i - 1)] : LangEntry{};
-            EXPECT_EQ(t(i), expected) << c.name << " entry " << i;
-        }
+        EXPECT_EQ(t.langs, c.langs) << c.name;
+        EXPECT_EQ(t.selected, 0) << c.name;
         EXPECT_EQ(failure.kind, c.wrongLine ? Failure::Kind::FieldCount : Failure::Kind::None)
             << c.name;
         EXPECT_EQ(failure.line, c.wrongLine) << c.name;

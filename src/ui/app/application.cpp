@@ -50,6 +50,9 @@ Application::Application(Common& common, ApplicationOptions options)
         };
     if (!options_.quit)
         options_.quit = [] { QCoreApplication::exit(0); };
+    session_ = std::make_unique<Session>(common,
+                                         SessionPlaces{options_.programFolder, options_.shareFolder,
+                                                       options_.scriptFile, options_.objectFile});
 }
 
 Application::~Application() = default;
@@ -192,9 +195,6 @@ void Application::start() {
         return targets;
     });
 
-    session_ = std::make_unique<Session>(common_,
-                                         SessionPlaces{options_.programFolder, options_.shareFolder,
-                                                       options_.scriptFile, options_.objectFile});
     session_->openFolders(messages);
     scriptWindow_->dialog().initDir = session_->programFolder();
     scriptWindow_->fontMenus().fontMenuSet();
@@ -393,8 +393,9 @@ void Application::finishStop() {
         return;
     stopped_ = true;
 
+    // Before the start nothing was read, and nothing is written.
     const Session::SaveOutcome saved =
-        session_ ? session_->save(windows()) : Session::SaveOutcome();
+        scriptWindow_ ? session_->save(windows()) : Session::SaveOutcome();
     if (!saved.unkept.isEmpty()) {
         QStringList captions;
         for (const PanelWindow* window : saved.unkept)

@@ -66,6 +66,7 @@ ProgramFolders thisProgramFolders();
 class Application : public QObject {
     Q_OBJECT
 public:
+    // The session is the one that writes common; the rest of the program reads it.
     explicit Application(Common& common, ApplicationOptions options = {});
     ~Application() override;
 
@@ -86,7 +87,7 @@ public:
     // A change waits out its pause.
     bool autoRunScheduled() const;
 
-    Common& common() const { return common_; }
+    const Common& common() const { return common_; }
     ScriptWindow* scriptWindow() const { return scriptWindow_.get(); }
     ObjectWindow* objectWindow() const { return objectWindow_.get(); }
     ResultWindow* resultWindow() const { return resultWindow_.get(); }
@@ -116,7 +117,7 @@ private:
     // The stop sequence once nothing runs.
     void finishStop();
 
-    Common& common_;
+    const Common& common_;
     ApplicationOptions options_;
     std::unique_ptr<ScriptWindow> scriptWindow_;
     std::unique_ptr<ObjectWindow> objectWindow_;

@@ -38,10 +38,10 @@ int applyCommandRun(int argc, char** argv, const ProgramArgs& args) {
         langListRead(QDir(folders.program).filePath(QStringLiteral("Ruvex.cfg")));
     QString commandTemplate;
     QStringList names;
-    for (int i = 1; i <= langs.langCount; ++i) {
-        names << langs(i).name;
-        if (langs(i).name.compare(args.language, Qt::CaseInsensitive) == 0) {
-            commandTemplate = langs(i).command;
+    for (const LangEntry& lang : langs.langs) {
+        names << lang.name;
+        if (lang.name.compare(args.language, Qt::CaseInsensitive) == 0) {
+            commandTemplate = lang.command;
             break;
         }
     }

@@ -53,11 +53,10 @@ public:
     QByteArrayView script() const override { return script_->editor()->bytes(); }
     QByteArrayView object() const override { return object_->editor()->bytes(); }
     std::optional<RunLanguage> language() const override {
-        // The list's positions are the table's entries after the empty entry 0.
-        const int entry = script_->listIndex() + 1;
-        if (entry <= 0 || entry >= LangTable::Size)
+        const LangEntry* lang = common_.langs.at(script_->language());
+        if (!lang)
             return std::nullopt;
-        return RunLanguage{common_.langs(entry).name, common_.langs(entry).command};
+        return RunLanguage{lang->name, lang->command};
     }
     bool autoRunOn() const override { return script_->autoRunAction()->isChecked(); }
     bool languageAllowed(const QString& name) const override { return allowed_.contains(name); }
@@ -76,7 +75,7 @@ private:
     const QStringList& allowed_;
 };
 
-RunController::RunController(Common& common, ScriptWindow* script, ObjectWindow* object,
+RunController::RunController(const Common& common, ScriptWindow* script, ObjectWindow* object,
                              ResultWindow* result, WaiterFactory waiterFactory, QObject* parent)
     : QObject(parent), common_(common), script_(script), object_(object), result_(result),
       waiterFactory_(std::move(waiterFactory)),

@@ -29,8 +29,8 @@ class RunController : public QObject {
 public:
     using WaiterFactory = std::function<std::unique_ptr<BatchWaiter>(QWidget* parent)>;
 
-    RunController(Common& common, ScriptWindow* script, ObjectWindow* object, ResultWindow* result,
-                  WaiterFactory waiterFactory, QObject* parent = nullptr);
+    RunController(const Common& common, ScriptWindow* script, ObjectWindow* object,
+                  ResultWindow* result, WaiterFactory waiterFactory, QObject* parent = nullptr);
     ~RunController() override;
 
     // Run > Start: F5 wins over an auto-run, whose group ends first. With selection, the run
@@ -86,7 +86,7 @@ private:
     QByteArray shownConsole(const QByteArray& console) const;
     void loadAutoResult(const MainRunReport& report);
 
-    Common& common_;
+    const Common& common_;
     ScriptWindow* script_;
     ObjectWindow* object_;
     ResultWindow* result_;

@@ -17,7 +17,6 @@
 #include "ui/windows/resultwindow.h"
 #include "ui/windows/scriptwindow.h"
 
-#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -111,8 +110,8 @@ void Session::applyWorkspace(const Workspace& ws, const PanelWindows& windows) {
     fonts.chooseFontSize(ws.sizeIndex >= 0 && ws.sizeIndex < fonts.sizeItemCount()
                              ? ws.sizeIndex
                              : DefaultSizeIndex);
-    const int count = windows.script->languageBox()->count();
-    windows.script->setListIndex(ws.langIndex >= -1 && count > ws.langIndex ? ws.langIndex : 0);
+    langSelect(common_.langs, ws.langIndex);
+    windows.script->setLanguage(common_.langs.selected);
 }
 
 void Session::readWebList(QStringList& messages) {
@@ -213,7 +212,7 @@ Session::SaveOutcome Session::save(const PanelWindows& windows) {
         const int size = windows.script->fontMenus().checkedSize();
         ws.fontIndex = static_cast<qint16>(font >= 0 ? font : DefaultFontIndex);
         ws.sizeIndex = static_cast<qint16>(size >= 0 ? size : DefaultSizeIndex);
-        ws.langIndex = static_cast<qint16>(windows.script->listIndex());
+        ws.langIndex = langStoredIndex(windows.script->language());
     }
     Failure failure;
     if (!workspaceWrite(common_.appFile(WorkspaceFileName), ws, &failure))

@@ -6,12 +6,13 @@
 
 namespace ruvex {
 
-QString scriptFilter(const LangTable& langs, int listIndex) {
-    const int entry = listIndex >= 0 && listIndex < langs.langCount ? listIndex + 1 : 0;
-    const LangEntry& current = langs(entry);
+QString scriptFilter(const LangTable& langs, std::optional<int> position) {
+    static const LangEntry none;
+    const LangEntry* chosen = langs.at(position);
+    const LangEntry& current = chosen ? *chosen : none;
     QStringList all;
-    for (int i = 1; i <= langs.langCount; ++i)
-        all << langs(i).ext;
+    for (const LangEntry& lang : langs.langs)
+        all << lang.ext;
     return current.name + QStringLiteral("スクリプトファイル|*") + current.ext +
            QStringLiteral("|すべてのスクリプトファイル|*") + all.join(QStringLiteral(";*")) +
            QStringLiteral("|すべてのファイル|*.*|");
@@ -19,13 +20,13 @@ QString scriptFilter(const LangTable& langs, int listIndex) {
 
 std::optional<int> langDetect(const LangTable& langs, const QString& path) {
     const QString lowerPath = path.toLower();
-    for (int i = 1; i <= langs.langCount; ++i) {
-        const QString ext = langs(i).ext.toLower();
+    for (int i = 0; i < langs.count(); ++i) {
+        const QString ext = langs.langs[static_cast<std::size_t>(i)].ext.toLower();
         if (ext.isEmpty())
             continue;
         // From the second character on: a path that begins with the extension does not match.
         if (lowerPath.indexOf(ext) > 0)
-            return i - 1;
+            return i;
     }
     return std::nullopt;
 }

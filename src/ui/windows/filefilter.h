@@ -11,9 +11,10 @@ namespace ruvex {
 inline constexpr auto TextFileFilter =
     "テキストファイル|*.txt|HTMLファイル|*.htm;*.html|CSVファイル|*.csv|すべてのファイル|*.*|";
 
-// The script window's filter: the current language's scripts (entry listIndex + 1, the empty
-// entry 0 when nothing is selected), the scripts of all languages, all files.
-QString scriptFilter(const LangTable& langs, int listIndex);
+// The script window's filter: the scripts of the language at the list position (a caption and
+// pattern without a name or extension when there is none), the scripts of all languages, all
+// files.
+QString scriptFilter(const LangTable& langs, std::optional<int> position);
 
 // The list position of the first language (in table order) whose extension occurs in the
 // path, case-insensitively, after its first character; nullopt when none does.

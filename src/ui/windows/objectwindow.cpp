@@ -26,7 +26,8 @@ TextWindowDesign objectDesign() {
 
 } // namespace
 
-ObjectWindow::ObjectWindow(Common& common, std::unique_ptr<DialogObject> dialog, QWidget* parent)
+ObjectWindow::ObjectWindow(const Common& common, std::unique_ptr<DialogObject> dialog,
+                           QWidget* parent)
     : TextWindow(common, std::move(dialog), objectDesign(), parent) {
     setObjectName(QStringLiteral("objectWindow"));
     matchView_ = new MatchView(editor());

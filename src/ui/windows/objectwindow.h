@@ -10,7 +10,8 @@ class MatchView;
 class ObjectWindow : public TextWindow {
     Q_OBJECT
 public:
-    ObjectWindow(Common& common, std::unique_ptr<DialogObject> dialog, QWidget* parent = nullptr);
+    ObjectWindow(const Common& common, std::unique_ptr<DialogObject> dialog,
+                 QWidget* parent = nullptr);
     // What grep matched in the last run of a grep language.
     MatchView* matchView() const { return matchView_; }
 

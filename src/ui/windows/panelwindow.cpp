@@ -6,6 +6,7 @@
 
 #include "core/textfile.h"
 #include "ui/commands/editcommands.h"
+#include "ui/commands/menutable.h"
 #include "ui/commands/printcommand.h"
 #include "ui/editor/textarea.h"
 #include "ui/messages.h"
@@ -55,7 +56,7 @@ bool itemShows(const CodingItem& item, TextCoding coding) {
 
 } // namespace
 
-PanelWindow::PanelWindow(Common& common, std::unique_ptr<DialogObject> dialog,
+PanelWindow::PanelWindow(const Common& common, std::unique_ptr<DialogObject> dialog,
                          const PanelDesign& design, QWidget* parent)
     : QMainWindow(parent), common_(common), dialog_(std::move(dialog)), design_(design) {
     setWindowTitle(design.caption);
@@ -104,10 +105,18 @@ PanelWindow::PanelWindow(Common& common, std::unique_ptr<DialogObject> dialog,
     editor_->setFocus(); // the window starts with its text area focused
     document_ = new TextDocument(editor_, this);
 
-    buildMenus();
     statusBar()->setSizeGripEnabled(true);
-    textBars_ = new TextBars(this, editor_, findChild<QMenu*>(QStringLiteral("editMenu")),
-                             menuItem(QStringLiteral("undoSeparator")));
+    textBars_ = new TextBars(this, editor_);
+    menus_ = std::make_unique<MenuTable>();
+    buildMenus();
+    textBars_->setLineNumbersAction(action(PanelItem::LineNumbers));
+    // The right-click menu is the window's, from its menu table.
+    editor_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(editor_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu* menu = contextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(editor_->viewport()->mapToGlobal(at));
+    });
     for (QLineEdit* field : textBars_->findBar()->findChildren<QLineEdit*>())
         claimShortcuts(field);
     for (QLineEdit* field : textBars_->goToBar()->findChildren<QLineEdit*>())
@@ -159,61 +168,109 @@ void PanelWindow::fitClientToDesign() {
     resize(size() + (wanted - client_->size()));
 }
 
+namespace {
+
+constexpr int id(PanelItem item) {
+    return static_cast<int>(item);
+}
+
+} // namespace
+
 void PanelWindow::buildMenus() {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル (&F)"));
-    file->setObjectName(QStringLiteral("fileMenu"));
-    connect(addItem(file, "newAction", "新規作成 (&N)", QKeySequence(Qt::CTRL | Qt::Key_N)),
-            &QAction::triggered, this, &PanelWindow::newFile);
-    connect(addItem(file, "openAction", "開く (&O)", QKeySequence(Qt::CTRL | Qt::Key_O)),
-            &QAction::triggered, this, &PanelWindow::openFile);
-    connect(addItem(file, "saveAction", "上書き保存 (&S)", QKeySequence(Qt::CTRL | Qt::Key_S)),
-            &QAction::triggered, this, &PanelWindow::saveFile);
-    connect(addItem(file, "saveAsAction", "別名保存 (&A)", QKeySequence(Qt::Key_F12)),
-            &QAction::triggered, this, &PanelWindow::saveFileAs);
-    QMenu* codings = file->addMenu(QStringLiteral("文字コード (&C)"));
-    codings->setObjectName(QStringLiteral("codingMenu"));
+    // File > 文字コード, one item an encoding.
+    std::vector<MenuRow> codings;
+    for (const CodingItem& c : CodingItems)
+        codings.push_back(
+            checkRow(-1, c.name, c.caption, [this, c](bool) { chooseCoding(c.encoding, c.bom); }));
+    const auto call = [this](void (PanelWindow::*command)()) {
+        return [this, command] { (this->*command)(); };
+    };
+    const auto selection = [this] { return editor_->hasSelectedText(); };
+    using K = QKeySequence;
+    menus_->addMenu(menuBar(),
+                    {id(PanelItem::FileMenu),
+                     QStringLiteral("fileMenu"),
+                     QStringLiteral("ファイル (&F)"),
+                     {
+                         itemRow(id(PanelItem::New), "newAction", "新規作成 (&N)",
+                                 {K(Qt::CTRL | Qt::Key_N)}, call(&PanelWindow::newFile)),
+                         itemRow(id(PanelItem::Open), "openAction", "開く (&O)",
+                                 {K(Qt::CTRL | Qt::Key_O)}, call(&PanelWindow::openFile)),
+                         itemRow(id(PanelItem::Save), "saveAction", "上書き保存 (&S)",
+                                 {K(Qt::CTRL | Qt::Key_S)}, call(&PanelWindow::saveFile)),
+                         itemRow(id(PanelItem::SaveAs), "saveAsAction", "別名保存 (&A)",
+                                 {K(Qt::Key_F12)}, call(&PanelWindow::saveFileAs)),
+                         submenuRow(id(PanelItem::CodingMenu), "codingMenu", "文字コード (&C)", 0,
+                                    std::move(codings)),
+                         separatorRow(id(PanelItem::PrintSeparator), "printSeparator"),
+                         itemRow(id(PanelItem::Print), "printAction", "印刷 (&P)",
+                                 {K(Qt::CTRL | Qt::Key_P)}, call(&PanelWindow::printFile)),
+                         itemRow(id(PanelItem::Preview), "previewAction", "印刷プレビュー (&V)", {},
+                                 call(&PanelWindow::previewFile)),
+                         separatorRow(id(PanelItem::QuitSeparator), "quitSeparator"),
+                         itemRow(id(PanelItem::Quit), "quitAction", "終了 (&Q)",
+                                 {K(Qt::CTRL | Qt::Key_Q)}, [this] { close(); }),
+                     }});
+    menus_->addMenu(
+        menuBar(),
+        {id(PanelItem::EditMenu),
+         QStringLiteral("editMenu"),
+         QStringLiteral("編集 (&E)"),
+         {
+             itemRow(
+                 id(PanelItem::Copy), "copyAction", "コピー (&C)", {K(Qt::CTRL | Qt::Key_C)},
+                 [this] { editCopy(editTarget()); }, selection),
+             itemRow(
+                 id(PanelItem::Cut), "cutAction", "カット (&T)", {K(Qt::CTRL | Qt::Key_X)},
+                 [this] { editCut(editTarget()); }, selection),
+             itemRow(
+                 id(PanelItem::Paste), "pasteAction", "ペースト (&V)", {K(Qt::CTRL | Qt::Key_V)},
+                 [this] { editPaste(editTarget()); },
+                 [this] { return editor_->SendScintilla(QsciScintillaBase::SCI_CANPASTE) != 0; }),
+             itemRow(
+                 id(PanelItem::Delete), "deleteAction", "消去 (&D)", {K(Qt::Key_Delete)},
+                 [this] { editDelete(editTarget()); }, selection),
+             itemRow(
+                 id(PanelItem::SelectAll), "selectAllAction", "全選択 (&A)",
+                 {K(Qt::CTRL | Qt::Key_A)},
+                 [this] { editSelectAll(editTarget(), countedLength(editor_->shownBytes())); },
+                 [this] { return editor_->length() != 0; }),
+             separatorRow(id(PanelItem::WrapSeparator), "wrapSeparator"),
+             checkRow(
+                 id(PanelItem::Wrap), "wrapAction", "折り返し (&W)",
+                 [this](bool on) { editor_->setWrapped(on); },
+                 MenuRow::Checked | MenuRow::OnToggle),
+             checkRow(
+                 id(PanelItem::LineNumbers), "lineNumbersAction", "行番号 (&L)",
+                 [this](bool on) { textBars_->lineNumbersChosen(on); }, MenuRow::OnToggle),
+             separatorRow(id(PanelItem::UndoSeparator), "undoSeparator"),
+             itemRow(
+                 id(PanelItem::Undo), "undoAction", "元に戻す (&U)", {K(Qt::CTRL | Qt::Key_Z)},
+                 [this] { editUndo(editTarget()); }, [this] { return editor_->isUndoAvailable(); }),
+             itemRow(
+                 id(PanelItem::Redo), "redoAction", "やり直し (&R)",
+                 {K(Qt::CTRL | Qt::Key_Y), K(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+                 [this] { editRedo(editTarget()); }, [this] { return editor_->isRedoAvailable(); }),
+             separatorRow(id(PanelItem::FindSeparator), "findSeparator"),
+             itemRow(id(PanelItem::Find), "findAction", "検索 (&F)...", {K(Qt::CTRL | Qt::Key_F)},
+                     [this] { textBars_->findBar()->showFind(); }),
+             itemRow(id(PanelItem::FindNext), "findNextAction", "次を検索 (&N)", {K(Qt::Key_F3)},
+                     [this] { textBars_->findBar()->findNext(); }),
+             itemRow(id(PanelItem::FindPrevious), "findPreviousAction", "前を検索 (&P)",
+                     {K(Qt::SHIFT | Qt::Key_F3)}, [this] { textBars_->findBar()->findPrevious(); }),
+             itemRow(id(PanelItem::Replace), "replaceAction", "置換 (&R)...",
+                     {K(Qt::CTRL | Qt::Key_H)}, [this] { textBars_->findBar()->showReplace(); }),
+             itemRow(id(PanelItem::GoToLine), "goToLineAction", "行へ移動 (&G)...",
+                     {K(Qt::CTRL | Qt::Key_G)}, [this] { textBars_->goToBar()->showBar(); }),
+         }});
+    // The text area's own menu, in the order editors give it.
+    menus_->setContext({id(PanelItem::Undo), id(PanelItem::Redo), MenuTable::Separator,
+                        id(PanelItem::Cut), id(PanelItem::Copy), id(PanelItem::Paste),
+                        id(PanelItem::Delete), MenuTable::Separator, id(PanelItem::SelectAll)});
     codingItems_ = new QActionGroup(this);
     codingItems_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    for (const CodingItem& c : CodingItems) {
-        QAction* action =
-            addItem(codings, QString::fromLatin1(c.name), QString::fromLatin1(c.caption));
-        action->setCheckable(true);
-        codingItems_->addAction(action);
-        connect(action, &QAction::triggered, this, [this, c] { chooseCoding(c.encoding, c.bom); });
-    }
-    file->addSeparator()->setObjectName(QStringLiteral("printSeparator"));
-    connect(addItem(file, "printAction", "印刷 (&P)", QKeySequence(Qt::CTRL | Qt::Key_P)),
-            &QAction::triggered, this, &PanelWindow::printFile);
-    connect(addItem(file, "previewAction", "印刷プレビュー (&V)"), &QAction::triggered, this,
-            &PanelWindow::previewFile);
-    file->addSeparator()->setObjectName(QStringLiteral("quitSeparator"));
-    connect(addItem(file, "quitAction", "終了 (&Q)", QKeySequence(Qt::CTRL | Qt::Key_Q)),
-            &QAction::triggered, this, &QWidget::close);
-
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("編集 (&E)"));
-    edit->setObjectName(QStringLiteral("editMenu"));
-    connect(addItem(edit, "copyAction", "コピー (&C)", QKeySequence(Qt::CTRL | Qt::Key_C)),
-            &QAction::triggered, this, &PanelWindow::editCopy);
-    connect(addItem(edit, "cutAction", "カット (&T)", QKeySequence(Qt::CTRL | Qt::Key_X)),
-            &QAction::triggered, this, &PanelWindow::editCut);
-    connect(addItem(edit, "pasteAction", "ペースト (&V)", QKeySequence(Qt::CTRL | Qt::Key_V)),
-            &QAction::triggered, this, &PanelWindow::editPaste);
-    connect(addItem(edit, "deleteAction", "消去 (&D)", QKeySequence(Qt::Key_Delete)),
-            &QAction::triggered, this, &PanelWindow::editDelete);
-    connect(addItem(edit, "selectAllAction", "全選択 (&A)", QKeySequence(Qt::CTRL | Qt::Key_A)),
-            &QAction::triggered, this, &PanelWindow::editSelectAll);
-    edit->addSeparator()->setObjectName(QStringLiteral("wrapSeparator"));
-    QAction* wrap = addItem(edit, "wrapAction", "折り返し (&W)");
-    wrap->setCheckable(true);
-    wrap->setChecked(true);
-    connect(wrap, &QAction::toggled, this, [this](bool on) { editor_->setWrapped(on); });
-    edit->addSeparator()->setObjectName(QStringLiteral("undoSeparator"));
-    connect(addItem(edit, "undoAction", "元に戻す (&U)", QKeySequence(Qt::CTRL | Qt::Key_Z)),
-            &QAction::triggered, this, &PanelWindow::editUndo);
-    QAction* redo = addItem(edit, "redoAction", "やり直し (&R)");
-    redo->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    connect(redo, &QAction::triggered, this, &PanelWindow::editRedo);
+    for (QAction* item : menu(PanelItem::CodingMenu)->actions())
+        codingItems_->addAction(item);
 
     // F1 belongs to no menu: the platform's help key.
     auto* help = new QAction(this);
@@ -223,13 +280,18 @@ void PanelWindow::buildMenus() {
     connect(help, &QAction::triggered, this, &PanelWindow::helpRequested);
 }
 
-QAction* PanelWindow::addItem(QMenu* menu, const QString& name, const QString& caption,
-                              const QKeySequence& shortcut) {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(name);
-    if (!shortcut.isEmpty())
-        action->setShortcut(shortcut);
-    return action;
+QAction* PanelWindow::action(PanelItem item) const {
+    return menus_->action(id(item));
+}
+
+QMenu* PanelWindow::menu(PanelItem item) const {
+    return menus_->menu(id(item));
+}
+
+QMenu* PanelWindow::contextMenu() {
+    // The commands work on the focused control: the text area, as after the click that asked.
+    editor_->setFocus();
+    return menus_->contextMenu(this);
 }
 
 QAction* PanelWindow::menuItem(const QString& name) const {
@@ -361,7 +423,7 @@ void PanelWindow::documentChanged() {
     }
     showTitle();
     showCoding();
-    menuItem(QStringLiteral("saveAction"))->setEnabled(!path().isEmpty());
+    action(PanelItem::Save)->setEnabled(!path().isEmpty());
     emit textStateChanged();
 }
 
@@ -383,12 +445,12 @@ void PanelWindow::showTitle() {
 }
 
 bool PanelWindow::saveEnabled() const {
-    return menuItem(QStringLiteral("saveAction"))->isEnabled();
+    return action(PanelItem::Save)->isEnabled();
 }
 
 void PanelWindow::showWrapState(bool wrapped) {
     unwrapped_->setVisible(!wrapped);
-    QAction* wrap = menuItem(QStringLiteral("wrapAction"));
+    QAction* wrap = action(PanelItem::Wrap);
     const QSignalBlocker quiet(wrap);
     wrap->setChecked(wrapped);
 }
@@ -558,32 +620,8 @@ QWidget* focusedIn(const QWidget* window) {
 
 } // namespace
 
-void PanelWindow::editCopy() {
-    ruvex::editCopy(editTargetOf(focusedIn(this)));
-}
-
-void PanelWindow::editCut() {
-    ruvex::editCut(editTargetOf(focusedIn(this)));
-}
-
-void PanelWindow::editPaste() {
-    ruvex::editPaste(editTargetOf(focusedIn(this)));
-}
-
-void PanelWindow::editDelete() {
-    ruvex::editDelete(editTargetOf(focusedIn(this)));
-}
-
-void PanelWindow::editSelectAll() {
-    ruvex::editSelectAll(editTargetOf(focusedIn(this)), countedLength(editor_->shownBytes()));
-}
-
-void PanelWindow::editUndo() {
-    ruvex::editUndo(editTargetOf(focusedIn(this)));
-}
-
-void PanelWindow::editRedo() {
-    ruvex::editRedo(editTargetOf(focusedIn(this)));
+EditTarget PanelWindow::editTarget() const {
+    return editTargetOf(focusedIn(this));
 }
 
 void PanelWindow::layoutEditor() {

@@ -5,6 +5,7 @@
 #include "core/failure.h"
 #include "settings/workspace.h"
 #include "ui/commands/dialogobject.h"
+#include "ui/commands/editcommands.h"
 #include "ui/editor/textarea.h"
 #include "ui/editor/textdocument.h"
 
@@ -24,8 +25,42 @@ class QToolBar;
 
 namespace ruvex {
 
+class MenuTable;
 class ShortcutClaim;
 class TextBars;
+
+// The lines of the File and Edit menus every window has, as the code finds them.
+enum class PanelItem {
+    FileMenu,
+    New,
+    Open,
+    Save,
+    SaveAs,
+    CodingMenu,
+    PrintSeparator,
+    Print,
+    Preview,
+    QuitSeparator,
+    Quit,
+    EditMenu,
+    Copy,
+    Cut,
+    Paste,
+    Delete,
+    SelectAll,
+    WrapSeparator,
+    Wrap,
+    LineNumbers,
+    UndoSeparator,
+    Undo,
+    Redo,
+    FindSeparator,
+    Find,
+    FindNext,
+    FindPrevious,
+    Replace,
+    GoToLine,
+};
 
 // What tells the three windows apart. Places are in twips; the window's place is its
 // outer top-left corner and the size of its client area.
@@ -46,11 +81,11 @@ struct PanelDesign {
 class PanelWindow : public QMainWindow {
     Q_OBJECT
 public:
-    PanelWindow(Common& common, std::unique_ptr<DialogObject> dialog, const PanelDesign& design,
-                QWidget* parent = nullptr);
+    PanelWindow(const Common& common, std::unique_ptr<DialogObject> dialog,
+                const PanelDesign& design, QWidget* parent = nullptr);
     ~PanelWindow() override;
 
-    Common& common() const { return common_; }
+    const Common& common() const { return common_; }
     // The window's text with its file.
     TextDocument* document() const { return document_; }
     const QString& path() const { return document_->path(); }
@@ -60,9 +95,15 @@ public:
     QWidget* client() const { return client_; }
     // The window's own caption, without the file's name.
     const QString& caption() const { return design_.caption; }
-    // A menu item by its name ("saveAction", "selectAllAction", ...); null when the window has
-    // none.
+    // A menu item by its name ("saveAction", "selectAllAction", ...), as tests and tools that
+    // meet the window from outside know it; null when the window has none.
     QAction* menuItem(const QString& name) const;
+    // A line of the File and Edit menus; a menu's id gives its item in the bar.
+    QAction* action(PanelItem id) const;
+    QMenu* menu(PanelItem id) const;
+    // A new menu over the text area (a right click, the menu key), parented to the window: the
+    // rows of the window's table that it names, with their captions, keys and handlers.
+    QMenu* contextMenu();
     // Find, replace, go to line, line numbers and the caret's place.
     TextBars* textBars() const { return textBars_; }
 
@@ -105,14 +146,6 @@ public:
     void chooseCoding(Encoding encoding, bool bom);
     TextCoding coding() const { return document_->coding(); }
 
-    void editCopy();
-    void editCut();
-    void editPaste();
-    void editDelete();
-    void editSelectAll();
-    void editUndo();
-    void editRedo();
-
     // Where the print command takes its font from (the object window's text area).
     void setPrintFont(std::function<QFont()> font) { printFont_ = std::move(font); }
 
@@ -139,13 +172,8 @@ protected:
 
     QLabel* addLabel(const QString& name, const QString& caption, const QRectF& twips);
     QPushButton* addButton(const QString& name, const QString& caption, const QRectF& twips);
-    QAction* addItem(QMenu* menu, const QString& name, const QString& caption,
-                     const QKeySequence& shortcut = {});
-    // The same with the name in ASCII and the caption in UTF-8, as the menus are written.
-    QAction* addItem(QMenu* menu, const char* name, const char* caption,
-                     const QKeySequence& shortcut = {}) {
-        return addItem(menu, QString::fromLatin1(name), QString::fromUtf8(caption), shortcut);
-    }
+    // The window's menus; a derived window adds its own rows and menus to it.
+    MenuTable& menus() const { return *menus_; }
     // Controls whose own key handling must leave the window's shortcuts alone.
     void claimShortcuts(QWidget* control);
     const PanelDesign& design() const { return design_; }
@@ -159,6 +187,8 @@ protected:
 
 private:
     void buildMenus();
+    // What the Edit commands work on: the window's focused control.
+    EditTarget editTarget() const;
     void showWrapState(bool wrapped);
     // The bar over the text that tells what another program did to the file.
     void buildDiskBar();
@@ -176,7 +206,7 @@ private:
     bool refusePartial();
     void applyPendingFrame();
 
-    Common& common_;
+    const Common& common_;
     std::unique_ptr<DialogObject> dialog_;
     PanelDesign design_;
     QWidget* client_ = nullptr;
@@ -190,6 +220,7 @@ private:
     QLabel* diskLabel_ = nullptr;
     QActionGroup* codingItems_ = nullptr;
     ShortcutClaim* claim_ = nullptr;
+    std::unique_ptr<MenuTable> menus_;
     TextBars* textBars_ = nullptr;
     std::function<QFont()> printFont_;
     std::optional<QRect> pendingOuter_;

@@ -36,7 +36,8 @@ TextWindowDesign resultDesign() {
 
 } // namespace
 
-ResultWindow::ResultWindow(Common& common, std::unique_ptr<DialogObject> dialog, QWidget* parent)
+ResultWindow::ResultWindow(const Common& common, std::unique_ptr<DialogObject> dialog,
+                           QWidget* parent)
     : TextWindow(common, std::move(dialog), resultDesign(), parent) {
     setObjectName(QStringLiteral("resultWindow"));
 
@@ -93,8 +94,8 @@ ResultWindow::ResultWindow(Common& common, std::unique_ptr<DialogObject> dialog,
     resultNote_->hide();
     statusBar()->addPermanentWidget(resultNote_);
     // A file opened here, or a new text, is no run's result.
-    for (const char* name : {"openAction", "newAction"})
-        connect(menuItem(QString::fromLatin1(name)), &QAction::triggered, this, [this] {
+    for (const PanelItem item : {PanelItem::Open, PanelItem::New})
+        connect(action(item), &QAction::triggered, this, [this] {
             setResultNote(QString(), false);
             runResult_ = false;
         });

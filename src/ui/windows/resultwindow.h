@@ -18,7 +18,8 @@ class DiffView;
 class ResultWindow : public TextWindow {
     Q_OBJECT
 public:
-    ResultWindow(Common& common, std::unique_ptr<DialogObject> dialog, QWidget* parent = nullptr);
+    ResultWindow(const Common& common, std::unique_ptr<DialogObject> dialog,
+                 QWidget* parent = nullptr);
 
     // Shows a run's exit status and console output when the batch was started, the work files
     // named by the script's and the object's files; the result itself comes with loadFile.

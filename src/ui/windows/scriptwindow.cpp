@@ -7,6 +7,7 @@
 #include "ui/messages.h"
 
 #include "ui/commands/fontmenus.h"
+#include "ui/commands/menutable.h"
 #include "ui/commands/webcommands.h"
 #include "ui/editor/bracketmarks.h"
 #include "ui/editor/lexerchoice.h"
@@ -49,7 +50,8 @@ PanelDesign scriptDesign() {
 
 } // namespace
 
-ScriptWindow::ScriptWindow(Common& common, std::unique_ptr<DialogObject> dialog, QWidget* parent)
+ScriptWindow::ScriptWindow(const Common& common, std::unique_ptr<DialogObject> dialog,
+                           QWidget* parent)
     : PanelWindow(common, std::move(dialog), scriptDesign(), parent) {
     setObjectName(QStringLiteral("scriptWindow"));
 
@@ -125,79 +127,114 @@ ScriptWindow::ScriptWindow(Common& common, std::unique_ptr<DialogObject> dialog,
 
 ScriptWindow::~ScriptWindow() = default;
 
+namespace {
+
+constexpr int id(ScriptItem item) {
+    return static_cast<int>(item);
+}
+
+} // namespace
+
+QAction* ScriptWindow::action(ScriptItem item) const {
+    return menus().action(id(item));
+}
+
+QMenu* ScriptWindow::menu(ScriptItem item) const {
+    return menus().menu(id(item));
+}
+
 void ScriptWindow::buildMenus() {
-    QMenu* file = findChild<QMenu*>(QStringLiteral("fileMenu"));
-    auto* exportItem = new QAction(QStringLiteral("シェルスクリプトとして書き出す (&E)..."), file);
-    exportItem->setObjectName(QStringLiteral("exportAction"));
-    file->insertAction(menuItem(QStringLiteral("quitSeparator")), exportItem);
-    file->insertSeparator(exportItem)->setObjectName(QStringLiteral("exportSeparator"));
-    connect(exportItem, &QAction::triggered, this, &ScriptWindow::exportRequested);
-
-    QMenu* run = menuBar()->addMenu(QStringLiteral("実行 (&R)"));
-    run->setObjectName(QStringLiteral("runMenu"));
-    connect(addItem(run, QStringLiteral("runAction"), QStringLiteral("開始 (&S)"),
-                    QKeySequence(Qt::Key_F5)),
-            &QAction::triggered, this, &ScriptWindow::runRequested);
-    connect(addItem(run, QStringLiteral("selectionRunAction"),
-                    QStringLiteral("選択範囲で実行 (&E)"),
-                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5)),
-            &QAction::triggered, this, &ScriptWindow::selectionRunRequested);
-    connect(addItem(run, QStringLiteral("resultToObjectAction"),
-                    QStringLiteral("結果をオブジェクトへ (&O)")),
-            &QAction::triggered, this, &ScriptWindow::resultToObjectRequested);
-    connect(
-        addItem(run, QStringLiteral("applyFilesAction"), QStringLiteral("ファイルに適用 (&F)...")),
-        &QAction::triggered, this, &ScriptWindow::applyFilesRequested);
-    connect(addItem(run, QStringLiteral("traceAction"), QStringLiteral("ステップ実行 (&T)")),
-            &QAction::triggered, this, &ScriptWindow::traceRequested);
-    connect(addItem(run, QStringLiteral("profileAction"), QStringLiteral("プロファイル (&P)")),
-            &QAction::triggered, this, &ScriptWindow::profileRequested);
-    autoRunAction_ = addItem(run, QStringLiteral("autoRunAction"), QStringLiteral("自動実行 (&A)"));
-    autoRunAction_->setCheckable(true);
-    connect(autoRunAction_, &QAction::toggled, this, &ScriptWindow::autoRunToggled);
-    // For a tool that is neither sandboxed nor known to only read: the user's say-so.
-    allowLanguageAction_ = addItem(run, QStringLiteral("allowLanguageAction"),
-                                   QStringLiteral("この言語も自動実行 (&L)"));
-    allowLanguageAction_->setCheckable(true);
-    connect(allowLanguageAction_, &QAction::triggered, this, &ScriptWindow::allowLanguageToggled);
-    run->addSeparator()->setObjectName(QStringLiteral("marksSeparator"));
-    connect(addItem(run, QStringLiteral("nextMarkAction"), QStringLiteral("次のメッセージ行 (&N)"),
-                    QKeySequence(Qt::Key_F4)),
-            &QAction::triggered, this, [this] { marks_->next(); });
-    connect(addItem(run, QStringLiteral("previousMarkAction"),
-                    QStringLiteral("前のメッセージ行 (&B)"), QKeySequence(Qt::SHIFT | Qt::Key_F4)),
-            &QAction::triggered, this, [this] { marks_->previous(); });
-
-    QMenu* options = menuBar()->addMenu(QStringLiteral("オプション (&O)"));
-    options->setObjectName(QStringLiteral("optionsMenu"));
-    QMenu* fontItem = options->addMenu(QStringLiteral("フォント (&F)"));
-    fontItem->menuAction()->setObjectName(QStringLiteral("fontMenu"));
-    QMenu* sizeItem = options->addMenu(QStringLiteral("フォントサイズ (&Z)"));
-    sizeItem->menuAction()->setObjectName(QStringLiteral("fontSizeMenu"));
-    options->addSeparator()->setObjectName(QStringLiteral("promptSeparator"));
-    connect(addItem(options, QStringLiteral("promptAction"),
-                    QStringLiteral("プロンプト画面を開く (&P)")),
-            &QAction::triggered, this, &ScriptWindow::openPrompt);
-    fontMenus_ = new FontMenus(fontItem, sizeItem, this);
-
-    QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ (&H)"));
-    help->setObjectName(QStringLiteral("helpMenu"));
-    connect(addItem(help, QStringLiteral("helpAction"), QStringLiteral("Ruvex のヘルプ (&P)")),
-            &QAction::triggered, this, &PanelWindow::helpRequested);
-    connect(addItem(help, QStringLiteral("homePageAction"),
-                    QStringLiteral("ゾルムホームページへ (&Q)")),
-            &QAction::triggered, this, &ScriptWindow::openHomePage);
-    help->addSeparator()->setObjectName(QStringLiteral("webSeparator"));
-    webMenu_ = help->addMenu(QStringLiteral("Web 参照 (&W)"));
-    webMenu_->menuAction()->setObjectName(QStringLiteral("webReferenceMenu"));
-    webMenu_->addAction(QStringLiteral("dummy"))->setObjectName(QStringLiteral("webReferenceItem"));
+    const auto tell = [this](void (ScriptWindow::*signal)()) {
+        return [this, signal] { emit(this->*signal)(); };
+    };
+    using K = QKeySequence;
+    MenuTable& table = menus();
+    table.insertRows(static_cast<int>(PanelItem::QuitSeparator),
+                     {
+                         separatorRow(id(ScriptItem::ExportSeparator), "exportSeparator"),
+                         itemRow(id(ScriptItem::Export), "exportAction",
+                                 "シェルスクリプトとして書き出す (&E)...", {},
+                                 tell(&ScriptWindow::exportRequested)),
+                     });
+    table.addMenu(
+        menuBar(),
+        {id(ScriptItem::RunMenu),
+         QStringLiteral("runMenu"),
+         QStringLiteral("実行 (&R)"),
+         {
+             itemRow(id(ScriptItem::Run), "runAction", "開始 (&S)", {K(Qt::Key_F5)},
+                     tell(&ScriptWindow::runRequested)),
+             itemRow(id(ScriptItem::SelectionRun), "selectionRunAction", "選択範囲で実行 (&E)",
+                     {K(Qt::CTRL | Qt::SHIFT | Qt::Key_F5)},
+                     tell(&ScriptWindow::selectionRunRequested)),
+             itemRow(id(ScriptItem::ResultToObject), "resultToObjectAction",
+                     "結果をオブジェクトへ (&O)", {}, tell(&ScriptWindow::resultToObjectRequested)),
+             itemRow(id(ScriptItem::ApplyFiles), "applyFilesAction", "ファイルに適用 (&F)...", {},
+                     tell(&ScriptWindow::applyFilesRequested)),
+             itemRow(id(ScriptItem::Trace), "traceAction", "ステップ実行 (&T)", {},
+                     tell(&ScriptWindow::traceRequested)),
+             itemRow(id(ScriptItem::Profile), "profileAction", "プロファイル (&P)", {},
+                     tell(&ScriptWindow::profileRequested)),
+             checkRow(
+                 id(ScriptItem::AutoRun), "autoRunAction", "自動実行 (&A)",
+                 [this](bool on) { emit autoRunToggled(on); }, MenuRow::OnToggle),
+             // For a tool that is neither sandboxed nor known to only read: the user's say-so.
+             // Only the user's click tells it: the program checks it to show the language's.
+             checkRow(id(ScriptItem::AllowLanguage), "allowLanguageAction",
+                      "この言語も自動実行 (&L)",
+                      [this](bool on) { emit allowLanguageToggled(on); }),
+             separatorRow(id(ScriptItem::MarksSeparator), "marksSeparator"),
+             itemRow(id(ScriptItem::NextMark), "nextMarkAction", "次のメッセージ行 (&N)",
+                     {K(Qt::Key_F4)}, [this] { marks_->next(); }),
+             itemRow(id(ScriptItem::PreviousMark), "previousMarkAction", "前のメッセージ行 (&B)",
+                     {K(Qt::SHIFT | Qt::Key_F4)}, [this] { marks_->previous(); }),
+         }});
+    table.addMenu(
+        menuBar(),
+        {id(ScriptItem::OptionsMenu),
+         QStringLiteral("optionsMenu"),
+         QStringLiteral("オプション (&O)"),
+         {
+             submenuRow(id(ScriptItem::FontMenu), "fontMenu", "フォント (&F)", MenuRow::NameOnItem),
+             submenuRow(id(ScriptItem::FontSizeMenu), "fontSizeMenu", "フォントサイズ (&Z)",
+                        MenuRow::NameOnItem),
+             separatorRow(id(ScriptItem::PromptSeparator), "promptSeparator"),
+             itemRow(id(ScriptItem::Prompt), "promptAction", "プロンプト画面を開く (&P)", {},
+                     [this] { openPrompt(); }),
+         }});
+    table.addMenu(
+        menuBar(),
+        {id(ScriptItem::HelpMenu),
+         QStringLiteral("helpMenu"),
+         QStringLiteral("ヘルプ (&H)"),
+         {
+             itemRow(id(ScriptItem::Help), "helpAction", "Ruvex のヘルプ (&P)", {},
+                     [this] { emit helpRequested(); }),
+             itemRow(id(ScriptItem::HomePage), "homePageAction", "ゾルムホームページへ (&Q)", {},
+                     [this] { openHomePage(); }),
+             separatorRow(id(ScriptItem::WebSeparator), "webSeparator"),
+             // Its items come from the web reference list once it is read.
+             submenuRow(id(ScriptItem::WebMenu), "webReferenceMenu", "Web 参照 (&W)",
+                        MenuRow::NameOnItem, {itemRow(-1, "webReferenceItem", "dummy", {}, {})}),
+         }});
+    fontMenus_ = new FontMenus(menu(ScriptItem::FontMenu), menu(ScriptItem::FontSizeMenu), this);
 }
 
 void ScriptWindow::setLanguages(const LangTable& langs) {
     languageBox_->clear();
-    for (int p = 1; p <= langs.langCount; ++p)
-        languageBox_->addItem(langs(p).name);
-    setListIndex(0);
+    for (const LangEntry& lang : langs.langs)
+        languageBox_->addItem(lang.name);
+    setLanguage(langs.selected);
+}
+
+std::optional<int> ScriptWindow::language() const {
+    if (listIndex_ < 0)
+        return std::nullopt;
+    return listIndex_;
+}
+
+void ScriptWindow::setLanguage(std::optional<int> position) {
+    setListIndex(position.value_or(-1));
 }
 
 void ScriptWindow::setListIndex(int index) {
@@ -209,10 +246,8 @@ void ScriptWindow::setListIndex(int index) {
 }
 
 void ScriptWindow::chooseLexer() {
-    const int entry = listIndex_ + 1;
-    const ScriptLanguage language = entry >= 0 && entry < LangTable::Size
-                                        ? languageOf(common().langs(entry).command)
-                                        : ScriptLanguage::None;
+    const LangEntry* lang = common().langs.at(language());
+    const ScriptLanguage language = lang ? languageOf(lang->command) : ScriptLanguage::None;
     if (lexer_ ? lexerLanguage_ == int(language) : language == ScriptLanguage::None)
         return;
     ScriptLexer* old = lexer_;
@@ -232,7 +267,7 @@ void ScriptWindow::chooseLexer() {
 }
 
 QString ScriptWindow::fileFilter() const {
-    return scriptFilter(common().langs, listIndex_);
+    return scriptFilter(common().langs, language());
 }
 
 void ScriptWindow::fileChosen() {

@@ -15,38 +15,75 @@ class ScriptLexer;
 class TracePane;
 class ScriptMarks;
 
+// The lines the script window's menus add to those every window has.
+enum class ScriptItem {
+    ExportSeparator = 100, // apart from the PanelItem values: one table holds both
+    Export,
+    RunMenu,
+    Run,
+    SelectionRun,
+    ResultToObject,
+    ApplyFiles,
+    Trace,
+    Profile,
+    AutoRun,
+    AllowLanguage,
+    MarksSeparator,
+    NextMark,
+    PreviousMark,
+    OptionsMenu,
+    FontMenu,
+    FontSizeMenu,
+    PromptSeparator,
+    Prompt,
+    HelpMenu,
+    Help,
+    HomePage,
+    WebSeparator,
+    WebMenu,
+};
+
 // The script window "scriptWindow": the script text, the language box and the Run button,
 // and the full menu bar (File, Edit, Run, Options, Help).
 class ScriptWindow : public PanelWindow {
     Q_OBJECT
 public:
-    ScriptWindow(Common& common, std::unique_ptr<DialogObject> dialog, QWidget* parent = nullptr);
+    ScriptWindow(const Common& common, std::unique_ptr<DialogObject> dialog,
+                 QWidget* parent = nullptr);
     ~ScriptWindow() override;
+
+    using PanelWindow::action;
+    using PanelWindow::menu;
+    QAction* action(ScriptItem id) const;
+    QMenu* menu(ScriptItem id) const;
 
     QComboBox* languageBox() const { return languageBox_; }
     QPushButton* runButton() const { return runButton_; }
     QPushButton* browseButton() const { return browseButton_; }
     QPushButton* saveButton() const { return saveButton_; }
     FontMenus& fontMenus() const { return *fontMenus_; }
-    QMenu* webMenu() const { return webMenu_; }
+    QMenu* webMenu() const { return menu(ScriptItem::WebMenu); }
     // The sed step trace, hidden until a trace is shown.
     TracePane* tracePane() const { return tracePane_; }
     // 実行 > 自動実行: checkable, off until the setting says otherwise.
-    QAction* autoRunAction() const { return autoRunAction_; }
+    QAction* autoRunAction() const { return action(ScriptItem::AutoRun); }
     // 実行 > この言語も自動実行: checked while the selected language may auto-run whatever its
     // tool.
-    QAction* allowLanguageAction() const { return allowLanguageAction_; }
+    QAction* allowLanguageAction() const { return action(ScriptItem::AllowLanguage); }
     // The tools' messages on the script's lines; F4 and Shift+F4 move between them.
     ScriptMarks& marks() const { return *marks_; }
     // gawk's counts beside the script's lines.
     ProfileMargin* profileMargin() const { return profileMargin_; }
 
-    // Lists the languages 1..langCount in table order and selects the first.
+    // Lists the languages in table order and selects the table's selected one.
     void setLanguages(const LangTable& langs);
     // The selected position of the language box; -1 from the moment the user types into its field
     // until a list item is chosen again.
     int listIndex() const { return listIndex_; }
     void setListIndex(int index);
+    // The same as a list position; none while no list item is chosen.
+    std::optional<int> language() const;
+    void setLanguage(std::optional<int> position);
     // The lexer the script is coloured by; null when the language has none.
     ScriptLexer* lexer() const { return lexer_; }
     BracketMarks& bracketMarks() const { return *brackets_; }
@@ -100,10 +137,7 @@ private:
     QPushButton* runButton_ = nullptr;
     QPushButton* browseButton_ = nullptr;
     QPushButton* saveButton_ = nullptr;
-    QMenu* webMenu_ = nullptr;
     FontMenus* fontMenus_ = nullptr;
-    QAction* autoRunAction_ = nullptr;
-    QAction* allowLanguageAction_ = nullptr;
     ScriptMarks* marks_ = nullptr;
     int listIndex_ = -1;
     ScriptLexer* lexer_ = nullptr;

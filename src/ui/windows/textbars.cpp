@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QLabel>
 #include <QMainWindow>
-#include <QMenu>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
@@ -16,22 +15,7 @@
 
 namespace ruvex {
 
-namespace {
-
-QAction* item(QMenu* menu, QAction* before, const char* name, const char* caption,
-              const QKeySequence& shortcut = {}) {
-    auto* action = new QAction(QString::fromUtf8(caption), menu);
-    action->setObjectName(QString::fromLatin1(name));
-    if (!shortcut.isEmpty())
-        action->setShortcut(shortcut);
-    menu->insertAction(before, action);
-    return action;
-}
-
-} // namespace
-
-TextBars::TextBars(QMainWindow* window, TextArea* area, QMenu* edit, QAction* afterWrap)
-    : QObject(window), area_(area) {
+TextBars::TextBars(QMainWindow* window, TextArea* area) : QObject(window), area_(area) {
     bar_ = new QToolBar(window);
     bar_->setObjectName(QStringLiteral("findToolBar"));
     bar_->setMovable(false);
@@ -55,28 +39,6 @@ TextBars::TextBars(QMainWindow* window, TextArea* area, QMenu* edit, QAction* af
         bar_->setVisible(shown);
     });
 
-    lineNumbers_ = item(edit, afterWrap, "lineNumbersAction", "行番号 (&L)");
-    lineNumbers_->setCheckable(true);
-    connect(lineNumbers_, &QAction::toggled, this, [this](bool on) {
-        area_->setLineNumbersShown(on);
-        emit lineNumbersToggled(on);
-    });
-
-    edit->addSeparator()->setObjectName(QStringLiteral("findSeparator"));
-    connect(item(edit, nullptr, "findAction", "検索 (&F)...", QKeySequence(Qt::CTRL | Qt::Key_F)),
-            &QAction::triggered, findBar_, &FindBar::showFind);
-    connect(item(edit, nullptr, "findNextAction", "次を検索 (&N)", QKeySequence(Qt::Key_F3)),
-            &QAction::triggered, findBar_, &FindBar::findNext);
-    connect(item(edit, nullptr, "findPreviousAction", "前を検索 (&P)",
-                 QKeySequence(Qt::SHIFT | Qt::Key_F3)),
-            &QAction::triggered, findBar_, &FindBar::findPrevious);
-    connect(
-        item(edit, nullptr, "replaceAction", "置換 (&R)...", QKeySequence(Qt::CTRL | Qt::Key_H)),
-        &QAction::triggered, findBar_, &FindBar::showReplace);
-    connect(item(edit, nullptr, "goToLineAction", "行へ移動 (&G)...",
-                 QKeySequence(Qt::CTRL | Qt::Key_G)),
-            &QAction::triggered, goToBar_, &GoToLineBar::showBar);
-
     caretLabel_ = new QLabel(window);
     caretLabel_->setObjectName(QStringLiteral("caretLabel"));
     window->statusBar()->addPermanentWidget(caretLabel_);
@@ -91,9 +53,16 @@ TextBars::TextBars(QMainWindow* window, TextArea* area, QMenu* edit, QAction* af
 }
 
 void TextBars::setLineNumbers(bool shown) {
-    const QSignalBlocker quiet(lineNumbers_);
-    lineNumbers_->setChecked(shown);
+    if (lineNumbers_) {
+        const QSignalBlocker quiet(lineNumbers_);
+        lineNumbers_->setChecked(shown);
+    }
     area_->setLineNumbersShown(shown);
+}
+
+void TextBars::lineNumbersChosen(bool shown) {
+    area_->setLineNumbersShown(shown);
+    emit lineNumbersToggled(shown);
 }
 
 void TextBars::showCaret() {

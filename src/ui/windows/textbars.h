@@ -5,7 +5,6 @@
 class QAction;
 class QLabel;
 class QMainWindow;
-class QMenu;
 class QToolBar;
 
 namespace ruvex {
@@ -15,19 +14,23 @@ class GoToLineBar;
 class TextArea;
 
 // What a window adds around its text area for finding and placing: the find and go-to bars at
-// the window's foot, their items in the 編集 menu, the line numbers item and the caret's place in
-// the status bar.
+// the window's foot, what the 編集 menu's line numbers item does, and the caret's place in the
+// status bar. The items themselves are rows of the window's menu table.
 class TextBars : public QObject {
     Q_OBJECT
 public:
-    TextBars(QMainWindow* window, TextArea* area, QMenu* edit, QAction* afterWrap);
+    TextBars(QMainWindow* window, TextArea* area);
 
     FindBar* findBar() const { return findBar_; }
     GoToLineBar* goToBar() const { return goToBar_; }
     QLabel* caretLabel() const { return caretLabel_; }
     QAction* lineNumbersAction() const { return lineNumbers_; }
+    // The window's 行番号 item, which setLineNumbers checks.
+    void setLineNumbersAction(QAction* item) { lineNumbers_ = item; }
     // The item checked and the numbers shown, without telling lineNumbersToggled.
     void setLineNumbers(bool shown);
+    // The user toggled 行番号: the numbers shown or hidden, and told.
+    void lineNumbersChosen(bool shown);
 
 signals:
     // The user toggled 行番号.
@@ -41,7 +44,7 @@ private:
     FindBar* findBar_;
     GoToLineBar* goToBar_;
     QLabel* caretLabel_;
-    QAction* lineNumbers_;
+    QAction* lineNumbers_ = nullptr;
     bool caretPending_ = false;
 };
 

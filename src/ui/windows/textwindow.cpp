@@ -7,7 +7,7 @@
 
 namespace ruvex {
 
-TextWindow::TextWindow(Common& common, std::unique_ptr<DialogObject> dialog,
+TextWindow::TextWindow(const Common& common, std::unique_ptr<DialogObject> dialog,
                        const TextWindowDesign& design, QWidget* parent)
     : PanelWindow(common, std::move(dialog), design.panel, parent) {
     pathLabel_ = addLabel(QStringLiteral("pathLabel"), design.pathLabel, design.pathLabelPlace);

@@ -19,8 +19,8 @@ struct TextWindowDesign {
 class TextWindow : public PanelWindow {
     Q_OBJECT
 public:
-    TextWindow(Common& common, std::unique_ptr<DialogObject> dialog, const TextWindowDesign& design,
-               QWidget* parent = nullptr);
+    TextWindow(const Common& common, std::unique_ptr<DialogObject> dialog,
+               const TextWindowDesign& design, QWidget* parent = nullptr);
 
     QPushButton* browseButton() const { return browseButton_; }
     QPushButton* saveButton() const { return saveButton_; }

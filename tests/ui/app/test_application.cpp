@@ -9,6 +9,7 @@
 #include "ui/windows/helpwindow.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QImage>
 #include <QLabel>
@@ -123,6 +124,72 @@ TEST_F(Application_, MenuTreesCaptionsAndShortcuts) {
                                  "Web 参照 (&W)|"}));
     EXPECT_EQ(scriptWindow()->webMenu()->actions().size(), 6); // the built-in list
     EXPECT_EQ(scriptWindow()->webMenu()->actions().first()->text(), "パターンマッチと grep");
+}
+
+// The right-click menu over each window's text is made from the rows of its menu bar: the same
+// captions and keys (in the order editors give the menu), the same commands, each enabled only
+// when it can act.
+TEST_F(Application_, ContextMenuComesFromTheMenuBarsRows) {
+    start();
+    const auto popup = [](PanelWindow* w) {
+        activate(w);
+        QWidget* view = w->editor()->viewport();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                view->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(view, &event);
+        QMenu* menu = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu != nullptr;
+        }));
+        return menu;
+    };
+    const auto chosen = [](QMenu* menu, const QString& caption) {
+        for (QAction* a : menu->actions())
+            if (a->text() == caption)
+                return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    for (PanelWindow* w :
+         {static_cast<PanelWindow*>(scriptWindow()), static_cast<PanelWindow*>(objectWindow()),
+          static_cast<PanelWindow*>(resultWindow())}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        w->editor()->setBytes("text");
+        QMenu* menu = popup(w);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menuItems(menu),
+                  (QStringList{"元に戻す (&U)|Ctrl+Z", "やり直し (&R)|Ctrl+Y, Ctrl+Shift+Z", "-",
+                               "カット (&T)|Ctrl+X", "コピー (&C)|Ctrl+C", "ペースト (&V)|Ctrl+V",
+                               "消去 (&D)|Del", "-", "全選択 (&A)|Ctrl+A"}));
+        // Each of them is a row of the 編集 menu, with the bar's keys.
+        const QMenu* edit = w->menu(PanelItem::EditMenu);
+        for (const QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            const QAction* bar = chosen(const_cast<QMenu*>(edit), a->text());
+            ASSERT_NE(bar, nullptr) << a->text().toStdString();
+            EXPECT_EQ(a->shortcuts(), bar->shortcuts()) << a->text().toStdString();
+        }
+        EXPECT_FALSE(chosen(menu, "コピー (&C)")->isEnabled()) << "nothing selected";
+        EXPECT_FALSE(chosen(menu, "元に戻す (&U)")->isEnabled()) << "nothing to undo";
+        EXPECT_TRUE(chosen(menu, "全選択 (&A)")->isEnabled());
+        chosen(menu, "全選択 (&A)")->trigger();
+        menu->close();
+        EXPECT_EQ(w->editor()->selectedBytes(), "text");
+        menu = popup(w);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(chosen(menu, "カット (&T)")->isEnabled());
+        chosen(menu, "カット (&T)")->trigger();
+        menu->close();
+        EXPECT_EQ(w->editor()->bytes(), "");
+        EXPECT_EQ(QApplication::clipboard()->text(), "text");
+        menu = popup(w);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(chosen(menu, "元に戻す (&U)")->isEnabled());
+        chosen(menu, "元に戻す (&U)")->trigger();
+        menu->close();
+        EXPECT_EQ(w->editor()->bytes(), "text");
+    }
 }
 
 TEST_F(Application_, StartWithoutWorkspace) {
@@ -316,7 +383,8 @@ TEST_F(Application_, LanguageLineWithWrongFieldCountIsTold) {
               "Result.$$$ を初期化できませんでした: " + progFile("Result.$$$") + " (フォルダです" +
                   ") / Ruvex.cfg の 2 行目はフィールドの数が正しくありません");
     EXPECT_EQ(scriptWindow()->languageBox()->count(), 2);
-    EXPECT_EQ(common.langs(2), (LangEntry{"GREP", "grep com obj > res", ".grep"}));
+    ASSERT_EQ(common.langs.count(), 2);
+    EXPECT_EQ(common.langs.langs[1], (LangEntry{"GREP", "grep com obj > res", ".grep"}));
 }
 
 TEST_F(Application_, HelpKeyInEveryWindowAndHelpItem) {

@@ -16,8 +16,7 @@ namespace {
 
 LangTable singleLanguage() {
     LangTable t;
-    t(1) = {"PERL", "perl scr obj > res", ".pl"};
-    t.langCount = 1;
+    t.langs = {{"PERL", "perl scr obj > res", ".pl"}};
     return t;
 }
 
@@ -26,7 +25,7 @@ TEST(ScriptFilter, BuiltFromTheLanguageTable) {
     struct Case {
         const char* what;
         LangTable langs;
-        int listIndex;
+        std::optional<int> position;
         QString filter;
     } cases[] = {
         {"SED selected", builtin, 0,
@@ -38,21 +37,20 @@ TEST(ScriptFilter, BuiltFromTheLanguageTable) {
         {"GAWK selected", builtin, 2,
          "GAWKスクリプトファイル|*.awk|すべてのスクリプトファイル|*.sed;*.grep;*.awk|"
          "すべてのファイル|*.*|"},
-        {"nothing selected: entry 0", builtin, -1,
+        {"nothing selected", builtin, std::nullopt,
          "スクリプトファイル|*|すべてのスクリプトファイル|*.sed;*.grep;*.awk|"
          "すべてのファイル|*.*|"},
         {"single language, no ';'", singleLanguage(), 0,
          "PERLスクリプトファイル|*.pl|すべてのスクリプトファイル|*.pl|すべてのファイル|*.*|"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(scriptFilter(c.langs, c.listIndex), c.filter) << c.what;
+        EXPECT_EQ(scriptFilter(c.langs, c.position), c.filter) << c.what;
 }
 
 TEST(LangDetect, FirstLanguageWhoseExtensionOccursAfterTheFirstCharacter) {
     LangTable langs = builtinLangTable();
     LangTable withDot = langs;
-    withDot(4) = {"ANY", "cat obj > res", "."};
-    withDot.langCount = 4;
+    withDot.langs.push_back({"ANY", "cat obj > res", "."});
     struct Case {
         const char* path;
         const LangTable* table;
