@@ -21,16 +21,16 @@ constexpr int TestSomeFailed = 1;
 
 // The command template of the named language (case as the table's or not), empty when none.
 QString templateNamed(const LangTable& langs, const QString& name) {
-    for (int i = 1; i <= langs.langCount; ++i)
-        if (langs(i).name.compare(name, Qt::CaseInsensitive) == 0)
-            return langs(i).command;
+    for (const LangEntry& language : langs.langs)
+        if (language.name.compare(name, Qt::CaseInsensitive) == 0)
+            return language.command;
     return {};
 }
 
 QByteArray languageNames(const LangTable& langs) {
     QStringList names;
-    for (int i = 1; i <= langs.langCount; ++i)
-        names << langs(i).name;
+    for (const LangEntry& language : langs.langs)
+        names << language.name;
     return names.join(QStringLiteral(", ")).toLocal8Bit();
 }
 
@@ -74,7 +74,7 @@ int testCommandRun(int argc, char** argv, const ProgramArgs& args) {
             if (!position)
                 return usage("no language of the language table (" + languageNames(langs) +
                              ") has the extension of " + shown + "; give -l LANGUAGE");
-            commandTemplate = langs(*position + 1).command;
+            commandTemplate = langs.at(position)->command;
         }
         const QByteArray folder = casesFolderOf(path);
         const std::optional<std::vector<CaseFiles>> cases = casesList(folder, &failure);
