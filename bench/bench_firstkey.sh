@@ -19,7 +19,7 @@ start_xvfb
 tick=$(getconf CLK_TCK)
 printf 'SED,sed -f scr obj > res,sed\n' >"$prog/Ruvex.cfg"
 geany=${GEANY-$(command -v geany || true)}
-[ -n "$geany" ] || echo "geany is not installed: the panel alone"
+[ -n "$geany" ] || echo "geany left out (not installed, or GEANY= given): the panel alone"
 
 # Lines of ASCII and Japanese, as the other benchmarks' sample text, to about $2 MB in $1.
 sample_write() {
