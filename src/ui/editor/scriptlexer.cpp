@@ -98,37 +98,40 @@ void ScriptLexer::styleText(int start, int end) {
     QsciScintilla* area = editor();
     if (!area)
         return;
+    // Scintilla asks for what it is about to show (a paint, a wrap of some lines) from where its
+    // styles end: what lies beyond stays unstyled until it is shown, so the work follows the view
+    // and never runs on over the rest of a long script.
     const long lines = area->SendScintilla(QsciScintilla::SCI_GETLINECOUNT);
-    long line = area->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, start);
-    const long lastAsked = area->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, end);
-    int state = line > 0 ? int(area->SendScintilla(QsciScintilla::SCI_GETLINESTATE, line - 1)) : 0;
-    QByteArray bytes;
-    for (; line < lines; ++line) {
-        const long from = area->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line);
-        const long to = area->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line);
-        const long next = line + 1 < lines
-                              ? area->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line + 1)
-                              : to;
-        bytes.resize(to - from + 1);
-        area->SendScintilla(QsciScintilla::SCI_GETTEXTRANGE, from, to, bytes.data());
-        line_.assign(std::size_t(to - from), ScriptStyle::Default);
-        state = scan_(QByteArrayView(bytes.constData(), to - from), state, line_.data());
-        startStyling(from);
-        for (std::size_t i = 0, run = 1; i < line_.size(); i += run) {
-            run = 1;
-            while (i + run < line_.size() && line_[i + run] == line_[i])
-                ++run;
-            setStyling(int(run), int(line_[i]));
-        }
-        if (next > to)
-            setStyling(int(next - to), int(ScriptStyle::Default));
-        ++linesStyled_;
-        const int before = int(area->SendScintilla(QsciScintilla::SCI_GETLINESTATE, line));
+    const long first = area->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, start);
+    const long last = area->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, end);
+    const long from = area->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, first);
+    const long to = last + 1 < lines
+                        ? area->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, last + 1)
+                        : area->SendScintilla(QsciScintilla::SCI_GETLENGTH);
+    if (to <= from)
+        return;
+    const auto* text = static_cast<const char*>(reinterpret_cast<const void*>(
+        area->SendScintilla(QsciScintilla::SCI_GETRANGEPOINTER, from, to - from)));
+    if (!text)
+        return;
+    styles_.fill(char(ScriptStyle::Default), to - from);
+    auto* styles = reinterpret_cast<ScriptStyle*>(styles_.data());
+    int state =
+        first > 0 ? int(area->SendScintilla(QsciScintilla::SCI_GETLINESTATE, first - 1)) : 0;
+    for (long line = first, at = from; line <= last && line < lines; ++line) {
+        const long lineEnd = area->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line);
+        state =
+            scan_(QByteArrayView(text + (at - from), lineEnd - at), state, styles + (at - from));
         area->SendScintilla(QsciScintilla::SCI_SETLINESTATE, line, long(state));
-        // Past the asked range only while the change runs on into the next lines.
-        if (line >= lastAsked && before == state)
-            break;
+        ++linesStyled_;
+        at = line + 1 < lines ? area->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line + 1)
+                              : to;
     }
+    // One change of styles for the whole range: each one makes the component look over every
+    // line it keeps laid out, and a script of many lines keeps many.
+    startStyling(from);
+    area->SendScintilla(QsciScintilla::SCI_SETSTYLINGEX, static_cast<unsigned long>(to - from),
+                        styles_.constData());
 }
 
 } // namespace ruvex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QColor>
 #include <QString>
@@ -44,8 +45,8 @@ std::vector<ScriptStyle> textStyles(LineScanner scan, QByteArrayView text);
 // The same as letters.
 QByteArray styleLetters(LineScanner scan, QByteArrayView text);
 
-// A lexer on a line scanner. Styling is incremental: from the first changed line, and past
-// the range asked for only while a line ends in another state than it did before.
+// A lexer on a line scanner. Styling is incremental: from the first changed line to the end of
+// the range asked for, each line starting in the state the line before it ended in.
 class ScriptLexer : public QsciLexerCustom {
     Q_OBJECT
 public:
@@ -65,7 +66,7 @@ public:
 private:
     LineScanner scan_;
     const char* language_;
-    std::vector<ScriptStyle> line_;
+    QByteArray styles_;
     long linesStyled_ = 0;
 };
 

@@ -91,6 +91,20 @@ qsizetype characterCount(QByteArrayView bytes) {
     return bytes.size() - continuations;
 }
 
+namespace {
+
+// Free room left after a loaded text, in each of the component's buffers (the bytes and their
+// styles). A full buffer is grown by the next insert, by a sixth and a copy of the whole: the
+// first key at the end of 1 GB would take over half a second and 370 MB. As much again as a
+// small text, 1 MiB beyond a big one: typing fills it slowly, a paste past it grows the buffer
+// as the component does.
+qsizetype loadRoom(qsizetype size) {
+    constexpr qsizetype MostRoom = 1024 * 1024;
+    return std::clamp<qsizetype>(size, 1, MostRoom);
+}
+
+} // namespace
+
 TextArea::TextArea(QWidget* parent) : QsciScintilla(parent) {
     textAreaAccessibleInstall();
     setUtf8(true);
@@ -154,6 +168,7 @@ void TextArea::beginLoad(qsizetype expectedSize, LoadHistory history, int stepTo
     setReadOnly(false);
     // A wrapped editor given a big text lays out every line first: wrapping is decided after.
     SendScintilla(SCI_SETWRAPMODE, SC_WRAP_NONE);
+    SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
     if (history == LoadHistory::Fresh)
         SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
     else
@@ -163,9 +178,9 @@ void TextArea::beginLoad(qsizetype expectedSize, LoadHistory history, int stepTo
     // piece after piece would grow quadratic: the load is told once, at its end.
     SendScintilla(SCI_SETMODEVENTMASK, 0L);
     clearPieces();
-    // One byte beyond the text: an exact fit would be grown, and held twice, by the last piece.
     if (expectedSize > 0)
-        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(expectedSize + 1));
+        SendScintilla(SCI_ALLOCATE,
+                      static_cast<unsigned long>(expectedSize + loadRoom(expectedSize)));
 }
 
 void TextArea::appendPiece(QByteArrayView piece) {
@@ -233,6 +248,10 @@ void TextArea::replaceShown(qsizetype start, qsizetype end, QByteArrayView bytes
 
 void TextArea::finishLoad(bool savePoint) {
     loading_ = false;
+    // A load of unforeseen size (a stream, a text that was converted) may have filled the
+    // buffer: the room is made now, while the load is waited for, not at the first key.
+    const qsizetype length = SendScintilla(SCI_GETLENGTH);
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(length + loadRoom(length)));
     SendScintilla(SCI_SETMODEVENTMASK, static_cast<long>(SC_MODEVENTMASKALL));
     setReadOnly(readOnlyAfterLoad_);
     if (history_ == LoadHistory::Fresh) {
@@ -424,6 +443,10 @@ void TextArea::setWrapped(bool wrapped) {
     const bool changed = wrapped != wrapped_;
     wrapped_ = wrapped;
     SendScintilla(SCI_SETWRAPMODE, wrapped ? SC_WRAP_WORD : SC_WRAP_NONE);
+    // Unwrapped, the layouts of the lines shown are enough. The component keeps a place for
+    // every line's layout otherwise, and looks over all of them at each paint after a change
+    // (each key, each blink of the caret while a text has no lexer): 15 million lines in 1 GB.
+    SendScintilla(SCI_SETLAYOUTCACHE, wrapped ? SC_CACHE_DOCUMENT : SC_CACHE_PAGE);
     setHorizontalScrollBarPolicy(wrapped ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     // Scintilla's wrap change hands the vertical bar back to "as needed": the windows always
     // show theirs.

@@ -133,8 +133,12 @@ void TracePane::clearTrace() {
     programLines_.clear();
     table_->setRowCount(0);
     summary_->clear();
-    mark(script_, scriptMarker_, -1);
-    mark(object_, objectMarker_, -1);
+    // Every change of the texts clears the trace, and taking a marker off looks over every line
+    // of the text (15 million in 1 GB): only a mark that stands is taken off.
+    if (scriptLine_ >= 0)
+        mark(script_, scriptMarker_, -1);
+    if (objectLine_ >= 0)
+        mark(object_, objectMarker_, -1);
     scriptLine_ = objectLine_ = -1;
 }
 

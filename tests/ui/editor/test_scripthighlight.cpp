@@ -80,7 +80,8 @@ TEST_F(ScriptHighlight, TheLexerFollowsTheSelectedLanguage) {
     EXPECT_EQ(scriptWindow()->lexer(), nullptr);
 }
 
-// A long script: an edit restyles from its line on, as far as the change reaches.
+// A long script: an edit restyles from its line on to the end of what is asked for (what is
+// about to be shown); what its change of state reaches beyond that is styled once it is shown.
 TEST_F(ScriptHighlight, EditsRestyleOnlyAsFarAsTheyReach) {
     scriptWindow()->setListIndex(0);
     QByteArray script;
@@ -98,12 +99,15 @@ TEST_F(ScriptHighlight, EditsRestyleOnlyAsFarAsTheyReach) {
     EXPECT_LE(lexer->linesStyled() - before, 3);
     EXPECT_EQ(shownStyles(), styleLetters(sedScanLine, area()->bytes()));
 
-    // "a\" makes every line after it text: the restyling runs on to the end.
+    // "a\" makes every line after it text: the lines asked for are restyled, the rest is left
+    // to the component as not styled yet, and comes out as text once it is asked for.
     before = lexer->linesStyled();
     area()->SendScintilla(QsciScintilla::SCI_INSERTTEXT, lineStart(100), "a\\\n");
     styleUpTo(lineStart(102));
-    EXPECT_GE(lexer->linesStyled() - before, 9900);
+    EXPECT_LE(lexer->linesStyled() - before, 4);
+    EXPECT_LE(area()->SendScintilla(QsciScintilla::SCI_GETENDSTYLED), lineStart(103));
     const long last = long(area()->byteLength()) - 2;
+    styleUpTo(last + 1);
     EXPECT_EQ(area()->SendScintilla(QsciScintilla::SCI_GETSTYLEAT, last), long(ScriptStyle::Text));
     EXPECT_EQ(shownStyles(), styleLetters(sedScanLine, area()->bytes()));
 }

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 namespace ruvex {
 namespace {
@@ -178,6 +179,51 @@ TEST(TextArea, PlaceholderIsNoContent) {
     area.setBytes({});
     area.setPlaceholder(QString());
     EXPECT_FALSE(label->isVisible());
+}
+
+// Bytes the heap holds in use, mapped blocks included.
+std::size_t heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// Each kind of load leaves room at the text's end: the first key there is put in place, not
+// into buffers of the text's size made anew (a copy of the whole, and a sixth more, for one
+// key), and the text is the loaded one and the key.
+TEST(TextArea, TheFirstKeyAfterALoadFindsRoom) {
+    const QByteArray text = QByteArray("a line of the text\n").repeated(200 * 1024);
+    const qsizetype piece = 1024 * 1024;
+    const auto inPieces = [&](TextArea& area, qsizetype foreseen) {
+        area.beginLoad(foreseen);
+        for (qsizetype at = 0; at < text.size(); at += piece)
+            area.appendPiece(QByteArrayView(text).sliced(at, std::min(piece, text.size() - at)));
+        area.endLoad();
+    };
+    const struct {
+        const char* name;
+        std::function<void(TextArea&)> load;
+    } loads[] = {
+        {"AtOnce", [&](TextArea& area) { area.setBytes(text); }},
+        {"InPiecesOfAKnownSize", [&](TextArea& area) { inPieces(area, text.size()); }},
+        {"AStreamOfUnknownSize", [&](TextArea& area) { inPieces(area, 0); }},
+        {"MoreThanForeseen", [&](TextArea& area) { inPieces(area, text.size() / 2); }},
+        {"Undoable", [&](TextArea& area) { area.replaceText(text); }},
+    };
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.name);
+        TextArea area;
+        area.show();
+        load.load(area);
+        ASSERT_EQ(area.bytes(), text);
+        area.setFocus();
+        area.SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
+        QCoreApplication::processEvents();
+        const std::size_t before = heapInUse();
+        QTest::keyClick(&area, Qt::Key_X);
+        const std::size_t after = heapInUse();
+        EXPECT_LT(after - std::min(after, before), std::size_t(text.size() / 16));
+        EXPECT_EQ(area.bytes(), text + "x");
+    }
 }
 
 // Whether the text differs from the saved one follows the save point through edits, Undo and
