@@ -4,6 +4,7 @@
 #include "core/runtimefolder.h"
 #include "ui/app/application.h"
 #include "ui/app/applycommand.h"
+#include "ui/app/explaincommand.h"
 #include "ui/messages.h"
 
 #include "ui/windows/icon.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
         return ruvex::ExitUsage;
     case ruvex::ProgramArgs::Action::Apply:
         return ruvex::applyCommandRun(argc, argv, args);
+    case ruvex::ProgramArgs::Action::Explain:
+        return ruvex::explainCommandRun(argc, argv, args);
     case ruvex::ProgramArgs::Action::Start:
         break;
     }

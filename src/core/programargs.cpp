@@ -84,6 +84,33 @@ ProgramArgs applyArgsParse(const QByteArrayList& words) {
     return out;
 }
 
+// --explain [-l LANGUAGE] SCRIPT-FILE.
+ProgramArgs explainArgsParse(const QByteArrayList& words) {
+    QStringList arguments;
+    for (const QByteArray& word : words)
+        arguments << QString::fromLocal8Bit(word);
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption explain(QStringLiteral("explain"), QString());
+    const QCommandLineOption language({QStringLiteral("l"), QStringLiteral("language")}, QString(),
+                                      QStringLiteral("LANGUAGE"));
+    parser.addOptions({explain, language});
+    if (!parser.parse(arguments))
+        return usageError(parser.errorText());
+    if (parser.values(language).size() > 1)
+        return usageError(QStringLiteral("--language may be given only once"));
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 1)
+        return usageError(QStringLiteral("--explain needs one SCRIPT-FILE"));
+    ProgramArgs out;
+    out.action = ProgramArgs::Action::Explain;
+    out.scriptFile = files.first();
+    out.language = parser.value(language);
+    if (parser.isSet(language) && out.language.isEmpty())
+        return usageError(QStringLiteral("--language needs a name"));
+    return out;
+}
+
 } // namespace
 
 ProgramArgs programArgsParse(const QStringList& arguments) {
@@ -96,6 +123,8 @@ ProgramArgs programArgsParse(const QStringList& arguments) {
 ProgramArgs programArgsParse(const QByteArrayList& words) {
     if (words.mid(1).contains("--apply"))
         return applyArgsParse(words);
+    if (words.mid(1).contains("--explain"))
+        return explainArgsParse(words);
     QStringList arguments;
     for (const QByteArray& word : words)
         arguments << QString::fromLocal8Bit(word);
@@ -140,6 +169,7 @@ QString programUsage() {
         "Usage: ruvex [-s SCRIPT-FILE] [OBJECT-FILE]\n"
         "       ruvex --apply -s SCRIPT -l LANGUAGE [--in-place[=SUFFIX] | --output-dir DIR]\n"
         "             [--jobs N] [--hosts FILE] FILE...\n"
+        "       ruvex --explain [-l LANGUAGE] SCRIPT-FILE\n"
         "A script panel for sed, grep, gawk and other text-processing tools.\n"
         "\n"
         "  OBJECT-FILE         open this file in the object window\n"
@@ -159,7 +189,13 @@ QString programUsage() {
         "  --hosts FILE         run the jobs on the hosts of GNU parallel's sshlogin FILE (the\n"
         "                       files sent and the results brought back by parallel)\n"
         "A file whose tool fails is left as it was and named on standard error; the exit\n"
-        "status is 0 when every file succeeded, 1 when any failed, 2 for a usage error.\n");
+        "status is 0 when every file succeeded, 1 when any failed, 2 for a usage error.\n"
+        "\n"
+        "--explain prints what each part of a sed, grep or gawk script says, a line a part:\n"
+        "LINE:COLUMN-COLUMN, a tab, the part, a tab, its explanation. The language is -l's\n"
+        "(a name of the language table) or the one whose extension the file's name has. A\n"
+        "script the tool would refuse prints LINE:COLUMN: why on standard error and exits 1;\n"
+        "a usage error exits 2.\n");
 }
 
 QString programVersion() {
