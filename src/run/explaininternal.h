@@ -47,6 +47,7 @@ struct RegexRead {
     ExplainDialect::Tool tool = ExplainDialect::Tool::Sed;
     bool ignoreCase = false;
     bool multiline = false; // sed's M
+    bool inAddress = false; // a sed address's, not s's
 };
 
 // A regular expression whose byte i came from the script's bytes [from[i], to[i]) (an escape

@@ -30,7 +30,7 @@ reg_syntax_t syntaxBits(const RegexRead& read) {
     else
         bits = (read.syntax == RegexSyntax::Extended ? RE_SYNTAX_POSIX_EXTENDED
                                                      : RE_SYNTAX_POSIX_BASIC) &
-               ~RE_DOT_NOT_NULL;
+               ~(RE_DOT_NOT_NULL | RE_UNMATCHED_RIGHT_PAREN_ORD);
     if (read.ignoreCase)
         bits |= RE_ICASE;
     return bits;
@@ -372,11 +372,15 @@ private:
             part(2, say(Say::ReWordEnd), false);
             return true;
         case '`':
-            part(2, say(Say::ReBufferStart), false);
+        case '\'': {
+            // sed's addresses (not its s) let M take these at each line, as ^ and $.
+            const bool lines = read_.multiline && read_.inAddress;
+            part(2,
+                 say(d == '`' ? Say::ReBufferStart : Say::ReBufferEnd) +
+                     (lines ? say(Say::SedAddressBufferNote) : QString()),
+                 false);
             return true;
-        case '\'':
-            part(2, say(Say::ReBufferEnd), false);
-            return true;
+        }
         default:
             break;
         }

@@ -126,6 +126,7 @@ private:
             return j + 1;
         }();
         RegexRead saved = read_;
+        read_.inAddress = true;
         for (qsizetype j = flagsAt; j < n_ && (s_[j] == 'I' || s_[j] == 'M'); ++j)
             (s_[j] == 'I' ? read_.ignoreCase : read_.multiline) = true;
         sink_.add(open, p_, ExplainKind::Address, say(Say::SedRegexAddressOpen));
@@ -408,11 +409,14 @@ private:
             ++j;
         }
         RegexRead saved = read_;
+        bool global = false; // g given after the number changes what the number says
         for (; j < n_ && std::strchr("gpiImMe0123456789", s_[j]) && s_[j]; ++j) {
             if (s_[j] == 'i' || s_[j] == 'I')
                 read_.ignoreCase = true;
             if (s_[j] == 'm' || s_[j] == 'M')
                 read_.multiline = true;
+            if (s_[j] == 'g')
+                global = true;
         }
         sink_.add(p_, p_ + 1, ExplainKind::Separator,
                   say(Say::SedSDelimiter).arg(QChar::fromLatin1(delim)));
@@ -474,7 +478,8 @@ private:
                         return sink_.fail(from, say(Say::SedErrZeroNumber));
                     number = true;
                     sink_.add(from, p_, ExplainKind::Flag,
-                              g ? say(Say::SedFlagNumberG).arg(k) : say(Say::SedFlagNumber).arg(k));
+                              global ? say(Say::SedFlagNumberG).arg(k)
+                                     : say(Say::SedFlagNumber).arg(k));
                     continue;
                 }
                 if (c == '\n' || c == ';' || c == '}' || c == '#' || isBlank(c) || c == '\r')
