@@ -1,6 +1,7 @@
 #include "run/explaininternal.h"
 #include "run/explaintext.h"
 
+#include <QSet>
 #include <cstring>
 
 namespace ruvex::explain {
@@ -391,6 +392,12 @@ private:
         if (type(*k) != T::Name)
             return sink_.fail(*k < toks_.size() ? toks_[*k].from : n_,
                               say(Say::AwkErrFunctionName));
+        const QByteArray name = text(toks_[*k]).toByteArray();
+        if (find(Functions, name) || find(Variables, name))
+            return sink_.fail(toks_[*k].from, say(Say::AwkErrBuiltinName).arg(shown(name)));
+        if (functions_.contains(name))
+            return sink_.fail(toks_[*k].from, say(Say::AwkErrFunctionTwice).arg(shown(name)));
+        functions_.insert(name);
         add(toks_[*k], ExplainKind::Function,
             say(Say::AwkFunctionName).arg(shown(text(toks_[*k]))));
         ++*k;
@@ -723,6 +730,7 @@ private:
     Sink& sink_;
     RegexRead read_;
     std::vector<Tok> toks_;
+    QSet<QByteArray> functions_;
     int blocks_ = 0;
     std::vector<qsizetype> blockOpen_;
     Say kind_ = Say::AwkExprPattern;

@@ -520,6 +520,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{Gawk, "BEGIN\n{ x = 1 }\n", 2, 1, "アクション", false},
                       Refusal{Gawk, "/a(/ { print }\n", 1, 3, "( が閉じていない", false},
                       Refusal{Gawk, "{ print /abc }\n", 1, 9, "正規表現定数が閉じていない", false},
+                      Refusal{Gawk, "function f(a) { }\nfunction f(b) { }\n", 2, 10, "もう定義",
+                              false},
+                      Refusal{Gawk, "function length(a) { }\n", 1, 10, "組み込み", false},
                       Refusal{GrepBre, "ok\na\\{1\n", 2, 2, "回数指定", false}));
 
 // The dialect a template and grep's first line give.
