@@ -25,6 +25,7 @@ enum class T {
     Regex,
     Op,
     Directive,
+    End, // past the last token
 };
 
 struct Tok {
@@ -327,8 +328,8 @@ private:
         return true;
     }
 
-    // The token k, or a newline past the end.
-    T type(std::size_t k) const { return k < toks_.size() ? toks_[k].type : T::Newline; }
+    // The token k's type, End past the last.
+    T type(std::size_t k) const { return k < toks_.size() ? toks_[k].type : T::End; }
     bool opIs(std::size_t k, const char* op) const {
         return k < toks_.size() && toks_[k].type == T::Op && text(toks_[k]) == op;
     }
@@ -642,6 +643,8 @@ private:
                                      : Say::AwkRegexOpen);
                 if (sink_.failed())
                     return false;
+                continue;
+            case T::End:
                 continue;
             case T::Directive:
                 kind = ExplainKind::Function;

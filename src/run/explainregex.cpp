@@ -146,6 +146,9 @@ private:
         flushLiteral();
     }
     void plain(qsizetype len) {
+        // Bytes from apart in the script (a quote between) are parts apart.
+        if (litFrom_ >= 0 && from_[std::size_t(i_)] != to_[std::size_t(i_ - 1)])
+            flushLiteral();
         if (litFrom_ < 0)
             litFrom_ = i_;
         i_ += len;

@@ -360,67 +360,98 @@ INSTANTIATE_TEST_SUITE_P(
                    "1:20-20 {", "1:22-24 sub", "1:25-25 (",     "1:26-26 /",     "1:27-27 a",
                    "1:28-28 /", "1:29-29 ,",   "1:31-33 \"b\"", "1:34-34 )",     "1:36-36 }"}}));
 
+struct CoverageCase {
+    const char* templ;
+    QByteArray script;
+};
+
+const CoverageCase CoverageCases[] = {
+    {SedBre, "#n\n1~3{s/[[:alpha:]]\\{2,\\}/<&>/gw out.txt\n}\n$!N;P;D # keep\n"},
+    {SedBre, "/^#/d\ny/abc/xyz/;l 40;q5\n/a/I,+3!{=;G;h;x}\ni\\\n  text\\\n  more\n"},
+    {SedEre, "s/(x+)(y?)/\\2\\1/3;T;s/a{2,3}/\\n/M\nr file.txt\nc\\\nchanged"},
+    {GrepEre, "[[:digit:]]+\\.[0-9]{2}\n(foo|bar)\\b\n\\w+@\\w+\n"},
+    {"grep -F -f scr obj", "a.b*c\n[x]\n"},
+    {"grep -P -f scr obj", "\\d+(?=x)\n"},
+    {"grep com obj", "-e 'a b' -ie \"c\\$d\" file # c\nx\n"},
+    {Gawk, "function max(a, b) { return a > b ? a : b }\n"
+           "BEGINFILE { n = 0 }  # each file\n"
+           "$2 !~ /^[0-9]+$/ && NF > 3 {\n"
+           "  for (i = 1; i <= NF; i++) a[$i]++\n"
+           "  if (length($0) > 80) { print substr($0, 1, 80) >> \"long\" } else print\n"
+           "  while ((\"date\" | getline d) > 0) close(\"date\")\n"
+           "  gsub(\"[\\\\t ]+\", \" \"); printf(\"%s\\n\", toupper($1))\n"
+           "}\n"
+           "ENDFILE { print FILENAME, FNR, max(NR, 1) }\n"
+           "END { for (k in a) delete a[k]; exit 1 }\n"},
+};
+
 // Every character that is neither blank nor in a comment is in exactly one part, in order.
+void coverageCheck(const Explanation& e, const QByteArray& script) {
+    const QStringList lines = QString::fromUtf8(script).split(u'\n');
+    std::vector<std::vector<int>> covered(std::size_t(lines.size()));
+    for (qsizetype l = 0; l < lines.size(); ++l)
+        covered[std::size_t(l)].assign(std::size_t(lines[l].size()), 0);
+    int lastLine = 0, lastColumn = 0;
+    for (const ExplainPart& p : e.parts) {
+        ASSERT_TRUE(p.line > lastLine || (p.line == lastLine && p.first > lastColumn))
+            << "out of order: " << listed(e).toStdString();
+        lastLine = p.line;
+        lastColumn = p.last;
+        ASSERT_LE(p.first, p.last);
+        const QString& line = lines[p.line - 1];
+        ASSERT_LE(p.last, line.size());
+        EXPECT_EQ(line.mid(p.first - 1, p.last - p.first + 1), p.text);
+        for (int k = p.first; k <= p.last; ++k)
+            ++covered[std::size_t(p.line - 1)][std::size_t(k - 1)];
+    }
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+        const QString& line = lines[l];
+        for (qsizetype k = 0; k < line.size(); ++k) {
+            const int n = covered[std::size_t(l)][std::size_t(k)];
+            EXPECT_LE(n, 1) << "overlap at " << l + 1 << ":" << k + 1;
+            if (n == 1 || line[k].isSpace())
+                continue;
+            // Uncovered: a comment from here to the line's end.
+            EXPECT_EQ(line[k], u'#')
+                << script.toStdString() << " at " << l + 1 << ":" << k + 1 << "\n"
+                << listed(e).toStdString();
+            bool rest = true;
+            for (qsizetype m = k; m < line.size(); ++m)
+                rest = rest && covered[std::size_t(l)][std::size_t(m)] == 0;
+            EXPECT_TRUE(rest) << "a part after a comment at " << l + 1 << ":" << k + 1;
+            break;
+        }
+    }
+}
+
 TEST(ExplainCoverage, EveryCharacterOnce) {
-    struct Case {
-        const char* templ;
-        QByteArray script;
-    };
-    const Case cases[] = {
-        {SedBre, "#n\n1~3{s/[[:alpha:]]\\{2,\\}/<&>/gw out.txt\n}\n$!N;P;D # keep\n"},
-        {SedBre, "/^#/d\ny/abc/xyz/;l 40;q5\n/a/I,+3!{=;G;h;x}\ni\\\n  text\\\n  more\n"},
-        {SedEre, "s/(x+)(y?)/\\2\\1/3;T;s/a{2,3}/\\n/M\nr file.txt\nc\\\nchanged"},
-        {GrepEre, "[[:digit:]]+\\.[0-9]{2}\n(foo|bar)\\b\n\\w+@\\w+\n"},
-        {"grep -F -f scr obj", "a.b*c\n[x]\n"},
-        {"grep -P -f scr obj", "\\d+(?=x)\n"},
-        {"grep com obj", "-e 'a b' -ie \"c\\$d\" file # c\nx\n"},
-        {Gawk, "function max(a, b) { return a > b ? a : b }\n"
-               "BEGINFILE { n = 0 }  # each file\n"
-               "$2 !~ /^[0-9]+$/ && NF > 3 {\n"
-               "  for (i = 1; i <= NF; i++) a[$i]++\n"
-               "  if (length($0) > 80) { print substr($0, 1, 80) >> \"long\" } else print\n"
-               "  while ((\"date\" | getline d) > 0) close(\"date\")\n"
-               "  gsub(\"[\\\\t ]+\", \" \"); printf(\"%s\\n\", toupper($1))\n"
-               "}\n"
-               "ENDFILE { print FILENAME, FNR, max(NR, 1) }\n"
-               "END { for (k in a) delete a[k]; exit 1 }\n"},
-    };
-    for (const Case& c : cases) {
+    for (const CoverageCase& c : CoverageCases) {
         const Explanation e = scriptExplain(c.script, QString::fromUtf8(c.templ));
         ASSERT_FALSE(e.error) << c.script.toStdString() << "\n" << listed(e).toStdString();
-        const QStringList lines = QString::fromUtf8(c.script).split(u'\n');
-        std::vector<std::vector<int>> covered(std::size_t(lines.size()));
-        for (qsizetype l = 0; l < lines.size(); ++l)
-            covered[std::size_t(l)].assign(std::size_t(lines[l].size()), 0);
-        int lastLine = 0, lastColumn = 0;
-        for (const ExplainPart& p : e.parts) {
-            ASSERT_TRUE(p.line > lastLine || (p.line == lastLine && p.first > lastColumn))
-                << "out of order: " << listed(e).toStdString();
-            lastLine = p.line;
-            lastColumn = p.last;
-            ASSERT_LE(p.first, p.last);
-            const QString& line = lines[p.line - 1];
-            ASSERT_LE(p.last, line.size());
-            EXPECT_EQ(line.mid(p.first - 1, p.last - p.first + 1), p.text);
-            for (int k = p.first; k <= p.last; ++k)
-                ++covered[std::size_t(p.line - 1)][std::size_t(k - 1)];
-        }
-        for (qsizetype l = 0; l < lines.size(); ++l) {
-            const QString& line = lines[l];
-            for (qsizetype k = 0; k < line.size(); ++k) {
-                const int n = covered[std::size_t(l)][std::size_t(k)];
-                EXPECT_LE(n, 1) << "overlap at " << l + 1 << ":" << k + 1;
-                if (n == 1 || line[k].isSpace())
+        coverageCheck(e, c.script);
+    }
+}
+
+// Half-typed scripts (every prefix) and scripts with a byte left out: each is explained whole
+// or refused at a place inside it, never read past its end.
+TEST(ExplainCoverage, EveryPrefixAndOmission) {
+    for (const CoverageCase& c : CoverageCases) {
+        const QString templ = QString::fromUtf8(c.templ);
+        for (qsizetype k = 0; k < c.script.size(); ++k) {
+            for (const QByteArray& script :
+                 {c.script.first(k), QByteArray(c.script).remove(k, 1)}) {
+                const Explanation e = scriptExplain(script, templ);
+                if (!e.error) {
+                    coverageCheck(e, script);
                     continue;
-                // Uncovered: a comment from here to the line's end.
-                EXPECT_EQ(line[k], u'#')
-                    << c.script.toStdString() << " at " << l + 1 << ":" << k + 1 << "\n"
-                    << listed(e).toStdString();
-                bool rest = true;
-                for (qsizetype m = k; m < line.size(); ++m)
-                    rest = rest && covered[std::size_t(l)][std::size_t(m)] == 0;
-                EXPECT_TRUE(rest) << "a part after a comment at " << l + 1 << ":" << k + 1;
-                break;
+                }
+                const QStringList lines = QString::fromUtf8(script).split(u'\n');
+                ASSERT_GE(e.error->line, 1) << script.toStdString();
+                ASSERT_LE(e.error->line, lines.size()) << script.toStdString();
+                EXPECT_GE(e.error->column, 1) << script.toStdString();
+                EXPECT_LE(e.error->column, lines[e.error->line - 1].size() + 1)
+                    << script.toStdString();
+                EXPECT_FALSE(e.error->explanation.isEmpty());
             }
         }
     }
