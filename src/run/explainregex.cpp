@@ -377,11 +377,10 @@ private:
         case '`':
         case '\'': {
             // sed's addresses (not its s) let M take these at each line, as ^ and $.
-            const bool lines = read_.multiline && read_.inAddress;
-            part(2,
-                 say(d == '`' ? Say::ReBufferStart : Say::ReBufferEnd) +
-                     (lines ? say(Say::SedAddressBufferNote) : QString()),
-                 false);
+            const QString note = !read_.multiline  ? QString()
+                                 : read_.inAddress ? say(Say::SedAddressBufferNote)
+                                                   : say(Say::ReBufferNoteM);
+            part(2, say(d == '`' ? Say::ReBufferStart : Say::ReBufferEnd) + note, false);
             return true;
         }
         default:
@@ -504,7 +503,11 @@ private:
             if (basic_ && !atStart_)
                 part(1, say(Say::ReBasicLiteralCaret), true);
             else {
-                part(1, say(read_.multiline ? Say::ReLineStartMultiline : Say::ReLineStart), false);
+                part(1,
+                     say(awk_              ? Say::ReStringStart
+                         : read_.multiline ? Say::ReLineStartMultiline
+                                           : Say::ReLineStart),
+                     false);
                 atStart_ = basic_;
             }
             return true;
@@ -512,7 +515,11 @@ private:
             if (basic_ && !basicDollarAnchors())
                 part(1, say(Say::ReBasicLiteralDollar), true);
             else
-                part(1, say(read_.multiline ? Say::ReLineEndMultiline : Say::ReLineEnd), false);
+                part(1,
+                     say(awk_              ? Say::ReStringEnd
+                         : read_.multiline ? Say::ReLineEndMultiline
+                                           : Say::ReLineEnd),
+                     false);
             return true;
         default:
             break;
