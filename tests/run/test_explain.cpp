@@ -234,9 +234,24 @@ INSTANTIATE_TEST_SUITE_P(
         Claim{Gawk, "$0 ~ \"^a\"", "^", "先頭", "ab", "ba"},
         Claim{Gawk, "match($0, \"b+\")", "+", "1回以上", "abb", "a"},
         Claim{Gawk, "split($0, x, \"a|b\") > 1", "|", "どちらか", "xay", "xy"},
-        Claim{Gawk, "BEGIN { IGNORECASE = 1 } /abc/", "IGNORECASE", "区別しない", "ABC", "abd"}));
+        Claim{Gawk, "BEGIN { IGNORECASE = 1 } /abc/", "IGNORECASE", "区別しない", "ABC", "abd"},
+        // The program's other words, tried the same way: the pattern picks the record.
+        Claim{Gawk, "$2 == \"x\"", "$2", "2 番目のフィールド", "a x", "x a"},
+        Claim{Gawk, "NF == 2", "NF", "フィールドの数", "a b", "a"},
+        Claim{Gawk, "BEGIN { FS = \":\" } $2 == \"b\"", "FS", "フィールド区切り", "a:b", "a b"},
+        Claim{Gawk, "length($0) == 3", "length", "長さ", "abc", "ab"},
+        Claim{Gawk, "index($0, \"b\") == 2", "index", "始まる位置", "ab", "ba"},
+        Claim{Gawk, "toupper($0) == \"AB\"", "toupper", "大文字", "ab", "ac"},
+        Claim{Gawk, "substr($0, 2, 1) == \"b\"", "substr", "部分文字列", "ab", "ba"},
+        Claim{Gawk, "/a/, /c/", ",", "範囲パターン", "x\na\nb", "x\ny"},
+        Claim{Gawk, "NR == 1 { next } { print }", "next", "次のレコード", "1\n2", "1"},
+        Claim{Gawk, "$0 !~ /a/", "!~", "合わない", "b", "a"},
+        Claim{Gawk, "{ sub(/a/, \"\"); if ($0 == \"b\") print }", "sub", "最初に合う部分", "ab",
+              "aab"},
+        Claim{Gawk, "{ n = gsub(/a/, \"\") } n == 2", "gsub", "すべて置換", "aab", "ab"},
+        Claim{Gawk, "match($0, /b+/) && RSTART == 2", "RSTART", "開始位置", "abb", "bba"}));
 
-// What sed's s makes of a replacement and its flags, as explained.
+// What sed makes of a command, a replacement, a flag or an address, as explained.
 struct Substitution {
     const char* script;
     const char* token;
@@ -249,9 +264,9 @@ void PrintTo(const Substitution& c, std::ostream* os) {
     *os << c.script << " | " << c.token;
 }
 
-class SubstitutionAgrees : public ::testing::TestWithParam<Substitution> {};
+class SedCommandAgrees : public ::testing::TestWithParam<Substitution> {};
 
-TEST_P(SubstitutionAgrees, WithTheExplanation) {
+TEST_P(SedCommandAgrees, WithTheExplanation) {
     const Substitution& c = GetParam();
     const QString templ = QStringLiteral("sed -f scr obj");
     const Explanation e = scriptExplain(QByteArray(c.script), templ);
@@ -265,7 +280,7 @@ TEST_P(SubstitutionAgrees, WithTheExplanation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sed, SubstitutionAgrees,
+    Sed, SedCommandAgrees,
     ::testing::Values(Substitution{"s/a/[&]/", "&", "全体", "xay", "x[a]y"},
                       Substitution{"s/a/[\\&]/", "\\&", "「&」そのもの", "xay", "x[&]y"},
                       Substitution{"s/\\(a\\)\\(b\\)/\\2\\1/", "\\2", "グループ 2", "ab", "ba"},
@@ -285,7 +300,22 @@ INSTANTIATE_TEST_SUITE_P(
                       Substitution{"0~2d", "0~2", "2 行ごと", "1\n2\n3\n4", "1\n3"},
                       Substitution{"0,/x/d", "0", "0,/正規表現/", "x\ny\nx", "y\nx"},
                       Substitution{"2,~4d", "~4", "4 の倍数", "1\n2\n3\n4\n5", "1\n5"},
-                      Substitution{"$!d", "!", "合わない行", "1\n2", "2"}));
+                      Substitution{"$!d", "!", "合わない行", "1\n2", "2"},
+                      Substitution{"=", "=", "行番号", "a", "1\na"},
+                      Substitution{"G", "G", "改行とホールドスペース", "a", "a\n"},
+                      Substitution{"1!G;h;$!d", "h", "ホールドスペースにコピー", "1\n2", "2\n1"},
+                      Substitution{"x;G", "x", "入れ替える", "a", "\na"},
+                      Substitution{"a\\\nx", "a", "あとに", "1", "1\nx"},
+                      Substitution{"i foo", "i", "前に", "1", "foo\n1"},
+                      Substitution{"1,2c bar", "c", "範囲全体", "1\n2\n3", "bar\n3"},
+                      Substitution{"2q", "q", "出力をしてから終了", "1\n2\n3", "1\n2"},
+                      Substitution{"2Q", "Q", "出力せずに終了", "1\n2\n3", "1"},
+                      Substitution{"$!N;s/\\n/-/", "N", "次の行", "1\n2", "1-2"},
+                      Substitution{"N;P;D", "P", "最初の改行まで", "1\n2\n3", "1\n2\n3"},
+                      Substitution{":a;s/x//;ta", "t", "ラベルへ分岐", "axxb", "ab"},
+                      Substitution{"s/x/y/;T;s/$/!/", "T", "成功していなければ", "x\nz", "y!\nz"},
+                      Substitution{"/a/,/b/d", ",", "範囲", "1\na\n2\nb\n3", "1\n3"},
+                      Substitution{"/A/Id", "I", "区別しない", "a\nb", "b"}));
 
 // The parts of whole scripts: their places (characters) and texts, in order.
 struct PartsCase {
