@@ -155,9 +155,12 @@ ExplainDialect explainDialect(const QString& commandTemplate, QByteArrayView scr
         d.tool = ExplainDialect::Tool::Grep;
     d.extended = tool == QLatin1String("egrep");
     d.fixed = tool == QLatin1String("fgrep");
+    bool readsFile = false;
     for (const QString& w : words.mid(1)) {
         if (w == QLatin1String("com"))
-            d.onFirstLine = d.tool == ExplainDialect::Tool::Grep;
+            d.onFirstLine = true;
+        if (w == QLatin1String("scr"))
+            readsFile = true;
         if (w == QLatin1String("--regexp-extended") || w == QLatin1String("--extended-regexp"))
             d.extended = true;
         else if (w == QLatin1String("--quiet") || w == QLatin1String("--silent"))
@@ -205,6 +208,8 @@ ExplainDialect explainDialect(const QString& commandTemplate, QByteArrayView scr
             }
         }
     }
+    // With a script file too, the file is the script.
+    d.onFirstLine = d.onFirstLine && !readsFile;
     return d;
 }
 

@@ -57,14 +57,16 @@ struct Explanation {
 struct ExplainDialect {
     enum class Tool { None, Sed, Grep, Gawk };
     Tool tool = Tool::None;
-    bool extended = false;    // sed -E/-r, grep -E
-    bool fixed = false;       // grep -F
-    bool perl = false;        // grep -P
-    bool ignoreCase = false;  // grep -i
-    bool word = false;        // grep -w
-    bool wholeLine = false;   // grep -x
-    bool quiet = false;       // sed -n
-    bool onFirstLine = false; // grep's words come from the script's first line ("com")
+    bool extended = false;   // sed -E/-r, grep -E
+    bool fixed = false;      // grep -F
+    bool perl = false;       // grep -P
+    bool ignoreCase = false; // grep -i
+    bool word = false;       // grep -w
+    bool wholeLine = false;  // grep -x
+    bool quiet = false;      // sed -n
+    // The script's first line goes on the command line ("com") and no file of it ("scr"): grep's
+    // words are read from it; a sed or gawk program there is not explained.
+    bool onFirstLine = false;
 };
 
 // The dialect of a language's template ("sed -E -f scr obj > res", "grep -i com obj > res"),

@@ -15,7 +15,7 @@ mkdir -p "$prog"
 cp "$exe" "$prog/ruvex"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 export LC_ALL=C.UTF-8
-printf 'SED,sed -f scr obj > res,sed\nSEDE,sed -E -f scr obj > res,esed\nGREP,grep -f scr obj > res,grep\nGAWK,gawk -f scr obj > res,awk\nCAT,cat obj > res,txt\n' >"$prog/Ruvex.cfg"
+printf 'SED,sed -f scr obj > res,sed\nSEDE,sed -E -f scr obj > res,esed\nGREP,grep -f scr obj > res,grep\nGAWK,gawk -f scr obj > res,awk\nCAT,cat obj > res,txt\nSEDLINE,sed com obj > res,lsed\n' >"$prog/Ruvex.cfg"
 cd "$work" || fail "no work folder"
 
 # One expected line: the part's place, text and explanation, tab-separated.
@@ -115,5 +115,7 @@ printf 'x\n' >"$work/notes.md"
 usage "give one with -l" --explain "$work/notes.md"
 printf 'x\n' >"$work/t.txt"
 usage "only sed, grep and gawk" --explain "$work/t.txt"
+printf "'s/a/b/'\n" >"$work/line.lsed"
+usage "only a sed or gawk script read from its file" --explain "$work/line.lsed"
 "$prog/ruvex" --help | grep -q -- '--explain' || fail "--help does not list --explain"
 echo "e2e_explain: ok"

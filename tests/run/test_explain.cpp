@@ -607,6 +607,9 @@ TEST(ExplainDialect, FromTheTemplate) {
     EXPECT_TRUE(explainDialect(QStringLiteral("grep -P -f scr obj"), {}).perl);
     EXPECT_EQ(explainDialect(QStringLiteral("gawk -f scr obj > res"), {}).tool, Tool::Gawk);
     EXPECT_EQ(explainDialect(QStringLiteral("perl -p scr obj"), {}).tool, Tool::None);
+    EXPECT_TRUE(explainDialect(QStringLiteral("sed com obj"), {}).onFirstLine);
+    EXPECT_FALSE(explainDialect(QStringLiteral("sed -f scr obj"), {}).onFirstLine);
+    EXPECT_FALSE(explainDialect(QStringLiteral("grep -f scr obj"), {}).onFirstLine);
     // The words on grep's first line change how its pattern reads.
     const Explanation e = scriptExplain("-E 'a+'", QStringLiteral("grep com obj"));
     const ExplainPart* plus = partOf(e, QStringLiteral("+"));

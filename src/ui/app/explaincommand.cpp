@@ -66,6 +66,12 @@ int explainCommandRun(int argc, char** argv, const ProgramArgs& args) {
         return usage("the language " + langs(entry).name.toLocal8Bit() + " runs \"" +
                      commandTemplate.toLocal8Bit() + "\"; only sed, grep and gawk are explained");
 
+    if (dialect.onFirstLine && dialect.tool != ExplainDialect::Tool::Grep)
+        return usage("the language " + langs(entry).name.toLocal8Bit() +
+                     " puts the script's "
+                     "first line on the command line (\"" +
+                     commandTemplate.toLocal8Bit() +
+                     "\"); only a sed or gawk script read from its file is explained");
     const Explanation explanation = scriptExplain(script, dialect);
     if (explanation.error) {
         const ExplainError& e = *explanation.error;
