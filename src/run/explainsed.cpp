@@ -245,16 +245,17 @@ private:
     // After a command: blanks, then the line's end, ";", "}" or "#".
     bool endOfCommand() {
         skipSpace(false);
-        if (p_ >= n_ || s_[p_] == '\n' || s_[p_] == '\r' || s_[p_] == ';' || s_[p_] == '}' ||
-            s_[p_] == '#')
+        // A CR is no line end to sed: a script with CR LF ends is refused here.
+        if (p_ >= n_ || s_[p_] == '\n' || s_[p_] == ';' || s_[p_] == '}' || s_[p_] == '#')
             return true;
         return sink_.fail(p_, say(Say::SedErrExtra));
     }
-    // A label: up to a blank, ";" or the line's end.
+    // A label: up to a blank, ";", "}" or the line's end (a CR is in it). What follows a
+    // blank is the next command, with no ";" between.
     QByteArray label(qsizetype* from) {
         skipSpace(false);
         *from = p_;
-        while (p_ < n_ && s_[p_] != '\n' && s_[p_] != ';' && !isBlank(s_[p_]) && s_[p_] != '\r')
+        while (p_ < n_ && s_[p_] != '\n' && s_[p_] != ';' && s_[p_] != '}' && !isBlank(s_[p_]))
             ++p_;
         return s_.sliced(*from, p_ - *from).toByteArray();
     }
@@ -482,8 +483,17 @@ private:
                                      : say(Say::SedFlagNumber).arg(k));
                     continue;
                 }
-                if (c == '\n' || c == ';' || c == '}' || c == '#' || isBlank(c) || c == '\r')
+                if (isBlank(c)) {
+                    ++p_; // blanks may stand between the flags
+                    continue;
+                }
+                if (c == '\n' || c == ';' || c == '}' || c == '#')
                     return endOfCommand();
+                // s takes a CR LF (not a lone CR) as its line end.
+                if (c == '\r' && (p_ + 1 >= n_ || s_[p_ + 1] == '\n')) {
+                    ++p_;
+                    return true;
+                }
                 return sink_.fail(p_, say(Say::SedErrUnknownSOption));
             }
             sink_.add(from, p_ + 1, ExplainKind::Flag, text);
@@ -531,7 +541,7 @@ private:
             if (p_ < n_ && s_[p_] == '!')
                 return sink_.fail(p_, say(Say::SedErrMultipleNot));
         }
-        if (p_ >= n_ || s_[p_] == '\n' || s_[p_] == ';' || s_[p_] == '\r')
+        if (p_ >= n_ || s_[p_] == '\n' || s_[p_] == ';')
             return sink_.fail(count ? start : p_, say(Say::SedErrMissingCommand));
         const qsizetype cmd = p_;
         const char c = s_[p_++];
@@ -569,7 +579,7 @@ private:
             one(Say::SedColon);
             sink_.add(from, p_, ExplainKind::Label, say(Say::SedLabel).arg(shown(name)));
             labels_.insert(name);
-            return endOfCommand();
+            return true;
         }
         case 'b':
         case 't':
@@ -589,7 +599,7 @@ private:
                 sink_.add(from, p_, ExplainKind::Label, say(Say::SedJumpLabel).arg(shown(name)));
                 jumps_.emplace_back(name, from);
             }
-            return endOfCommand();
+            return true;
         }
         case 'a':
         case 'i':

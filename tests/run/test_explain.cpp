@@ -315,7 +315,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Substitution{":a;s/x//;ta", "t", "ラベルへ分岐", "axxb", "ab"},
                       Substitution{"s/x/y/;T;s/$/!/", "T", "成功していなければ", "x\nz", "y!\nz"},
                       Substitution{"/a/,/b/d", ",", "範囲", "1\na\n2\nb\n3", "1\n3"},
-                      Substitution{"/A/Id", "I", "区別しない", "a\nb", "b"}));
+                      Substitution{"/A/Id", "I", "区別しない", "a\nb", "b"},
+                      Substitution{"s/a/b/ g", "g", "すべて", "aa", "bb"},
+                      Substitution{"s/a/b/\r\n", "s", "置換", "a", "b"},
+                      Substitution{"/a/{b};s/^/x/", "b", "最後へ分岐", "a\nc", "a\nxc"},
+                      Substitution{"b x s/^/y/;:x s/$/z/", "s", "置換", "a", "az"}));
 
 // The parts of whole scripts: their places (characters) and texts, in order.
 struct PartsCase {
@@ -574,6 +578,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{SedBre, "p\n}\n", 2, 1, "{ のない }", false},
                       Refusal{SedBre, "p\n/abc\n", 2, 1, "終わっていない", false},
                       Refusal{SedBre, "0p\n", 1, 1, "行番号 0", false},
+                      // sed reads a CR LF's CR as a character of the command.
+                      Refusal{SedBre, "p\r\n", 1, 2, "余分な文字", false},
+                      Refusal{SedBre, "y/a/b/\r\n", 1, 7, "余分な文字", false},
+                      Refusal{SedBre, "$\r\n", 1, 2, "知られていないコマンド", false},
                       Refusal{SedBre, "1!!p\n", 1, 3, "! が2つ", false},
                       Refusal{SedBre, "p\np\ns/a/b/gg\n", 3, 8, "g フラグが2つ", false},
                       Refusal{SedBre, "/[[:alfa:]]/p\n", 1, 2, "文字クラス", false},
