@@ -185,6 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Claim{GrepBre, "\\(a\\)\\1", "\\1", "後方参照", "aa", "ab"},
                       Claim{GrepBre, "a\\{2\\}", "\\{2\\}", "ちょうど 2 回", "aa", "a"},
                       Claim{GrepBre, "*a", "*", "そのもの", "*a", "a"},
+                      // grep has no escapes of its own: \t is a "t" (sed's is a tab).
+                      Claim{GrepBre, "a\\t", "\\t", "「t」そのもの", "at", "a\tb"},
                       Claim{GrepEre, "a+b", "+", "1回以上", "aab", "b"},
                       Claim{GrepEre, "a|b", "|", "どちらか", "b", "c"},
                       Claim{GrepEre, "a{", "{", "そのもの", "a{", "a"},
