@@ -4,6 +4,7 @@
 #include "core/runtimefolder.h"
 #include "ui/app/application.h"
 #include "ui/app/applycommand.h"
+#include "ui/app/explaincommand.h"
 #include "ui/app/testcommand.h"
 #include "ui/messages.h"
 
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
         return ruvex::applyCommandRun(argc, argv, args);
     case ruvex::ProgramArgs::Action::Test:
         return ruvex::testCommandRun(argc, argv, args);
+    case ruvex::ProgramArgs::Action::Explain:
+        return ruvex::explainCommandRun(argc, argv, args);
     case ruvex::ProgramArgs::Action::Start:
         break;
     }

@@ -142,6 +142,33 @@ ProgramArgs testArgsParse(const QStringList& arguments) {
     return out;
 }
 
+// --explain [-l LANGUAGE] SCRIPT-FILE.
+ProgramArgs explainArgsParse(const QByteArrayList& words) {
+    QStringList arguments;
+    for (const QByteArray& word : words)
+        arguments << QString::fromLocal8Bit(word);
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption explain(QStringLiteral("explain"), QString());
+    const QCommandLineOption language({QStringLiteral("l"), QStringLiteral("language")}, QString(),
+                                      QStringLiteral("LANGUAGE"));
+    parser.addOptions({explain, language});
+    if (!parser.parse(arguments))
+        return usageError(parser.errorText());
+    if (parser.values(language).size() > 1)
+        return usageError(QStringLiteral("--language may be given only once"));
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 1)
+        return usageError(QStringLiteral("--explain needs one SCRIPT-FILE"));
+    ProgramArgs out;
+    out.action = ProgramArgs::Action::Explain;
+    out.scriptFile = files.first();
+    out.language = parser.value(language);
+    if (parser.isSet(language) && out.language.isEmpty())
+        return usageError(QStringLiteral("--language needs a name"));
+    return out;
+}
+
 } // namespace
 
 ProgramArgs programArgsParse(const QStringList& arguments) {
@@ -154,6 +181,8 @@ ProgramArgs programArgsParse(const QStringList& arguments) {
 ProgramArgs programArgsParse(const QByteArrayList& words) {
     if (words.mid(1).contains("--apply"))
         return applyArgsParse(words);
+    if (words.mid(1).contains("--explain"))
+        return explainArgsParse(words);
     QStringList arguments;
     for (const QByteArray& word : words)
         arguments << QString::fromLocal8Bit(word);
@@ -202,6 +231,7 @@ QString programUsage() {
         "       ruvex --apply -s SCRIPT -l LANGUAGE [--in-place[=SUFFIX] | --output-dir DIR]\n"
         "             [--jobs N] [--hosts FILE] FILE...\n"
         "       ruvex --test [-l LANGUAGE] [--jobs N] [--update] SCRIPT...\n"
+        "       ruvex --explain [-l LANGUAGE] SCRIPT-FILE\n"
         "A script panel for sed, grep, gawk and other text-processing tools.\n"
         "\n"
         "  OBJECT-FILE         open this file in the object window\n"
@@ -233,7 +263,13 @@ QString programUsage() {
         "  --update             write the actual result of each failing case as its NAME.ok\n"
         "                       (and NAME.status)\n"
         "The exit status is 0 when every case passed, 1 when any failed, 2 for a usage error\n"
-        "or a SCRIPT without cases.\n");
+        "or a SCRIPT without cases.\n"
+        "\n"
+        "--explain prints what each part of a sed, grep or gawk script says, a line a part:\n"
+        "LINE:COLUMN-COLUMN, a tab, the part, a tab, its explanation. The language is -l's\n"
+        "(a name of the language table) or the one whose extension the file's name has. A\n"
+        "script the tool would refuse prints LINE:COLUMN: why on standard error and exits 1;\n"
+        "a usage error exits 2.\n");
 }
 
 QString programVersion() {

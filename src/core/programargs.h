@@ -8,15 +8,16 @@ namespace ruvex {
 
 // The program's command line: ruvex [-s SCRIPT-FILE] [OBJECT-FILE], or
 // ruvex --apply -s SCRIPT -l LANGUAGE [--in-place[=SUFFIX] | --output-dir DIR] [--jobs N]
-// [--hosts FILE] FILE..., or ruvex --test [-l LANGUAGE] [--jobs N] [--update] SCRIPT...
+// [--hosts FILE] FILE..., or ruvex --test [-l LANGUAGE] [--jobs N] [--update] SCRIPT..., or
+// ruvex --explain [-l LANGUAGE] SCRIPT-FILE
 struct ProgramArgs {
-    enum class Action { Start, Help, Version, Apply, Test, Error };
+    enum class Action { Start, Help, Version, Apply, Test, Explain, Error };
     Action action = Action::Start;
     QString objectFile; // empty: the one the workspace remembers
     QString scriptFile;
     QString error; // what was wrong, for Action::Error
-    // --apply.
-    QString language;
+    // --apply and --explain.
+    QString language; // --explain: empty to choose by the script file's extension
     bool inPlace = false;
     QString suffix;
     QByteArray outputDir; // as given, the system's bytes

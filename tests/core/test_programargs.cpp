@@ -178,10 +178,41 @@ TEST(ProgramArgsParse, ReadsTest) {
     }
 }
 
+TEST(ProgramArgsParse, ReadsExplain) {
+    struct Case {
+        QStringList args; // after the program's name
+        bool valid;
+        QString language = {};
+        QString script = {};
+    };
+    const Case cases[] = {
+        {{"--explain", "a.sed"}, true, "", "a.sed"},
+        {{"--explain", "-l", "GAWK", "p.txt"}, true, "GAWK", "p.txt"},
+        {{"-l", "GREP", "--explain", "p"}, true, "GREP", "p"},
+        {{"--explain"}, false},
+        {{"--explain", "a.sed", "b.sed"}, false},
+        {{"--explain", "-l"}, false},
+        {{"--explain", "-l", "SED", "-l", "GREP", "a"}, false},
+        {{"--explain", "--bogus", "a"}, false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.args.join(' ').toStdString();
+        const ProgramArgs got = programArgsParse(QStringList{"ruvex"} + c.args);
+        if (!c.valid) {
+            EXPECT_EQ(got.action, Action::Error) << name;
+            EXPECT_FALSE(got.error.isEmpty()) << name;
+            continue;
+        }
+        ASSERT_EQ(got.action, Action::Explain) << name << ": " << got.error.toStdString();
+        EXPECT_EQ(got.language, c.language) << name;
+        EXPECT_EQ(got.scriptFile, c.script) << name;
+    }
+}
+
 TEST(ProgramArgsParse, UsageNamesEveryOption) {
     for (const char* word :
          {"-s", "--script", "--help", "--version", "OBJECT-FILE", "--apply", "--language",
-          "--in-place", "--output-dir", "--jobs", "--hosts", "--test", "--update"})
+          "--in-place", "--output-dir", "--jobs", "--hosts", "--test", "--update", "--explain"})
         EXPECT_TRUE(programUsage().contains(QLatin1String(word))) << word;
     EXPECT_TRUE(
         QRegularExpression("^ruvex \\d+\\.\\d+\\.\\d+\n$").match(programVersion()).hasMatch())

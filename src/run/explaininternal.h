@@ -1,0 +1,73 @@
+#pragma once
+
+// The explainers' shared parts: the sink the parts go into, and the regular expressions.
+
+#include "run/explain.h"
+
+#include <vector>
+
+namespace ruvex::explain {
+
+// Collects parts by byte offsets into the script; finish() turns them into lines and columns.
+class Sink {
+public:
+    explicit Sink(QByteArrayView script) : script_(script) {}
+    // The bytes [from, to) of the script.
+    void add(qsizetype from, qsizetype to, ExplainKind kind, QString explanation);
+    // The first refusal counts; false, so that a scanner can return it.
+    bool fail(qsizetype at, QString why);
+    bool failed() const { return failedAt_ >= 0; }
+    // The parts so far, and a part's bytes.
+    qsizetype size() const { return qsizetype(parts_.size()); }
+    QByteArrayView bytes(qsizetype part) const;
+    // A note after a part's explanation (the last part's for note()).
+    void noteAt(qsizetype part, const QString& note);
+    void note(const QString& note);
+    // Puts the parts from `first` on in the script's order.
+    void sortFrom(qsizetype first);
+    Explanation finish() const;
+
+private:
+    struct Raw {
+        qsizetype from;
+        qsizetype to;
+        ExplainKind kind;
+        QString explanation;
+    };
+    QByteArrayView script_;
+    std::vector<Raw> parts_;
+    qsizetype failedAt_ = -1;
+    QString why_;
+};
+
+enum class RegexSyntax { Basic, Extended, Awk };
+
+struct RegexRead {
+    RegexSyntax syntax = RegexSyntax::Basic;
+    ExplainDialect::Tool tool = ExplainDialect::Tool::Sed;
+    bool ignoreCase = false;
+    bool multiline = false; // sed's M
+    bool inAddress = false; // a sed address's, not s's
+};
+
+// A regular expression whose byte i came from the script's bytes [from[i], to[i]) (an escape
+// of a string or a delimiter may make one byte of two). Explains each token; on a pattern the
+// tool refuses, fails the sink at the token it can blame (or the expression's start). *groups:
+// how many groups it opens.
+bool regexExplain(QByteArrayView re, const std::vector<qsizetype>& from,
+                  const std::vector<qsizetype>& to, const RegexRead& read, Sink& sink,
+                  int* groups = nullptr);
+// The same for bytes [at, at + re.size()) of the script.
+bool regexExplainAt(QByteArrayView re, qsizetype at, const RegexRead& read, Sink& sink,
+                    int* groups = nullptr);
+
+bool sedExplain(QByteArrayView script, const ExplainDialect& dialect, Sink& sink);
+bool grepExplain(QByteArrayView script, const ExplainDialect& dialect, Sink& sink);
+bool gawkExplain(QByteArrayView script, Sink& sink);
+
+// A character's bytes from `at` (UTF-8; a stray byte is one character).
+qsizetype charEnd(QByteArrayView text, qsizetype at);
+// The bytes as text for a sentence.
+QString shown(QByteArrayView bytes);
+
+} // namespace ruvex::explain

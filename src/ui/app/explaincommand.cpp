@@ -1,0 +1,94 @@
+#include "ui/app/explaincommand.h"
+
+#include "core/programfolder.h"
+#include "core/textfile.h"
+#include "run/explain.h"
+#include "settings/langtable.h"
+#include "ui/app/application.h"
+#include "ui/windows/filefilter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+
+namespace ruvex {
+
+namespace {
+
+// A part's text on its output line: a tab in it would split the line's fields.
+QByteArray field(const QString& text) {
+    QByteArray out = text.toUtf8();
+    out.replace('\t', "\\t");
+    return out;
+}
+
+} // namespace
+
+int explainCommandRun(int argc, char** argv, const ProgramArgs& args) {
+    QCoreApplication app(argc, argv);
+    const auto usage = [](const QByteArray& why) {
+        std::fprintf(stderr, "ruvex: %s\n", why.constData());
+        return ExitUsage;
+    };
+    FileState state = FileState::NoPath;
+    Failure failure;
+    const QByteArray script = textFileRead(args.scriptFile, &state, &failure);
+    if (state != FileState::Opened)
+        return usage(
+            "cannot read the script " + QFile::encodeName(args.scriptFile) +
+            (failure.reason.isEmpty() ? QByteArray() : ": " + failure.reason.toLocal8Bit()));
+    const ProgramFolders folders = thisProgramFolders();
+    const LangTable langs =
+        langListRead(QDir(folders.program).filePath(QStringLiteral("Ruvex.cfg")));
+    std::optional<int> position;
+    QStringList names;
+    for (int i = 0; i < langs.count(); ++i) {
+        names << langs.langs[std::size_t(i)].name;
+        if (!args.language.isEmpty() && !position &&
+            langs.langs[std::size_t(i)].name.compare(args.language, Qt::CaseInsensitive) == 0)
+            position = i;
+    }
+    if (args.language.isEmpty()) {
+        position = langDetect(langs, args.scriptFile);
+        if (!position)
+            return usage("no language of the language table has the extension of " +
+                         QFile::encodeName(args.scriptFile) + "; give one with -l (" +
+                         names.join(QStringLiteral(", ")).toLocal8Bit() + ')');
+    } else if (!position) {
+        return usage("no language " + args.language.toLocal8Bit() + " in the language table (" +
+                     names.join(QStringLiteral(", ")).toLocal8Bit() + ')');
+    }
+    const LangEntry& language = *langs.at(position);
+    const QString& commandTemplate = language.command;
+    const ExplainDialect dialect = explainDialect(commandTemplate, script);
+    if (dialect.tool == ExplainDialect::Tool::None)
+        return usage("the language " + language.name.toLocal8Bit() + " runs \"" +
+                     commandTemplate.toLocal8Bit() + "\"; only sed, grep and gawk are explained");
+
+    if (dialect.onFirstLine && dialect.tool != ExplainDialect::Tool::Grep)
+        return usage("the language " + language.name.toLocal8Bit() +
+                     " puts the script's "
+                     "first line on the command line (\"" +
+                     commandTemplate.toLocal8Bit() +
+                     "\"); only a sed or gawk script read from its file is explained");
+    const Explanation explanation = scriptExplain(script, dialect);
+    if (explanation.error) {
+        const ExplainError& e = *explanation.error;
+        std::fprintf(stderr, "%d:%d: %s\n", e.line, e.column, e.explanation.toUtf8().constData());
+        return 1;
+    }
+    QByteArray out;
+    for (const ExplainPart& part : explanation.parts) {
+        out += QByteArray::number(part.line) + ':' + QByteArray::number(part.first) + '-' +
+               QByteArray::number(part.last) + '\t' + field(part.text) + '\t' +
+               field(part.explanation) + '\n';
+    }
+    if (std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout) !=
+            std::size_t(out.size()) ||
+        std::fflush(stdout) != 0)
+        return usage("cannot write the explanation");
+    return 0;
+}
+
+} // namespace ruvex
