@@ -1,5 +1,7 @@
 #include "core/textsearch.h"
 
+#include "core/regexsize.h"
+
 #include <algorithm>
 #include <clocale>
 #include <locale.h>
@@ -106,6 +108,13 @@ bool TextSearch::setPattern(QByteArrayView pattern, SearchOptions options, QStri
     // case of every letter, not only of ASCII.
     const QByteArray source =
         options.syntax == SearchSyntax::Plain ? basicEscaped(pattern) : pattern.toByteArray();
+    // A pattern glibc would grow past any bound (stacked or nested repeats) is refused as glibc
+    // refuses one too big.
+    if (regexTreeEstimate(source, options.syntax == SearchSyntax::Extended) > RegexTreeLimit) {
+        if (error)
+            *error = QStringLiteral("Regular expression too big");
+        return false;
+    }
     int flags = 0;
     if (options.syntax == SearchSyntax::Extended)
         flags |= REG_EXTENDED;

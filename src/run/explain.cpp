@@ -125,7 +125,9 @@ Explanation Sink::finish() const {
                 part.line = cursor.line();
                 part.first = cursor.column();
                 cursor.to(last);
-                part.last = cursor.column() - 1;
+                // A part that starts inside a character (a stray byte the tool's reading split
+                // off) still names that character.
+                part.last = std::max(part.first, cursor.column() - 1);
                 part.text = QString::fromUtf8(script_.sliced(from, last - from));
                 part.explanation = r.explanation;
                 part.kind = r.kind;

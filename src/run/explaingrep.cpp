@@ -235,9 +235,16 @@ private:
                 patternSeen_ = true;
                 if (!patternMapped(value, starts, ends))
                     return false;
-            } else if (!starts.empty()) {
-                sink_.add(starts.front(), ends.back(), ExplainKind::Text,
-                          fileNext ? say(Say::GrepPatternFile) : say(Say::GrepFileWord));
+            } else {
+                // A part for each run of the word between its quotes, which are parts of their own.
+                for (std::size_t k = 0; k < starts.size();) {
+                    std::size_t run = k;
+                    while (run + 1 < starts.size() && ends[run] == starts[run + 1])
+                        ++run;
+                    sink_.add(starts[k], ends[run], ExplainKind::Text,
+                              fileNext ? say(Say::GrepPatternFile) : say(Say::GrepFileWord));
+                    k = run + 1;
+                }
             }
             for (qsizetype q : quotes)
                 sink_.add(q, q + 1, ExplainKind::Separator, say(Say::GrepQuote));

@@ -1,3 +1,4 @@
+#include "core/regexsize.h"
 #include "run/explaininternal.h"
 #include "run/explaintext.h"
 
@@ -55,8 +56,11 @@ private:
     locale_t old_ = locale_t(nullptr);
 };
 
-// glibc's complaint, or nullptr.
+// glibc's complaint, or nullptr. A pattern whose tree glibc would grow past any bound is not
+// compiled here (the tool's own run is bounded by its limits): nothing is claimed of it.
 const char* compileError(const QByteArray& re, reg_syntax_t bits) {
+    if (regexTreeEstimate(re, (bits & RE_NO_BK_PARENS) != 0) > RegexTreeLimit)
+        return nullptr;
     Utf8Locale locale;
     re_pattern_buffer buffer;
     std::memset(&buffer, 0, sizeof buffer);
