@@ -110,7 +110,7 @@ bool TextSearch::setPattern(QByteArrayView pattern, SearchOptions options, QStri
         options.syntax == SearchSyntax::Plain ? basicEscaped(pattern) : pattern.toByteArray();
     // A pattern glibc would grow past any bound (stacked or nested repeats) is refused as glibc
     // refuses one too big.
-    if (regexTreeEstimate(source, options.syntax == SearchSyntax::Extended) > RegexTreeLimit) {
+    if (regexTreeEstimate(source, options.syntax == SearchSyntax::Extended) > RegexSearchLimit) {
         if (error)
             *error = QStringLiteral("Regular expression too big");
         return false;

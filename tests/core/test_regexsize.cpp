@@ -25,13 +25,14 @@ TEST(RegexSize, StackedAndNestedRepeatsArePastTheLimit) {
         {stacked, true, true},
         {"a+?b*?", true, false},
         {"a+++*+b", true, true},
-        {"((a{100}){100}){100}", true, true},
-        {"\\(\\(a\\{100\\}\\)\\{100\\}\\)\\{100\\}", false, true},
+        {"((a{200}){200}){200}", true, true},
+        {QByteArray(20000, 'x'), false, false},
+        {"\\(\\(a\\{200\\}\\)\\{200\\}\\)\\{200\\}", false, true},
         {"(((((((((((((((((((a+)+)+)+)+)+)+)+)+)+)+)+)+)+)+)+)+)+)+)", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pattern.toStdString());
-        EXPECT_EQ(regexTreeEstimate(c.pattern, c.extended) > RegexTreeLimit, c.past)
+        EXPECT_EQ(regexTreeEstimate(c.pattern, c.extended) > RegexSearchLimit, c.past)
             << regexTreeEstimate(c.pattern, c.extended);
         TextSearch search;
         QString error;
