@@ -12,6 +12,7 @@
 #include "ui/editor/lexerchoice.h"
 #include "ui/editor/scriptlexer.h"
 #include "ui/editor/scriptmarks.h"
+#include "ui/views/casepane.h"
 #include "ui/views/profilemargin.h"
 #include "ui/views/tracepane.h"
 #include "ui/windows/filefilter.h"
@@ -119,7 +120,12 @@ ScriptWindow::ScriptWindow(Common& common, std::unique_ptr<DialogObject> dialog,
         counts->setVisible(errors + warnings > 0);
     });
     profileMargin_ = new ProfileMargin(editor());
+    casePane_ = new CasePane(this);
+    addDockWidget(Qt::BottomDockWidgetArea, casePane_);
+    casePane_->hide();
+    statusBar()->addPermanentWidget(casePane_->countLabel());
     buildMenus();
+    buildCaseItems();
     fitClientToDesign();
 }
 
@@ -191,6 +197,14 @@ void ScriptWindow::buildMenus() {
     webMenu_ = help->addMenu(QStringLiteral("Web 参照 (&W)"));
     webMenu_->menuAction()->setObjectName(QStringLiteral("webReferenceMenu"));
     webMenu_->addAction(QStringLiteral("dummy"))->setObjectName(QStringLiteral("webReferenceItem"));
+}
+
+void ScriptWindow::buildCaseItems() {
+    QMenu* run = findChild<QMenu*>(QStringLiteral("runMenu"));
+    QAction* toggle = casePane_->toggleViewAction();
+    toggle->setObjectName(QStringLiteral("casePaneAction"));
+    toggle->setText(casePaneToggleText());
+    run->insertAction(menuItem(QStringLiteral("marksSeparator")), toggle);
 }
 
 void ScriptWindow::setLanguages(const LangTable& langs) {
