@@ -1,4 +1,5 @@
 #include "run/cases.h"
+#include "run/runscheduler.h"
 #include "ui/editor/textdocument.h"
 #include "ui/messages.h"
 #include "ui/uitest.h"
@@ -8,6 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
+#include <cerrno>
+#include <csignal>
 
 namespace ruvex {
 namespace {
@@ -15,8 +18,7 @@ namespace {
 using namespace ruvex::test;
 
 // Bytes no line-based store may change: CR LF, a NUL, no final line end.
-template <std::size_t N>
-QByteArray bytesOf(const char (&text)[N]) {
+template <std::size_t N> QByteArray bytesOf(const char (&text)[N]) {
     return QByteArray(text, N - 1);
 }
 const QByteArray Awkward = bytesOf("a1\r\nx\0a\r\nend a");
@@ -229,6 +231,51 @@ TEST_F(CasePaneTest, AutoRunRunsTheCasesAfterAChangeUnderItsGuard) {
     scriptWindow()->editor()->setBytes("s/a/b/\n");
     EXPECT_FALSE(pane()->running());
     ASSERT_TRUE(QTest::qWaitFor([&] { return count() == "ケース 1/1 合格"; }, 20000));
+}
+
+// The pid the case's shell wrote into the file, once it has.
+qint64 pidIn(const QString& path) {
+    qint64 pid = 0;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile f(path);
+            pid = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
+            return pid > 0;
+        },
+        10000));
+    return pid;
+}
+bool processGone(qint64 pid) {
+    return QTest::qWaitFor([&] { return ::kill(pid_t(pid), 0) == -1 && errno == ESRCH; }, 10000);
+}
+
+TEST_F(CasePaneTest, AutoRunCasesStopAtTheTimeLimitAndWithTheProgram) {
+    ASSERT_TRUE(QDir().mkpath(cases()));
+    writeBytes(file("edit.sed.cases/k.in"), "a\n");
+    writeBytes(file("edit.sed.cases/k.ok"), "b\n");
+    startWith("s/a/b/\n");
+    scriptWindow()->setListIndex(1); // sh, let auto-run by the user
+    scriptWindow()->allowLanguageAction()->trigger();
+    scriptWindow()->autoRunAction()->trigger();
+    const QString pidFile = file("case.pid");
+    // The case's object alone holds "a": the panel's own auto-run of the script ends at once.
+    scriptWindow()->editor()->setBytes("grep -q a 'Object.$$$' || exit 0\necho $$ > '" +
+                                       QFile::encodeName(pidFile) + "'; exec sleep 100\n");
+    const qint64 pid = pidIn(pidFile);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return scriptWindow()->reported() == casesTimedOutMessage(AutoRunTimeLimitMs / 1000);
+        },
+        AutoRunTimeLimitMs + 10000));
+    EXPECT_TRUE(processGone(pid));
+    EXPECT_EQ(pane()->caseState(0), CasePane::State::NotRun);
+
+    // F5's run of the cases ends with the program.
+    QFile::remove(pidFile);
+    pane()->runAll();
+    const qint64 second = pidIn(pidFile);
+    app->stop();
+    EXPECT_TRUE(processGone(second));
 }
 
 } // namespace
