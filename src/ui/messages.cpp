@@ -830,4 +830,45 @@ QString casePaneToggleText() {
     return QStringLiteral("テスト (&C)");
 }
 
+QString libraryMenuText() {
+    return QStringLiteral("スクリプト集 (&B)");
+}
+QString libraryAddText() {
+    return QStringLiteral("登録 (&A)...");
+}
+QString libraryRemoveMenuText() {
+    return QStringLiteral("削除 (&D)");
+}
+QString libraryEmptyText() {
+    return QStringLiteral("(登録されたスクリプトはありません)");
+}
+QString libraryNameHint() {
+    return QStringLiteral("スクリプト集に登録する名前");
+}
+QString libraryEntryText(const QString& fileName, const QString& language) {
+    return language.isEmpty() ? fileName : QStringLiteral("%1 (%2)").arg(fileName, language);
+}
+QString libraryNameInvalidMessage() {
+    return QStringLiteral(
+        "スクリプト集の名前には空でなく、/ を含まず、. で始まらない名前を付けてください");
+}
+QString libraryExistsMessage(const QString& fileName) {
+    return QStringLiteral("スクリプト集に %1 はもうあります").arg(fileName);
+}
+QString libraryAddedMessage(const QString& fileName) {
+    return QStringLiteral("スクリプト集に %1 を登録しました").arg(fileName);
+}
+QString libraryAddFailedMessage(const Failure& failure) {
+    return failureMessage(QStringLiteral("スクリプト集に登録できませんでした"), failure);
+}
+QString libraryRemovedMessage(const QString& fileName) {
+    return QStringLiteral("スクリプト集から %1 を削除しました").arg(fileName);
+}
+QString libraryRemoveFailedMessage(const Failure& failure) {
+    return failureMessage(QStringLiteral("スクリプト集から削除できませんでした"), failure);
+}
+QString libraryListFailedMessage(const Failure& failure) {
+    return failureMessage(QStringLiteral("スクリプト集のフォルダを読めませんでした"), failure);
+}
+
 } // namespace ruvex

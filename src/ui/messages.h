@@ -262,4 +262,19 @@ QString casesTimedOutMessage(int seconds);
 QString casesListFailedMessage(const Failure& failure);
 QString casePaneToggleText();
 
+// スクリプト集: the menu, its items and field, an entry with its language, and the outcomes.
+QString libraryMenuText();
+QString libraryAddText();
+QString libraryRemoveMenuText();
+QString libraryEmptyText();
+QString libraryNameHint();
+QString libraryEntryText(const QString& fileName, const QString& language);
+QString libraryNameInvalidMessage();
+QString libraryExistsMessage(const QString& fileName);
+QString libraryAddedMessage(const QString& fileName);
+QString libraryAddFailedMessage(const Failure& failure);
+QString libraryRemovedMessage(const QString& fileName);
+QString libraryRemoveFailedMessage(const Failure& failure);
+QString libraryListFailedMessage(const Failure& failure);
+
 } // namespace ruvex

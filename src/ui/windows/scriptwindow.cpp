@@ -17,6 +17,7 @@
 #include "ui/views/tracepane.h"
 #include "ui/windows/filefilter.h"
 #include "ui/windows/geometry.h"
+#include "ui/windows/librarymenu.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -126,6 +127,7 @@ ScriptWindow::ScriptWindow(Common& common, std::unique_ptr<DialogObject> dialog,
     statusBar()->addPermanentWidget(casePane_->countLabel());
     buildMenus();
     buildCaseItems();
+    library_ = new LibraryMenu(this);
     fitClientToDesign();
 }
 

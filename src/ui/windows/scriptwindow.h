@@ -10,6 +10,7 @@ namespace ruvex {
 
 class BracketMarks;
 class CasePane;
+class LibraryMenu;
 class FontMenus;
 class ProfileMargin;
 class ScriptLexer;
@@ -34,6 +35,8 @@ public:
     TracePane* tracePane() const { return tracePane_; }
     // The script's test cases (テスト), hidden until asked for.
     CasePane* casePane() const { return casePane_; }
+    // スクリプト集.
+    LibraryMenu* library() const { return library_; }
     // 実行 > 自動実行: checkable, off until the setting says otherwise.
     QAction* autoRunAction() const { return autoRunAction_; }
     // 実行 > この言語も自動実行: checked while the selected language may auto-run whatever its
@@ -101,6 +104,7 @@ private:
 
     TracePane* tracePane_ = nullptr;
     CasePane* casePane_ = nullptr;
+    LibraryMenu* library_ = nullptr;
     ProfileMargin* profileMargin_ = nullptr;
     QComboBox* languageBox_ = nullptr;
     QPushButton* runButton_ = nullptr;

@@ -83,8 +83,9 @@ TEST_F(Application_, MenuTreesCaptionsAndShortcuts) {
     EXPECT_EQ(scriptWindow()->windowTitle(), "Ruvex スクリプトパネル");
     EXPECT_EQ(objectWindow()->windowTitle(), "Ruvex オブジェクトファイル");
     EXPECT_EQ(resultWindow()->windowTitle(), "Ruvex リザルトファイル");
-    EXPECT_EQ(menuTitles(scriptWindow()), (QStringList{"ファイル (&F)", "編集 (&E)", "実行 (&R)",
-                                                       "オプション (&O)", "ヘルプ (&H)"}));
+    EXPECT_EQ(menuTitles(scriptWindow()),
+              (QStringList{"ファイル (&F)", "編集 (&E)", "実行 (&R)", "オプション (&O)",
+                           "スクリプト集 (&B)", "ヘルプ (&H)"}));
     for (PanelWindow* w :
          {static_cast<PanelWindow*>(scriptWindow()), static_cast<PanelWindow*>(objectWindow()),
           static_cast<PanelWindow*>(resultWindow())}) {
@@ -118,7 +119,9 @@ TEST_F(Application_, MenuTreesCaptionsAndShortcuts) {
     EXPECT_FALSE(scriptWindow()->autoRunAction()->isChecked()) << "off by default";
     EXPECT_EQ(menuItems(bar[3]->menu()), (QStringList{"フォント (&F)|", "フォントサイズ (&Z)|", "-",
                                                       "プロンプト画面を開く (&P)|"}));
-    const QStringList help = menuItems(bar[4]->menu());
+    EXPECT_EQ(menuItems(bar[4]->menu()),
+              (QStringList{"登録 (&A)...|", "-", "(登録されたスクリプトはありません)|"}));
+    const QStringList help = menuItems(bar[5]->menu());
     EXPECT_EQ(help, (QStringList{"Ruvex のヘルプ (&P)|", "ゾルムホームページへ (&Q)|", "-",
                                  "Web 参照 (&W)|"}));
     EXPECT_EQ(scriptWindow()->webMenu()->actions().size(), 6); // the built-in list
