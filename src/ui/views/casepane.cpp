@@ -280,6 +280,7 @@ void CasePane::start(const std::vector<qsizetype>& rows, const QString& commandT
 }
 
 void CasePane::stopRuns() {
+    autoPause_.stop();
     autoLimit_.stop();
     if (!run_)
         return;

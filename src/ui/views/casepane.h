@@ -69,7 +69,8 @@ public:
     void runAll();
     // The selected case alone.
     void runSelected();
-    // Ends what runs; the states of the cases not told stay 未実行.
+    // Ends what runs, and an auto-run of the cases that waits; the states of the cases not told
+    // stay 未実行.
     void stopRuns();
     bool running() const { return run_ != nullptr; }
     bool autoScheduled() const { return autoPause_.isActive(); }

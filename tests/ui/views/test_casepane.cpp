@@ -231,6 +231,13 @@ TEST_F(CasePaneTest, AutoRunRunsTheCasesAfterAChangeUnderItsGuard) {
     scriptWindow()->editor()->setBytes("s/a/b/\n");
     EXPECT_FALSE(pane()->running());
     ASSERT_TRUE(QTest::qWaitFor([&] { return count() == "ケース 1/1 合格"; }, 20000));
+
+    // The program's end takes a waiting run of the cases with it.
+    scriptWindow()->editor()->setBytes("s/a/x/\n");
+    ASSERT_TRUE(pane()->autoScheduled());
+    app->stop();
+    EXPECT_FALSE(pane()->autoScheduled());
+    EXPECT_FALSE(pane()->running());
 }
 
 // The pid the case's shell wrote into the file, once it has.
