@@ -21,7 +21,8 @@ void casePaneConnect(CasePane* pane, ScriptWindow* script, ObjectWindow* object,
     source.script = [script] { return script->editor()->bytes().toByteArray(); };
     source.commandTemplate = [runs] { return runs->selectedTemplate(); };
     source.autoTemplate = [runs] { return runs->autoRunTemplate(); };
-    source.object = [object] { return object->editor()->bytes().toByteArray(); };
+    // What the shown result was made from: a selection run's selection, else the object.
+    source.object = [runs] { return runs->resultSource().toByteArray(); };
     source.result = [result] { return result->editor()->bytes().toByteArray(); };
     source.resultStatus = [result]() -> std::optional<int> {
         // Only a result the current script made from the current object, loaded whole.

@@ -119,6 +119,18 @@ TEST_F(CasePaneTest, RegisterRunPassAndFailCountAndDiff) {
     EXPECT_EQ(count(), "ケース 2/2 合格");
 }
 
+// After 選択範囲で実行 the case's input is the selection the result was made from.
+TEST_F(CasePaneTest, RegisterAfterASelectionRunTakesTheSelection) {
+    startWith("s/a/b/\n");
+    objectWindow()->editor()->setBytes("xx\naa\nzz\n");
+    objectWindow()->editor()->SendScintilla(QsciScintilla::SCI_SETSEL, 3UL, 6L);
+    item(scriptWindow(), "selectionRunAction")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return textOf(resultWindow()) == "ba\n"; }, 10000));
+    registerAs("part");
+    EXPECT_EQ(caseFile("part.in"), "aa\n");
+    EXPECT_EQ(caseFile("part.ok"), "ba\n");
+}
+
 TEST_F(CasePaneTest, RegisterIsRefusedWithoutAFileAResultOrAGoodName) {
     startWith("s/a/b/\n");
     // A result not made by the current script.
