@@ -204,7 +204,10 @@ void CasesRun::workerStart() {
     auto worker = std::make_unique<Worker>();
     Worker* w = worker.get();
     QProcess& p = w->process;
-    w->group.prepare(p, QStringLiteral("worker.sh"), programFolder_);
+    if (limits_)
+        w->group.prepare(p, QStringLiteral("worker.sh"), programFolder_, *limits_);
+    else
+        w->group.prepare(p, QStringLiteral("worker.sh"), programFolder_);
     p.setArguments({QStringLiteral("worker.sh"), QFile::decodeName(folder_)});
     p.setWorkingDirectory(QFile::decodeName(folder_));
     p.setStandardErrorFile(QProcess::nullDevice());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "run/batchrun.h"
 #include "run/cases.h"
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 #include <QString>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ruvex {
@@ -44,6 +46,9 @@ public:
              QObject* parent = nullptr);
     ~CasesRun() override;
 
+    // The workers, and so every batch they fork, under these limits (the auto-run's); before
+    // start().
+    void setLimits(const RunLimits& limits) { limits_ = limits; }
     // False when the run folder cannot be made (*why); caseDone and finished then never come.
     bool start(QByteArray* why);
     // SIGINT or SIGTERM: no case starts, the running ones' groups end; finished() follows.
@@ -71,6 +76,7 @@ private:
     std::vector<CaseTask> tasks_;
     int jobs_;
     QString programFolder_;
+    std::optional<RunLimits> limits_;
     QByteArray folder_;
     std::vector<std::unique_ptr<Worker>> workers_;
     std::vector<std::unique_ptr<Worker>> endedWorkers_; // deleted once their signals are over

@@ -731,4 +731,144 @@ QString goToLineHint(long lines) {
     return QStringLiteral("行番号 (1-%1)、または 行:列").arg(lines);
 }
 
+QString casePaneTitle() {
+    return QStringLiteral("テスト");
+}
+QString caseRunAllText() {
+    return QStringLiteral("すべて実行");
+}
+QString caseRunOneText() {
+    return QStringLiteral("選択を実行");
+}
+QString caseRegisterText() {
+    return QStringLiteral("ケースとして登録");
+}
+QString caseRegisterOkText() {
+    return QStringLiteral("登録");
+}
+QString caseNameHint() {
+    return QStringLiteral("ケースの名前");
+}
+QString caseRemoveText() {
+    return QStringLiteral("削除");
+}
+QString caseUndoRemoveText() {
+    return QStringLiteral("削除を元に戻す");
+}
+QString caseOpenText() {
+    return QStringLiteral("オブジェクトへ開く");
+}
+QString caseColumnName() {
+    return QStringLiteral("ケース");
+}
+QString caseColumnState() {
+    return QStringLiteral("結果");
+}
+QString casePassedText() {
+    return QStringLiteral("合格");
+}
+QString caseFailedText() {
+    return QStringLiteral("不合格");
+}
+QString caseNotRunText() {
+    return QStringLiteral("未実行");
+}
+QString caseCountMessage(qsizetype passed, qsizetype total) {
+    return QStringLiteral("ケース %1/%2 合格").arg(passed).arg(total);
+}
+QString caseDiffCaption(int expectedStatus, int actualStatus) {
+    QString text = QStringLiteral("差分: 期待 → 実際");
+    if (expectedStatus != actualStatus)
+        text +=
+            QStringLiteral(" (終了コード 期待 %1・実際 %2)").arg(expectedStatus).arg(actualStatus);
+    return text;
+}
+QString caseNeedsSavedScriptMessage() {
+    return QStringLiteral(
+        "ケースはスクリプトのファイルの隣に置かれます: 先にスクリプトを保存してください");
+}
+QString caseNeedsLanguageMessage() {
+    return QStringLiteral("処理言語が選ばれていないので、ケースを実行できません");
+}
+QString caseNeedsResultMessage() {
+    return QStringLiteral("結果が今のスクリプトとオブジェクトの実行結果ではないので、登録できません"
+                          " (先に実行してください)");
+}
+QString caseNameInvalidMessage() {
+    return QStringLiteral(
+        "ケースの名前には空でなく、/ を含まず、. で始まらない名前を付けてください");
+}
+QString caseExistsMessage(const QString& name) {
+    return QStringLiteral("ケース %1 はもうあります").arg(name);
+}
+QString caseRegisteredMessage(const QString& name) {
+    return QStringLiteral("ケース %1 を登録しました").arg(name);
+}
+QString caseWriteFailedMessage(const Failure& failure) {
+    return failureMessage(QStringLiteral("ケースを書き込めませんでした"), failure);
+}
+QString caseRemovedMessage(const QString& name) {
+    return QStringLiteral("ケース %1 を削除しました (削除を元に戻す で戻せます)").arg(name);
+}
+QString caseRestoredMessage(const QString& name) {
+    return QStringLiteral("ケース %1 を元に戻しました").arg(name);
+}
+QString caseRunFailedMessage(const QString& why) {
+    return QStringLiteral("ケースを実行できませんでした: %1").arg(why);
+}
+QString caseProblemMessage(const QString& name, const QString& problem) {
+    return QStringLiteral("ケース %1 を実行できませんでした: %2").arg(name, problem);
+}
+QString casesTimedOutMessage(int seconds) {
+    return QStringLiteral("ケースの自動実行を %1 秒で中止しました (次の変更を待ちます)")
+        .arg(seconds);
+}
+QString casesListFailedMessage(const Failure& failure) {
+    return failureMessage(QStringLiteral("ケースのフォルダを読めませんでした"), failure);
+}
+QString casePaneToggleText() {
+    return QStringLiteral("テスト (&C)");
+}
+
+QString libraryMenuText() {
+    return QStringLiteral("スクリプト集 (&B)");
+}
+QString libraryAddText() {
+    return QStringLiteral("登録 (&A)...");
+}
+QString libraryRemoveMenuText() {
+    return QStringLiteral("削除 (&D)");
+}
+QString libraryEmptyText() {
+    return QStringLiteral("(登録されたスクリプトはありません)");
+}
+QString libraryNameHint() {
+    return QStringLiteral("スクリプト集に登録する名前");
+}
+QString libraryEntryText(const QString& fileName, const QString& language) {
+    return language.isEmpty() ? fileName : QStringLiteral("%1 (%2)").arg(fileName, language);
+}
+QString libraryNameInvalidMessage() {
+    return QStringLiteral(
+        "スクリプト集の名前には空でなく、/ を含まず、. で始まらない名前を付けてください");
+}
+QString libraryExistsMessage(const QString& fileName) {
+    return QStringLiteral("スクリプト集に %1 はもうあります").arg(fileName);
+}
+QString libraryAddedMessage(const QString& fileName) {
+    return QStringLiteral("スクリプト集に %1 を登録しました").arg(fileName);
+}
+QString libraryAddFailedMessage(const Failure& failure) {
+    return failureMessage(QStringLiteral("スクリプト集に登録できませんでした"), failure);
+}
+QString libraryRemovedMessage(const QString& fileName) {
+    return QStringLiteral("スクリプト集から %1 を削除しました").arg(fileName);
+}
+QString libraryRemoveFailedMessage(const Failure& failure) {
+    return failureMessage(QStringLiteral("スクリプト集から削除できませんでした"), failure);
+}
+QString libraryListFailedMessage(const Failure& failure) {
+    return failureMessage(QStringLiteral("スクリプト集のフォルダを読めませんでした"), failure);
+}
+
 } // namespace ruvex

@@ -228,4 +228,53 @@ QString caretPlaceText(long line, long column);
 // Go to line: what the field takes.
 QString goToLineHint(long lines);
 
+// The テスト pane: its caption and controls, the count in the status bar, a case's state.
+QString casePaneTitle();
+QString caseRunAllText();
+QString caseRunOneText();
+QString caseRegisterText();
+QString caseRegisterOkText();
+QString caseNameHint();
+QString caseRemoveText();
+QString caseUndoRemoveText();
+QString caseOpenText();
+QString caseColumnName();
+QString caseColumnState();
+QString casePassedText();
+QString caseFailedText();
+QString caseNotRunText();
+QString caseCountMessage(qsizetype passed, qsizetype total);
+// 差分 of a failing case: what is compared, and the exit statuses when they differ.
+QString caseDiffCaption(int expectedStatus, int actualStatus);
+// The pane's refusals and outcomes, told in the script window's status bar.
+QString caseNeedsSavedScriptMessage();
+QString caseNeedsLanguageMessage();
+QString caseNeedsResultMessage();
+QString caseNameInvalidMessage();
+QString caseExistsMessage(const QString& name);
+QString caseRegisteredMessage(const QString& name);
+QString caseWriteFailedMessage(const Failure& failure);
+QString caseRemovedMessage(const QString& name);
+QString caseRestoredMessage(const QString& name);
+QString caseRunFailedMessage(const QString& why);
+QString caseProblemMessage(const QString& name, const QString& problem);
+QString casesTimedOutMessage(int seconds);
+QString casesListFailedMessage(const Failure& failure);
+QString casePaneToggleText();
+
+// スクリプト集: the menu, its items and field, an entry with its language, and the outcomes.
+QString libraryMenuText();
+QString libraryAddText();
+QString libraryRemoveMenuText();
+QString libraryEmptyText();
+QString libraryNameHint();
+QString libraryEntryText(const QString& fileName, const QString& language);
+QString libraryNameInvalidMessage();
+QString libraryExistsMessage(const QString& fileName);
+QString libraryAddedMessage(const QString& fileName);
+QString libraryAddFailedMessage(const Failure& failure);
+QString libraryRemovedMessage(const QString& fileName);
+QString libraryRemoveFailedMessage(const Failure& failure);
+QString libraryListFailedMessage(const Failure& failure);
+
 } // namespace ruvex

@@ -7,6 +7,7 @@
 #include "ui/commands/qtdialogobject.h"
 #include "ui/commands/qttranslations.h"
 #include "ui/messages.h"
+#include "ui/views/casepane.h"
 #include "ui/views/diffview.h"
 #include "ui/views/matchview.h"
 #include "ui/views/profilemargin.h"
@@ -17,6 +18,7 @@
 #include "ui/windows/textbars.h"
 #include <QDialog> // before runwaitindicator.h, whose QPointer<QDialog> needs the class
 
+#include "ui/app/casewiring.h"
 #include "ui/app/runcontroller.h"
 #include "ui/app/runwaitindicator.h"
 #include "ui/app/textkeeper.h"
@@ -225,6 +227,8 @@ void Application::start() {
                                             resultWindow_.get(), options_.waiterFactory);
     connect(resultWindow_.get(), &ResultWindow::consoleLineClicked, runs_.get(),
             &RunController::consoleClicked);
+    casePaneConnect(scriptWindow_->casePane(), scriptWindow_.get(), objectWindow_.get(),
+                    resultWindow_.get(), runs_.get());
 
     session_->readWebList(messages);
     webMenuSet(scriptWindow_->webMenu(), common_.webs,
@@ -385,6 +389,7 @@ void Application::stop() {
     }
     // The run's whole group ends first; the stop goes on once the run is over.
     stopping_ = true;
+    scriptWindow_->casePane()->stopRuns();
     runs_->endThen([this] { finishStop(); });
 }
 

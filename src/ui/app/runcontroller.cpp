@@ -116,6 +116,13 @@ bool RunController::autoRunScheduled() const {
     return scheduler_->state().pause;
 }
 
+QString RunController::autoRunTemplate() const {
+    const QString name = selectedLanguage();
+    return autoRunPlan(selectedTemplate(), source_->script(),
+                       !name.isEmpty() && allowed_.contains(name), common_.appDir)
+        .commandTemplate;
+}
+
 QString RunController::selectedTemplate() const {
     const std::optional<RunLanguage> language = source_->language();
     return language ? language->commandTemplate : QString();

@@ -54,6 +54,9 @@ public:
     // The selected language's name and command template; empty without a selection.
     QString selectedLanguage() const;
     QString selectedTemplate() const;
+    // The template an auto-run of the script would run (autoRunPlan's: sandboxed, or the
+    // language allowed); empty while the guard holds the script for F5.
+    QString autoRunTemplate() const;
     // The script, the object or the language changed.
     void inputChanged();
     // The stop sequence: ends whatever runs and calls then once nothing does (at once when

@@ -121,6 +121,7 @@ void ResultWindow::showRun(const RunOutcome& run, const QString& scriptPath,
     if (consoleShown())
         consoleToEnd();
 
+    exitStatus_ = batch.stopped ? std::nullopt : std::optional<int>(batch.exitStatus);
     runStatus_->setText(
         runStatusMessage(batch.stopped, batch.exitStatus, !batch.console.isEmpty()));
 

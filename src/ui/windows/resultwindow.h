@@ -3,6 +3,8 @@
 #include "run/scriptrun.h"
 #include "ui/windows/textwindow.h"
 
+#include <optional>
+
 class QDockWidget;
 class QLabel;
 class QToolButton;
@@ -44,6 +46,8 @@ public:
     bool resultStale() const { return stale_; }
     // The text is a run's result (a run showed it, and no Open or New came since).
     bool showsRunResult() const { return runResult_; }
+    // The exit status of the run shown last; none after a stopped run or before any.
+    std::optional<int> runExitStatus() const { return exitStatus_; }
 
 signals:
     // A click on a line of the console pane (0-based).
@@ -65,6 +69,7 @@ private:
     QLabel* resultNote_ = nullptr;
     bool stale_ = false;
     bool runResult_ = false;
+    std::optional<int> exitStatus_;
     DiffView* diffView_ = nullptr;
     QDockWidget* console_ = nullptr;
     TextArea* consoleText_ = nullptr;

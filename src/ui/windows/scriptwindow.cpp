@@ -13,10 +13,12 @@
 #include "ui/editor/lexerchoice.h"
 #include "ui/editor/scriptlexer.h"
 #include "ui/editor/scriptmarks.h"
+#include "ui/views/casepane.h"
 #include "ui/views/profilemargin.h"
 #include "ui/views/tracepane.h"
 #include "ui/windows/filefilter.h"
 #include "ui/windows/geometry.h"
+#include "ui/windows/librarymenu.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -121,7 +123,13 @@ ScriptWindow::ScriptWindow(const Common& common, std::unique_ptr<DialogObject> d
         counts->setVisible(errors + warnings > 0);
     });
     profileMargin_ = new ProfileMargin(editor());
+    casePane_ = new CasePane(this);
+    addDockWidget(Qt::BottomDockWidgetArea, casePane_);
+    casePane_->hide();
+    statusBar()->addPermanentWidget(casePane_->countLabel());
     buildMenus();
+    buildCaseItems();
+    library_ = new LibraryMenu(this);
     fitClientToDesign();
 }
 
@@ -218,6 +226,14 @@ void ScriptWindow::buildMenus() {
                         MenuRow::NameOnItem, {itemRow(-1, "webReferenceItem", "dummy", {}, {})}),
          }});
     fontMenus_ = new FontMenus(menu(ScriptItem::FontMenu), menu(ScriptItem::FontSizeMenu), this);
+}
+
+void ScriptWindow::buildCaseItems() {
+    QMenu* run = findChild<QMenu*>(QStringLiteral("runMenu"));
+    QAction* toggle = casePane_->toggleViewAction();
+    toggle->setObjectName(QStringLiteral("casePaneAction"));
+    toggle->setText(casePaneToggleText());
+    run->insertAction(menuItem(QStringLiteral("marksSeparator")), toggle);
 }
 
 void ScriptWindow::setLanguages(const LangTable& langs) {

@@ -9,6 +9,8 @@ class QPushButton;
 namespace ruvex {
 
 class BracketMarks;
+class CasePane;
+class LibraryMenu;
 class FontMenus;
 class ProfileMargin;
 class ScriptLexer;
@@ -65,6 +67,10 @@ public:
     QMenu* webMenu() const { return menu(ScriptItem::WebMenu); }
     // The sed step trace, hidden until a trace is shown.
     TracePane* tracePane() const { return tracePane_; }
+    // The script's test cases (テスト), hidden until asked for.
+    CasePane* casePane() const { return casePane_; }
+    // スクリプト集.
+    LibraryMenu* library() const { return library_; }
     // 実行 > 自動実行: checkable, off until the setting says otherwise.
     QAction* autoRunAction() const { return action(ScriptItem::AutoRun); }
     // 実行 > この言語も自動実行: checked while the selected language may auto-run whatever its
@@ -126,12 +132,16 @@ protected:
 
 private:
     void buildMenus();
+    // 実行 > テスト: the cases' pane shown and hidden.
+    void buildCaseItems();
     void navigate(const QString& url);
     // The text area's colours follow the selected language.
     void chooseLexer();
     void bracketColoursSet();
 
     TracePane* tracePane_ = nullptr;
+    CasePane* casePane_ = nullptr;
+    LibraryMenu* library_ = nullptr;
     ProfileMargin* profileMargin_ = nullptr;
     QComboBox* languageBox_ = nullptr;
     QPushButton* runButton_ = nullptr;

@@ -84,8 +84,9 @@ TEST_F(Application_, MenuTreesCaptionsAndShortcuts) {
     EXPECT_EQ(scriptWindow()->windowTitle(), "Ruvex スクリプトパネル");
     EXPECT_EQ(objectWindow()->windowTitle(), "Ruvex オブジェクトファイル");
     EXPECT_EQ(resultWindow()->windowTitle(), "Ruvex リザルトファイル");
-    EXPECT_EQ(menuTitles(scriptWindow()), (QStringList{"ファイル (&F)", "編集 (&E)", "実行 (&R)",
-                                                       "オプション (&O)", "ヘルプ (&H)"}));
+    EXPECT_EQ(menuTitles(scriptWindow()),
+              (QStringList{"ファイル (&F)", "編集 (&E)", "実行 (&R)", "オプション (&O)",
+                           "スクリプト集 (&B)", "ヘルプ (&H)"}));
     for (PanelWindow* w :
          {static_cast<PanelWindow*>(scriptWindow()), static_cast<PanelWindow*>(objectWindow()),
           static_cast<PanelWindow*>(resultWindow())}) {
@@ -109,17 +110,19 @@ TEST_F(Application_, MenuTreesCaptionsAndShortcuts) {
                   scriptWindow()->windowIcon().pixmap(32).toImage());
     }
     const QList<QAction*> bar = scriptWindow()->menuBar()->actions();
-    EXPECT_EQ(
-        menuItems(bar[2]->menu()),
-        (QStringList{"開始 (&S)|F5", "選択範囲で実行 (&E)|Ctrl+Shift+F5",
-                     "結果をオブジェクトへ (&O)|", "ファイルに適用 (&F)...|", "ステップ実行 (&T)|",
-                     "プロファイル (&P)|", "自動実行 (&A)|", "この言語も自動実行 (&L)|", "-",
-                     "次のメッセージ行 (&N)|F4", "前のメッセージ行 (&B)|Shift+F4"}));
+    EXPECT_EQ(menuItems(bar[2]->menu()),
+              (QStringList{"開始 (&S)|F5", "選択範囲で実行 (&E)|Ctrl+Shift+F5",
+                           "結果をオブジェクトへ (&O)|", "ファイルに適用 (&F)...|",
+                           "ステップ実行 (&T)|", "プロファイル (&P)|", "自動実行 (&A)|",
+                           "この言語も自動実行 (&L)|", "テスト (&C)|", "-",
+                           "次のメッセージ行 (&N)|F4", "前のメッセージ行 (&B)|Shift+F4"}));
     EXPECT_TRUE(scriptWindow()->autoRunAction()->isCheckable());
     EXPECT_FALSE(scriptWindow()->autoRunAction()->isChecked()) << "off by default";
     EXPECT_EQ(menuItems(bar[3]->menu()), (QStringList{"フォント (&F)|", "フォントサイズ (&Z)|", "-",
                                                       "プロンプト画面を開く (&P)|"}));
-    const QStringList help = menuItems(bar[4]->menu());
+    EXPECT_EQ(menuItems(bar[4]->menu()),
+              (QStringList{"登録 (&A)...|", "-", "(登録されたスクリプトはありません)|"}));
+    const QStringList help = menuItems(bar[5]->menu());
     EXPECT_EQ(help, (QStringList{"Ruvex のヘルプ (&P)|", "ゾルムホームページへ (&Q)|", "-",
                                  "Web 参照 (&W)|"}));
     EXPECT_EQ(scriptWindow()->webMenu()->actions().size(), 6); // the built-in list
@@ -517,6 +520,7 @@ TEST_F(Application_, HelpAndReadmeNameEveryCommand) {
                                    "プロファイル",
                                    "自動実行",
                                    "この言語も自動実行",
+                                   "テスト",
                                    "差分",
                                    "検索",
                                    "置換",

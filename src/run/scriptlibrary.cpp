@@ -1,0 +1,137 @@
+#include "run/scriptlibrary.h"
+
+#include "core/safewrite.h"
+#include "run/cases.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ruvex {
+
+namespace {
+
+const QString CasesSuffix = QStringLiteral(".cases");
+
+// The regular files of the folder, by their names as bytes; false when it cannot be read.
+bool regularFilesOf(const QByteArray& folder, std::vector<QByteArray>* names, Failure* failure) {
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) {
+        failureSetCode(failure, Failure::Kind::Read, QFile::decodeName(folder), errno);
+        return false;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        struct stat st {};
+        if (name != "." && name != ".." &&
+            ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode))
+            names->push_back(name);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+} // namespace
+
+QString libraryFolderOf(const QString& appDir) {
+    return QDir(appDir).filePath(QStringLiteral("library"));
+}
+
+std::optional<std::vector<LibraryEntry>> libraryList(const QString& folder, Failure* failure) {
+    std::vector<LibraryEntry> entries;
+    const QByteArray bytes = QFile::encodeName(folder);
+    if (::access(bytes.constData(), F_OK) != 0 && errno == ENOENT)
+        return entries;
+    std::vector<QByteArray> names;
+    if (!regularFilesOf(bytes, &names, failure))
+        return std::nullopt;
+    for (const QByteArray& name : names) {
+        const QString fileName = QFile::decodeName(name);
+        if (!fileName.startsWith(u'.'))
+            entries.push_back({fileName, QDir(folder).filePath(fileName)});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const LibraryEntry& a, const LibraryEntry& b) { return a.fileName < b.fileName; });
+    return entries;
+}
+
+bool isLibraryName(const QString& name) {
+    if (name.isEmpty() || name.startsWith(u'.') || name.contains(u'/'))
+        return false;
+    for (const QChar c : name)
+        if (c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+
+QString libraryFileName(const QString& name, const QString& scriptPath) {
+    const QString suffix = QFileInfo(scriptPath).suffix();
+    if (suffix.isEmpty() || !QFileInfo(name).suffix().isEmpty())
+        return name;
+    return name + u'.' + suffix;
+}
+
+bool libraryAdd(const QString& folder, const QString& fileName, QByteArrayView script,
+                const QString& scriptPath, bool* exists, Failure* failure) {
+    *exists = false;
+    if (!QDir().mkpath(folder)) {
+        failureSetCode(failure, Failure::Kind::Write, folder, errno);
+        return false;
+    }
+    const QString target = QDir(folder).filePath(fileName);
+    const QByteArray targetBytes = QFile::encodeName(target);
+    if (::access(targetBytes.constData(), F_OK) == 0 ||
+        ::access(casesFolderOf(targetBytes).constData(), F_OK) == 0) {
+        *exists = true;
+        return false;
+    }
+    // The cases first: an entry is listed only once all of it is there.
+    if (!scriptPath.isEmpty()) {
+        const QByteArray from = casesFolderOf(QFile::encodeName(scriptPath));
+        std::vector<QByteArray> names;
+        Failure ignored;
+        if (regularFilesOf(from, &names, &ignored)) {
+            const QByteArray to = casesFolderOf(targetBytes);
+            if (::mkdir(to.constData(), 0777) != 0) {
+                failureSetCode(failure, Failure::Kind::Write, QFile::decodeName(to), errno);
+                return false;
+            }
+            for (const QByteArray& name : names) {
+                QByteArray bytes;
+                if (!bytesFileRead(from + '/' + name, &bytes, failure) ||
+                    !fileWriteSafe(to + '/' + name, bytes, failure, Durability::OnDisk, {}))
+                    return false;
+            }
+        }
+    }
+    return fileWriteSafe(target, script, failure);
+}
+
+bool libraryRemove(const LibraryEntry& entry, Failure* failure) {
+    const QByteArray path = QFile::encodeName(entry.path);
+    const QByteArray cases = casesFolderOf(path);
+    std::vector<QByteArray> names;
+    Failure ignored;
+    if (regularFilesOf(cases, &names, &ignored)) {
+        for (const QByteArray& name : names)
+            if (::unlink((cases + '/' + name).constData()) != 0 && errno != ENOENT) {
+                failureSetCode(failure, Failure::Kind::Write, QFile::decodeName(cases), errno);
+                return false;
+            }
+        ::rmdir(cases.constData());
+    }
+    if (::unlink(path.constData()) != 0 && errno != ENOENT) {
+        failureSetCode(failure, Failure::Kind::Write, entry.path, errno);
+        return false;
+    }
+    return true;
+}
+
+} // namespace ruvex

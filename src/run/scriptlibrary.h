@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/failure.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace ruvex {
+
+// The script library: copies of scripts the user keeps, each beside its cases
+// (NAME.EXT and NAME.EXT.cases/) in the folder library/ of the program folder.
+QString libraryFolderOf(const QString& appDir);
+
+struct LibraryEntry {
+    QString fileName; // NAME.EXT
+    QString path;
+};
+
+// The entries (regular files) by name; empty when the folder is not there, nullopt when it
+// cannot be read.
+std::optional<std::vector<LibraryEntry>> libraryList(const QString& folder, Failure* failure);
+
+// Whether the name can be an entry's: not empty, no '/', not starting with '.', no control
+// character.
+bool isLibraryName(const QString& name);
+
+// The entry's file name for name: the script's extension added when the name has none.
+QString libraryFileName(const QString& name, const QString& scriptPath);
+
+// A new entry fileName with the script's bytes and a copy of the cases beside scriptPath
+// (none when it has no file or no cases). Refused (false, *exists) when the entry is there.
+bool libraryAdd(const QString& folder, const QString& fileName, QByteArrayView script,
+                const QString& scriptPath, bool* exists, Failure* failure);
+
+// The entry and its cases removed.
+bool libraryRemove(const LibraryEntry& entry, Failure* failure);
+
+} // namespace ruvex

@@ -1,0 +1,55 @@
+#include "ui/app/casewiring.h"
+
+#include "ui/app/runcontroller.h"
+#include "ui/editor/textarea.h"
+#include "ui/editor/textdocument.h"
+#include "ui/views/casepane.h"
+#include "ui/windows/objectwindow.h"
+#include "ui/windows/resultwindow.h"
+#include "ui/windows/scriptwindow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace ruvex {
+
+void casePaneConnect(CasePane* pane, ScriptWindow* script, ObjectWindow* object,
+                     ResultWindow* result, RunController* runs) {
+    CaseSource source;
+    source.scriptPath = [script] { return script->path(); };
+    source.script = [script] { return script->editor()->bytes().toByteArray(); };
+    source.commandTemplate = [runs] { return runs->selectedTemplate(); };
+    source.autoTemplate = [runs] { return runs->autoRunTemplate(); };
+    // What the shown result was made from: a selection run's selection, else the object.
+    source.object = [runs] { return runs->resultSource().toByteArray(); };
+    source.result = [result] { return result->editor()->bytes().toByteArray(); };
+    source.resultStatus = [result]() -> std::optional<int> {
+        // Only a result the current script made from the current object, loaded whole.
+        if (!result->showsRunResult() || result->resultStale() || result->document()->isPartial())
+            return std::nullopt;
+        return result->runExitStatus();
+    };
+    source.openInObject = [object](const QString& path) {
+        object->openPath(path);
+        object->toFront();
+    };
+    source.report = [script](const QString& message) { script->report(message); };
+    source.programFolder = script->common().appDir;
+    pane->setSource(std::move(source));
+    pane->reload();
+
+    const auto changed = [pane, script] {
+        pane->scriptChanged(script->autoRunAction()->isChecked());
+    };
+    QObject::connect(script->editor(), &QsciScintilla::textChanged, pane, changed);
+    QObject::connect(script->languageBox(), &QComboBox::currentIndexChanged, pane, changed);
+    QObject::connect(script->languageBox()->lineEdit(), &QLineEdit::textEdited, pane, changed);
+    // A Save As gives the script another file, and so other cases.
+    QObject::connect(script, &PanelWindow::textStateChanged, pane, [pane, script] {
+        if (pane->listedPath() != script->path())
+            pane->reload();
+    });
+}
+
+} // namespace ruvex
