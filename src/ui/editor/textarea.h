@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <Qsci/qsciscintilla.h>
 #include <Qsci/qscistyledtext.h>
@@ -191,6 +192,8 @@ signals:
     // Before each insertion and deletion of the buffer (its positions, breaks counted), also
     // while a key's later notices are held back: for the interface of assistive tools.
     void changing(qsizetype position, qsizetype length, bool insert);
+    // The mouse rests over a line of the text (at a point of the viewport), after dwellTime.
+    void dwelling(long line, QPoint at);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

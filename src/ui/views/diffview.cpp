@@ -96,13 +96,12 @@ DiffView::DiffView(TextArea* area) : QObject(area), area_(area) {
     // A line whose line end alone changed says what it was to the mouse resting on it.
     if (area_->dwellTime() == QsciScintilla::SC_TIME_FOREVER)
         area_->setDwellTime(400);
-    connect(area_, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int position, int x, int y) {
-        if (!shown_ || position < 0 || lineEnds_.empty())
+    connect(area_, &TextArea::dwelling, this, [this](long line, QPoint at) {
+        if (!shown_ || lineEnds_.empty())
             return;
-        const long line = area_->lineAt(area_->textPosition(position));
         const QString tip = lineTooltip(line);
         if (!tip.isEmpty())
-            QToolTip::showText(area_->viewport()->mapToGlobal(QPoint(x, y)), tip, area_);
+            QToolTip::showText(area_->viewport()->mapToGlobal(at), tip, area_);
     });
 }
 

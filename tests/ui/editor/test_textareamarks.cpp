@@ -2,6 +2,7 @@
 #include "ui/editor/textarea.h"
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
 #include <Qsci/qscistyle.h>
 #include <gtest/gtest.h>
@@ -142,6 +143,16 @@ TEST(TextAreaMarks, LandOnTheTextsLinesAndPositions) {
     area.SendScintilla(QsciScintilla::SCI_SETSTYLING, 1UL, long(style.style()));
     EXPECT_EQ(area.styleAt(after), style.style());
     EXPECT_NE(area.styleAt(after - 1), style.style());
+
+    // The mouse resting on a buffer position is told as the text's line; off the text, not.
+    QSignalSpy dwelt(&area, &TextArea::dwelling);
+    for (const auto& p : places) {
+        emit area.SCN_DWELLSTART(int(area.shownPosition(p.position)), 7, 9);
+        ASSERT_EQ(dwelt.size(), 1) << "at " << p.position;
+        EXPECT_EQ(dwelt.takeFirst().at(0).value<long>(), p.line) << "at " << p.position;
+    }
+    emit area.SCN_DWELLSTART(-1, 7, 9);
+    EXPECT_TRUE(dwelt.isEmpty());
 }
 
 TEST(TextAreaMarks, ScrollAndVisibleLinesAreTheTexts) {
