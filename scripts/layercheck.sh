@@ -48,4 +48,10 @@ while IFS= read -r -d '' file; do
         status=1
     fi
 done < <(find src/core src/run src/settings \( -name '*.cpp' -o -name '*.h' \) -print0)
+# The editing component's own messages speak the buffer's positions, the view's breaks counted:
+# only ui/editor sends them; everything above asks a TextArea in the text's terms.
+if grep -rn --include='*.cpp' --include='*.h' 'SendScintilla' src | grep -v '^src/ui/editor/' >&2; then
+    echo "layercheck: SendScintilla outside src/ui/editor (use the TextArea members)" >&2
+    status=1
+fi
 exit $status

@@ -19,7 +19,7 @@ EditTarget editTargetOf(QWidget* focused) {
         target.line = combo->lineEdit();
     else if (auto* line = qobject_cast<QLineEdit*>(focused))
         target.line = line;
-    else if (auto* area = qobject_cast<QsciScintilla*>(focused))
+    else if (auto* area = qobject_cast<TextArea*>(focused))
         target.area = area;
     return target;
 }
@@ -30,10 +30,8 @@ QString selectedText(EditTarget target) {
     if (target.line)
         return target.line->selectedText();
     // The text's own bytes: a long line's breaks of the view stay out.
-    if (auto* area = qobject_cast<TextArea*>(target.area))
-        return QString::fromUtf8(area->selectedBytes());
     if (target.area)
-        return target.area->selectedText();
+        return QString::fromUtf8(target.area->selectedBytes());
     return {};
 }
 
@@ -96,15 +94,7 @@ void editSelectAll(EditTarget target, qsizetype length) {
             target.line->setCursorPosition(0);
     } else if (target.area) {
         // The count never falls short of the area's characters: the whole text is selected.
-        const long end = target.area->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-        long to = end;
-        if (length < end) {
-            to = target.area->SendScintilla(QsciScintillaBase::SCI_POSITIONRELATIVE, 0UL,
-                                            static_cast<long>(length));
-            if (to == 0 && length > 0)
-                to = end;
-        }
-        target.area->SendScintilla(QsciScintillaBase::SCI_SETSEL, 0UL, to);
+        target.area->selectCharacters(length);
     }
 }
 

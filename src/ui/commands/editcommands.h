@@ -4,17 +4,18 @@
 
 class QAction;
 class QLineEdit;
-class QsciScintilla;
 class QWidget;
 
 namespace ruvex {
+
+class TextArea;
 
 // The text control an edit command works on: the focused line edit (a combo box counts by
 // its edit field) or text area. A push button or nothing focused gives neither, and the
 // commands then do nothing.
 struct EditTarget {
     QLineEdit* line = nullptr;
-    QsciScintilla* area = nullptr;
+    TextArea* area = nullptr;
     bool isNull() const { return !line && !area; }
 };
 EditTarget editTargetOf(QWidget* focused);

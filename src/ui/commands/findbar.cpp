@@ -118,7 +118,7 @@ FindBar::FindBar(TextArea* area, QWidget* parent) : QWidget(parent), area_(area)
 
     area_->indicatorDefine(QsciScintilla::StraightBoxIndicator, Indicators::FindMatch);
     area_->setIndicatorForegroundColor(QColor(255, 190, 0, 120), Indicators::FindMatch);
-    area_->SendScintilla(QsciScintilla::SCI_INDICSETUNDER, Indicators::FindMatch, 1L);
+    area_->setIndicatorDrawUnder(true, Indicators::FindMatch);
     // Edits move and make matches: marked again once the keys pause.
     remark_.setSingleShot(true);
     remark_.setInterval(200);
@@ -172,16 +172,14 @@ bool FindBar::compile() {
     valid_ = search_.setPattern(findField_->text().toUtf8(), options(), &reason);
     if (!valid_) {
         count_ = 0;
-        area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, Indicators::FindMatch);
-        area_->clearIndicator();
+        area_->clearIndicator(Indicators::FindMatch);
         say(findPatternMessage(reason));
     }
     return valid_;
 }
 
 void FindBar::markAll() {
-    area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, Indicators::FindMatch);
-    area_->clearIndicator();
+    area_->clearIndicator(Indicators::FindMatch);
     count_ = 0;
     if (!valid_ || search_.isEmpty()) {
         say(QString());
@@ -198,7 +196,7 @@ void FindBar::markAll() {
             break;
         }
         ++count_;
-        area_->fillIndicator(match.start, match.end - match.start);
+        area_->fillIndicator(Indicators::FindMatch, match.start, match.end - match.start);
         at = match.end;
     }
     say(count_ ? findCountMessage(count_, capped_) : findNoneMessage());
@@ -208,9 +206,7 @@ bool FindBar::select(TextMatch match) {
     if (!match.found())
         return false;
     area_->select(match.start, match.end);
-    area_->SendScintilla(QsciScintilla::SCI_SCROLLRANGE,
-                         static_cast<unsigned long>(area_->shownPosition(match.start)),
-                         long(area_->shownPosition(match.end)));
+    area_->scrollToRange(match.start, match.end);
     return true;
 }
 
@@ -293,8 +289,7 @@ void FindBar::replaceAll() {
 
 void FindBar::close() {
     remark_.stop();
-    area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, Indicators::FindMatch);
-    area_->clearIndicator();
+    area_->clearIndicator(Indicators::FindMatch);
     hide();
     emit visibilityWanted(false);
     area_->setFocus();

@@ -147,6 +147,12 @@ TextArea::TextArea(QWidget* parent) : QsciScintilla(parent) {
                 else
                     breaks_.deleting(position, length, origin);
             });
+    connect(this, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int position, int x, int y) {
+        if (position >= 0)
+            emit dwelling(
+                textLine(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position))),
+                QPoint(x, y));
+    });
     // The caret's line lightly marked, a tint of the paper rather than a colour over the text.
     setCaretLineVisible(true);
     setCaretLineBackgroundColor(QColor(0xee, 0xf3, 0xfb));

@@ -4,11 +4,16 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
+#include <QPoint>
 #include <QString>
 #include <Qsci/qsciscintilla.h>
+#include <Qsci/qscistyledtext.h>
 #include <utility>
 
+class QColor;
 class QLabel;
+class QsciStyle;
 
 namespace ruvex {
 
@@ -106,6 +111,49 @@ public:
     void fillIndicator(qsizetype start, qsizetype length);
     void clearIndicator();
 
+    // Marks of the views and commands, by the text's lines and positions: a line shown in
+    // pieces takes a marker or a margin text on its first piece and an annotation under its
+    // last; a span never covers a break of the view.
+    // The indicator (a number from indicators.h or indicatorDefine) over [start, start + length).
+    void fillIndicator(int indicator, qsizetype start, qsizetype length);
+    // The indicator off the whole text.
+    void clearIndicator(int indicator);
+    // The indicator's value at a text position, 0 where it is off.
+    int indicatorValueAt(int indicator, qsizetype position) const;
+    // Returns the marker's handle, as markerAdd does.
+    int markLine(long line, int marker);
+    void setLineMarginText(long line, const QString& text, const QsciStyle& style);
+    void annotateLine(long line, const QString& text, int style);
+    void annotateLine(long line, const QList<QsciStyledText>& text);
+    QString lineAnnotation(long line) const;
+    // The text's line of a text position.
+    long lineAt(qsizetype position) const;
+    // The text's lines of the first and the last buffer line on the screen (one past it, as
+    // far as the text goes: a line shown in part counts).
+    long firstVisibleTextLine() const;
+    long lastVisibleTextLine() const;
+    // Scrolls a line of the text into view.
+    void scrollToLine(long line);
+    // Scrolls [start, end) of the text into view, start first where it all cannot be.
+    void scrollToRange(qsizetype start, qsizetype end);
+    // The style of the text's byte at a position.
+    int styleAt(qsizetype position) const;
+    void setStyleForeground(int style, const QColor& colour);
+    // The caret line's background as the component holds it (BGR), and its frame's width.
+    long caretLineBackground() const;
+    void setCaretLineBackground(long bgr);
+    void setCaretLineBackground(const QColor& colour);
+    void setCaretLineFrame(int width);
+    // Milliseconds the mouse rests before a dwell notice; SC_TIME_FOREVER: none.
+    int dwellTime() const;
+    void setDwellTime(int ms);
+    bool canPaste() const;
+    // The caret to the end of the text, scrolled into view.
+    void goToEnd();
+    // Selects the text's first `count` characters as the component counts them, the whole
+    // text when it has fewer.
+    void selectCharacters(qsizetype count);
+
     // Shown in grey while the text is empty (or one line end) as it was loaded; never part of
     // the text.
     void setPlaceholder(const QString& text);
@@ -144,6 +192,8 @@ signals:
     // Before each insertion and deletion of the buffer (its positions, breaks counted), also
     // while a key's later notices are held back: for the interface of assistive tools.
     void changing(qsizetype position, qsizetype length, bool insert);
+    // The mouse rests over a line of the text (at a point of the viewport), after dwellTime.
+    void dwelling(long line, QPoint at);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

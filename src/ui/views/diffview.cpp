@@ -24,7 +24,7 @@ constexpr int RemovedStyleNumber = 60;
 constexpr int RemovedCharStyleNumber = 63;
 constexpr int LineEndStyleNumber = 59;
 // Drawn as a frame while the diff shows, so that a changed line's tint shows on the caret line.
-constexpr long CaretLineFrame = 2;
+constexpr int CaretLineFrame = 2;
 const QColor CaretFrameColour(110, 140, 200);
 
 QByteArrayView withoutLineEnd(QByteArrayView line) {
@@ -94,17 +94,14 @@ DiffView::DiffView(TextArea* area) : QObject(area), area_(area) {
             markVisible();
     });
     // A line whose line end alone changed says what it was to the mouse resting on it.
-    if (area_->SendScintilla(QsciScintilla::SCI_GETMOUSEDWELLTIME) ==
-        QsciScintilla::SC_TIME_FOREVER)
-        area_->SendScintilla(QsciScintilla::SCI_SETMOUSEDWELLTIME, 400L);
-    connect(area_, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int position, int x, int y) {
-        if (!shown_ || position < 0 || lineEnds_.empty())
+    if (area_->dwellTime() == QsciScintilla::SC_TIME_FOREVER)
+        area_->setDwellTime(400);
+    connect(area_, &TextArea::dwelling, this, [this](long line, QPoint at) {
+        if (!shown_ || lineEnds_.empty())
             return;
-        const long line = area_->textLine(area_->SendScintilla(
-            QsciScintilla::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
         const QString tip = lineTooltip(line);
         if (!tip.isEmpty())
-            QToolTip::showText(area_->viewport()->mapToGlobal(QPoint(x, y)), tip, area_);
+            QToolTip::showText(area_->viewport()->mapToGlobal(at), tip, area_);
     });
 }
 
@@ -193,7 +190,7 @@ void DiffView::annotateNote(long line) {
     for (const QList<QsciStyledText>& removed : note.removed)
         add(removed);
     add(note.before);
-    area_->annotate(int(area_->lastShownLine(line)), text);
+    area_->annotateLine(line, text);
 }
 
 void DiffView::textsChanged() {
@@ -233,28 +230,23 @@ void DiffView::charDiffOfLines(QByteArrayView object, LineDiff& line) const {
 void DiffView::markSpans(const LineDiff& line) {
     const qsizetype start = area_->lineStart(long(line.resultLine));
     for (const ByteSpan& span : line.resultSpans)
-        area_->fillIndicator(start + span.start, span.length);
+        area_->fillIndicator(charIndicator_, start + span.start, span.length);
 }
 
 void DiffView::markVisible() {
     const QByteArrayView object = object_ ? object_() : QByteArrayView();
-    const long shown = area_->SendScintilla(
-        QsciScintilla::SCI_DOCLINEFROMVISIBLE,
-        static_cast<unsigned long>(area_->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE)));
-    const long first = area_->textLine(shown);
-    const long last = area_->textLine(std::min<long>(
-        shown + area_->SendScintilla(QsciScintilla::SCI_LINESONSCREEN) + 1, area_->lines() - 1));
+    const long first = area_->firstVisibleTextLine();
+    const long last = area_->lastVisibleTextLine();
     auto it = std::lower_bound(
         lazy_.begin(), lazy_.end(), qsizetype(first),
         [](const LazyLine& l, qsizetype line) { return l.line.resultLine < line; });
-    area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, charIndicator_);
     for (; it != lazy_.end() && it->line.resultLine <= last; ++it) {
         if (it->done)
             continue;
         it->done = true; // once: a line without a changed character stays as it is
         LineDiff& line = it->line;
-        area_->markerAdd(int(area_->shownLine(long(line.resultLine))),
-                         line.change == LineChange::Added ? addedMarker_ : changedMarker_);
+        area_->markLine(long(line.resultLine),
+                        line.change == LineChange::Added ? addedMarker_ : changedMarker_);
         if (line.change != LineChange::Changed)
             continue;
         charDiffOfLines(object, line);
@@ -270,14 +262,13 @@ void DiffView::clear() {
     shown_ = false;
     area_->markerDeleteAll(changedMarker_);
     area_->markerDeleteAll(addedMarker_);
-    area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, charIndicator_);
-    area_->clearIndicator();
+    area_->clearIndicator(charIndicator_);
     area_->clearAnnotations();
     notes_.clear();
     lineEnds_.clear();
     if (caretLineBack_ >= 0) {
-        area_->SendScintilla(QsciScintilla::SCI_SETCARETLINEFRAME, 0L);
-        area_->SendScintilla(QsciScintilla::SCI_SETCARETLINEBACK, caretLineBack_);
+        area_->setCaretLineFrame(0);
+        area_->setCaretLineBackground(caretLineBack_);
         caretLineBack_ = -1;
     }
 }
@@ -285,15 +276,14 @@ void DiffView::clear() {
 void DiffView::show(const TextDiff& diff, QByteArrayView object) {
     clear();
     shown_ = true;
-    caretLineBack_ = area_->SendScintilla(QsciScintilla::SCI_GETCARETLINEBACK);
+    caretLineBack_ = area_->caretLineBackground();
     // The annotations name their styles by number (QScintilla keeps a copy of a style given
     // by value, and never frees it), so the area has them first.
     for (const QsciStyle* style : {removedStyle_, removedCharStyle_, lineEndStyle_})
         style->apply(area_);
-    area_->SendScintilla(QsciScintilla::SCI_SETCARETLINEBACK, CaretFrameColour);
-    area_->SendScintilla(QsciScintilla::SCI_SETCARETLINEFRAME, CaretLineFrame);
+    area_->setCaretLineBackground(CaretFrameColour);
+    area_->setCaretLineFrame(CaretLineFrame);
     area_->setAnnotationDisplay(QsciScintilla::AnnotationBoxed);
-    area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, charIndicator_);
     const int lastLine = std::max(0, int(area_->lineCount()) - 1);
     objectStarts_ = lineStarts(object);
     const std::vector<qsizetype>& starts = objectStarts_;
@@ -322,8 +312,7 @@ void DiffView::show(const TextDiff& diff, QByteArrayView object) {
             continue;
         }
         const int at = static_cast<int>(line.resultLine);
-        area_->markerAdd(int(area_->shownLine(at)),
-                         line.change == LineChange::Added ? addedMarker_ : changedMarker_);
+        area_->markLine(at, line.change == LineChange::Added ? addedMarker_ : changedMarker_);
         if (line.change != LineChange::Changed)
             continue;
         LineDiff found = line;

@@ -25,20 +25,18 @@ void MatchView::clear() {
     if (!shown_)
         return;
     shown_ = 0;
-    area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, indicator_);
-    area_->clearIndicator();
+    area_->clearIndicator(indicator_);
 }
 
 void MatchView::show(const GrepMatches& found) {
     clear();
     showing_ = true;
-    area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, indicator_);
     const qsizetype size = area_->byteLength();
     // Matches that touch are filled as one range: a pattern such as "." gives one per character.
     qsizetype runStart = -1, runEnd = -1;
     const auto fill = [&] {
         if (runStart >= 0)
-            area_->fillIndicator(runStart, runEnd - runStart);
+            area_->fillIndicator(indicator_, runStart, runEnd - runStart);
     };
     for (const GrepMatch& m : found.matches) {
         if (m.offset + m.length > size)

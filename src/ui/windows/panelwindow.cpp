@@ -225,8 +225,7 @@ void PanelWindow::buildMenus() {
                  [this] { editCut(editTarget()); }, selection),
              itemRow(
                  id(PanelItem::Paste), "pasteAction", "ペースト (&V)", {K(Qt::CTRL | Qt::Key_V)},
-                 [this] { editPaste(editTarget()); },
-                 [this] { return editor_->SendScintilla(QsciScintillaBase::SCI_CANPASTE) != 0; }),
+                 [this] { editPaste(editTarget()); }, [this] { return editor_->canPaste(); }),
              itemRow(
                  id(PanelItem::Delete), "deleteAction", "消去 (&D)", {K(Qt::Key_Delete)},
                  [this] { editDelete(editTarget()); }, selection),

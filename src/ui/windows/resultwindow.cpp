@@ -149,14 +149,12 @@ void ResultWindow::dimText(bool dimmed) {
     const QColor ink = dimmed ? palette().color(QPalette::Disabled, QPalette::Text)
                               : palette().color(QPalette::Active, QPalette::Text);
     for (const int style : {int(QsciScintillaBase::STYLE_DEFAULT), 0})
-        area->SendScintilla(QsciScintillaBase::SCI_STYLESETFORE, static_cast<unsigned long>(style),
-                            ink);
+        area->setStyleForeground(style, ink);
 }
 
 void ResultWindow::consoleToEnd() {
     // Once the pane has its size from the layout: only then is its end known.
-    QTimer::singleShot(0, consoleText_,
-                       [this] { consoleText_->SendScintilla(QsciScintilla::SCI_DOCUMENTEND); });
+    QTimer::singleShot(0, consoleText_, [this] { consoleText_->goToEnd(); });
 }
 
 void ResultWindow::addConsoleKey(QWidget* window) {

@@ -1,0 +1,122 @@
+// The marks the views and commands put on a text area, taken in the text's lines and positions
+// and put where the buffer shows them (the view's breaks counted).
+#include "ui/editor/textarea.h"
+
+#include <QColor>
+#include <Qsci/qscistyle.h>
+#include <algorithm>
+
+namespace ruvex {
+
+void TextArea::fillIndicator(int indicator, qsizetype start, qsizetype length) {
+    SendScintilla(SCI_SETINDICATORCURRENT, indicator);
+    fillIndicator(start, length);
+}
+
+void TextArea::clearIndicator(int indicator) {
+    SendScintilla(SCI_SETINDICATORCURRENT, indicator);
+    clearIndicator();
+}
+
+int TextArea::indicatorValueAt(int indicator, qsizetype position) const {
+    return int(SendScintilla(SCI_INDICATORVALUEAT, static_cast<unsigned long>(indicator),
+                             long(shownPosition(position))));
+}
+
+int TextArea::markLine(long line, int marker) {
+    return markerAdd(int(shownLine(line)), marker);
+}
+
+void TextArea::setLineMarginText(long line, const QString& text, const QsciStyle& style) {
+    setMarginText(int(shownLine(line)), text, style);
+}
+
+void TextArea::annotateLine(long line, const QString& text, int style) {
+    annotate(int(lastShownLine(line)), text, style);
+}
+
+void TextArea::annotateLine(long line, const QList<QsciStyledText>& text) {
+    annotate(int(lastShownLine(line)), text);
+}
+
+QString TextArea::lineAnnotation(long line) const {
+    return annotation(int(lastShownLine(line)));
+}
+
+long TextArea::lineAt(qsizetype position) const {
+    return textLine(
+        SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(shownPosition(position))));
+}
+
+long TextArea::firstVisibleTextLine() const {
+    return textLine(SendScintilla(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(SendScintilla(
+                                                              SCI_GETFIRSTVISIBLELINE))));
+}
+
+long TextArea::lastVisibleTextLine() const {
+    const long first = SendScintilla(
+        SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(SendScintilla(SCI_GETFIRSTVISIBLELINE)));
+    return textLine(std::min<long>(first + SendScintilla(SCI_LINESONSCREEN) + 1, lines() - 1));
+}
+
+void TextArea::scrollToLine(long line) {
+    ensureLineVisible(int(shownLine(line)));
+}
+
+void TextArea::scrollToRange(qsizetype start, qsizetype end) {
+    SendScintilla(SCI_SCROLLRANGE, static_cast<unsigned long>(shownPosition(start)),
+                  long(shownPosition(end)));
+}
+
+int TextArea::styleAt(qsizetype position) const {
+    return int(SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(shownPosition(position))));
+}
+
+void TextArea::setStyleForeground(int style, const QColor& colour) {
+    SendScintilla(SCI_STYLESETFORE, static_cast<unsigned long>(style), colour);
+}
+
+long TextArea::caretLineBackground() const {
+    return SendScintilla(SCI_GETCARETLINEBACK);
+}
+
+void TextArea::setCaretLineBackground(long bgr) {
+    SendScintilla(SCI_SETCARETLINEBACK, bgr);
+}
+
+void TextArea::setCaretLineBackground(const QColor& colour) {
+    SendScintilla(SCI_SETCARETLINEBACK, colour);
+}
+
+void TextArea::setCaretLineFrame(int width) {
+    SendScintilla(SCI_SETCARETLINEFRAME, long(width));
+}
+
+int TextArea::dwellTime() const {
+    return int(SendScintilla(SCI_GETMOUSEDWELLTIME));
+}
+
+void TextArea::setDwellTime(int ms) {
+    SendScintilla(SCI_SETMOUSEDWELLTIME, long(ms));
+}
+
+bool TextArea::canPaste() const {
+    return SendScintilla(SCI_CANPASTE) != 0;
+}
+
+void TextArea::goToEnd() {
+    SendScintilla(SCI_DOCUMENTEND);
+}
+
+void TextArea::selectCharacters(qsizetype count) {
+    const long end = SendScintilla(SCI_GETLENGTH);
+    long to = end;
+    if (count < end) {
+        to = SendScintilla(SCI_POSITIONRELATIVE, 0UL, static_cast<long>(count));
+        if (to == 0 && count > 0)
+            to = end;
+    }
+    SendScintilla(SCI_SETSEL, 0UL, to);
+}
+
+} // namespace ruvex
