@@ -488,9 +488,9 @@ void ApplyRun::tellHosts(const std::vector<ApplyFault>& faults) {
     for (const ApplyFault& fault : faults)
         if (fault.hosts.size() == 1)
             tell(fault.kind, fault.hosts.front());
-    if (!told.isEmpty() || stopping_)
+    if (!told.isEmpty() || stopping_ || faults.empty())
         return;
-    // Nothing named a host: what parallel or the hosts said, a few lines.
+    // Files not done, and nothing named a host: what parallel or the hosts said, a few lines.
     for (const QString& line : noise_->errors() + noise_->unnamed())
         err_->write(line.toLocal8Bit() + '\n');
 }
