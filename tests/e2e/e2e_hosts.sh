@@ -13,9 +13,8 @@ exe=$1
 # No space in its name: the sshd configuration and the sshlogin lines name files in it.
 work=$(mktemp -d "${TMPDIR:-/tmp}/ruvex-e2e-hosts.XXXXXX")
 sshd_pids=()
-app_pid=""
 cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null
     for pid in "${sshd_pids[@]}"; do kill "$pid" 2>/dev/null; done
     wait 2>/dev/null
     rm -rf "$work"
@@ -80,17 +79,38 @@ for i in $(seq 1 12); do
 done
 files=(in/*.txt)
 before_logins() { grep -c 'Accepted publickey' "$work/sshd-$1.log"; }
-# The hosts' job folders (parallel's --workdir ...) as they were before: only ours must go.
-left() { ls -A "$HOME/.parallel/tmp" 2>/dev/null | grep -v '^sshlogin' | sort; }
-left_before=$(left)
+# The hosts' job folders (parallel's --workdir ...: <machine>-<parallel's pid>-<job>), of the
+# runs here only: other runs on this machine may come and go there meanwhile.
+ours=()
+left() {
+    local pid
+    for pid in "${ours[@]}"; do ls -A "$HOME/.parallel/tmp" 2>/dev/null | grep -e "-$pid-[0-9]*\$"; done
+}
+# A /proc file tells no size: read it.
+has_children() { [ -n "$(cat "/proc/$app_pid/task/$app_pid/children" 2>/dev/null)" ]; }
+# ruvex in the background, its parallel's pid noted; its exit status.
+app_pid=""
+apply_noting() {
+    "$prog/ruvex" "$@" &
+    app_pid=$!
+    wait_for 100 has_children || fail "no jobs started"
+    parallel_pid=$(awk '{print $1}' "/proc/$app_pid/task/$app_pid/children")
+    ours+=("$parallel_pid")
+}
+apply_wait() {
+    wait "$app_pid"
+    local status=$?
+    app_pid=""
+    return $status
+}
 for f in "${files[@]}"; do sed -f edit.sed "$f"; done >expected.txt
-"$prog/ruvex" --apply -s edit.sed -l SED --hosts hosts "${files[@]}" >out.txt 2>err.txt ||
-    fail "the run over the hosts: $? $(head -5 err.txt)"
+apply_noting --apply -s edit.sed -l SED --hosts hosts "${files[@]}" >out.txt 2>err.txt
+apply_wait || fail "the run over the hosts: $? $(head -5 err.txt)"
 cmp out.txt expected.txt || fail "the hosts' results differ from sed here"
 
 cp -r in copy
-"$prog/ruvex" --apply -s edit.sed -l SED --hosts hosts --in-place=.orig copy/*.txt 2>err.txt ||
-    fail "in place over the hosts: $? $(head -5 err.txt)"
+apply_noting --apply -s edit.sed -l SED --hosts hosts --in-place=.orig copy/*.txt 2>err.txt
+apply_wait || fail "in place over the hosts: $? $(head -5 err.txt)"
 for f in "${files[@]}"; do
     sed -f edit.sed "$f" | cmp -s - "copy/${f#in/}" || fail "copy/${f#in/} not its result"
     cmp -s "$f" "copy/${f#in/}.orig" || fail "copy/${f#in/}.orig not the original"
@@ -101,7 +121,7 @@ for address in 127.0.0.2 127.0.0.3; do
     n=$(before_logins "$address")
     [ "$n" -gt 8 ] || fail "$address ran no jobs ($n logins)"
 done
-[ "$(left)" = "$left_before" ] || fail "work folders left on the hosts: $(left)"
+[ -z "$(left)" ] || fail "work folders left on the hosts: $(left)"
 echo "apply over two ssh hosts: ok"
 
 # The lines of standard error: each not-done file named once ("ruvex: <file>: <why>"), at most
@@ -160,17 +180,11 @@ tool_there() {
     return 1
 }
 ready() { [ "$(new_count)" -ge 40 ] && tool_there; }
-"$prog/ruvex" --apply -s slow.awk -l GAWK --hosts four --in-place many/*.txt 2>err.txt &
-app_pid=$!
-wait_for 100 test -n "$(cat "/proc/$app_pid/task/$app_pid/children" 2>/dev/null)" ||
-    fail "no jobs started"
-# parallel itself: the work folders on the hosts are named after its pid.
-parallel_pid=$(awk '{print $1}' "/proc/$app_pid/task/$app_pid/children")
+apply_noting --apply -s slow.awk -l GAWK --hosts four --in-place many/*.txt 2>err.txt
 wait_for 1800 ready || fail "the second host ran no tool once 40 files were done ($(new_count))"
 kill "${sshd_pids[1]}"
-wait "$app_pid"
+apply_wait
 status=$?
-app_pid=""
 # What the ended host could not clean, on this machine.
 rm -rf "$HOME/.parallel/tmp/"*"-$parallel_pid-"*
 check_err err.txt many
