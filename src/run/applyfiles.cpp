@@ -202,8 +202,9 @@ void ApplyRun::start() {
         const qsizetype tries = std::max<qsizetype>(2, noise_->logins().size() + 1);
         const QByteArray hosts = shellWord(QFileInfo(job_.hostsFile).absoluteFilePath());
         parallel = "cd " + folder + " || exit 1\n" +
-                   "parallel --will-cite --filter-hosts --sshloginfile " + hosts +
-                   " --nonall --tag echo up >up || :\n" + hostsUp + " up " + hosts +
+                   "command -v parallel >/dev/null || exit 127\n"
+                   "parallel --will-cite --filter-hosts --sshloginfile " +
+                   hosts + " --nonall --tag echo up >up || :\n" + hostsUp + " up " + hosts +
                    " >hosts.up\n"
                    "[ -s hosts.up ] || exit 3\n" +
                    parallel + " --retries " + QByteArray::number(tries) +
@@ -480,6 +481,8 @@ void ApplyRun::tellHosts(const std::vector<ApplyFault>& faults) {
         if (host.isEmpty() || told.contains(host))
             return;
         told.append(host);
+        if (progress_)
+            err_->write("\r\033[K");
         const QString line = words({kind, {host}, noise_->firstLine(host)});
         err_->write("ruvex: " + line.toLocal8Bit() + '\n');
     };
