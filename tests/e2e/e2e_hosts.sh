@@ -162,11 +162,14 @@ grep -q '^ruvex: many/f7.txt: 127.0.0.3 に接続できません$' err.txt ||
 grep -q '^ruvex: 127.0.0.3 に接続できません' err.txt || fail "a refused host: the host not told"
 diff -r many fresh >/dev/null || fail "a refused host: files changed"
 
-# The second host ended (its sshd, by its pid) while a job's tool runs there, once 40 files are
-# done; four jobs at a time each. What it had not begun runs on the first; a job whose result
+# The second host ended (its sshd, by its pid; the sessions it started go on, as sshd's do)
+# while a job's tool runs there, once 40 files are done; four jobs at a time each. What it had not begun runs on the first; a job whose result
 # could not come back is named.
 sed 's#^1/#4/#' hosts >four
-printf 'BEGIN { system("sleep 0.3") } { sub(/cat/, "dog"); print }\n' >slow.awk
+# The tool takes its time on the second host only (sshd tells the address it was reached on),
+# so that one is surely running there when it ends.
+printf '%s\n' 'BEGIN { split(ENVIRON["SSH_CONNECTION"], c, " "); if (c[3] == "127.0.0.3") system("sleep 5") }' \
+    '{ sub(/cat/, "dog"); print }' >slow.awk
 new_count() { grep -l dog many/*.txt 2>/dev/null | wc -l; }
 # A tool running under the second host's sshd: a sleep among its descendants.
 tool_there() {
