@@ -199,10 +199,11 @@ for f in many/*.txt; do
             fail "$f neither named nor its result: $(cat "$f")"
     fi
 done
-# Only what was running there when it ended: the rest ran on the first host.
-[ "${#named[@]}" -ge 1 ] && [ "${#named[@]}" -le 4 ] ||
+# Only what was under way there when it ended (four at a time; a few more whose results were
+# on their way): the rest, some 80 files, ran on the first host.
+[ "${#named[@]}" -ge 1 ] && [ "${#named[@]}" -le 10 ] ||
     fail "${#named[@]} files not done: $(head -3 err.txt)"
 [ "$status" -eq 1 ] || fail "files not done, but exit $status"
-grep -q "^ruvex: many/f[0-9]*\.txt: 127.0.0.3 から結果を受け取れません$" err.txt ||
+grep -q "^ruvex: many/f[0-9]*\.txt: 127.0.0.[23] から結果を受け取れません$" err.txt ||
     fail "not said why: $(head -3 err.txt)"
 echo "a refused host, a host ended in the middle: ok (${#named[@]} files not done, exit $status)"
