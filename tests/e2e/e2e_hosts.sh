@@ -182,9 +182,11 @@ tool_there() {
     done
     return 1
 }
-ready() { [ "$(new_count)" -ge 40 ] && tool_there; }
+# Or the run ended before: no use waiting.
+ready() { ! kill -0 "$app_pid" 2>/dev/null || { [ "$(new_count)" -ge 40 ] && tool_there; }; }
 apply_noting --apply -s slow.awk -l GAWK --hosts four --in-place many/*.txt 2>err.txt
-wait_for 1800 ready || fail "the second host ran no tool once 40 files were done ($(new_count))"
+wait_for 1800 ready && kill -0 "$app_pid" 2>/dev/null ||
+    fail "the second host ran no tool once 40 files were done ($(new_count)): $(head -3 err.txt)"
 kill "${sshd_pids[1]}"
 apply_wait
 status=$?
