@@ -192,7 +192,14 @@ apply_wait
 status=$?
 # What the ended host could not clean, on this machine.
 rm -rf "$HOME/.parallel/tmp/"*"-$parallel_pid-"*
-check_err err.txt many
+# Its sessions may end with it, and what they ran runs again on the first host: then all is
+# done, and nothing said.
+if [ "$status" -eq 0 ]; then
+    [ ! -s err.txt ] || fail "all done, but: $(head -3 err.txt)"
+    named=()
+else
+    check_err err.txt many
+fi
 for f in many/*.txt; do
     if printf '%s\n' "${named[@]}" | grep -qxF "$f"; then
         cmp -s "$f" "fresh/${f#many/}" || fail "$f named but not as it was"
@@ -203,9 +210,10 @@ for f in many/*.txt; do
 done
 # Only what was under way there when it ended (four at a time; a few more whose results were
 # on their way): the rest, some 80 files, ran on the first host.
-[ "${#named[@]}" -ge 1 ] && [ "${#named[@]}" -le 10 ] ||
-    fail "${#named[@]} files not done: $(head -3 err.txt)"
-[ "$status" -eq 1 ] || fail "files not done, but exit $status"
-grep -q "^ruvex: many/f[0-9]*\.txt: 127.0.0.[23] から結果を受け取れません$" err.txt ||
-    fail "not said why: $(head -3 err.txt)"
+[ "${#named[@]}" -le 10 ] || fail "${#named[@]} files not done: $(head -3 err.txt)"
+if [ "${#named[@]}" -gt 0 ]; then
+    [ "$status" -eq 1 ] || fail "files not done, but exit $status"
+    grep -q "^ruvex: many/f[0-9]*\.txt: 127.0.0.[23] から結果を受け取れません$" err.txt ||
+        fail "not said why: $(head -3 err.txt)"
+fi
 echo "a refused host, a host ended in the middle: ok (${#named[@]} files not done, exit $status)"
