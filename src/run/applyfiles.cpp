@@ -4,6 +4,7 @@
 
 #include "core/common.h"
 #include "core/safewrite.h"
+#include "run/applyhosts.h"
 #include "run/commandline.h"
 #include "run/processgroup.h"
 #include "run/shellexport.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -197,6 +199,14 @@ void ApplyRun::removeJob(qsizetype index) const {
 
 namespace {
 
+// The lines of a sshlogin file whose sshlogin answered (parallel --nonall --tag echo up: the
+// sshlogin as parallel writes it, a tab, "up"), compared with the "N/" and blanks taken off.
+constexpr char hostsUp[] = R"(awk -F'\t' '
+function login(l) { gsub(/[ \t]+/, " ", l); sub(/^ /, "", l); sub(/ $/, "", l)
+    sub(/^[0-9]+\//, "", l); return l }
+NR == FNR { if ($2 == "up") up[login($1)]; next }
+!/^[ \t]*#/ && (login($0) in up)')";
+
 // When a process started, from /proc: with its id, which ids are used again, its identity.
 QByteArray processStart(pid_t pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -274,6 +284,8 @@ QByteArrayList sweepLeftovers() {
 
 void ApplyRun::start() {
     clock_.start();
+    reported_.assign(std::size_t(job_.files.size()), 0);
+    lost_.assign(std::size_t(job_.files.size()), 0);
     for (const QByteArray& path : sweepLeftovers())
         err_->write("ruvex: removed what a run that was killed left: " + shownName(path) + '\n');
     QByteArray pattern =
@@ -297,13 +309,28 @@ void ApplyRun::start() {
             return startFailed("cannot write the work files in " + QFile::encodeName(run_));
         for (qsizetype i = 0; i < job_.files.size(); ++i)
             list += "in/" + QByteArray::number(i + 1) + '\0';
-        // On the hosts: the job's input sent, its result and console brought back, nothing
-        // left there; each job in a folder of its own on its host.
-        parallel =
-            "cd " + folder + " || exit 1\n" + parallel + " --sshloginfile " +
-            shellWord(QFileInfo(job_.hostsFile).absoluteFilePath()) +
-            " --workdir ... --transferfile '{}' --return '{}.ruvex-out'"
-            " --return '{}.ruvex-console' --cleanup sh -c \"$(cat rjob.sh)\" sh '{#}' '{}'\n";
+        QFile hostsFile(job_.hostsFile);
+        noise_ = std::make_unique<HostNoise>(sshLoginsParse(
+            hostsFile.open(QIODevice::ReadOnly) ? hostsFile.readAll() : QByteArray()));
+        // Hosts that do not answer are left out at the start (--filter-hosts, in a run of its
+        // own: beside -q or --workdir ... parallel takes its own host check's output for a bug);
+        // a job whose host fails (ssh or rsync, not its tool: the job says how its tool ended)
+        // runs again on another, and the joblog tells each job's last host and how it ended.
+        const qsizetype tries = std::max<qsizetype>(2, noise_->logins().size() + 1);
+        const QByteArray hosts = shellWord(QFileInfo(job_.hostsFile).absoluteFilePath());
+        parallel = "cd " + folder + " || exit 1\n" +
+                   "command -v parallel >/dev/null || exit 127\n"
+                   "parallel --will-cite --filter-hosts --sshloginfile " +
+                   hosts + " --nonall --tag echo up >up || :\n" + hostsUp + " up " + hosts +
+                   " >hosts.up\n"
+                   "[ -s hosts.up ] || exit 3\n" +
+                   parallel + " --retries " + QByteArray::number(tries) +
+                   " --joblog joblog --sshloginfile hosts.up"
+                   // On the hosts: the job's input sent, its result and console brought back,
+                   // nothing left there; each job in a folder of its own on its host.
+                   " --workdir ... --transferfile '{}' --return '{}.ruvex-out'"
+                   " --return '{}.ruvex-console' --cleanup sh -c \"$(cat rjob.sh)\" sh '{#}' "
+                   "'{}'\n";
     } else {
         for (const QByteArray& file : std::as_const(job_.files))
             list += file + '\0';
@@ -347,8 +374,13 @@ void ApplyRun::start() {
         parallel_->setWorkingDirectory(job_.baseDir);
     parallel_->setStandardInputFile(QProcess::nullDevice());
     connect(parallel_.get(), &QProcess::readyReadStandardOutput, this, &ApplyRun::readLines);
-    connect(parallel_.get(), &QProcess::readyReadStandardError, this,
-            [this] { err_->write(parallel_->readAllStandardError()); });
+    connect(parallel_.get(), &QProcess::readyReadStandardError, this, [this] {
+        // What ssh and rsync say, once a try and file, is told at the end once a host.
+        if (noise_)
+            noise_->add(parallel_->readAllStandardError());
+        else
+            err_->write(parallel_->readAllStandardError());
+    });
     connect(parallel_.get(), &QProcess::finished, this, &ApplyRun::end);
     parallel_->start();
     if (!parallel_->waitForStarted())
@@ -418,11 +450,18 @@ void ApplyRun::readLines() {
 }
 
 void ApplyRun::jobDone(qsizetype index, const QByteArray& how) {
+    if (reported_[std::size_t(index)])
+        return;
+    reported_[std::size_t(index)] = 1;
     ++finished_;
     struct stat st;
     if (::stat(sourcePath(index).constData(), &st) == 0)
         bytes_ += st.st_size;
-    if (how == "0") {
+    if (how == "0" && remote() && !QFileInfo::exists(resultPath(index))) {
+        // The tool ended well there, but the result did not come back: named at the end with
+        // its host, from the joblog.
+        lost_[std::size_t(index)] = 1;
+    } else if (how == "0") {
         if (job_.output == ApplyJob::Output::Standard)
             done_[std::size_t(index)] = 1;
         else
@@ -573,8 +612,121 @@ void ApplyRun::end() {
         err_->write(applyParallelMissing().toLocal8Bit() + '\n');
     showProgress(true);
     const bool all = finished_ == job_.files.size();
-    status_ = failed_ || stopping_ || !all ? ApplySomeFailed : ApplyAllDone;
+    nameNotDone();
+    status_ = failed_ || stopping_ || !all || notRun_ > 0 ? ApplySomeFailed : ApplyAllDone;
     emit finished(status_);
+}
+
+QString ApplyRun::words(const ApplyFault& fault) const {
+    if (job_.faultWords)
+        return job_.faultWords(fault);
+    const QString hosts = fault.hosts.join(QStringLiteral(", "));
+    switch (fault.kind) {
+    case ApplyFault::Kind::HostUnreachable:
+        return QStringLiteral("host unreachable: ") + hosts;
+    case ApplyFault::Kind::ResultLost:
+        return QStringLiteral("result lost: ") + hosts;
+    case ApplyFault::Kind::Stopped:
+        return QStringLiteral("stopped");
+    case ApplyFault::Kind::NotRun:
+        break;
+    }
+    return QStringLiteral("not run");
+}
+
+void ApplyRun::tellHosts(const std::vector<ApplyFault>& faults) {
+    // One line a host that failed: left out at the start, lost in the middle, or gave no result.
+    QStringList told;
+    const auto tell = [&](ApplyFault::Kind kind, const QString& host) {
+        if (host.isEmpty() || told.contains(host))
+            return;
+        told.append(host);
+        if (progress_)
+            err_->write("\r\033[K");
+        const QString line = words({kind, {host}, noise_->firstLine(host)});
+        err_->write("ruvex: " + line.toLocal8Bit() + '\n');
+    };
+    for (const QString& host : noise_->removed())
+        tell(ApplyFault::Kind::HostUnreachable, host);
+    for (const ApplyFault& fault : faults)
+        if (fault.hosts.size() == 1)
+            tell(fault.kind, fault.hosts.front());
+    if (!told.isEmpty() || stopping_ || faults.empty())
+        return;
+    // Files not done, and nothing named a host: what parallel or the hosts said, a few lines.
+    for (const QString& line : noise_->errors() + noise_->unnamed())
+        err_->write(line.toLocal8Bit() + '\n');
+}
+
+void ApplyRun::nameNotDone() {
+    const qsizetype total = job_.files.size();
+    // Each job's last host, and whether it failed there (ssh or rsync, not the tool).
+    std::vector<QString> jobHost(static_cast<std::size_t>(total));
+    std::vector<char> hostFailed(std::size_t(total), 0);
+    QStringList removed;
+    bool noneLeft = false;
+    if (noise_) {
+        noise_->finish();
+        QFile log(run_ + QStringLiteral("/joblog"));
+        const QByteArray text = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+        for (const JobLogEntry& entry : jobLogParse(text)) {
+            if (entry.seq < 1 || entry.seq > total)
+                continue;
+            QString host = sshLoginsParse(entry.login.toLocal8Bit()).value(0).host;
+            for (const SshLogin& login : noise_->logins())
+                if (login.login == entry.login)
+                    host = login.host;
+            jobHost[std::size_t(entry.seq - 1)] = host;
+            hostFailed[std::size_t(entry.seq - 1)] = entry.exit != 0 || entry.signal != 0;
+        }
+        removed = noise_->removed();
+        noneLeft = !removed.isEmpty() && removed.size() == noise_->logins().size();
+    }
+    const auto hostOf = [&](std::size_t at) {
+        return jobHost[at].isEmpty() ? QStringList() : QStringList{jobHost[at]};
+    };
+    std::vector<ApplyFault> faults;
+    std::vector<qsizetype> notDone;
+    for (qsizetype i = 0; i < total; ++i) {
+        const std::size_t at = std::size_t(i);
+        if (reported_[at] && !lost_[at])
+            continue;
+        ApplyFault fault;
+        if (lost_[at])
+            fault = {ApplyFault::Kind::ResultLost, hostOf(at), {}};
+        else if (stopping_)
+            fault.kind = ApplyFault::Kind::Stopped;
+        else if (hostFailed[at] && !jobHost[at].isEmpty())
+            fault = {ApplyFault::Kind::HostUnreachable, hostOf(at), {}};
+        else if (noneLeft)
+            fault = {ApplyFault::Kind::HostUnreachable, removed, {}};
+        faults.push_back(fault);
+        notDone.push_back(i);
+    }
+    if (noise_)
+        tellHosts(faults);
+    for (std::size_t k = 0; k < notDone.size(); ++k) {
+        ++notRun_;
+        fail(notDone[k], words(faults[k]));
+    }
+    // The results after a file not done, in order.
+    while (job_.output == ApplyJob::Output::Standard && nextOut_ < total &&
+           done_[std::size_t(nextOut_)] != 0) {
+        if (done_[std::size_t(nextOut_)] == 1)
+            resultCopy(resultPath(nextOut_), out_);
+        removeJob(nextOut_);
+        ++nextOut_;
+    }
+}
+
+ApplyCounts ApplyRun::counts() const {
+    ApplyCounts counts;
+    counts.total = job_.files.size();
+    const qsizetype failures = qsizetype(std::count(done_.begin(), done_.end(), char(2)));
+    counts.notRun = notRun_;
+    counts.failed = failures - notRun_;
+    counts.done = counts.total - failures;
+    return counts;
 }
 
 } // namespace ruvex

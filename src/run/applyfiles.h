@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,7 +17,18 @@ class QIODevice;
 
 namespace ruvex {
 
+class HostNoise;
 class ProcessGroup;
+
+// Why a file was not done other than by its tool: its host could not be reached, its result did
+// not come back from the host, or its job did not run (the run was stopped, or no reason is
+// known). With the hosts concerned, and for a host's own line what ssh said.
+struct ApplyFault {
+    enum class Kind { HostUnreachable, ResultLost, NotRun, Stopped };
+    Kind kind = Kind::NotRun;
+    QStringList hosts;
+    QString detail;
+};
 
 // ruvex --apply: one script over many files, each file run through the language's template as
 // F5 runs the object, the jobs run by GNU parallel.
@@ -33,6 +45,16 @@ struct ApplyJob {
     QByteArrayList files;  // the names' bytes as given: a name need not be UTF-8
     QString baseDir;       // where relative files are; empty: the current folder
     QString programFolder; // the jobs carry its mark, which the panel's next start ends
+    // The words of a fault, for standard error and fileFailed; unset: a plain description.
+    std::function<QString(const ApplyFault&)> faultWords;
+};
+
+// How the files ended: done, failed by their tool (or in placing), not run.
+struct ApplyCounts {
+    qsizetype done = 0;
+    qsizetype failed = 0;
+    qsizetype notRun = 0;
+    qsizetype total = 0;
 };
 
 // Exit statuses of --apply.
@@ -52,6 +74,7 @@ public:
     // SIGINT or SIGTERM: no job starts, the running ones end; what was not yet placed stays.
     void stop();
     int exitStatus() const { return status_; }
+    ApplyCounts counts() const;
 
 signals:
     void finished(int status);
@@ -82,6 +105,10 @@ private:
     QByteArray target(qsizetype index, QString* refused) const;
     // Told each temporary of a placing before it is made: the run's journal of them.
     void noteTemporary(const QByteArray& path) const;
+    // At the end: each host that failed told once, each file not done named once.
+    void nameNotDone();
+    void tellHosts(const std::vector<ApplyFault>& faults);
+    QString words(const ApplyFault& fault) const;
 
     ApplyJob job_;
     QIODevice* out_;
@@ -98,6 +125,11 @@ private:
     qsizetype finished_ = 0;
     qint64 bytes_ = 0;
     bool failed_ = false;
+    // Each file's line came; a result that did not come back from its host.
+    std::vector<char> reported_;
+    std::vector<char> lost_;
+    qsizetype notRun_ = 0;
+    std::unique_ptr<HostNoise> noise_;
     bool stopping_ = false;
     int status_ = -1;
     QElapsedTimer clock_;

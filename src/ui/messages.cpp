@@ -699,6 +699,36 @@ QString applyDoneMessage(qsizetype done, qsizetype failed, qsizetype total, bool
                    : QStringLiteral("適用しました: ") + counts;
 }
 
+QString applyFaultMessage(const ApplyFault& fault) {
+    const QString hosts = fault.hosts.join(QStringLiteral("、"));
+    QString words;
+    switch (fault.kind) {
+    case ApplyFault::Kind::HostUnreachable:
+        words = hosts.isEmpty() ? QStringLiteral("ホストに接続できません")
+                                : QStringLiteral("%1 に接続できません").arg(hosts);
+        break;
+    case ApplyFault::Kind::ResultLost:
+        words = hosts.isEmpty() ? QStringLiteral("ホストから結果を受け取れません")
+                                : QStringLiteral("%1 から結果を受け取れません").arg(hosts);
+        break;
+    case ApplyFault::Kind::Stopped:
+        words = QStringLiteral("停止したため実行していません");
+        break;
+    case ApplyFault::Kind::NotRun:
+        words = QStringLiteral("実行されませんでした");
+        break;
+    }
+    return fault.detail.isEmpty() ? words : words + QStringLiteral(" (") + fault.detail + u')';
+}
+
+QString applySummaryMessage(const ApplyCounts& counts) {
+    return QStringLiteral("成功 %1・失敗 %2・未実行 %3 (全 %4 個)")
+        .arg(counts.done)
+        .arg(counts.failed)
+        .arg(counts.notRun)
+        .arg(counts.total);
+}
+
 QString noSelectionMessage() {
     return QStringLiteral("オブジェクトウィンドウで実行する範囲を選択してください");
 }

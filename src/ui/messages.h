@@ -4,6 +4,7 @@
 #include "core/failure.h"
 #include "core/textfile.h"
 #include "print/paginator.h"
+#include "run/applyfiles.h"
 #include "run/autorunguard.h"
 
 #include <QString>
@@ -209,6 +210,10 @@ QString applyNoOutputMessage();
 QString applyNoLanguageMessage();
 QString applyPreviewMessage(qsizetype files, qsizetype failed);
 QString applyDoneMessage(qsizetype done, qsizetype failed, qsizetype total, bool stopped);
+// A file not done other than by its tool, or a host's one line (with what ssh said); --apply's
+// last line when not every file was done.
+QString applyFaultMessage(const ApplyFault& fault);
+QString applySummaryMessage(const ApplyCounts& counts);
 // 選択範囲で実行 without a selection in the object window.
 QString noSelectionMessage();
 // 結果をオブジェクトへ: done (Undo takes it back), refused for a result that was not loaded whole,

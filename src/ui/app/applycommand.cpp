@@ -5,6 +5,7 @@
 #include "run/applyfiles.h"
 #include "settings/langtable.h"
 #include "ui/app/application.h"
+#include "ui/messages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,10 +65,14 @@ int applyCommandRun(int argc, char** argv, const ProgramArgs& args) {
     job.hostsFile = args.hostsFile;
     job.files = args.files;
     job.programFolder = folders.program;
+    job.faultWords = applyFaultMessage;
     ApplyRun run(job, &out, &err, ::isatty(STDERR_FILENO) == 1);
     StopSignals stopSignals([&run](int) { run.stop(); });
     QObject::connect(&run, &ApplyRun::finished, &app, [&] {
         out.flush();
+        const ApplyCounts counts = run.counts();
+        if (counts.done < counts.total)
+            err.write("ruvex: " + applySummaryMessage(counts).toLocal8Bit() + '\n');
         QCoreApplication::exit(run.exitStatus());
     });
     run.start();

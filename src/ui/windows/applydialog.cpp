@@ -190,6 +190,7 @@ ApplyJob ApplyDialog::jobFor(const QStringList& files, ApplyJob::Output output,
     job.commandTemplate = template_;
     job.output = output;
     job.programFolder = programFolder_;
+    job.faultWords = applyFaultMessage;
     job.outputDir = QFile::encodeName(outputDir);
     if (output == ApplyJob::Output::InPlace)
         job.suffix = suffixField_->text();
@@ -271,6 +272,8 @@ void ApplyDialog::startRun(ApplyJob job, bool isPreview) {
         const qsizetype total = progress_->maximum();
         const qsizetype failures = failed_->count();
         const qsizetype done = progress_->value();
+        // Files not run are named too; the counts are the run's.
+        const ApplyCounts counts = run_->counts();
         run_.release()->deleteLater();
         sink->deleteLater();
         stopButton_->setEnabled(false);
@@ -285,7 +288,7 @@ void ApplyDialog::startRun(ApplyJob job, bool isPreview) {
             emit previewShown();
             return;
         }
-        say(applyDoneMessage(done - failures, failures, total, done < total));
+        say(applyDoneMessage(counts.done, counts.failed, total, done < total));
         emit applied(status);
     });
     stopButton_->setEnabled(true);
