@@ -25,6 +25,18 @@ private:
     QTemporaryDir dir_;
 };
 
+// The runs' work folders in a folder of the test's own, which no other run sweeps or leaves in.
+class PrivateTemp {
+public:
+    PrivateTemp() : old_(qgetenv("TMPDIR")) { qputenv("TMPDIR", QFile::encodeName(dir_.path())); }
+    ~PrivateTemp() { qputenv("TMPDIR", old_); }
+    QString path() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray old_;
+};
+
 // True once no process of the group is left, not even one that has ended uncollected.
 inline bool groupGone(qint64 pgid) {
     return pgid > 0 && ::kill(-pid_t(pgid), 0) == -1 && errno == ESRCH;

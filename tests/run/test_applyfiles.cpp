@@ -17,22 +17,12 @@
 namespace ruvex {
 namespace {
 
+using test::PrivateTemp;
+
 struct Applied {
     int status = -1;
     QByteArray out;
     QByteArray err;
-};
-
-// The runs' work folders in a folder of the test's own, which no other run sweeps or leaves in.
-class PrivateTemp {
-public:
-    PrivateTemp() : old_(qgetenv("TMPDIR")) { qputenv("TMPDIR", QFile::encodeName(dir_.path())); }
-    ~PrivateTemp() { qputenv("TMPDIR", old_); }
-    QString path() const { return dir_.path(); }
-
-private:
-    QTemporaryDir dir_;
-    QByteArray old_;
 };
 
 Applied applyOver(ApplyJob job) {

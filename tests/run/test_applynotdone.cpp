@@ -55,6 +55,7 @@ Ended applyOver(ApplyJob job, const std::function<bool(qsizetype)>& stopNow = {}
 // An in-place run stopped after its first file: each file is new, or old and named once as
 // not run; the counts add up.
 TEST(ApplyNotDone, StoppedFilesNamedOnce) {
+    const test::PrivateTemp temp;
     test::ProgramFolder folder;
     const QString dir = folder.appDir();
     ApplyJob job;
@@ -115,6 +116,7 @@ private:
 // --hosts whose only host answers nothing: each file named once with that host, the host told
 // once, no file changed, whatever the output.
 TEST(ApplyNotDone, NoHostAnswers) {
+    const test::PrivateTemp temp;
     const RefusedPort refused;
     ASSERT_GT(refused.port(), 0);
     test::ProgramFolder folder;
