@@ -120,6 +120,8 @@ void ExplainPane::explainNow() {
     const QString commandTemplate = template_();
     if (!stale_ && commandTemplate == explainedTemplate_)
         return;
+    // Up to date now: a pause still running would only explain the same again.
+    pause_->stop();
     stale_ = false;
     explainedTemplate_ = commandTemplate;
     const QByteArrayView bytes = script_->bytes();
