@@ -859,6 +859,33 @@ QString casesListFailedMessage(const Failure& failure) {
 QString casePaneToggleText() {
     return QStringLiteral("テスト (&C)");
 }
+QString explainPaneTitle() {
+    return QStringLiteral("説明");
+}
+QString explainPaneToggleText() {
+    return QStringLiteral("説明 (&X)");
+}
+QString explainPartColumn() {
+    return QStringLiteral("部分");
+}
+QString explainTextColumn() {
+    return QStringLiteral("説明");
+}
+QString explainPartMessage(const QString& text, const QString& explanation) {
+    return QStringLiteral("「%1」: %2").arg(text, explanation);
+}
+QString explainNoPartMessage() {
+    return QStringLiteral("カーソルの位置に説明する部分はありません");
+}
+QString explainNoLanguageMessage() {
+    return QStringLiteral("この処理言語のスクリプトは説明できません");
+}
+QString explainTooBigMessage() {
+    return QStringLiteral("スクリプトが大きすぎるため説明しません");
+}
+QString explainErrorMessage(int line, int column, const QString& explanation) {
+    return QStringLiteral("エラー %1 行 %2 文字目: %3").arg(line).arg(column).arg(explanation);
+}
 
 QString libraryMenuText() {
     return QStringLiteral("スクリプト集 (&B)");

@@ -266,6 +266,18 @@ QString caseProblemMessage(const QString& name, const QString& problem);
 QString casesTimedOutMessage(int seconds);
 QString casesListFailedMessage(const Failure& failure);
 QString casePaneToggleText();
+// 説明: the pane's title and its 実行 item, its columns, and what it says of the caret's place.
+QString explainPaneTitle();
+QString explainPaneToggleText();
+QString explainPartColumn();
+QString explainTextColumn();
+// The part at the caret: its text and what it says.
+QString explainPartMessage(const QString& text, const QString& explanation);
+QString explainNoPartMessage();
+QString explainNoLanguageMessage();
+QString explainTooBigMessage();
+// Where the tool would refuse the script (line and column from 1) and why.
+QString explainErrorMessage(int line, int column, const QString& explanation);
 
 // スクリプト集: the menu, its items and field, an entry with its language, and the outcomes.
 QString libraryMenuText();

@@ -14,6 +14,7 @@
 #include "ui/editor/scriptlexer.h"
 #include "ui/editor/scriptmarks.h"
 #include "ui/views/casepane.h"
+#include "ui/views/explainpane.h"
 #include "ui/views/profilemargin.h"
 #include "ui/views/tracepane.h"
 #include "ui/windows/filefilter.h"
@@ -129,6 +130,7 @@ ScriptWindow::ScriptWindow(const Common& common, std::unique_ptr<DialogObject> d
     statusBar()->addPermanentWidget(casePane_->countLabel());
     buildMenus();
     buildCaseItems();
+    buildExplainItems();
     library_ = new LibraryMenu(this);
     fitClientToDesign();
 }
@@ -234,6 +236,27 @@ void ScriptWindow::buildCaseItems() {
     toggle->setObjectName(QStringLiteral("casePaneAction"));
     toggle->setText(casePaneToggleText());
     run->insertAction(menuItem(QStringLiteral("marksSeparator")), toggle);
+}
+
+void ScriptWindow::buildExplainItems() {
+    const auto commandTemplate = [this] {
+        const LangEntry* lang = common().langs.at(language());
+        return lang ? lang->command : QString();
+    };
+    const auto markMessage = [this](int line) { return marks_->messageAt(line); };
+    explainPane_ = new ExplainPane(editor(), commandTemplate, markMessage, this);
+    addDockWidget(Qt::BottomDockWidgetArea, explainPane_);
+    explainPane_->hide();
+    // After the window's own handlers: the list position is the new one by then.
+    for (const auto signal : {&QComboBox::activated, &QComboBox::currentIndexChanged})
+        connect(languageBox_, signal, explainPane_, &ExplainPane::scheduleExplain);
+    connect(languageBox_->lineEdit(), &QLineEdit::textEdited, explainPane_,
+            &ExplainPane::scheduleExplain);
+    QAction* toggle = explainPane_->toggleViewAction();
+    toggle->setObjectName(QStringLiteral("explainPaneAction"));
+    toggle->setText(explainPaneToggleText());
+    findChild<QMenu*>(QStringLiteral("runMenu"))
+        ->insertAction(menuItem(QStringLiteral("marksSeparator")), toggle);
 }
 
 void ScriptWindow::setLanguages(const LangTable& langs) {

@@ -10,6 +10,7 @@ namespace ruvex {
 
 class BracketMarks;
 class CasePane;
+class ExplainPane;
 class LibraryMenu;
 class FontMenus;
 class ProfileMargin;
@@ -69,6 +70,8 @@ public:
     TracePane* tracePane() const { return tracePane_; }
     // The script's test cases (テスト), hidden until asked for.
     CasePane* casePane() const { return casePane_; }
+    // 説明: the script's parts explained as the caret moves, hidden until asked for.
+    ExplainPane* explainPane() const { return explainPane_; }
     // スクリプト集.
     LibraryMenu* library() const { return library_; }
     // 実行 > 自動実行: checkable, off until the setting says otherwise.
@@ -134,6 +137,8 @@ private:
     void buildMenus();
     // 実行 > テスト: the cases' pane shown and hidden.
     void buildCaseItems();
+    // 実行 > 説明: the explanation's pane, and what makes it explain again.
+    void buildExplainItems();
     void navigate(const QString& url);
     // The text area's colours follow the selected language.
     void chooseLexer();
@@ -141,6 +146,7 @@ private:
 
     TracePane* tracePane_ = nullptr;
     CasePane* casePane_ = nullptr;
+    ExplainPane* explainPane_ = nullptr;
     LibraryMenu* library_ = nullptr;
     ProfileMargin* profileMargin_ = nullptr;
     QComboBox* languageBox_ = nullptr;

@@ -114,7 +114,7 @@ TEST_F(Application_, MenuTreesCaptionsAndShortcuts) {
               (QStringList{"開始 (&S)|F5", "選択範囲で実行 (&E)|Ctrl+Shift+F5",
                            "結果をオブジェクトへ (&O)|", "ファイルに適用 (&F)...|",
                            "ステップ実行 (&T)|", "プロファイル (&P)|", "自動実行 (&A)|",
-                           "この言語も自動実行 (&L)|", "テスト (&C)|", "-",
+                           "この言語も自動実行 (&L)|", "テスト (&C)|", "説明 (&X)|", "-",
                            "次のメッセージ行 (&N)|F4", "前のメッセージ行 (&B)|Shift+F4"}));
     EXPECT_TRUE(scriptWindow()->autoRunAction()->isCheckable());
     EXPECT_FALSE(scriptWindow()->autoRunAction()->isChecked()) << "off by default";
@@ -521,6 +521,7 @@ TEST_F(Application_, HelpAndReadmeNameEveryCommand) {
                                    "自動実行",
                                    "この言語も自動実行",
                                    "テスト",
+                                   "説明",
                                    "差分",
                                    "検索",
                                    "置換",

@@ -541,11 +541,13 @@ TEST_F(AutoRun, F4FromAnyWindowAndTheMessageOfTheCaretsLine) {
     EXPECT_EQ(line, 0);
     EXPECT_TRUE(told(first)) << scriptWindow()->reported().toStdString();
 
-    // The mouse resting on the marked line (or on its marker in the margin) shows the message.
+    // The mouse resting on the marked line (or on its marker in the margin) shows the message;
+    // over the text, the explanation of the part under it follows on a line of its own.
     const long third0 = area->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, 2L);
     const int y = int(area->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0UL, third0)) + 2;
     emit area->SCN_DWELLSTART(int(third0) + 3, 40, y);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::text() == third; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::text().section('\n', 0, 0) == third; }))
+        << QToolTip::text().toStdString();
     emit area->SCN_DWELLEND(0, 0, 0);
     emit area->SCN_DWELLSTART(-1, 2, y); // over the margin: no position
     EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::text() == third; }));

@@ -1,0 +1,225 @@
+#include "ui/views/explainpane.h"
+
+#include "ui/editor/textarea.h"
+#include "ui/messages.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace ruvex {
+
+namespace {
+
+// Characters as the engine counts its columns: a byte that does not start a whole UTF-8
+// character is one of its own.
+int characters(QByteArrayView s) {
+    int count = 0;
+    for (qsizetype i = 0; i < s.size(); ++count) {
+        const auto lead = uchar(s[i]);
+        const int len = lead < 0x80                   ? 1
+                        : lead >= 0xf0 && lead < 0xf5 ? 4
+                        : lead >= 0xe0 && lead < 0xf0 ? 3
+                        : lead >= 0xc2 && lead < 0xe0 ? 2
+                                                      : 1;
+        int k = 1;
+        while (k < len && i + k < s.size() && (uchar(s[i + k]) & 0xc0) == 0x80)
+            ++k;
+        i += k == len ? len : 1;
+    }
+    return count;
+}
+
+QTableWidgetItem* cell(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    item->setToolTip(text);
+    return item;
+}
+
+} // namespace
+
+ExplainPane::ExplainPane(TextArea* script, std::function<QString()> commandTemplate,
+                         std::function<QString(int)> markMessage, QWidget* parent)
+    : QDockWidget(explainPaneTitle(), parent), script_(script),
+      template_(std::move(commandTemplate)), markMessage_(std::move(markMessage)) {
+    setObjectName(QStringLiteral("explainPane"));
+    setFeatures(QDockWidget::DockWidgetClosable);
+
+    auto* body = new QWidget(this);
+    current_ = new QLabel(body);
+    current_->setObjectName(QStringLiteral("explainCurrent"));
+    current_->setWordWrap(true);
+    current_->setTextFormat(Qt::PlainText);
+    current_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    error_ = new QLabel(body);
+    error_->setObjectName(QStringLiteral("explainError"));
+    error_->setWordWrap(true);
+    error_->setTextFormat(Qt::PlainText);
+    error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    error_->setStyleSheet(QStringLiteral("color: #c00000"));
+    error_->hide();
+    table_ = new QTableWidget(0, 2, body);
+    table_->setObjectName(QStringLiteral("explainTable"));
+    table_->setHorizontalHeaderLabels({explainPartColumn(), explainTextColumn()});
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->verticalHeader()->hide();
+    table_->setWordWrap(false);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(error_);
+    layout->addWidget(current_);
+    layout->addWidget(table_);
+    setWidget(body);
+
+    pause_ = new QTimer(this);
+    pause_->setSingleShot(true);
+    pause_->setInterval(PauseMs);
+    connect(pause_, &QTimer::timeout, this, [this] {
+        if (isVisible()) {
+            explainNow();
+            showCaret();
+        }
+    });
+    connect(this, &QDockWidget::visibilityChanged, this, [this](bool shown) {
+        if (shown) {
+            explainNow();
+            showCaret();
+        }
+    });
+    connect(script_, &QsciScintilla::textChanged, this, [this] {
+        stale_ = true;
+        scheduleExplain();
+    });
+    connect(script_, &QsciScintilla::cursorPositionChanged, this, [this] {
+        if (isVisible())
+            showCaret();
+    });
+    // Double-click a row: the caret to its part.
+    connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        const QTableWidgetItem* item = table_->item(row, 0);
+        if (script_ && item)
+            script_->goTo({shownLine_, item->data(Qt::UserRole).toInt()});
+    });
+    connect(script_, &QsciScintillaBase::SCN_DWELLSTART, this, &ExplainPane::dwell);
+}
+
+void ExplainPane::scheduleExplain() {
+    pause_->start();
+}
+
+void ExplainPane::explainNow() {
+    if (!script_)
+        return;
+    const QString commandTemplate = template_();
+    if (!stale_ && commandTemplate == explainedTemplate_)
+        return;
+    // Up to date now: a pause still running would only explain the same again.
+    pause_->stop();
+    stale_ = false;
+    explainedTemplate_ = commandTemplate;
+    const QByteArrayView bytes = script_->bytes();
+    tooBig_ = bytes.size() > ScriptLimit;
+    const ExplainDialect dialect =
+        tooBig_ ? ExplainDialect{} : explainDialect(commandTemplate, bytes);
+    noTool_ = !tooBig_ && dialect.tool == ExplainDialect::Tool::None;
+    explanation_ = tooBig_ ? Explanation{} : scriptExplain(bytes, dialect);
+    const auto& e = explanation_.error;
+    error_->setText(e ? explainErrorMessage(e->line, e->column, e->explanation) : QString());
+    error_->setVisible(e.has_value());
+}
+
+ExplainPane::Place ExplainPane::placeOf(long position) const {
+    const long shown = script_->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION,
+                                              static_cast<unsigned long>(position));
+    const long line = script_->textLine(shown);
+    const qsizetype start = script_->lineStart(line);
+    const qsizetype at = std::max(start, script_->textPosition(position));
+    return {int(line) + 1, 1 + characters(script_->bytes().sliced(start, at - start))};
+}
+
+int ExplainPane::partAt(Place place) const {
+    const auto& parts = explanation_.parts;
+    auto it = std::lower_bound(parts.begin(), parts.end(), place.line,
+                               [](const ExplainPart& p, int line) { return p.line < line; });
+    int before = -1;
+    for (; it != parts.end() && it->line == place.line; ++it) {
+        if (it->first <= place.column && place.column <= it->last)
+            return int(it - parts.begin());
+        if (it->last == place.column - 1)
+            before = int(it - parts.begin());
+    }
+    return before;
+}
+
+void ExplainPane::showCaret() {
+    if (!script_)
+        return;
+    const Place place = placeOf(long(script_->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS)));
+    shownLine_ = place.line;
+    const int found = partAt(place);
+    if (tooBig_)
+        current_->setText(explainTooBigMessage());
+    else if (noTool_)
+        current_->setText(explainNoLanguageMessage());
+    else if (found < 0)
+        current_->setText(explainNoPartMessage());
+    else
+        current_->setText(explainPartMessage(explanation_.parts[found].text,
+                                             explanation_.parts[found].explanation));
+    table_->setRowCount(0);
+    const auto& parts = explanation_.parts;
+    for (int i = 0; i < parts.size(); ++i) {
+        if (parts[i].line != place.line)
+            continue;
+        const int row = table_->rowCount();
+        table_->insertRow(row);
+        QTableWidgetItem* text = cell(parts[i].text);
+        text->setData(Qt::UserRole, parts[i].first);
+        table_->setItem(row, 0, text);
+        table_->setItem(row, 1, cell(parts[i].explanation));
+        if (i == found)
+            table_->selectRow(row);
+    }
+    table_->resizeColumnToContents(0);
+}
+
+QString ExplainPane::current() const {
+    return current_->text();
+}
+
+QString ExplainPane::error() const {
+    return error_->text();
+}
+
+QString ExplainPane::hoverText(long position) {
+    if (!script_ || position < 0)
+        return QString();
+    explainNow();
+    const Place place = placeOf(position);
+    // Under the mouse only: not the part before it.
+    const int found = partAt(place);
+    QString text;
+    if (found >= 0 && explanation_.parts[found].last >= place.column)
+        text = explainPartMessage(explanation_.parts[found].text,
+                                  explanation_.parts[found].explanation);
+    const long line = script_->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION,
+                                             static_cast<unsigned long>(position));
+    if (const QString mark = markMessage_ ? markMessage_(int(line)) : QString(); !mark.isEmpty())
+        text = text.isEmpty() ? mark : mark + QLatin1Char('\n') + text;
+    return text;
+}
+
+void ExplainPane::dwell(int position, int x, int y) {
+    const QString text = hoverText(position);
+    if (!text.isEmpty())
+        QToolTip::showText(script_->viewport()->mapToGlobal(QPoint(x, y)), text, script_);
+}
+
+} // namespace ruvex
