@@ -62,7 +62,6 @@ bool LibraryMenu::setFolder(const QString& path) {
     if (!there)
         window_->addReport(libraryFolderMissingMessage(path));
     folder_ = there ? path : QString();
-    rebuild();
     return there;
 }
 
