@@ -67,6 +67,7 @@ protected:
     bool execOpen(QWidget*) override { return choose(); }
     bool execSave(QWidget*) override { return choose(); }
     bool execPrint(QWidget*) override { return false; }
+    bool execFolder(QWidget*) override { return false; }
 
 private:
     bool choose() {

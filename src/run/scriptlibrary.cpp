@@ -78,8 +78,16 @@ QString libraryFileName(const QString& name, const QString& scriptPath) {
     return name + u'.' + suffix;
 }
 
-bool libraryAdd(const QString& folder, const QString& fileName, QByteArrayView script,
-                const QString& scriptPath, bool* exists, Failure* failure) {
+namespace {
+
+bool isTaken(const QByteArray& path) {
+    return ::access(path.constData(), F_OK) == 0 ||
+           ::access(casesFolderOf(path).constData(), F_OK) == 0;
+}
+
+// A new entry from bytes: the cases first, as an entry is listed only once all of it is there.
+bool entryWrite(const QString& folder, const QString& fileName, QByteArrayView script,
+                const LibraryKept& cases, bool* exists, Failure* failure) {
     *exists = false;
     if (!QDir().mkpath(folder)) {
         failureSetCode(failure, Failure::Kind::Write, folder, errno);
@@ -87,31 +95,90 @@ bool libraryAdd(const QString& folder, const QString& fileName, QByteArrayView s
     }
     const QString target = QDir(folder).filePath(fileName);
     const QByteArray targetBytes = QFile::encodeName(target);
-    if (::access(targetBytes.constData(), F_OK) == 0 ||
-        ::access(casesFolderOf(targetBytes).constData(), F_OK) == 0) {
+    if (isTaken(targetBytes)) {
         *exists = true;
         return false;
     }
-    // The cases first: an entry is listed only once all of it is there.
-    if (!scriptPath.isEmpty()) {
-        const QByteArray from = casesFolderOf(QFile::encodeName(scriptPath));
-        std::vector<QByteArray> names;
-        Failure ignored;
-        if (regularFilesOf(from, &names, &ignored)) {
-            const QByteArray to = casesFolderOf(targetBytes);
-            if (::mkdir(to.constData(), 0777) != 0) {
-                failureSetCode(failure, Failure::Kind::Write, QFile::decodeName(to), errno);
-                return false;
-            }
-            for (const QByteArray& name : names) {
-                QByteArray bytes;
-                if (!bytesFileRead(from + '/' + name, &bytes, failure) ||
-                    !fileWriteSafe(to + '/' + name, bytes, failure, Durability::OnDisk, {}))
-                    return false;
-            }
+    if (cases.hasCases) {
+        const QByteArray to = casesFolderOf(targetBytes);
+        if (::mkdir(to.constData(), 0777) != 0) {
+            failureSetCode(failure, Failure::Kind::Write, QFile::decodeName(to), errno);
+            return false;
         }
+        for (const auto& [name, bytes] : cases.cases)
+            if (!fileWriteSafe(to + '/' + name, bytes, failure, Durability::OnDisk, {}))
+                return false;
     }
     return fileWriteSafe(target, script, failure);
+}
+
+// The regular files of the cases folder beside path, read whole.
+bool casesRead(const QByteArray& path, LibraryKept* kept, Failure* failure) {
+    const QByteArray from = casesFolderOf(path);
+    std::vector<QByteArray> names;
+    Failure ignored;
+    kept->hasCases = regularFilesOf(from, &names, &ignored);
+    for (const QByteArray& name : names) {
+        QByteArray bytes;
+        if (!bytesFileRead(from + '/' + name, &bytes, failure))
+            return false;
+        kept->cases.emplace_back(name, bytes);
+    }
+    return true;
+}
+
+} // namespace
+
+bool libraryAdd(const QString& folder, const QString& fileName, QByteArrayView script,
+                const QString& scriptPath, bool* exists, Failure* failure) {
+    *exists = false;
+    LibraryKept cases;
+    if (!scriptPath.isEmpty() && !casesRead(QFile::encodeName(scriptPath), &cases, failure))
+        return false;
+    return entryWrite(folder, fileName, script, cases, exists, failure);
+}
+
+bool libraryRename(const LibraryEntry& entry, const QString& newFileName, bool* exists,
+                   Failure* failure) {
+    *exists = false;
+    const QByteArray from = QFile::encodeName(entry.path);
+    const QByteArray to = QFile::encodeName(QFileInfo(entry.path).dir().filePath(newFileName));
+    if (from == to)
+        return true;
+    if (isTaken(to)) {
+        *exists = true;
+        return false;
+    }
+    // The cases first; put back when the script cannot follow.
+    const QByteArray casesFrom = casesFolderOf(from);
+    const bool hasCases = ::access(casesFrom.constData(), F_OK) == 0;
+    if (hasCases && ::rename(casesFrom.constData(), casesFolderOf(to).constData()) != 0) {
+        failureSetCode(failure, Failure::Kind::Write, QFile::decodeName(casesFrom), errno);
+        return false;
+    }
+    if (::rename(from.constData(), to.constData()) != 0) {
+        failureSetCode(failure, Failure::Kind::Write, entry.path, errno);
+        if (hasCases)
+            ::rename(casesFolderOf(to).constData(), casesFrom.constData());
+        return false;
+    }
+    return true;
+}
+
+bool libraryUpdate(const LibraryEntry& entry, QByteArrayView script, Failure* failure) {
+    return fileWriteSafe(entry.path, script, failure);
+}
+
+bool libraryKeep(const LibraryEntry& entry, LibraryKept* kept, Failure* failure) {
+    *kept = LibraryKept{};
+    kept->fileName = entry.fileName;
+    const QByteArray path = QFile::encodeName(entry.path);
+    return bytesFileRead(path, &kept->script, failure) && casesRead(path, kept, failure);
+}
+
+bool libraryRestore(const QString& folder, const LibraryKept& kept, bool* exists,
+                    Failure* failure) {
+    return entryWrite(folder, kept.fileName, kept.script, kept, exists, failure);
 }
 
 bool libraryRemove(const LibraryEntry& entry, Failure* failure) {

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace ruvex {
@@ -36,5 +37,28 @@ bool libraryAdd(const QString& folder, const QString& fileName, QByteArrayView s
 
 // The entry and its cases removed.
 bool libraryRemove(const LibraryEntry& entry, Failure* failure);
+
+// The entry and its cases under newFileName (the cases folder follows). Refused (false, *exists)
+// when that name is taken.
+bool libraryRename(const LibraryEntry& entry, const QString& newFileName, bool* exists,
+                   Failure* failure);
+
+// The entry's bytes replaced by script; its cases stay.
+bool libraryUpdate(const LibraryEntry& entry, QByteArrayView script, Failure* failure);
+
+// An entry as bytes in memory, to put back after a removal.
+struct LibraryKept {
+    QString fileName;
+    QByteArray script;
+    bool hasCases = false;
+    std::vector<std::pair<QByteArray, QByteArray>> cases; // file name, bytes
+};
+
+// The entry read whole; false when any of it cannot be read.
+bool libraryKeep(const LibraryEntry& entry, LibraryKept* kept, Failure* failure);
+
+// The kept entry written back into folder, byte for byte. Refused (false, *exists) when its name
+// is taken.
+bool libraryRestore(const QString& folder, const LibraryKept& kept, bool* exists, Failure* failure);
 
 } // namespace ruvex

@@ -27,6 +27,12 @@ PanelSettings panelSettingsRead(const QString& path, Failure* failure) {
             const QList<QByteArray> names = line.mid(8).split(',');
             for (int w = 0; w < 3; ++w)
                 settings.lineNumbers[std::size_t(w)] = names.contains(WindowNames[w]);
+        } else if (lines[i].startsWith("library=") && line.size() > 8) {
+            // Not trimmed: a folder's name may end in a blank.
+            QByteArray folder = lines[i].mid(8);
+            if (folder.endsWith('\r'))
+                folder.chop(1);
+            settings.libraryFolder = QString::fromUtf8(folder);
         }
     }
     return settings;
@@ -44,6 +50,8 @@ bool panelSettingsWrite(const QString& path, const PanelSettings& settings, Fail
         }
         bytes += "numbers=" + shown.join(',') + '\n';
     }
+    if (!settings.libraryFolder.isEmpty())
+        bytes += "library=" + settings.libraryFolder.toUtf8() + '\n';
     // Told at once, as the item is checked: the setting survives a program that is killed.
     return fileWriteSafe(path, bytes, failure, Durability::Replaced);
 }

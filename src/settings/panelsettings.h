@@ -11,7 +11,8 @@ namespace ruvex {
 // The panel's own settings file in the program folder: "autorun=on" or "autorun=off" on its first
 // line, then one "allow=<language>" line for each language that the user lets auto-run although
 // its tool is neither sandboxed nor known to only read, and a "numbers=<windows>" line (script,
-// object, result, comma-separated) when the line numbers are not shown as by default.
+// object, result, comma-separated) when the line numbers are not shown as by default, and a
+// "library=<folder>" line when スクリプト集 is kept in a folder other than library/.
 inline constexpr auto PanelSettingsFileName = "Ruvex.cf4";
 
 enum class PanelWindowKind { Script, Object, Result };
@@ -22,6 +23,7 @@ struct PanelSettings {
     QStringList allowed; // language names, as the language table has them
     // By window kind; the script window's by default, as the tools' messages name its lines.
     std::array<bool, 3> lineNumbers{true, false, false};
+    QString libraryFolder{}; // empty: library/ of the program folder
     bool operator==(const PanelSettings&) const = default;
 };
 

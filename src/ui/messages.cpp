@@ -927,5 +927,54 @@ QString libraryRemoveFailedMessage(const Failure& failure) {
 QString libraryListFailedMessage(const Failure& failure) {
     return failureMessage(QStringLiteral("スクリプト集のフォルダを読めませんでした"), failure);
 }
+QString libraryRenameMenuText() {
+    return QStringLiteral("名前の変更 (&R)");
+}
+QString libraryUpdateMenuText() {
+    return QStringLiteral("今のスクリプトで更新 (&U)");
+}
+QString libraryUndoText(const QString& fileName) {
+    return QStringLiteral("元に戻す (&Z): %1 の削除").arg(fileName);
+}
+QString libraryFolderText() {
+    return QStringLiteral("フォルダの変更 (&F)...");
+}
+QString libraryDefaultFolderText() {
+    return QStringLiteral("既定のフォルダに戻す");
+}
+QString libraryFilterHint() {
+    return QStringLiteral("名前で絞り込む");
+}
+QString libraryRenameHint(const QString& fileName) {
+    return QStringLiteral("%1 の新しい名前").arg(fileName);
+}
+QString libraryRenamedMessage(const QString& from, const QString& to) {
+    return QStringLiteral("スクリプト集の %1 を %2 に変えました").arg(from, to);
+}
+QString libraryRenameFailedMessage(const Failure& failure) {
+    return failureMessage(QStringLiteral("スクリプト集の名前を変えられませんでした"), failure);
+}
+QString libraryUpdatedMessage(const QString& fileName) {
+    return QStringLiteral("スクリプト集の %1 を今のスクリプトで更新しました").arg(fileName);
+}
+QString libraryUpdateFailedMessage(const Failure& failure) {
+    return failureMessage(QStringLiteral("スクリプト集を更新できませんでした"), failure);
+}
+QString libraryRestoredMessage(const QString& fileName) {
+    return QStringLiteral("スクリプト集に %1 を戻しました").arg(fileName);
+}
+QString libraryRestoreFailedMessage(const Failure& failure) {
+    return failureMessage(QStringLiteral("スクリプト集に戻せませんでした"), failure);
+}
+QString libraryFolderChosenMessage(const QString& folder) {
+    return QStringLiteral("スクリプト集のフォルダを %1 にしました").arg(folder);
+}
+QString libraryFolderMissingMessage(const QString& folder) {
+    return QStringLiteral("スクリプト集のフォルダ %1 がありません。既定のフォルダを使います")
+        .arg(folder);
+}
+QString libraryFolderInvalidMessage() {
+    return QStringLiteral("改行を含む名前のフォルダはスクリプト集に使えません");
+}
 
 } // namespace ruvex

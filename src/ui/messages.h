@@ -293,5 +293,21 @@ QString libraryAddFailedMessage(const Failure& failure);
 QString libraryRemovedMessage(const QString& fileName);
 QString libraryRemoveFailedMessage(const Failure& failure);
 QString libraryListFailedMessage(const Failure& failure);
+QString libraryRenameMenuText();
+QString libraryUpdateMenuText();
+QString libraryUndoText(const QString& fileName);
+QString libraryFolderText();
+QString libraryDefaultFolderText();
+QString libraryFilterHint();
+QString libraryRenameHint(const QString& fileName);
+QString libraryRenamedMessage(const QString& from, const QString& to);
+QString libraryRenameFailedMessage(const Failure& failure);
+QString libraryUpdatedMessage(const QString& fileName);
+QString libraryUpdateFailedMessage(const Failure& failure);
+QString libraryRestoredMessage(const QString& fileName);
+QString libraryRestoreFailedMessage(const Failure& failure);
+QString libraryFolderChosenMessage(const QString& folder);
+QString libraryFolderMissingMessage(const QString& folder);
+QString libraryFolderInvalidMessage();
 
 } // namespace ruvex

@@ -52,6 +52,29 @@ TEST(PanelSettings, ReadsWhatWasWrittenAndTheDefaultsOtherwise) {
     }
 }
 
+TEST(PanelSettings, LibraryFolderOnlyWhenNotTheDefault) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QString::fromLatin1(PanelSettingsFileName));
+    const auto bytesOf = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // The lines it had before are written as before.
+    ASSERT_TRUE(panelSettingsWrite(path, PanelSettings{false, {QStringLiteral("SH")}}));
+    EXPECT_EQ(bytesOf(), "autorun=off\nallow=SH\n");
+    PanelSettings other;
+    other.libraryFolder = QStringLiteral("/srv/git/スクリプト ");
+    ASSERT_TRUE(panelSettingsWrite(path, other));
+    EXPECT_EQ(bytesOf(), "autorun=on\nlibrary=/srv/git/スクリプト \n");
+    EXPECT_EQ(panelSettingsRead(path), other);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("autorun=on\r\nlibrary=/a b\r\nlibrary=\n");
+    file.close();
+    EXPECT_EQ(panelSettingsRead(path).libraryFolder, QStringLiteral("/a b"));
+}
+
 TEST(PanelSettings, UnwritableFolderIsAFailure) {
     Failure failure;
     EXPECT_FALSE(

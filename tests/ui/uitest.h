@@ -34,7 +34,7 @@
 
 namespace ruvex::test {
 
-enum class DialogKind { Open, Save, printText };
+enum class DialogKind { Open, Save, printText, Folder };
 
 // What the dialog saw when it was shown.
 struct DialogCall {
@@ -79,6 +79,7 @@ protected:
     bool execOpen(QWidget*) override { return answer(DialogKind::Open); }
     bool execSave(QWidget*) override { return answer(DialogKind::Save); }
     bool execPrint(QWidget*) override { return answer(DialogKind::printText); }
+    bool execFolder(QWidget*) override { return answer(DialogKind::Folder); }
 
 private:
     bool answer(DialogKind kind) {

@@ -13,6 +13,7 @@
 #include "ui/views/profilemargin.h"
 #include "ui/windows/applydialog.h"
 #include "ui/windows/helpwindow.h"
+#include "ui/windows/librarymenu.h"
 #include "ui/windows/objectwindow.h"
 #include "ui/windows/resultwindow.h"
 #include "ui/windows/textbars.h"
@@ -248,6 +249,13 @@ void Application::start() {
             settingReadFailedMessage(QString::fromLatin1(PanelSettingsFileName), failure));
     runs_->setAllowedLanguages(panelSettings_.allowed);
     scriptWindow_->autoRunAction()->setChecked(panelSettings_.autoRun);
+    // A folder that is gone stays in the settings: it may be back at the next start.
+    scriptWindow_->library()->setFolder(panelSettings_.libraryFolder);
+    connect(scriptWindow_->library(), &LibraryMenu::folderChanged, this,
+            [this](const QString& folder) {
+                panelSettings_.libraryFolder = folder;
+                writePanelSettings();
+            });
     const PanelWindow* const byKind[3] = {scriptWindow_.get(), objectWindow_.get(),
                                           resultWindow_.get()};
     for (std::size_t kind = 0; kind < 3; ++kind) {

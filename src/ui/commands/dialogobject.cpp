@@ -14,6 +14,10 @@ DialogOutcome DialogObject::showPrinter(QWidget* parent) {
     return outcome(execPrint(parent));
 }
 
+DialogOutcome DialogObject::showFolder(QWidget* parent) {
+    return outcome(execFolder(parent));
+}
+
 DialogOutcome DialogObject::outcome(bool accepted) const {
     if (accepted)
         return DialogOutcome::Ok;

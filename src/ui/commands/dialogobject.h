@@ -28,6 +28,8 @@ public:
     DialogOutcome showOpen(QWidget* parent);
     DialogOutcome showSave(QWidget* parent);
     DialogOutcome showPrinter(QWidget* parent);
+    // A folder: fileName is where it starts and, on Ok, the folder chosen.
+    DialogOutcome showFolder(QWidget* parent);
 
     // The printer that the print dialog configured; valid after showPrinter gave Ok.
     virtual QPrinter* printer() = 0;
@@ -37,6 +39,7 @@ protected:
     virtual bool execOpen(QWidget* parent) = 0;
     virtual bool execSave(QWidget* parent) = 0;
     virtual bool execPrint(QWidget* parent) = 0;
+    virtual bool execFolder(QWidget* parent) = 0;
 
 private:
     DialogOutcome outcome(bool accepted) const;

@@ -42,6 +42,22 @@ bool QtDialogObject::execSave(QWidget* parent) {
     return execFile(parent, true);
 }
 
+bool QtDialogObject::execFolder(QWidget* parent) {
+    QFileDialog dialog(parent);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (!fileName.isEmpty() && QFileInfo(fileName).isDir())
+        dialog.setDirectory(fileName);
+    else if (!initDir.isEmpty())
+        dialog.setDirectory(initDir);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QStringList folders = dialog.selectedFiles();
+    fileName = folders.isEmpty() ? QString() : folders.first();
+    return !fileName.isEmpty();
+}
+
 bool QtDialogObject::execFile(QWidget* parent, bool save) {
     QFileDialog dialog(parent);
     dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -26,6 +26,7 @@ protected:
     bool execOpen(QWidget* parent) override;
     bool execSave(QWidget* parent) override;
     bool execPrint(QWidget* parent) override;
+    bool execFolder(QWidget* parent) override;
 
 private:
     bool execFile(QWidget* parent, bool save);

@@ -120,8 +120,8 @@ TEST_F(Application_, MenuTreesCaptionsAndShortcuts) {
     EXPECT_FALSE(scriptWindow()->autoRunAction()->isChecked()) << "off by default";
     EXPECT_EQ(menuItems(bar[3]->menu()), (QStringList{"フォント (&F)|", "フォントサイズ (&Z)|", "-",
                                                       "プロンプト画面を開く (&P)|"}));
-    EXPECT_EQ(menuItems(bar[4]->menu()),
-              (QStringList{"登録 (&A)...|", "-", "(登録されたスクリプトはありません)|"}));
+    EXPECT_EQ(menuItems(bar[4]->menu()), (QStringList{"登録 (&A)...|", "フォルダの変更 (&F)...|",
+                                                      "-", "(登録されたスクリプトはありません)|"}));
     const QStringList help = menuItems(bar[5]->menu());
     EXPECT_EQ(help, (QStringList{"Ruvex のヘルプ (&P)|", "ゾルムホームページへ (&Q)|", "-",
                                  "Web 参照 (&W)|"}));

@@ -35,6 +35,7 @@ public:
 
 protected:
     bool execOpen(QWidget*) override { return false; }
+    bool execFolder(QWidget*) override { return false; }
     bool execSave(QWidget*) override { return false; }
     bool execPrint(QWidget*) override {
         ++shown;
