@@ -136,11 +136,10 @@ void ExplainPane::explainNow() {
 }
 
 ExplainPane::Place ExplainPane::placeOf(long position) const {
-    const long shown = script_->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION,
-                                              static_cast<unsigned long>(position));
-    const long line = script_->textLine(shown);
+    const qsizetype text = script_->textPosition(position);
+    const long line = script_->lineAt(text);
     const qsizetype start = script_->lineStart(line);
-    const qsizetype at = std::max(start, script_->textPosition(position));
+    const qsizetype at = std::max(start, text);
     return {int(line) + 1, 1 + characters(script_->bytes().sliced(start, at - start))};
 }
 
@@ -161,7 +160,8 @@ int ExplainPane::partAt(Place place) const {
 void ExplainPane::showCaret() {
     if (!script_)
         return;
-    const Place place = placeOf(long(script_->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS)));
+    const TextArea::Place caret = script_->caretPlace();
+    const Place place{int(caret.line), int(caret.column)};
     shownLine_ = place.line;
     const int found = partAt(place);
     if (tooBig_)
@@ -209,8 +209,8 @@ QString ExplainPane::hoverText(long position) {
     if (found >= 0 && explanation_.parts[found].last >= place.column)
         text = explainPartMessage(explanation_.parts[found].text,
                                   explanation_.parts[found].explanation);
-    const long line = script_->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION,
-                                             static_cast<unsigned long>(position));
+    // The marks stand on the first piece of their line.
+    const long line = script_->shownLine(script_->lineAt(script_->textPosition(position)));
     if (const QString mark = markMessage_ ? markMessage_(int(line)) : QString(); !mark.isEmpty())
         text = text.isEmpty() ? mark : mark + QLatin1Char('\n') + text;
     return text;
