@@ -106,6 +106,8 @@ DiffView::DiffView(TextArea* area) : QObject(area), area_(area) {
 }
 
 DiffView::~DiffView() {
+    if (label_ && !label_->parent())
+        delete label_;
     delete removedStyle_;
     delete removedCharStyle_;
     delete lineEndStyle_;

@@ -2,15 +2,17 @@
 
 #include "core/textdiff.h"
 
+#include <QLabel>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <Qsci/qscistyledtext.h>
 #include <functional>
 #include <map>
 
 class QAction;
-class QLabel;
+
 class QTimer;
 class QsciStyle;
 
@@ -92,7 +94,8 @@ private:
     std::vector<LazyLine> lazy_;
     std::vector<qsizetype> objectStarts_;
     QAction* toggle_ = nullptr;
-    QLabel* label_ = nullptr;
+    // Shown where its window puts it; a view whose label no window took deletes it itself.
+    QPointer<QLabel> label_;
     QTimer* later_ = nullptr;
     std::function<QByteArrayView()> object_;
     QsciStyle* removedStyle_ = nullptr;

@@ -98,8 +98,9 @@ TEST(TextAreaMarks, LandOnTheTextsLinesAndPositions) {
         EXPECT_EQ(bufferLinesWith(area, annotated), std::vector<long>{c.lastPiece});
         EXPECT_EQ(area.lineAnnotation(c.line), QStringLiteral("plain"));
         area.clearAnnotations();
-        area.annotateLine(c.line, QList<QsciStyledText>{QsciStyledText(QStringLiteral("- "), style),
-                                                        QsciStyledText(QStringLiteral("old"), 0)});
+        area.annotateLine(c.line,
+                          QList<QsciStyledText>{QsciStyledText(QStringLiteral("- "), style.style()),
+                                                QsciStyledText(QStringLiteral("old"), 0)});
         EXPECT_EQ(bufferLinesWith(area, annotated), std::vector<long>{c.lastPiece});
         EXPECT_EQ(area.lineAnnotation(c.line), QStringLiteral("- old"));
 
