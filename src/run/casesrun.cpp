@@ -13,7 +13,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <deque>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,42 +76,10 @@ CaseVerdict CaseOutcome::verdict() const {
     return v;
 }
 
-namespace {
-
-// Ends what the batches of the dead runs left running: every process whose mark names one of
-// them as the program that started it ("<folder>:<pid>:<run>"). The owners are dead, so no
-// process alive now makes marks under their ids.
-void deadRunsEnd(const QList<qint64>& owners) {
-    DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return;
-    const QByteArray name = "RUVEX_RUN=";
-    while (const dirent* entry = ::readdir(proc)) {
-        char* end = nullptr;
-        const long pid = std::strtol(entry->d_name, &end, 10);
-        if (pid <= 0 || *end != '\0' || pid == ::getpid())
-            continue;
-        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-        if (!environ.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& var : environ.readAll().split('\0')) {
-            if (!var.startsWith(name))
-                continue;
-            const QList<QByteArray> fields = var.mid(name.size()).split(':');
-            if (fields.size() == 3 && owners.contains(fields[1].toLongLong()))
-                ::kill(pid_t(pid), SIGKILL);
-        }
-    }
-    ::closedir(proc);
-}
-
-} // namespace
-
-void casesRunLeftoversSweep() {
+void casesRunLeftoversSweep(const QString& programFolder) {
     const QDir temp(QDir::tempPath());
     const QStringList names = temp.entryList({QString::fromLatin1(FolderPrefix) + u'*'},
                                              QDir::Dirs | QDir::NoDotAndDotDot);
-    QList<qint64> dead;
     QStringList folders;
     for (const QString& name : names) {
         QFile owner(temp.filePath(name) + QStringLiteral("/owner"));
@@ -120,14 +87,13 @@ void casesRunLeftoversSweep() {
             continue;
         bool ok = false;
         const pid_t pid = pid_t(owner.readAll().trimmed().toLongLong(&ok));
-        if (ok && pid > 0 && ::kill(pid, 0) == -1 && errno == ESRCH) {
-            dead << pid;
+        if (ok && pid > 0 && ::kill(pid, 0) == -1 && errno == ESRCH)
             folders << temp.filePath(name);
-        }
     }
-    if (dead.isEmpty())
+    if (folders.isEmpty())
         return;
-    deadRunsEnd(dead);
+    // Their batches carry the program folder's mark under the dead run's id.
+    ProcessGroup::endLeftovers(programFolder);
     for (const QString& folder : std::as_const(folders))
         QDir(folder).removeRecursively();
 }
@@ -178,7 +144,7 @@ QByteArray CasesRun::caseFolder(qsizetype index) const {
 }
 
 bool CasesRun::start(QByteArray* why) {
-    casesRunLeftoversSweep();
+    casesRunLeftoversSweep(programFolder_);
     QByteArray pattern = QFile::encodeName(QDir::tempPath()) + '/' + FolderPrefix + "XXXXXX";
     if (!::mkdtemp(pattern.data())) {
         *why = "cannot make a work folder in " + QFile::encodeName(QDir::tempPath()) + ": " +

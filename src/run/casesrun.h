@@ -89,7 +89,7 @@ private:
 };
 
 // The run folders of killed runs (their owner gone) removed from the temporary folder, and
-// what those runs' batches left running ended.
-void casesRunLeftoversSweep();
+// what those runs' batches left running in the program folder ended.
+void casesRunLeftoversSweep(const QString& programFolder);
 
 } // namespace ruvex

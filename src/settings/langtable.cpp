@@ -2,6 +2,8 @@
 
 #include "settings/fieldreader.h"
 
+#include <QStringList>
+
 namespace ruvex {
 
 LangTable builtinLangTable() {
@@ -87,6 +89,20 @@ void langSelect(LangTable& table, int storedIndex) {
 
 qint16 langStoredIndex(std::optional<int> selected) {
     return static_cast<qint16>(selected.value_or(-1));
+}
+
+std::optional<int> langNamed(const LangTable& table, const QString& name) {
+    for (int i = 0; i < table.count(); ++i)
+        if (table.langs[std::size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return std::nullopt;
+}
+
+QString langNames(const LangTable& table) {
+    QStringList names;
+    for (const LangEntry& language : table.langs)
+        names << language.name;
+    return names.join(QStringLiteral(", "));
 }
 
 } // namespace ruvex

@@ -14,6 +14,12 @@ LangTable builtinLangTable();
 // writes the file. The first language is selected.
 LangTable langListRead(const QString& path, Failure* failure = nullptr);
 
+// The position of the language of that name, case aside (the command line's -l); none when the
+// table has no such language.
+std::optional<int> langNamed(const LangTable& table, const QString& name);
+// The languages' names for a message that lists them: "SED, GREP, GAWK".
+QString langNames(const LangTable& table);
+
 // Selects the language the workspace remembers by its index (-1 for none): none, a position in
 // the list, or the first language for a position the table no longer has.
 void langSelect(LangTable& table, int storedIndex);

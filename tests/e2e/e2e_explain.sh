@@ -8,11 +8,7 @@ set -uo pipefail
 . "$(dirname "$0")/common.sh"
 exe=$1
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ruvex e2e.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-prog="$work/prog"
-mkdir -p "$prog"
-cp "$exe" "$prog/ruvex"
+e2e_workplace "$exe" prog
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 export LC_ALL=C.UTF-8
 printf 'SED,sed -f scr obj > res,sed\nSEDE,sed -E -f scr obj > res,esed\nGREP,grep -f scr obj > res,grep\nGAWK,gawk -f scr obj > res,awk\nCAT,cat obj > res,txt\nSEDLINE,sed com obj > res,lsed\n' >"$prog/Ruvex.cfg"

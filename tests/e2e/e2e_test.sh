@@ -7,19 +7,9 @@ set -uo pipefail
 . "$(dirname "$0")/common.sh"
 exe=$1
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ruvex e2e.XXXXXX")
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+e2e_workplace "$exe" prog
 export TMPDIR="$work/tmp"
 mkdir -p "$TMPDIR"
-prog="$work/prog"
-mkdir -p "$prog"
-cp "$exe" "$prog/ruvex"
 ruvex="$prog/ruvex"
 cd "$work" || exit 1
 

@@ -225,7 +225,7 @@ TEST(CasesRunLeftoversSweep, RemovesOnlyTheFoldersOfKilledRuns) {
         ASSERT_TRUE(owner.open(QIODevice::WriteOnly));
         owner.write(QByteArray::number(pid) + '\n');
     }
-    casesRunLeftoversSweep();
+    casesRunLeftoversSweep(QDir::tempPath());
     EXPECT_FALSE(QFileInfo::exists(dead));
     EXPECT_TRUE(QFileInfo::exists(live));
     QDir(live).removeRecursively();

@@ -37,18 +37,11 @@ int applyCommandRun(int argc, char** argv, const ProgramArgs& args) {
     const ProgramFolders folders = thisProgramFolders();
     const LangTable langs =
         langListRead(QDir(folders.program).filePath(QStringLiteral("Ruvex.cfg")));
-    QString commandTemplate;
-    QStringList names;
-    for (const LangEntry& lang : langs.langs) {
-        names << lang.name;
-        if (lang.name.compare(args.language, Qt::CaseInsensitive) == 0) {
-            commandTemplate = lang.command;
-            break;
-        }
-    }
+    const std::optional<int> named = langNamed(langs, args.language);
+    const QString commandTemplate = named ? langs.at(named)->command : QString();
     if (commandTemplate.isEmpty())
         return usage("no language " + args.language.toLocal8Bit() + " in the language table (" +
-                     names.join(QStringLiteral(", ")).toLocal8Bit() + ')');
+                     langNames(langs).toLocal8Bit() + ')');
     if (!args.hostsFile.isEmpty() && !QFileInfo(args.hostsFile).isFile())
         return usage("cannot read the hosts file " + QFile::encodeName(args.hostsFile));
 

@@ -41,24 +41,15 @@ int explainCommandRun(int argc, char** argv, const ProgramArgs& args) {
     const ProgramFolders folders = thisProgramFolders();
     const LangTable langs =
         langListRead(QDir(folders.program).filePath(QStringLiteral("Ruvex.cfg")));
-    std::optional<int> position;
-    QStringList names;
-    for (int i = 0; i < langs.count(); ++i) {
-        names << langs.langs[std::size_t(i)].name;
-        if (!args.language.isEmpty() && !position &&
-            langs.langs[std::size_t(i)].name.compare(args.language, Qt::CaseInsensitive) == 0)
-            position = i;
-    }
-    if (args.language.isEmpty()) {
-        position = langDetect(langs, args.scriptFile);
-        if (!position)
-            return usage("no language of the language table has the extension of " +
-                         QFile::encodeName(args.scriptFile) + "; give one with -l (" +
-                         names.join(QStringLiteral(", ")).toLocal8Bit() + ')');
-    } else if (!position) {
+    const std::optional<int> position = args.language.isEmpty() ? langDetect(langs, args.scriptFile)
+                                                                : langNamed(langs, args.language);
+    if (!position && args.language.isEmpty())
+        return usage("no language of the language table has the extension of " +
+                     QFile::encodeName(args.scriptFile) + "; give one with -l (" +
+                     langNames(langs).toLocal8Bit() + ')');
+    if (!position)
         return usage("no language " + args.language.toLocal8Bit() + " in the language table (" +
-                     names.join(QStringLiteral(", ")).toLocal8Bit() + ')');
-    }
+                     langNames(langs).toLocal8Bit() + ')');
     const LangEntry& language = *langs.at(position);
     const QString& commandTemplate = language.command;
     const ExplainDialect dialect = explainDialect(commandTemplate, script);

@@ -19,21 +19,6 @@ namespace {
 constexpr int TestAllPassed = 0;
 constexpr int TestSomeFailed = 1;
 
-// The command template of the named language (case as the table's or not), empty when none.
-QString templateNamed(const LangTable& langs, const QString& name) {
-    for (const LangEntry& language : langs.langs)
-        if (language.name.compare(name, Qt::CaseInsensitive) == 0)
-            return language.command;
-    return {};
-}
-
-QByteArray languageNames(const LangTable& langs) {
-    QStringList names;
-    for (const LangEntry& language : langs.langs)
-        names << language.name;
-    return names.join(QStringLiteral(", ")).toLocal8Bit();
-}
-
 } // namespace
 
 int testCommandRun(int argc, char** argv, const ProgramArgs& args) {
@@ -52,10 +37,11 @@ int testCommandRun(int argc, char** argv, const ProgramArgs& args) {
         langListRead(QDir(folders.program).filePath(QString::fromLatin1(LangFileName)));
     QString chosen;
     if (!args.language.isEmpty()) {
-        chosen = templateNamed(langs, args.language);
-        if (chosen.isEmpty())
+        const std::optional<int> named = langNamed(langs, args.language);
+        if (!named)
             return usage("no language " + args.language.toLocal8Bit() + " in the language table (" +
-                         languageNames(langs) + ')');
+                         langNames(langs).toLocal8Bit() + ')');
+        chosen = langs.at(named)->command;
     }
 
     // Every script and its cases first: a usage error runs nothing.
@@ -72,8 +58,9 @@ int testCommandRun(int argc, char** argv, const ProgramArgs& args) {
         if (commandTemplate.isEmpty()) {
             const std::optional<int> position = langDetect(langs, QFile::decodeName(path));
             if (!position)
-                return usage("no language of the language table (" + languageNames(langs) +
-                             ") has the extension of " + shown + "; give -l LANGUAGE");
+                return usage("no language of the language table (" +
+                             langNames(langs).toLocal8Bit() + ") has the extension of " + shown +
+                             "; give -l LANGUAGE");
             commandTemplate = langs.at(position)->command;
         }
         const QByteArray folder = casesFolderOf(path);

@@ -50,12 +50,12 @@ MenuRow submenuRow(int id, const char* name, const char* caption, unsigned flags
     return row;
 }
 
-QMenu* MenuTable::addMenu(QMenuBar* bar, const MenuSpec& spec) {
-    QMenu* menu = bar->addMenu(spec.caption);
-    menu->setObjectName(spec.name);
-    menus_[spec.id] = menu;
-    actions_[spec.id] = menu->menuAction();
-    addRows(menu, nullptr, spec.rows);
+QMenu* MenuTable::addMenu(QMenuBar* bar, const MenuDesign& design) {
+    QMenu* menu = bar->addMenu(design.caption);
+    menu->setObjectName(design.name);
+    menus_[design.id] = menu;
+    actions_[design.id] = menu->menuAction();
+    addRows(menu, nullptr, design.rows);
     return menu;
 }
 

@@ -48,7 +48,7 @@ MenuRow submenuRow(int id, const char* name, const char* caption, unsigned flags
                    std::vector<MenuRow> rows = {});
 
 // One menu of the bar.
-struct MenuSpec {
+struct MenuDesign {
     int id;
     QString name;
     QString caption;
@@ -62,7 +62,7 @@ public:
     static constexpr int Separator = -1;
 
     // Adds the menu at the end of the bar.
-    QMenu* addMenu(QMenuBar* bar, const MenuSpec& spec);
+    QMenu* addMenu(QMenuBar* bar, const MenuDesign& design);
     // Puts the rows into the menu that holds the line `before`, ahead of it.
     void insertRows(int before, const std::vector<MenuRow>& rows);
     // The ids the context menu shows, in its order; Separator between groups.
