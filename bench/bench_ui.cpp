@@ -2,7 +2,9 @@
 //  - the start with a remembered 100 MB object (the workspace names it) until the object
 //    window has painted it, beside a bare QsciScintilla given the same bytes and painted;
 //  - Open and Save of a 100 MB file through a window beside cp of it;
-//  - the start in a fresh program folder up to the three windows shown, beside one bare window.
+//  - the start in a fresh program folder up to the three windows shown, beside one bare window;
+//  - the hot-exit keep of an unsaved 100 MB object at the end: the memory it adds, beside the
+//    text's own size, and its time beside cp.
 // Turns alternate; medians.
 //   bench_ui [--reps N]
 #include "benchutil.h"
@@ -10,6 +12,7 @@
 #include "core/common.h"
 #include "settings/workspace.h"
 #include "ui/app/application.h"
+#include "ui/app/textkeeper.h"
 #include "ui/commands/dialogobject.h"
 #include "ui/editor/textarea.h"
 #include "ui/windows/objectwindow.h"
@@ -22,6 +25,7 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <Qsci/qsciscintilla.h>
 #include <cstdio>
 #include <memory>
@@ -257,6 +261,59 @@ void startSequence(int reps) {
 
 } // namespace
 
+// The peak resident memory starts again from what is resident now.
+void peakReset() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (!refs.open(QIODevice::WriteOnly) || refs.write("5") != 1)
+        fail("cannot reset the peak memory");
+}
+
+void hotExitKeep(const QString& dir, int reps) {
+    const QString objectFile = dir + QStringLiteral("kept100.txt");
+    const QString prog = dir + QStringLiteral("keeping");
+    QDir().mkpath(prog);
+    const QByteArray bytes = textBytes(100 << 20);
+    writeFile(objectFile, bytes);
+    Workspace ws;
+    ws.objectPath = objectFile;
+    ws.langIndex = 0;
+    if (!workspaceWrite(prog + QStringLiteral("/Ruvex.cf2"), ws))
+        fail("cannot write the workspace");
+    std::vector<double> keep, cp, added;
+    for (int i = 0; i < reps; ++i) {
+        Common common;
+        ApplicationOptions options;
+        options.programFolder = prog;
+        options.quit = [] {};
+        auto app = std::make_unique<Application>(common, options);
+        app->start();
+        TextArea* editor = app->objectWindow()->editor();
+        if (!QTest::qWaitFor([&] { return editor->byteLength() == bytes.size(); }, 60000))
+            fail("the object window did not load the object");
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_X); // unsaved: the keep has to write it
+        peakReset();
+        const double resident = bench::peakResidentMb();
+        QElapsedTimer t;
+        t.start();
+        if (!app->textKeeper()->keepAll().isEmpty())
+            fail("the keep failed");
+        keep.push_back(t.elapsed());
+        added.push_back(bench::peakResidentMb() - resident);
+        app.reset();
+        QCoreApplication::processEvents();
+        cp.push_back(bench::spawnSeconds(QFile::encodeName(dir),
+                                         {"/bin/cp", "kept100.txt", "kept100.copy"}) *
+                     1e3);
+    }
+    const double mk = medianOf(keep), mc = medianOf(cp), ma = medianOf(added);
+    std::printf("\nhot-exit keep of an unsaved %.0f MB object at the end, median of %d\n",
+                bytes.size() / 1048576.0, reps);
+    std::printf("  keep %8.1f ms   cp %8.1f ms   ratio %.2f   memory added %6.1f MB (the text "
+                "itself %.0f MB; target: no copy of it, under 10 MB): %s\n",
+                mk, mc, mk / mc, ma, bytes.size() / 1048576.0, ma < 10 ? "met" : "MISSED");
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -271,5 +328,6 @@ int main(int argc, char** argv) {
     rememberedObject(dir, reps);
     openAndSave(dir, reps);
     startSequence(reps);
+    hotExitKeep(dir, reps);
     return 0;
 }

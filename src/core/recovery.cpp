@@ -35,21 +35,24 @@ bool yesNo(QByteArrayView value, bool* out) {
     return true;
 }
 
+QByteArray keptTextHeader(const QString& path, bool partial, qsizetype size) {
+    QByteArray out;
+    const QByteArray escaped = escapePath(path.toUtf8());
+    out.reserve(escaped.size() + 96);
+    out += Magic;
+    out += '\n';
+    out += path.isEmpty() ? "file: no\n" : "file: yes\n";
+    out += "path: " + escaped + '\n';
+    out += partial ? "partial: yes\n" : "partial: no\n";
+    out += "bytes: " + QByteArray::number(size) + '\n';
+    out += '\n';
+    return out;
+}
+
 } // namespace
 
 QByteArray keptTextEncode(const KeptText& kept) {
-    QByteArray out;
-    const QByteArray path = escapePath(kept.path.toUtf8());
-    out.reserve(kept.text.size() + path.size() + 96);
-    out += Magic;
-    out += '\n';
-    out += kept.path.isEmpty() ? "file: no\n" : "file: yes\n";
-    out += "path: " + path + '\n';
-    out += kept.partial ? "partial: yes\n" : "partial: no\n";
-    out += "bytes: " + QByteArray::number(kept.text.size()) + '\n';
-    out += '\n';
-    out += kept.text;
-    return out;
+    return keptTextHeader(kept.path, kept.partial, kept.text.size()) + kept.text;
 }
 
 std::optional<KeptText> keptTextDecode(QByteArrayView bytes) {
@@ -95,13 +98,20 @@ std::optional<KeptText> keptTextDecode(QByteArrayView bytes) {
 }
 
 bool keptTextWrite(const QString& file, const KeptText& kept, Failure* failure) {
+    return keptTextWrite(file, kept.path, kept.partial, kept.text, failure);
+}
+
+bool keptTextWrite(const QString& file, const QString& path, bool partial, QByteArrayView text,
+                   Failure* failure) {
     const QString folder = QFileInfo(file).path();
     const bool made = !QFileInfo::exists(folder);
     if (made && !QDir().mkpath(folder)) {
         failureSet(failure, Failure::Kind::Write, folder);
         return false;
     }
-    if (fileWriteSafe(file, keptTextEncode(kept), failure))
+    const QByteArray header = keptTextHeader(path, partial, text.size());
+    const QByteArrayView parts[] = {header, text};
+    if (fileWriteSafe(file, WriteParts(parts), failure))
         return true;
     if (made)
         QDir().rmdir(folder); // a failed keep leaves nothing behind

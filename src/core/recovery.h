@@ -38,6 +38,9 @@ std::optional<KeptText> keptTextDecode(QByteArrayView bytes);
 // Writes the file, making its folder when it is missing; the old file, if any, stays as it was
 // until the new one is completely on disk.
 bool keptTextWrite(const QString& file, const KeptText& kept, Failure* failure = nullptr);
+// The same from a window's text as it stands, with no copy of it.
+bool keptTextWrite(const QString& file, const QString& path, bool partial, QByteArrayView text,
+                   Failure* failure = nullptr);
 // NotFound (nothing was kept), Opened with the text, or Failed: unreadable, or not a kept
 // text (then failure's reason says so).
 std::optional<KeptText> keptTextRead(const QString& file, FileState* state = nullptr,

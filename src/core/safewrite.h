@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <span>
 
 #include "core/failure.h"
 
@@ -38,6 +39,11 @@ enum class Durability { OnDisk, Replaced };
 // rewritten in place and put back if the rewrite fails. On failure the old file is as it was.
 bool fileWriteSafe(const QString& path, QByteArrayView bytes, Failure* failure,
                    Durability durability = Durability::OnDisk);
+// The same for content given in parts, written one after another: a big text needs no copy
+// joined to a header.
+using WriteParts = std::span<const QByteArrayView>;
+bool fileWriteSafe(const QString& path, WriteParts parts, Failure* failure,
+                   Durability durability = Durability::OnDisk);
 
 // Told each temporary's path before a write makes it, so that what a killed writer left can be
 // found and removed after.
@@ -45,6 +51,8 @@ using TemporaryNote = std::function<void(const QByteArray& path)>;
 
 // fileWriteSafe on a path as the system's bytes (a name that is not UTF-8 stays exact).
 bool fileWriteSafe(const QByteArray& path, QByteArrayView bytes, Failure* failure,
+                   Durability durability, const TemporaryNote& note);
+bool fileWriteSafe(const QByteArray& path, WriteParts parts, Failure* failure,
                    Durability durability, const TemporaryNote& note);
 
 // A copy of the file original, as cp -p makes one: a new file at path (by a rename, never

@@ -43,6 +43,20 @@ bool writeAll(int fd, const char* data, qsizetype size) {
     return true;
 }
 
+bool writeAll(int fd, WriteParts parts) {
+    for (const QByteArrayView part : parts)
+        if (!writeAll(fd, part.data(), part.size()))
+            return false;
+    return true;
+}
+
+qsizetype partsSize(WriteParts parts) {
+    qsizetype size = 0;
+    for (const QByteArrayView part : parts)
+        size += part.size();
+    return size;
+}
+
 bool readAll(int fd, QByteArray* out) {
     char buf[65536];
     for (;;) {
@@ -131,7 +145,7 @@ int temporaryMake(int dirFd, const QByteArray& dir, const QByteArray& base,
 // A temporary file in the folder dirFd made and written whole, then renamed over name; the mode
 // and owner set by shape before the rename. 0 on success, else errno; *tried is false when no
 // temporary file could be made.
-int writeAndRename(int dirFd, const QByteArray& dir, const QByteArray& name, QByteArrayView bytes,
+int writeAndRename(int dirFd, const QByteArray& dir, const QByteArray& name, WriteParts bytes,
                    bool onDisk, const TemporaryNote& note, bool* tried,
                    const std::function<int(int fd)>& shape) {
     QByteArray tmp;
@@ -143,7 +157,7 @@ int writeAndRename(int dirFd, const QByteArray& dir, const QByteArray& name, QBy
         ::unlinkat(dirFd, tmp.constData(), 0);
         return err;
     };
-    if (!writeAll(fd.fd, bytes.data(), bytes.size()))
+    if (!writeAll(fd.fd, bytes))
         return fail(errno);
     if (const int err = shape(fd.fd); err != 0)
         return fail(err);
@@ -162,8 +176,8 @@ Fd folderOpen(const QByteArray& dir) {
 
 // Temporary file beside the target, renamed over it once complete.
 // Returns 0 on success, else errno; *tried is false when no temporary file could be made.
-int replaceByRename(const QByteArray& target, const struct stat* old, QByteArrayView bytes,
-                    bool onDisk, bool* tried, const TemporaryNote& note) {
+int replaceByRename(const QByteArray& target, const struct stat* old, WriteParts bytes, bool onDisk,
+                    bool* tried, const TemporaryNote& note) {
     const QByteArray dir = dirOf(target);
     const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
     Fd dirFd = folderOpen(dir);
@@ -178,15 +192,15 @@ int replaceByRename(const QByteArray& target, const struct stat* old, QByteArray
     });
 }
 
-bool rewrite(int fd, QByteArrayView bytes) {
-    return ::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, bytes.data(), bytes.size()) &&
-           ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
+bool rewrite(int fd, WriteParts bytes) {
+    return ::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, bytes) &&
+           ::ftruncate(fd, static_cast<off_t>(partsSize(bytes))) == 0 && ::fsync(fd) == 0;
 }
 
 // For files a rename would break (hard links, another owner): the old content is kept (in a
 // backup file beside it where the folder allows, and in memory), the file rewritten in place,
 // and the old content put back if that fails.
-int replaceInPlace(const QByteArray& target, QByteArrayView bytes) {
+int replaceInPlace(const QByteArray& target, WriteParts bytes) {
     Fd fd(::open(target.constData(), O_RDWR | O_CLOEXEC));
     if (fd.fd < 0)
         return errno;
@@ -213,7 +227,8 @@ int replaceInPlace(const QByteArray& target, QByteArrayView bytes) {
         return 0;
     }
     const int err = errno;
-    if (fd.fd >= 0 && rewrite(fd.fd, old) && haveBackup)
+    const QByteArrayView oldPart(old);
+    if (fd.fd >= 0 && rewrite(fd.fd, {&oldPart, 1}) && haveBackup)
         ::unlink(backup.constData());
     // Where putting the old content back failed, the backup file stays for the user.
     return err ? err : EIO;
@@ -223,10 +238,19 @@ int replaceInPlace(const QByteArray& target, QByteArrayView bytes) {
 
 bool fileWriteSafe(const QString& path, QByteArrayView bytes, Failure* failure,
                    Durability durability) {
-    return fileWriteSafe(QFile::encodeName(path), bytes, failure, durability, {});
+    return fileWriteSafe(QFile::encodeName(path), {&bytes, 1}, failure, durability, {});
+}
+
+bool fileWriteSafe(const QString& path, WriteParts parts, Failure* failure, Durability durability) {
+    return fileWriteSafe(QFile::encodeName(path), parts, failure, durability, {});
 }
 
 bool fileWriteSafe(const QByteArray& name, QByteArrayView bytes, Failure* failure,
+                   Durability durability, const TemporaryNote& note) {
+    return fileWriteSafe(name, {&bytes, 1}, failure, durability, note);
+}
+
+bool fileWriteSafe(const QByteArray& name, WriteParts bytes, Failure* failure,
                    Durability durability, const TemporaryNote& note) {
     const QString path = QFile::decodeName(name);
     const QByteArray target = resolveTarget(name);
@@ -280,8 +304,8 @@ bool backupWriteSafe(const QByteArray& path, const QByteArray& original, QByteAr
         return false;
     }
     bool tried = false;
-    const int err = writeAndRename(dirFd.fd, dir, path.mid(path.lastIndexOf('/') + 1), bytes, true,
-                                   note, &tried, [&](int fd) {
+    const int err = writeAndRename(dirFd.fd, dir, path.mid(path.lastIndexOf('/') + 1), {&bytes, 1},
+                                   true, note, &tried, [&](int fd) {
                                        mode_t mode = st.st_mode & 07777;
                                        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
                                            mode &= ~mode_t(S_ISUID | S_ISGID);
@@ -364,7 +388,7 @@ bool fileWriteBeneath(const QByteArray& dir, const QByteArray& relative, QByteAr
         return refuse(errno);
     const mode_t mode = exists ? (st.st_mode & 0777) : (0666 & ~currentUmask());
     bool tried = false;
-    const int err = writeAndRename(folder.fd, walked, name, bytes, true, note, &tried,
+    const int err = writeAndRename(folder.fd, walked, name, {&bytes, 1}, true, note, &tried,
                                    [&](int fd) { return ::fchmod(fd, mode) == 0 ? 0 : errno; });
     return err == 0 || refuse(err);
 }

@@ -155,6 +155,42 @@ TEST(SafeSave, FailedWriteKeepsOldFile) {
         3);
 }
 
+// Content given in parts is the parts one after another, by a rename or rewritten in place; a
+// failure in a later part keeps the old file whole.
+TEST(SafeSave, PartsAreWrittenInOrderOrNotAtAll) {
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "hard link: in place" : "by a rename");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.txt");
+        writeBytes(path, "old\n");
+        if (linked) {
+            ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                             QFile::encodeName(dir.filePath("b.txt")).constData()),
+                      0);
+        }
+        const QByteArray head("head\n"), empty, body("body\0bytes", 10);
+        const QByteArrayView parts[] = {head, empty, body};
+        ASSERT_TRUE(fileWriteSafe(path, WriteParts(parts), nullptr));
+        EXPECT_EQ(readBytes(path), QByteArray("head\nbody\0bytes", 15));
+
+        const QByteArray big(10000, 'n');
+        const QByteArrayView failing[] = {head, big};
+        struct rlimit saved;
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        Failure failure;
+        const bool ok = fileWriteSafe(path, WriteParts(failing), &failure);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(failure.kind, Failure::Kind::Write);
+        EXPECT_EQ(readBytes(path), QByteArray("head\nbody\0bytes", 15));
+    }
+}
+
 // What cut safe writes leave beside a file is found by the names they give, and nothing else.
 TEST(SafeSave, LeftoversOfCutWritesAreFoundByTheirNames) {
     QTemporaryDir dir;

@@ -109,9 +109,9 @@ void TextKeeper::changed(Watched& w) {
 
 bool TextKeeper::write(Watched& w, QString* message) {
     const TextDocument* document = w.window->document();
-    const KeptText kept{document->path(), document->isPartial(), document->bytes().toByteArray()};
     Failure failure;
-    if (!keptTextWrite(w.file, kept, &failure)) {
+    if (!keptTextWrite(w.file, document->path(), document->isPartial(), document->bytes(),
+                       &failure)) {
         *message = keepFailedMessage(failure);
         return false;
     }
@@ -138,9 +138,9 @@ void TextKeeper::keepReplaced(Watched& w, int step) {
         return;
     const TextDocument* document = w.window->document();
     const QString file = replacedFile(w);
-    const KeptText kept{document->path(), document->isPartial(), document->bytes().toByteArray()};
     Failure failure;
-    if (!keptTextWrite(file, kept, &failure)) {
+    if (!keptTextWrite(file, document->path(), document->isPartial(), document->bytes(),
+                       &failure)) {
         w.window->report(keepFailedMessage(failure));
         return;
     }
