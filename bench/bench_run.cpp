@@ -1,10 +1,11 @@
 // F5 to the result shown: the real Application on the offscreen platform runs sed "s/a/A/g" over
 // objects of 1 KB, 10 MB and 50 MB, from Run > Start until the result window's text area has
 // painted the new result's first screen; beside it the bare "sh temp.bat" on the same work
-// files. Turns alternate; medians, and the median of each pair's ratio. First the peak resident
-// memory of a 50 MB run, in a process of its own that starts the program, loads the object from
-// its file and runs once.
-//   bench_run [--reps N]
+// files. Turns alternate; medians, and the median of each pair's ratio. At the end the three
+// sizes side by side: the whole result shown against "sh temp.bat", target 1.2x. First the peak
+// resident memory of a 50 MB run, in a process of its own that starts the program, loads the
+// object from its file and runs once.
+//   bench_run [--reps N]   (N turns a size, 3 unless told)
 
 #include "benchutil.h"
 
@@ -63,12 +64,19 @@ void fail(const char* what) {
 }
 
 struct Target {
-    double plusMs = 0;     // at most the reference plus this
-    double ratio = 0;      // or at most this ratio
-    double wholeRatio = 0; // the whole result shown, at most this ratio (0: none)
+    double plusMs = 0; // at most the reference plus this
+    double ratio = 0;  // or at most this ratio
 };
 
-void runTurns(Panel& panel, const QString& appDir, qsizetype bytes, int reps, Target target) {
+// The whole result in the window against the bare tool, every size's to the same target.
+constexpr double WholeTarget = 1.2;
+
+struct Whole {
+    qsizetype bytes = 0;
+    double shownMs = 0, shMs = 0, ratio = 0;
+};
+
+Whole runTurns(Panel& panel, const QString& appDir, qsizetype bytes, int reps, Target target) {
     const QByteArray object = bench::sampleText(bytes);
     panel.app->objectWindow()->editor()->setBytes(object);
     TextArea* result = panel.app->resultWindow()->editor();
@@ -128,11 +136,9 @@ void runTurns(Panel& panel, const QString& appDir, qsizetype bytes, int reps, Ta
                 met ? "met" : "MISSED");
     // The whole result in the window (the run shows its beginning while the tool still writes).
     const double wr = medianOf(wholeRatio);
-    std::printf("          whole result shown %9.3f ms   ratio to sh %.3f%s\n",
-                medianOf(whole) * 1e3, wr,
-                target.wholeRatio > 0
-                    ? (wr <= target.wholeRatio ? "   target 1.2x: met" : "   target 1.2x: MISSED")
-                    : "");
+    std::printf("          whole result shown %9.3f ms   ratio to sh %.3f\n", medianOf(whole) * 1e3,
+                wr);
+    return Whole{bytes, medianOf(whole) * 1e3, mb * 1e3, wr};
 }
 
 // The child's side of the memory figure: start, load the object from its file, run once, then
@@ -196,7 +202,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     if (argc == 4 && QByteArray(argv[1]) == "--peak-child")
         return peakChild(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]));
-    const int reps = bench::repsArgument(argc, argv, 9);
+    const int reps = bench::repsArgument(argc, argv, 3);
 
     QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/ruvex bench XXXXXX"));
     if (!tmp.isValid())
@@ -209,9 +215,17 @@ int main(int argc, char** argv) {
         Panel panel(prog);
         QCoreApplication::processEvents();
         std::printf("F5 to the result shown and painted, sed s/a/A/g; median of the turns\n");
-        runTurns(panel, appDir, 1 << 10, reps * 5, Target{15, 0});
-        runTurns(panel, appDir, 10 << 20, reps * 2, Target{0, 1.5, 1.2});
-        runTurns(panel, appDir, 50 << 20, reps, Target{0, 2, 1.2});
+        const Whole all[] = {runTurns(panel, appDir, 1 << 10, reps, Target{15, 0}),
+                             runTurns(panel, appDir, 10 << 20, reps, Target{0, 1.5}),
+                             runTurns(panel, appDir, 50 << 20, reps, Target{0, 2})};
+        std::printf(
+            "\nF5 to the whole result shown beside sh temp.bat, medians of %d turns a size\n",
+            reps);
+        for (const Whole& w : all)
+            std::printf("  %-6s  whole result shown %9.3f ms   sh temp.bat %9.3f ms   ratio %.3f   "
+                        "target %.1fx: %s\n",
+                        label(w.bytes).constData(), w.shownMs, w.shMs, w.ratio, WholeTarget,
+                        w.ratio <= WholeTarget ? "met" : "MISSED");
     }
     return 0;
 }

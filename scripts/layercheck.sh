@@ -54,4 +54,11 @@ if grep -rn --include='*.cpp' --include='*.h' 'SendScintilla' src | grep -v '^sr
     echo "layercheck: SendScintilla outside src/ui/editor (use the TextArea members)" >&2
     status=1
 fi
+# Nor does anything above name the component itself (its types, messages, notices or
+# constants): a TextArea offers what the views and windows need in its own terms.
+if grep -rnE --include='*.cpp' --include='*.h' '\bQsci[A-Z]|<Qsci/|\bSCI_[A-Z]|\bSCN_[A-Z]|\bSC_[A-Z]' src |
+    grep -v '^src/ui/editor/' >&2; then
+    echo "layercheck: the editing component named outside src/ui/editor (use the TextArea members)" >&2
+    status=1
+fi
 exit $status

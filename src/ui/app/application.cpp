@@ -218,7 +218,7 @@ void Application::start() {
         [this] { return runs_ ? runs_->resultSource() : objectWindow_->editor()->bytes(); });
     scriptWindow_->tracePane()->setObjectArea(objectWindow_->editor());
     scriptWindow_->setObjectPath([this] { return objectWindow_->path(); });
-    connect(objectWindow_->editor(), &QsciScintilla::textChanged, resultWindow_->diffView(),
+    connect(objectWindow_->editor(), &TextArea::textChanged, resultWindow_->diffView(),
             &DiffView::textsChanged);
     session_->applyWorkspace(ws, windows());
 
@@ -275,9 +275,8 @@ void Application::start() {
             &Application::showLanguageAllowed);
     // A change of the script, the object or the language: an auto-run follows the pause, and
     // the views of the last run go, being of the texts it ran with.
-    for (QsciScintilla* area : {static_cast<QsciScintilla*>(scriptWindow_->editor()),
-                                static_cast<QsciScintilla*>(objectWindow_->editor())})
-        connect(area, &QsciScintilla::textChanged, this, &Application::inputChanged);
+    for (TextArea* area : {scriptWindow_->editor(), objectWindow_->editor()})
+        connect(area, &TextArea::textChanged, this, &Application::inputChanged);
     connect(scriptWindow_->languageBox(), &QComboBox::currentIndexChanged, this,
             &Application::inputChanged);
     connect(scriptWindow_->languageBox()->lineEdit(), &QLineEdit::textEdited, this,

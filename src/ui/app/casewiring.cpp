@@ -42,7 +42,7 @@ void casePaneConnect(CasePane* pane, ScriptWindow* script, ObjectWindow* object,
     const auto changed = [pane, script] {
         pane->scriptChanged(script->autoRunAction()->isChecked());
     };
-    QObject::connect(script->editor(), &QsciScintilla::textChanged, pane, changed);
+    QObject::connect(script->editor(), &TextArea::textChanged, pane, changed);
     QObject::connect(script->languageBox(), &QComboBox::currentIndexChanged, pane, changed);
     QObject::connect(script->languageBox()->lineEdit(), &QLineEdit::textEdited, pane, changed);
     // A Save As gives the script another file, and so other cases.

@@ -9,8 +9,6 @@
 #include <QLineEdit>
 #include <QWidget>
 
-#include <Qsci/qsciscintilla.h>
-
 namespace ruvex {
 
 EditTarget editTargetOf(QWidget* focused) {

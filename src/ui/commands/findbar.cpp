@@ -116,14 +116,14 @@ FindBar::FindBar(TextArea* area, QWidget* parent) : QWidget(parent), area_(area)
     connect(every, &QPushButton::clicked, this, &FindBar::replaceAll);
     connect(closeButton, &QToolButton::clicked, this, &FindBar::close);
 
-    area_->indicatorDefine(QsciScintilla::StraightBoxIndicator, Indicators::FindMatch);
+    area_->defineIndicator(TextArea::IndicatorLook::StraightBox, Indicators::FindMatch);
     area_->setIndicatorForegroundColor(QColor(255, 190, 0, 120), Indicators::FindMatch);
     area_->setIndicatorDrawUnder(true, Indicators::FindMatch);
     // Edits move and make matches: marked again once the keys pause.
     remark_.setSingleShot(true);
     remark_.setInterval(200);
     connect(&remark_, &QTimer::timeout, this, &FindBar::markAll);
-    connect(area_, &QsciScintilla::textChanged, this, [this] {
+    connect(area_, &TextArea::textChanged, this, [this] {
         if (isVisible() && !area_->isLoading())
             remark_.start();
     });

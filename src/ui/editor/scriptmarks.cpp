@@ -28,7 +28,10 @@ ScriptMarks::ScriptMarks(TextArea* area) : QObject(area), area_(area) {
     area_->setMarginWidth(MarkMargin, 0);
     connect(area_, &QsciScintilla::cursorPositionChanged, this, &ScriptMarks::caretMoved);
     area_->SendScintilla(QsciScintilla::SCI_SETMOUSEDWELLTIME, 400L);
-    connect(area_, &QsciScintillaBase::SCN_DWELLSTART, this, &ScriptMarks::dwell);
+    // Told before the views that add to the tooltip hear the same rest.
+    connect(area_, &TextArea::rested, this, [this](qsizetype position, QPoint at) {
+        dwell(position < 0 ? -1 : int(area_->shownPosition(position)), at.x(), at.y());
+    });
     connect(area_, &QsciScintillaBase::SCN_DWELLEND, this, [] { QToolTip::hideText(); });
 }
 

@@ -152,7 +152,9 @@ TextArea::TextArea(QWidget* parent) : QsciScintilla(parent) {
             emit dwelling(
                 textLine(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position))),
                 QPoint(x, y));
+        emit rested(position >= 0 ? textPosition(position) : -1, QPoint(x, y));
     });
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &TextArea::viewChanged);
     // The caret's line lightly marked, a tint of the paper rather than a colour over the text.
     setCaretLineVisible(true);
     setCaretLineBackgroundColor(QColor(0xee, 0xf3, 0xfb));

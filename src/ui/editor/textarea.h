@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QColor>
+#include <QFont>
 #include <QList>
 #include <QPoint>
 #include <QString>
@@ -11,9 +13,7 @@
 #include <Qsci/qscistyledtext.h>
 #include <utility>
 
-class QColor;
 class QLabel;
-class QsciStyle;
 
 namespace ruvex {
 
@@ -122,9 +122,38 @@ public:
     int indicatorValueAt(int indicator, qsizetype position) const;
     // Returns the marker's handle, as markerAdd does.
     int markLine(long line, int marker);
-    void setLineMarginText(long line, const QString& text, const QsciStyle& style);
+    // The looks of the indicators the views and commands define.
+    enum class IndicatorLook { FullBox, StraightBox };
+    // Defines the indicator of that number (indicators.h); returns it.
+    int defineIndicator(IndicatorLook look, int number);
+    // A new marker that tints its lines' background (the colour by setMarkerBackgroundColor);
+    // its number, as the component hands them out.
+    int defineLineMarker();
+    // A style of the area's own for margin texts and annotations, named by its number (above
+    // the predefined ones, below 256).
+    struct Style {
+        int number = 0;
+        QColor ink;
+        QColor paper;
+        QFont font;
+    };
+    void defineStyle(const Style& style);
+    // The style every other starts from: the text of an area without a lexer is in it.
+    static constexpr int DefaultStyle = 32;
+    // A piece of an annotation in one style.
+    struct StyledPiece {
+        QString text;
+        int style = 0;
+    };
+    void setLineMarginText(long line, const QString& text, int style);
     void annotateLine(long line, const QString& text, int style);
-    void annotateLine(long line, const QList<QsciStyledText>& text);
+    void annotateLine(long line, const QList<StyledPiece>& text);
+    // The margin shows the lines' texts right-aligned.
+    void setMarginRightAligned(int margin);
+    // Annotations shown in a box under their lines.
+    void setAnnotationsBoxed();
+    enum class BraceMatch { Strict, Sloppy };
+    void setBraceMatch(BraceMatch match);
     QString lineAnnotation(long line) const;
     // The text's line of a text position.
     long lineAt(qsizetype position) const;
@@ -144,7 +173,8 @@ public:
     void setCaretLineBackground(long bgr);
     void setCaretLineBackground(const QColor& colour);
     void setCaretLineFrame(int width);
-    // Milliseconds the mouse rests before a dwell notice; SC_TIME_FOREVER: none.
+    // Milliseconds the mouse rests before a dwell notice; NoDwell: none.
+    static constexpr int NoDwell = 10000000;
     int dwellTime() const;
     void setDwellTime(int ms);
     bool canPaste() const;
@@ -194,6 +224,12 @@ signals:
     void changing(qsizetype position, qsizetype length, bool insert);
     // The mouse rests over a line of the text (at a point of the viewport), after dwellTime.
     void dwelling(long line, QPoint at);
+    // The mouse rests at a point of the viewport, over the text's position (-1: none near),
+    // the margins included.
+    void rested(qsizetype position, QPoint at);
+    // The text, the selection or the lines on the screen may have changed (the component's
+    // update notice).
+    void viewChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

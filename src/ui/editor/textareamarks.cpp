@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <Qsci/qscistyle.h>
+#include <Qsci/qscistyledtext.h>
 #include <algorithm>
 
 namespace ruvex {
@@ -27,7 +28,25 @@ int TextArea::markLine(long line, int marker) {
     return markerAdd(int(shownLine(line)), marker);
 }
 
-void TextArea::setLineMarginText(long line, const QString& text, const QsciStyle& style) {
+static_assert(TextArea::DefaultStyle == QsciScintillaBase::STYLE_DEFAULT);
+static_assert(TextArea::NoDwell == QsciScintillaBase::SC_TIME_FOREVER);
+
+int TextArea::defineIndicator(IndicatorLook look, int number) {
+    return indicatorDefine(look == IndicatorLook::FullBox ? FullBoxIndicator : StraightBoxIndicator,
+                           number);
+}
+
+int TextArea::defineLineMarker() {
+    return markerDefine(Background);
+}
+
+void TextArea::defineStyle(const Style& style) {
+    // Given by number from now on: QScintilla keeps a copy of a style given by value in margin
+    // texts and annotations, and never frees it.
+    QsciStyle(style.number, QString(), style.ink, style.paper, style.font).apply(this);
+}
+
+void TextArea::setLineMarginText(long line, const QString& text, int style) {
     setMarginText(int(shownLine(line)), text, style);
 }
 
@@ -35,8 +54,24 @@ void TextArea::annotateLine(long line, const QString& text, int style) {
     annotate(int(lastShownLine(line)), text, style);
 }
 
-void TextArea::annotateLine(long line, const QList<QsciStyledText>& text) {
-    annotate(int(lastShownLine(line)), text);
+void TextArea::annotateLine(long line, const QList<StyledPiece>& text) {
+    QList<QsciStyledText> styled;
+    styled.reserve(text.size());
+    for (const StyledPiece& piece : text)
+        styled << QsciStyledText(piece.text, piece.style);
+    annotate(int(lastShownLine(line)), styled);
+}
+
+void TextArea::setMarginRightAligned(int margin) {
+    setMarginType(margin, TextMarginRightJustified);
+}
+
+void TextArea::setAnnotationsBoxed() {
+    setAnnotationDisplay(AnnotationBoxed);
+}
+
+void TextArea::setBraceMatch(BraceMatch match) {
+    setBraceMatching(match == BraceMatch::Strict ? StrictBraceMatch : SloppyBraceMatch);
 }
 
 QString TextArea::lineAnnotation(long line) const {

@@ -189,7 +189,9 @@ LoadOutcome TextDocument::loadFrom(const QString& name, const QString& path,
     qint64 got = piece.size();
     // The next piece into `piece`, unless the load is stopped or the file has ended.
     const auto nextPiece = [&] {
-        if (keepGoing && !keepGoing()) {
+        // Past the size the file had at its open there is most likely nothing more: no turn of
+        // the windows' events (a paint of the text half-loaded) before the load's end.
+        if (keepGoing && got < reader.size() && !keepGoing()) {
             stopped = true;
             return false;
         }
@@ -367,7 +369,7 @@ LoadOutcome TextDocument::loadResult(const QString& workFile,
                 break;
             area_->appendPiece(piece);
             streamed_ += piece.size();
-            if (keepGoing && !keepGoing()) {
+            if (keepGoing && streamed_ < stream_->size() && !keepGoing()) {
                 out.stopped = streamed_ < stream_->size();
                 break;
             }

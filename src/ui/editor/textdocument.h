@@ -98,8 +98,9 @@ public:
     // is not empty.
     bool needsKeeping() const;
 
-    // Puts the file's bytes into the text area, in pieces; keepGoing, when given, runs after
-    // the first piece and between the others (it lets the windows paint) and may stop the load.
+    // Puts the file's bytes into the text area, in pieces; keepGoing, when given, runs between
+    // the pieces while the file's size is not reached (it lets the windows paint) and may stop
+    // the load: a file of one piece is shown whole, once.
     // A missing file shows the placeholder "(Script language was not found)", an empty one
     // "(no data)"; no path gives an empty text. The encoding is detected unless chosen. The
     // path becomes the document's unless the file could not be read at all.

@@ -10,8 +10,6 @@
 #include <QStringList>
 #include <QTimer>
 #include <QToolTip>
-#include <Qsci/qscistyle.h>
-#include <Qsci/qscistyledtext.h>
 #include <algorithm>
 #include <map>
 
@@ -51,22 +49,22 @@ QString lineEndName(QByteArrayView line) {
 
 DiffView::DiffView(TextArea* area) : QObject(area), area_(area) {
     // Numbers the area hands out, so that other markers and indicators keep theirs.
-    changedMarker_ = area_->markerDefine(QsciScintilla::Background);
+    changedMarker_ = area_->defineLineMarker();
     area_->setMarkerBackgroundColor(QColor(255, 245, 190), changedMarker_);
-    addedMarker_ = area_->markerDefine(QsciScintilla::Background);
+    addedMarker_ = area_->defineLineMarker();
     area_->setMarkerBackgroundColor(QColor(210, 245, 210), addedMarker_);
     charIndicator_ =
-        area_->indicatorDefine(QsciScintilla::FullBoxIndicator, Indicators::DiffChange);
+        area_->defineIndicator(TextArea::IndicatorLook::FullBox, Indicators::DiffChange);
     area_->setIndicatorForegroundColor(QColor(230, 150, 0, 120), charIndicator_);
     area_->setIndicatorDrawUnder(true, charIndicator_);
-    removedStyle_ = new QsciStyle(RemovedStyleNumber, QStringLiteral("removed"), QColor(150, 0, 0),
-                                  QColor(255, 225, 225), area_->font());
+    removedStyle_ = TextArea::Style{RemovedStyleNumber, QColor(150, 0, 0), QColor(255, 225, 225),
+                                    area_->font()};
     QFont bold = area_->font();
     bold.setBold(true);
-    removedCharStyle_ = new QsciStyle(RemovedCharStyleNumber, QStringLiteral("removed character"),
-                                      QColor(120, 0, 0), QColor(240, 160, 150), bold);
-    lineEndStyle_ = new QsciStyle(LineEndStyleNumber, QStringLiteral("line end"),
-                                  QColor(120, 70, 0), QColor(255, 220, 150), area_->font());
+    removedCharStyle_ =
+        TextArea::Style{RemovedCharStyleNumber, QColor(120, 0, 0), QColor(240, 160, 150), bold};
+    lineEndStyle_ = TextArea::Style{LineEndStyleNumber, QColor(120, 70, 0), QColor(255, 220, 150),
+                                    area_->font()};
     beforeToggle_ = new QAction(QStringLiteral("変更前"), this);
     beforeToggle_->setObjectName(QStringLiteral("diffBeforeToggle"));
     beforeToggle_->setCheckable(true);
@@ -88,13 +86,13 @@ DiffView::DiffView(TextArea* area) : QObject(area), area_(area) {
     later_->setInterval(150);
     connect(later_, &QTimer::timeout, this, &DiffView::refresh);
     connect(toggle_, &QAction::toggled, this, &DiffView::refresh);
-    connect(area_, &QsciScintilla::textChanged, this, &DiffView::textsChanged);
-    connect(area_, &QsciScintillaBase::SCN_UPDATEUI, this, [this] {
+    connect(area_, &TextArea::textChanged, this, &DiffView::textsChanged);
+    connect(area_, &TextArea::viewChanged, this, [this] {
         if (!lazy_.empty())
             markVisible();
     });
     // A line whose line end alone changed says what it was to the mouse resting on it.
-    if (area_->dwellTime() == QsciScintilla::SC_TIME_FOREVER)
+    if (area_->dwellTime() == TextArea::NoDwell)
         area_->setDwellTime(400);
     connect(area_, &TextArea::dwelling, this, [this](long line, QPoint at) {
         if (!shown_ || lineEnds_.empty())
@@ -108,9 +106,6 @@ DiffView::DiffView(TextArea* area) : QObject(area), area_(area) {
 DiffView::~DiffView() {
     if (label_ && !label_->parent())
         delete label_;
-    delete removedStyle_;
-    delete removedCharStyle_;
-    delete lineEndStyle_;
 }
 
 QByteArrayView DiffView::objectLine(QByteArrayView object, qsizetype line) const {
@@ -132,7 +127,7 @@ void DiffView::noteChanged(const LineDiff& line, QByteArrayView object, bool sho
     const bool sameText = withoutLineEnd(before) == withoutLineEnd(after);
     if (beforeEnd != afterEnd) {
         notes_[at].lineEnd = {
-            QsciStyledText(diffLineEndNote(beforeEnd, afterEnd), lineEndStyle_->style())};
+            TextArea::StyledPiece{diffLineEndNote(beforeEnd, afterEnd), lineEndStyle_.number}};
         if (sameText)
             lineEnds_[at] = {beforeEnd, afterEnd};
         if (shownNow)
@@ -142,21 +137,22 @@ void DiffView::noteChanged(const LineDiff& line, QByteArrayView object, bool sho
         return;
     // "- " and the old text, its removed characters in a style of their own.
     const QByteArrayView text = withoutLineEnd(before);
-    QList<QsciStyledText> old{QsciStyledText(QStringLiteral("- "), removedStyle_->style())};
+    QList<TextArea::StyledPiece> old{
+        TextArea::StyledPiece{QStringLiteral("- "), removedStyle_.number}};
     qsizetype done = 0;
     for (const ByteSpan& span : line.objectSpans) {
         const qsizetype start = std::min(span.start, text.size());
         const qsizetype stop = std::min(span.start + span.length, text.size());
         if (start > done)
-            old << QsciStyledText(QString::fromUtf8(text.sliced(done, start - done)),
-                                  removedStyle_->style());
+            old << TextArea::StyledPiece{QString::fromUtf8(text.sliced(done, start - done)),
+                                         removedStyle_.number};
         if (stop > start)
-            old << QsciStyledText(QString::fromUtf8(text.sliced(start, stop - start)),
-                                  removedCharStyle_->style());
+            old << TextArea::StyledPiece{QString::fromUtf8(text.sliced(start, stop - start)),
+                                         removedCharStyle_.number};
         done = std::max(done, stop);
     }
     if (done < text.size())
-        old << QsciStyledText(QString::fromUtf8(text.sliced(done)), removedStyle_->style());
+        old << TextArea::StyledPiece{QString::fromUtf8(text.sliced(done)), removedStyle_.number};
     const long key = at == 0 ? 0 : at - 1;
     if (at == 0)
         notes_[0].firstBefore = old;
@@ -171,25 +167,25 @@ void DiffView::annotateNote(long line) {
     if (it == notes_.end())
         return;
     const Note& note = it->second;
-    QList<QsciStyledText> text;
-    const auto add = [&](const QList<QsciStyledText>& part) {
+    QList<TextArea::StyledPiece> text;
+    const auto add = [&](const QList<TextArea::StyledPiece>& part) {
         if (part.isEmpty())
             return;
         if (!text.isEmpty())
-            text << QsciStyledText(QStringLiteral("\n"), removedStyle_->style());
+            text << TextArea::StyledPiece{QStringLiteral("\n"), removedStyle_.number};
         text << part;
     };
     if (!note.removedFirst.empty()) {
-        add({QsciStyledText(QStringLiteral("(先頭の前)"), removedStyle_->style())});
-        for (const QList<QsciStyledText>& removed : note.removedFirst)
+        add({TextArea::StyledPiece{QStringLiteral("(先頭の前)"), removedStyle_.number}});
+        for (const QList<TextArea::StyledPiece>& removed : note.removedFirst)
             add(removed);
     }
     if (!note.firstBefore.isEmpty()) {
-        add({QsciStyledText(diffFirstLineWasLabel(), removedStyle_->style())});
+        add({TextArea::StyledPiece{diffFirstLineWasLabel(), removedStyle_.number}});
         add(note.firstBefore);
     }
     add(note.lineEnd);
-    for (const QList<QsciStyledText>& removed : note.removed)
+    for (const QList<TextArea::StyledPiece>& removed : note.removed)
         add(removed);
     add(note.before);
     area_->annotateLine(line, text);
@@ -281,11 +277,11 @@ void DiffView::show(const TextDiff& diff, QByteArrayView object) {
     caretLineBack_ = area_->caretLineBackground();
     // The annotations name their styles by number (QScintilla keeps a copy of a style given
     // by value, and never frees it), so the area has them first.
-    for (const QsciStyle* style : {removedStyle_, removedCharStyle_, lineEndStyle_})
-        style->apply(area_);
+    for (const TextArea::Style* style : {&removedStyle_, &removedCharStyle_, &lineEndStyle_})
+        area_->defineStyle(*style);
     area_->setCaretLineBackground(CaretFrameColour);
     area_->setCaretLineFrame(CaretLineFrame);
-    area_->setAnnotationDisplay(QsciScintilla::AnnotationBoxed);
+    area_->setAnnotationsBoxed();
     const int lastLine = std::max(0, int(area_->lineCount()) - 1);
     objectStarts_ = lineStarts(object);
     const std::vector<qsizetype>& starts = objectStarts_;
@@ -297,10 +293,10 @@ void DiffView::show(const TextDiff& diff, QByteArrayView object) {
     for (const LineDiff& line : diff.lines) {
         if (line.change == LineChange::Removed) {
             const auto k = static_cast<std::size_t>(line.objectLine);
-            const QList<QsciStyledText> text{
-                QsciStyledText(QStringLiteral("- ") +
-                                   lineText(object.sliced(starts[k], starts[k + 1] - starts[k])),
-                               removedStyle_->style())};
+            const QList<TextArea::StyledPiece> text{TextArea::StyledPiece{
+                QStringLiteral("- ") +
+                    lineText(object.sliced(starts[k], starts[k + 1] - starts[k])),
+                removedStyle_.number}};
             if (line.resultLine == 0)
                 notes_[0].removedFirst.push_back(text);
             else
@@ -330,11 +326,11 @@ void DiffView::show(const TextDiff& diff, QByteArrayView object) {
 }
 
 int DiffView::removedCharStyle() const {
-    return removedCharStyle_->style();
+    return removedCharStyle_.number;
 }
 
 int DiffView::lineEndStyle() const {
-    return lineEndStyle_->style();
+    return lineEndStyle_.number;
 }
 
 QString DiffView::lineTooltip(long line) const {

@@ -1,24 +1,21 @@
 #pragma once
 
 #include "core/textdiff.h"
+#include "ui/editor/textarea.h"
 
 #include <QLabel>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <Qsci/qscistyledtext.h>
 #include <functional>
 #include <map>
 
 class QAction;
 
 class QTimer;
-class QsciStyle;
 
 namespace ruvex {
-
-class TextArea;
 
 // Shows object-to-result differences in place in the result's text area: changed and added
 // lines take a background, the changed characters a box, and removed lines, as the old text of
@@ -73,11 +70,11 @@ private:
     // What stands under a result line, in this order: before the first line (under line 0 only),
     // its line end's box, the removed lines after it, the old text of the line after it.
     struct Note {
-        std::vector<QList<QsciStyledText>> removedFirst; // line 0 only
-        QList<QsciStyledText> firstBefore;               // line 0 only
-        QList<QsciStyledText> lineEnd;
-        std::vector<QList<QsciStyledText>> removed;
-        QList<QsciStyledText> before;
+        std::vector<QList<TextArea::StyledPiece>> removedFirst; // line 0 only
+        QList<TextArea::StyledPiece> firstBefore;               // line 0 only
+        QList<TextArea::StyledPiece> lineEnd;
+        std::vector<QList<TextArea::StyledPiece>> removed;
+        QList<TextArea::StyledPiece> before;
     };
     // A changed line's old text (its spans known) into the note above it; its line end's box.
     void noteChanged(const LineDiff& line, QByteArrayView object, bool shownNow);
@@ -98,9 +95,9 @@ private:
     QPointer<QLabel> label_;
     QTimer* later_ = nullptr;
     std::function<QByteArrayView()> object_;
-    QsciStyle* removedStyle_ = nullptr;
-    QsciStyle* removedCharStyle_ = nullptr;
-    QsciStyle* lineEndStyle_ = nullptr;
+    TextArea::Style removedStyle_;
+    TextArea::Style removedCharStyle_;
+    TextArea::Style lineEndStyle_;
     QAction* beforeToggle_ = nullptr;
     std::map<long, Note> notes_; // by text line
     // Lines whose line end alone changed: before and after.

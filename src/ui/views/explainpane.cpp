@@ -93,11 +93,11 @@ ExplainPane::ExplainPane(TextArea* script, std::function<QString()> commandTempl
             showCaret();
         }
     });
-    connect(script_, &QsciScintilla::textChanged, this, [this] {
+    connect(script_, &TextArea::textChanged, this, [this] {
         stale_ = true;
         scheduleExplain();
     });
-    connect(script_, &QsciScintilla::cursorPositionChanged, this, [this] {
+    connect(script_, &TextArea::cursorPositionChanged, this, [this] {
         if (isVisible())
             showCaret();
     });
@@ -107,7 +107,7 @@ ExplainPane::ExplainPane(TextArea* script, std::function<QString()> commandTempl
         if (script_ && item)
             script_->goTo({shownLine_, item->data(Qt::UserRole).toInt()});
     });
-    connect(script_, &QsciScintillaBase::SCN_DWELLSTART, this, &ExplainPane::dwell);
+    connect(script_, &TextArea::rested, this, &ExplainPane::dwell);
 }
 
 void ExplainPane::scheduleExplain() {
@@ -135,8 +135,7 @@ void ExplainPane::explainNow() {
     error_->setVisible(e.has_value());
 }
 
-ExplainPane::Place ExplainPane::placeOf(long position) const {
-    const qsizetype text = script_->textPosition(position);
+ExplainPane::Place ExplainPane::placeOf(qsizetype text) const {
     const long line = script_->lineAt(text);
     const qsizetype start = script_->lineStart(line);
     const qsizetype at = std::max(start, text);
@@ -210,16 +209,16 @@ QString ExplainPane::hoverText(long position) {
         text = explainPartMessage(explanation_.parts[found].text,
                                   explanation_.parts[found].explanation);
     // The marks stand on the first piece of their line.
-    const long line = script_->shownLine(script_->lineAt(script_->textPosition(position)));
+    const long line = script_->shownLine(script_->lineAt(position));
     if (const QString mark = markMessage_ ? markMessage_(int(line)) : QString(); !mark.isEmpty())
         text = text.isEmpty() ? mark : mark + QLatin1Char('\n') + text;
     return text;
 }
 
-void ExplainPane::dwell(int position, int x, int y) {
+void ExplainPane::dwell(qsizetype position, QPoint at) {
     const QString text = hoverText(position);
     if (!text.isEmpty())
-        QToolTip::showText(script_->viewport()->mapToGlobal(QPoint(x, y)), text, script_);
+        QToolTip::showText(script_->viewport()->mapToGlobal(at), text, script_);
 }
 
 } // namespace ruvex

@@ -3,6 +3,7 @@
 #include "run/explain.h"
 
 #include <QDockWidget>
+#include <QPoint>
 #include <QPointer>
 #include <functional>
 
@@ -38,7 +39,7 @@ public:
     // What the pane says of the caret's part, and of the script's error ("" when none).
     QString current() const;
     QString error() const;
-    // The tooltip over a position of the script's buffer: "" where no part is.
+    // The tooltip over a position of the script's text: "" where no part is.
     QString hoverText(long position);
 
 private:
@@ -46,11 +47,11 @@ private:
         int line = 1;
         int column = 1;
     };
-    Place placeOf(long position) const;
+    Place placeOf(qsizetype text) const;
     // The part at a place, or the one just before it on its line; -1 for none.
     int partAt(Place place) const;
     void showCaret();
-    void dwell(int position, int x, int y);
+    void dwell(qsizetype position, QPoint at);
 
     QPointer<TextArea> script_;
     std::function<QString()> template_;

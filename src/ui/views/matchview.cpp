@@ -9,12 +9,12 @@
 namespace ruvex {
 
 MatchView::MatchView(TextArea* area) : QObject(area), area_(area) {
-    indicator_ = area_->indicatorDefine(QsciScintilla::FullBoxIndicator, Indicators::Match);
+    indicator_ = area_->defineIndicator(TextArea::IndicatorLook::FullBox, Indicators::Match);
     area_->setIndicatorForegroundColor(QColor(255, 200, 0, 150), indicator_);
     area_->setIndicatorDrawUnder(true, indicator_);
     label_ = new QLabel;
     label_->setObjectName(QStringLiteral("matchStatus"));
-    connect(area_, &QsciScintilla::textChanged, this, [this] {
+    connect(area_, &TextArea::textChanged, this, [this] {
         if (!showing_)
             clear();
     });

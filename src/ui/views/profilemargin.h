@@ -1,14 +1,11 @@
 #pragma once
 
 #include "run/gawkprofile.h"
+#include "ui/editor/textarea.h"
 
 #include <QObject>
 
-class QsciStyle;
-
 namespace ruvex {
-
-class TextArea;
 
 // gawk's counts in a margin of the script's text area, beside the lines they belong to; a line
 // with a statement that never ran shows 0 in red on a tinted line. An edit of the script makes
@@ -29,8 +26,8 @@ public:
 
 private:
     TextArea* area_;
-    QsciStyle* countStyle_ = nullptr;
-    QsciStyle* neverStyle_ = nullptr;
+    TextArea::Style countStyle_;
+    TextArea::Style neverStyle_;
     int neverMarker_ = -1;
     bool shown_ = false;
     bool showing_ = false;

@@ -15,7 +15,7 @@ namespace ruvex {
 namespace {
 
 int defineMarker(TextArea* area) {
-    const int marker = area->markerDefine(QsciScintilla::Background);
+    const int marker = area->defineLineMarker();
     area->setMarkerBackgroundColor(QColor(200, 220, 255), marker);
     return marker;
 }

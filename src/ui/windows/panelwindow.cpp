@@ -136,7 +136,7 @@ PanelWindow::PanelWindow(const Common& common, std::unique_ptr<DialogObject> dia
         showTitle();
         emit textStateChanged();
     });
-    connect(editor_, &QsciScintilla::textChanged, this, [this] {
+    connect(editor_, &TextArea::textChanged, this, [this] {
         if (!editor_->isLoading())
             emit textStateChanged();
     });

@@ -148,7 +148,7 @@ void ResultWindow::dimText(bool dimmed) {
     TextArea* area = editor();
     const QColor ink = dimmed ? palette().color(QPalette::Disabled, QPalette::Text)
                               : palette().color(QPalette::Active, QPalette::Text);
-    for (const int style : {int(QsciScintillaBase::STYLE_DEFAULT), 0})
+    for (const int style : {TextArea::DefaultStyle, 0})
         area->setStyleForeground(style, ink);
 }
 

@@ -86,7 +86,7 @@ ScriptWindow::ScriptWindow(const Common& common, std::unique_ptr<DialogObject> d
     connect(saveButton_, &QPushButton::clicked, this, &PanelWindow::saveOrSaveAs);
 
     brackets_ = new BracketMarks(editor());
-    editor()->setBraceMatching(QsciScintilla::SloppyBraceMatch);
+    editor()->setBraceMatch(TextArea::BraceMatch::Sloppy);
     bracketColoursSet();
     // ListIndex follows the list only while the field shows a list item.
     connect(languageBox_->lineEdit(), &QLineEdit::textEdited, this, [this] {
@@ -295,8 +295,7 @@ void ScriptWindow::chooseLexer() {
     const QFont font = editor()->font();
     editor()->setLexer(lexer_);
     // Only brackets in the lexer's bracket style pair up (not those in strings or comments).
-    editor()->setBraceMatching(lexer_ ? QsciScintilla::StrictBraceMatch
-                                      : QsciScintilla::SloppyBraceMatch);
+    editor()->setBraceMatch(lexer_ ? TextArea::BraceMatch::Strict : TextArea::BraceMatch::Sloppy);
     bracketColoursSet();
     // The lexer's styles take the text area's font, as the font menus set it.
     editor()->setFont(font);

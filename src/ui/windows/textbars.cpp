@@ -43,7 +43,7 @@ TextBars::TextBars(QMainWindow* window, TextArea* area) : QObject(window), area_
     caretLabel_->setObjectName(QStringLiteral("caretLabel"));
     window->statusBar()->addPermanentWidget(caretLabel_);
     // Told once the event loop comes round: a burst of moves counts the line once.
-    connect(area_, &QsciScintilla::cursorPositionChanged, this, [this] {
+    connect(area_, &TextArea::cursorPositionChanged, this, [this] {
         if (caretPending_)
             return;
         caretPending_ = true;

@@ -1,4 +1,5 @@
 // The start and stop sequences, the menu trees and the run, through the real windows.
+#include "core/encoding.h"
 #include "core/textfile.h"
 #include "settings/workspace.h"
 #include "support/testutil.h"
@@ -936,6 +937,47 @@ TEST_F(Run, StoppedLoadShowsTheBeginningAndIsNotSavedAsWhole) {
     waiterFactory = nullptr;
     runWith("printf 'whole\\n' > 'Result.$$$'", "", Sh);
     EXPECT_FALSE(resultWindow()->document()->isPartial());
+}
+
+// Counts the turns of the windows' events that the load of the result gives, once the batch
+// has ended.
+class CountLoadTurns : public PlainBatchWaiter {
+public:
+    explicit CountLoadTurns(int* turns) : turns_(turns) {}
+    void wait(BatchProcess& process) override {
+        PlainBatchWaiter::wait(process);
+        ended_ = true;
+    }
+    bool poll() override {
+        if (ended_)
+            ++*turns_;
+        return true;
+    }
+
+private:
+    int* turns_;
+    bool ended_ = false;
+};
+
+// A result the first piece holds is shown whole in one go: no paint of it half-loaded (a bigger
+// one lets the windows run between its pieces: StoppedLoadShowsTheBeginningAndIsNotSavedAsWhole).
+TEST_F(Run, AResultInOnePieceLoadsWithoutATurnOfEvents) {
+    int turns = 0;
+    waiterFactory = [&turns](QWidget*) {
+        return std::unique_ptr<BatchWaiter>(new CountLoadTurns(&turns));
+    };
+    writeBytes(progFile("Ruvex.cfg"), "SH,sh scr,.sh\n");
+    start();
+    const int Sh = 0;
+    for (const qint64 size : {qint64(1024), qint64(DetectPrefix)}) {
+        SCOPED_TRACE(size);
+        turns = 0;
+        runWith("head -c " + QByteArray::number(size) + " /dev/zero | tr '\\0' x > 'Result.$$$'",
+                "", Sh);
+        EXPECT_EQ(resultWindow()->editor()->byteLength(), size);
+        EXPECT_FALSE(resultWindow()->document()->isPartial());
+        EXPECT_EQ(turns, 0);
+    }
 }
 
 // A big text is shown unwrapped, the status bar says so, and the Edit menu wraps it on request.

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
-#include <Qsci/qscistyle.h>
 #include <gtest/gtest.h>
 
 namespace ruvex {
@@ -41,9 +40,8 @@ TEST(TextAreaMarks, LandOnTheTextsLinesAndPositions) {
     ASSERT_TRUE(area.bytes() == text);
     ASSERT_EQ(area.lineCount(), LastLine + 1);
     ASSERT_EQ(area.lines(), LastLine + 1 + 2); // the long line's two breaks
-    const QsciStyle style(-1, QStringLiteral("note"), QColor(0, 0, 0), QColor(255, 255, 255),
-                          area.font());
-    style.apply(&area);
+    constexpr int Note = 58;
+    area.defineStyle({Note, QColor(0, 0, 0), QColor(255, 255, 255), area.font()});
     constexpr int Marker = 3;
     area.markerDefine(QsciScintilla::Background, Marker);
     constexpr int Indicator = 9;
@@ -82,7 +80,7 @@ TEST(TextAreaMarks, LandOnTheTextsLinesAndPositions) {
                                   }),
                   std::vector<long>{c.firstPiece});
 
-        area.setLineMarginText(c.line, QStringLiteral("m"), style);
+        area.setLineMarginText(c.line, QStringLiteral("m"), Note);
         EXPECT_EQ(bufferLinesWith(area,
                                   [&](unsigned long l) {
                                       return area.SendScintilla(QsciScintilla::SCI_MARGINGETTEXT, l,
@@ -94,13 +92,12 @@ TEST(TextAreaMarks, LandOnTheTextsLinesAndPositions) {
             return area.SendScintilla(QsciScintilla::SCI_ANNOTATIONGETTEXT, l,
                                       static_cast<char*>(nullptr)) > 0;
         };
-        area.annotateLine(c.line, QStringLiteral("plain"), style.style());
+        area.annotateLine(c.line, QStringLiteral("plain"), Note);
         EXPECT_EQ(bufferLinesWith(area, annotated), std::vector<long>{c.lastPiece});
         EXPECT_EQ(area.lineAnnotation(c.line), QStringLiteral("plain"));
         area.clearAnnotations();
-        area.annotateLine(c.line,
-                          QList<QsciStyledText>{QsciStyledText(QStringLiteral("- "), style.style()),
-                                                QsciStyledText(QStringLiteral("old"), 0)});
+        area.annotateLine(c.line, QList<TextArea::StyledPiece>{{QStringLiteral("- "), Note},
+                                                               {QStringLiteral("old"), 0}});
         EXPECT_EQ(bufferLinesWith(area, annotated), std::vector<long>{c.lastPiece});
         EXPECT_EQ(area.lineAnnotation(c.line), QStringLiteral("- old"));
 
@@ -141,19 +138,27 @@ TEST(TextAreaMarks, LandOnTheTextsLinesAndPositions) {
     const qsizetype after = longStart + ShownLineLimit + 1;
     area.SendScintilla(QsciScintilla::SCI_STARTSTYLING,
                        static_cast<unsigned long>(area.shownPosition(after)), 0L);
-    area.SendScintilla(QsciScintilla::SCI_SETSTYLING, 1UL, long(style.style()));
-    EXPECT_EQ(area.styleAt(after), style.style());
-    EXPECT_NE(area.styleAt(after - 1), style.style());
+    area.SendScintilla(QsciScintilla::SCI_SETSTYLING, 1UL, long(Note));
+    EXPECT_EQ(area.styleAt(after), Note);
+    EXPECT_NE(area.styleAt(after - 1), Note);
 
-    // The mouse resting on a buffer position is told as the text's line; off the text, not.
+    // The mouse resting on a buffer position is told as the text's line and position; off the
+    // text, as a rest at no position only.
     QSignalSpy dwelt(&area, &TextArea::dwelling);
+    QSignalSpy rested(&area, &TextArea::rested);
     for (const auto& p : places) {
         emit area.SCN_DWELLSTART(int(area.shownPosition(p.position)), 7, 9);
         ASSERT_EQ(dwelt.size(), 1) << "at " << p.position;
         EXPECT_EQ(dwelt.takeFirst().at(0).value<long>(), p.line) << "at " << p.position;
+        ASSERT_EQ(rested.size(), 1) << "at " << p.position;
+        const QList<QVariant> rest = rested.takeFirst();
+        EXPECT_EQ(rest.at(0).value<qsizetype>(), p.position);
+        EXPECT_EQ(rest.at(1).toPoint(), QPoint(7, 9));
     }
     emit area.SCN_DWELLSTART(-1, 7, 9);
     EXPECT_TRUE(dwelt.isEmpty());
+    ASSERT_EQ(rested.size(), 1);
+    EXPECT_EQ(rested.takeFirst().at(0).value<qsizetype>(), -1);
 }
 
 TEST(TextAreaMarks, ScrollAndVisibleLinesAreTheTexts) {

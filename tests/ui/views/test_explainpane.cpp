@@ -114,7 +114,7 @@ TEST_F(Explain, HoverTellsThePartUnderTheMouseWithThePaneHidden) {
     script()->setBytes("s/あ/い/g\n");
     scriptWindow()->setListIndex(0);
     ASSERT_FALSE(pane()->isVisible());
-    // Buffer positions are bytes; the engine's columns characters.
+    // Text positions are bytes; the engine's columns characters.
     const struct {
         long position;
         const char* said;
