@@ -310,4 +310,14 @@ QString libraryFolderChosenMessage(const QString& folder);
 QString libraryFolderMissingMessage(const QString& folder);
 QString libraryFolderInvalidMessage();
 
+// The script window's switches: the selected language's common options, and the command line
+// that will run.
+QString switchTooltip(const QString& option);
+QString switchGivenTooltip();
+QString fieldSeparatorText();
+QString assignmentsText();
+QString assignmentHint();
+QString commandLineText();
+QString commandLineCutText();
+
 } // namespace ruvex
