@@ -33,7 +33,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QToolBar>
 #include <sys/stat.h>
 
 namespace ruvex {
@@ -85,13 +84,7 @@ ScriptWindow::ScriptWindow(const Common& common, std::unique_ptr<DialogObject> d
 
     // The switches take a bar of their own over the language row: the designed row is full.
     switchBar_ = new SwitchBar(this);
-    auto* switchRow = new QToolBar(this);
-    switchRow->setObjectName(QStringLiteral("switchToolBar"));
-    switchRow->setMovable(false);
-    switchRow->setFloatable(false);
-    switchRow->toggleViewAction()->setVisible(false);
-    switchRow->addWidget(switchBar_);
-    addToolBar(Qt::TopToolBarArea, switchRow);
+    addToolBar(Qt::TopToolBarArea, switchBar_);
 
     connect(runButton_, &QPushButton::clicked, this, &ScriptWindow::runRequested);
     connect(browseButton_, &QPushButton::clicked, this, &PanelWindow::openFile);

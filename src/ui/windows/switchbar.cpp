@@ -3,7 +3,6 @@
 #include "ui/messages.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -17,22 +16,22 @@ constexpr qsizetype ShownLineLimit = 64 * 1024;
 
 } // namespace
 
-SwitchBar::SwitchBar(QWidget* parent) : QWidget(parent) {
+SwitchBar::SwitchBar(QWidget* parent) : QToolBar(parent) {
     setObjectName(QStringLiteral("switchBar"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 0, 4, 0);
-    switches_ = new QWidget(this);
-    switchLayout_ = new QHBoxLayout(switches_);
-    switchLayout_->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(switches_);
+    setMovable(false);
+    setFloatable(false);
+    toggleViewAction()->setVisible(false);
     auto* label = new QLabel(commandLineText(), this);
-    layout->addWidget(label);
+    label->setContentsMargins(6, 0, 2, 0);
+    lineLabel_ = addWidget(label);
     commandLine_ = new QLineEdit(this);
     commandLine_->setObjectName(QStringLiteral("commandLineBox"));
     commandLine_->setReadOnly(true);
     commandLine_->setAccessibleName(commandLineText());
+    commandLine_->setMinimumWidth(commandLine_->fontMetrics().horizontalAdvance(u'M') * 16);
+    commandLine_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     label->setBuddy(commandLine_);
-    layout->addWidget(commandLine_, 1);
+    addWidget(commandLine_);
 }
 
 void SwitchBar::setLanguage(const QString& commandTemplate, const QStringList& options) {
@@ -63,13 +62,15 @@ void SwitchBar::setOptions(const QStringList& options) {
 }
 
 void SwitchBar::rebuild() {
-    while (QLayoutItem* item = switchLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     assignments_.clear();
+    for (QAction* a : switches_) {
+        if (QWidget* w = widgetForAction(a))
+            w->disconnect(this); // an entry left as it goes tells nothing
+        delete a;                // and its widget with it
+    }
+    switches_.clear();
     for (const QString& flag : toolFlags(tool_)) {
-        auto* box = new QCheckBox(flag, switches_);
+        auto* box = new QCheckBox(flag, this);
         box->setObjectName(QStringLiteral("switch") + flag);
         const bool given = templateGives(template_, flag);
         box->setChecked(given || optionsGive(tool_, options_, flag));
@@ -78,14 +79,15 @@ void SwitchBar::rebuild() {
                               : switchTooltip((tool_ == SwitchTool::Sed ? QStringLiteral("sed ")
                                                                         : QStringLiteral("grep ")) +
                                               flag));
+        box->setAccessibleDescription(box->toolTip());
         connect(box, &QCheckBox::toggled, this,
                 [this, flag](bool on) { setOptions(optionsWithFlag(tool_, options_, flag, on)); });
-        switchLayout_->addWidget(box);
+        addSwitch(box);
     }
     if (takesValues(tool_)) {
         const QString fs = QString::fromLatin1(FieldSeparatorOption);
-        auto* label = new QLabel(fieldSeparatorText(), switches_);
-        auto* field = new QLineEdit(optionValue(tool_, options_, fs), switches_);
+        auto* label = new QLabel(fieldSeparatorText(), this);
+        auto* field = new QLineEdit(optionValue(tool_, options_, fs), this);
         field->setObjectName(QStringLiteral("fieldSeparatorBox"));
         field->setAccessibleName(fieldSeparatorText());
         field->setMaximumWidth(field->fontMetrics().horizontalAdvance(u'M') * 6);
@@ -97,21 +99,24 @@ void SwitchBar::rebuild() {
         connect(field, &QLineEdit::textEdited, this, [this, fs](const QString& text) {
             setOptions(optionsWithValue(tool_, options_, fs, text));
         });
-        switchLayout_->addWidget(label);
-        switchLayout_->addWidget(field);
-        auto* vars = new QLabel(assignmentsText(), switches_);
-        switchLayout_->addWidget(vars);
+        addSwitch(label);
+        addSwitch(field);
+        auto* vars = new QLabel(assignmentsText(), this);
+        addSwitch(vars);
         for (const QString& value :
              optionValues(tool_, options_, QString::fromLatin1(AssignOption)))
             addAssignmentEntry(value);
         addAssignmentEntry({}); // always one more to type a new one into
         vars->setBuddy(assignments_.front());
     }
-    switches_->setVisible(switchLayout_->count() > 0);
+}
+
+void SwitchBar::addSwitch(QWidget* widget) {
+    switches_.push_back(insertWidget(lineLabel_, widget));
 }
 
 void SwitchBar::addAssignmentEntry(const QString& text) {
-    auto* entry = new QLineEdit(text, switches_);
+    auto* entry = new QLineEdit(text, this);
     entry->setObjectName(QStringLiteral("assignBox"));
     entry->setAccessibleName(assignmentsText());
     entry->setPlaceholderText(assignmentHint());
@@ -119,12 +124,18 @@ void SwitchBar::addAssignmentEntry(const QString& text) {
     connect(entry, &QLineEdit::textEdited, this, &SwitchBar::assignmentsEdited);
     // An entry emptied goes once it is left, unless it is the last.
     connect(entry, &QLineEdit::editingFinished, this, [this, entry] {
-        if (entry->text().isEmpty() && entry != assignments_.back()) {
+        if (entry->text().isEmpty() && !assignments_.empty() && entry != assignments_.back()) {
             std::erase(assignments_, entry);
-            entry->deleteLater();
+            for (QAction* a : switches_) {
+                if (widgetForAction(a) == entry) {
+                    std::erase(switches_, a);
+                    a->deleteLater();
+                    break;
+                }
+            }
         }
     });
-    switchLayout_->addWidget(entry);
+    addSwitch(entry);
     assignments_.push_back(entry);
 }
 

@@ -4,19 +4,20 @@
 
 #include <QByteArray>
 #include <QStringList>
-#include <QWidget>
+#include <QToolBar>
 #include <vector>
 
 class QCheckBox;
-class QHBoxLayout;
+class QAction;
 class QLineEdit;
 
 namespace ruvex {
 
 // Beside the language list: the selected language's common options as switches (by its tool:
 // sed's and grep's as check boxes, gawk's -F field and -v entries), and the command line that
-// will run. It holds the option words the switches set; their owner stores them.
-class SwitchBar : public QWidget {
+// will run. It holds the option words the switches set; their owner stores them. A tool bar, so
+// that a narrow window puts the switches that do not fit behind its extension button.
+class SwitchBar : public QToolBar {
     Q_OBJECT
 public:
     explicit SwitchBar(QWidget* parent = nullptr);
@@ -35,6 +36,7 @@ signals:
 
 private:
     void rebuild();
+    void addSwitch(QWidget* widget);
     void addAssignmentEntry(const QString& text);
     void assignmentsEdited();
     void setOptions(const QStringList& options);
@@ -43,8 +45,8 @@ private:
     SwitchTool tool_ = SwitchTool::None;
     QStringList options_;
     bool built_ = false;
-    QWidget* switches_ = nullptr;
-    QHBoxLayout* switchLayout_ = nullptr;
+    std::vector<QAction*> switches_; // each owns its widget
+    QAction* lineLabel_ = nullptr;   // the switches go before it
     std::vector<QLineEdit*> assignments_;
     QLineEdit* commandLine_ = nullptr;
 };
