@@ -125,6 +125,7 @@ TEST_F(Switches, TheShownLineIsTheOneThatRunsAndItIsKept) {
 
 TEST_F(Switches, EachLanguageShowsItsToolsSwitches) {
     start();
+    activate(scriptWindow());
     const struct {
         int language;
         QStringList boxes;
@@ -142,6 +143,15 @@ TEST_F(Switches, EachLanguageShowsItsToolsSwitches) {
         scriptWindow()->setListIndex(c.language);
         EXPECT_EQ(boxes(), c.boxes);
         EXPECT_EQ(bar()->findChild<QLineEdit*>("fieldSeparatorBox") != nullptr, c.values);
+        // Shown in the window as it is designed, beside the command line.
+        QWidget* shownOne = nullptr;
+        if (c.values)
+            shownOne = bar()->findChild<QLineEdit*>("fieldSeparatorBox");
+        else if (!c.boxes.isEmpty())
+            shownOne = box(c.boxes.last().toLatin1().constData());
+        if (shownOne) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return shownOne->isVisible(); }));
+        }
     }
     // The template's own -E is shown on and cannot be taken out; another switch adds to it.
     scriptWindow()->setListIndex(3);
