@@ -513,6 +513,10 @@ AutoRunPlan autoRunPlan(const QString& languageTemplate, QByteArrayView script, 
             toolOptionHeld(commandTemplate, tool, script, appDir, switched.from, switched.to);
         if (plan.held.isEmpty())
             return false;
+        // The options stand before the first line's words: a word the first line alone does
+        // not give first is theirs.
+        plan.heldOption = switched.from < switched.to &&
+                          toolOptionHeld(commandTemplate, tool, script, appDir) != plan.held;
         plan.guard = AutoRunGuard::ToolOption;
         return true;
     };

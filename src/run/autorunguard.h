@@ -21,6 +21,7 @@ struct AutoRunPlan {
     AutoRunGuard guard = AutoRunGuard::NotAllowed;
     QString commandTemplate; // the template an auto-run runs; empty unless it runs
     QString held;            // ToolOption: the word of the first line that holds the run
+    bool heldOption = false; // that word is one of the language's options, not the first line's
     bool runs() const { return !commandTemplate.isEmpty(); }
 };
 

@@ -262,7 +262,8 @@ void RunScheduler::autoStart() {
                           ? name
                           : QString(),
                       plan.held,
-                      {}});
+                      {},
+                      plan.heldOption});
         return changed(before);
     }
     RunInput input;

@@ -99,6 +99,7 @@ struct RunRefused {
     QString language;
     QString held; // ToolOption: the first line's word that holds the run
     ViewKind view = ViewKind::Matches;
+    bool heldOption = false; // held is one of the language's options
 };
 
 // Decides which run goes when: the modal run (F5), auto-run after a pause in typing, the views'

@@ -997,6 +997,12 @@ QString switchTooltip(const QString& option) {
     return says.value(option);
 }
 
+QString autoRunSwitchHeldMessage(const QString& word) {
+    return QStringLiteral("言語のオプション %1 は自動実行では使えないため、自動実行しません "
+                          "(F5 で実行)")
+        .arg(word);
+}
+
 QString switchGivenTooltip() {
     return QStringLiteral("コマンドテンプレートで指定されています");
 }

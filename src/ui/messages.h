@@ -314,6 +314,7 @@ QString libraryFolderInvalidMessage();
 // that will run.
 QString switchTooltip(const QString& option);
 QString switchGivenTooltip();
+QString autoRunSwitchHeldMessage(const QString& word);
 QString fieldSeparatorText();
 QString assignmentsText();
 QString assignmentHint();

@@ -232,7 +232,12 @@ TEST(AutoRunGuard, TheLanguagesOptionsAreHeldAsTheFirstLinesAre) {
         EXPECT_EQ(plan.guard, c.guard);
         EXPECT_EQ(plan.commandTemplate, c.runs);
         EXPECT_EQ(plan.held, c.held);
+        EXPECT_EQ(plan.heldOption, !c.held.isEmpty());
     }
+    // The first line's own word is told as the first line's.
+    const AutoRunPlan first = autoRunPlan("sed com obj > res", "-i -e p", false, {}, {"-n"});
+    EXPECT_EQ(first.held, "-i");
+    EXPECT_FALSE(first.heldOption);
 }
 
 } // namespace

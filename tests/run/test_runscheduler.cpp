@@ -241,6 +241,7 @@ TEST_F(Scheduler, TheLanguagesOptionsGoIntoEveryRun) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !refusals.empty(); }));
     EXPECT_EQ(refusals[0].guard, AutoRunGuard::ToolOption);
     EXPECT_EQ(refusals[0].held, "-i");
+    EXPECT_TRUE(refusals[0].heldOption);
     EXPECT_EQ(results.size(), 2u);
     std::vector<GrepMatches> matches;
     QObject::connect(runs.get(), &RunScheduler::viewDone, runs.get(),

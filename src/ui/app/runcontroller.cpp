@@ -258,7 +258,8 @@ void RunController::showRefused(const RunRefused& refusal) {
         break;
     case RunRefusal::AutoHeld:
         if (refusal.guard == AutoRunGuard::ToolOption)
-            script_->report(autoRunOptionHeldMessage(refusal.held));
+            script_->report(refusal.heldOption ? autoRunSwitchHeldMessage(refusal.held)
+                                               : autoRunOptionHeldMessage(refusal.held));
         else if (!refusal.language.isEmpty())
             script_->report(autoRunHeldMessage(refusal.guard, refusal.language));
         result_->setResultNote(staleResultMessage(StaleResult::Held), true);

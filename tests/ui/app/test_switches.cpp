@@ -3,6 +3,7 @@
 // come back at the next start; each language shows its tool's.
 #include "core/textfile.h"
 #include "support/testutil.h"
+#include "ui/messages.h"
 #include "ui/uitest.h"
 #include "ui/views/matchview.h"
 #include "ui/windows/switchbar.h"
@@ -168,3 +169,19 @@ TEST_F(Switches, EachLanguageShowsItsToolsSwitches) {
 }
 
 } // namespace
+
+// An option of the language's that the auto-run's guard does not know (written into Ruvex.cf4
+// by hand) holds the auto-run as a first line's does, and says it is the language's.
+TEST_F(Switches, AnUnknownStoredOptionHoldsTheAutoRun) {
+    writeBytes(progFile("Ruvex.cf4"), "autorun=on\noptions=SED --in-place\n");
+    start();
+    scriptWindow()->setListIndex(0);
+    objectWindow()->editor()->setBytes("a\n");
+    scriptWindow()->editor()->setBytes("s/a/b/");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return scriptWindow()->reported() == autoRunSwitchHeldMessage("--in-place"); }));
+    EXPECT_EQ(shown(), "sed --in-place -f 'Script.$$$' 'Object.$$$' > 'Result.$$$'");
+    // Ticking a switch keeps the word it does not show.
+    box("-n")->click();
+    EXPECT_TRUE(readBytes(progFile("Ruvex.cf4")).contains("\noptions=SED --in-place -n\n"));
+}
