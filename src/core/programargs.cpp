@@ -53,7 +53,8 @@ ProgramArgs applyArgsParse(const QByteArrayList& words) {
                                        QStringLiteral("DIR"));
     const QCommandLineOption jobs(QStringLiteral("jobs"), QString(), QStringLiteral("N"));
     const QCommandLineOption hosts(QStringLiteral("hosts"), QString(), QStringLiteral("FILE"));
-    parser.addOptions({apply, script, language, outputDir, jobs, hosts});
+    const QCommandLineOption option(QStringLiteral("option"), QString(), QStringLiteral("WORD"));
+    parser.addOptions({apply, script, language, outputDir, jobs, hosts, option});
     if (!parser.parse(arguments))
         return usageError(localWord(parser.errorText()));
     for (const QCommandLineOption* once : {&script, &language, &outputDir, &jobs, &hosts}) {
@@ -65,6 +66,10 @@ ProgramArgs applyArgsParse(const QByteArrayList& words) {
     out.language = localWord(parser.value(language));
     out.outputDir = parser.value(outputDir).toLatin1();
     out.hostsFile = localWord(parser.value(hosts));
+    out.optionsGiven = parser.isSet(option);
+    for (const QString& word : parser.values(option))
+        if (!word.isEmpty())
+            out.options << localWord(word);
     for (const QString& file : parser.positionalArguments())
         out.files << file.toLatin1();
     if (out.scriptFile.isEmpty() || out.language.isEmpty())
@@ -133,6 +138,13 @@ ProgramArgs testArgsParse(const QStringList& arguments) {
                 out.jobs = value.toInt(&ok);
             if (!ok || out.jobs < 1)
                 return usageError(QStringLiteral("--jobs takes a number from 1"));
+        } else if (arg == QLatin1String("--option") || arg.startsWith(QLatin1String("--option="))) {
+            QString word;
+            if (!valueOf(&i, QStringLiteral("--option"), &word))
+                return usageError(QStringLiteral("--option needs a WORD"));
+            out.optionsGiven = true;
+            if (!word.isEmpty())
+                out.options << word;
         } else {
             return usageError(QStringLiteral("unknown option '%1' for --test").arg(arg));
         }
@@ -229,8 +241,8 @@ QString programUsage() {
     return QStringLiteral(
         "Usage: ruvex [-s SCRIPT-FILE] [OBJECT-FILE]\n"
         "       ruvex --apply -s SCRIPT -l LANGUAGE [--in-place[=SUFFIX] | --output-dir DIR]\n"
-        "             [--jobs N] [--hosts FILE] FILE...\n"
-        "       ruvex --test [-l LANGUAGE] [--jobs N] [--update] SCRIPT...\n"
+        "             [--jobs N] [--hosts FILE] [--option WORD]... FILE...\n"
+        "       ruvex --test [-l LANGUAGE] [--jobs N] [--update] [--option WORD]... SCRIPT...\n"
         "       ruvex --explain [-l LANGUAGE] SCRIPT-FILE\n"
         "A script panel for sed, grep, gawk and other text-processing tools.\n"
         "\n"
@@ -250,6 +262,9 @@ QString programUsage() {
         "  --jobs N             N jobs at a time (default: one per core), through GNU parallel\n"
         "  --hosts FILE         run the jobs on the hosts of GNU parallel's sshlogin FILE (the\n"
         "                       files sent and the results brought back by parallel)\n"
+        "  --option WORD        put WORD into the language's command after its tool, as one\n"
+        "                       argument (repeatable); without it, the options the panel's\n"
+        "                       switches keep for the language (Ruvex.cf4); --option '' for none\n"
         "A file whose tool fails is left as it was and named on standard error; the exit\n"
         "status is 0 when every file succeeded, 1 when any failed, 2 for a usage error.\n"
         "\n"
@@ -262,6 +277,7 @@ QString programUsage() {
         "  --jobs N             N cases at a time (default: one per core)\n"
         "  --update             write the actual result of each failing case as its NAME.ok\n"
         "                       (and NAME.status)\n"
+        "  --option WORD        as for --apply\n"
         "The exit status is 0 when every case passed, 1 when any failed, 2 for a usage error\n"
         "or a SCRIPT without cases.\n"
         "\n"

@@ -8,7 +8,8 @@ namespace ruvex {
 
 // The program's command line: ruvex [-s SCRIPT-FILE] [OBJECT-FILE], or
 // ruvex --apply -s SCRIPT -l LANGUAGE [--in-place[=SUFFIX] | --output-dir DIR] [--jobs N]
-// [--hosts FILE] FILE..., or ruvex --test [-l LANGUAGE] [--jobs N] [--update] SCRIPT..., or
+// [--hosts FILE] [--option WORD]... FILE..., or ruvex --test [-l LANGUAGE] [--jobs N]
+// [--update] [--option WORD]... SCRIPT..., or
 // ruvex --explain [-l LANGUAGE] SCRIPT-FILE
 struct ProgramArgs {
     enum class Action { Start, Help, Version, Apply, Test, Explain, Error };
@@ -28,6 +29,11 @@ struct ProgramArgs {
     // 0), so that their bytes can be taken from the command line as they are.
     bool update = false;
     QList<int> fileArguments;
+    // --apply and --test: --option WORD, each a word put into the language's template; given
+    // at all, they stand for the options the panel keeps for the language (an empty WORD for
+    // none).
+    QStringList options;
+    bool optionsGiven = false;
 };
 
 // Parses the arguments as the system gave them, the program's name first. Files stay as given

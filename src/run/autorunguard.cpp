@@ -2,6 +2,7 @@
 
 #include "core/common.h"
 #include "run/commandline.h"
+#include "run/toolswitches.h"
 
 #include <QDir>
 #include <cstring>
@@ -372,16 +373,24 @@ bool isShellSyntax(QByteArrayView line) {
 }
 
 QString toolOptionHeld(const QString& commandTemplate, const char* tool, QByteArrayView script,
-                       const QString& appDir) {
-    if (!commandTemplate.contains(QLatin1StringView("com")))
+                       const QString& appDir, qsizetype givenFrom, qsizetype givenTo) {
+    if (!commandTemplate.contains(QLatin1StringView("com")) && givenFrom >= givenTo)
         return {};
     const QByteArrayView first = firstScriptLine(script);
     const QString whole = QString::fromUtf8(first);
     // The command line as commandLineMake makes it, each byte marked with whether it is the
     // first line's.
-    QByteArray line = strReplace(commandTemplate.toUtf8(), "scr", workFileArgument(ScriptWorkName));
-    line = strReplace(line, "obj", workFileArgument(ObjectWorkName));
-    line = strReplace(line, "res", workFileArgument(ResultWorkName));
+    const auto expanded = [](QByteArrayView part) {
+        QByteArray line = strReplace(part, "scr", workFileArgument(ScriptWorkName));
+        line = strReplace(line, "obj", workFileArgument(ObjectWorkName));
+        return strReplace(line, "res", workFileArgument(ResultWorkName));
+    };
+    // The given words hold no placeholder and stand between blanks: each part expands alone.
+    const QByteArray bytes = commandTemplate.toUtf8();
+    const QByteArray head = expanded(QByteArrayView(bytes).first(givenFrom));
+    const QByteArray line =
+        head + bytes.mid(givenFrom, givenTo - givenFrom) + expanded(bytes.mid(givenTo));
+    const qsizetype given = head.size(), givenEnd = head.size() + (givenTo - givenFrom);
     QByteArray made;
     std::vector<bool> marks;
     for (qsizetype at = 0; at < line.size();) {
@@ -390,8 +399,8 @@ QString toolOptionHeld(const QString& commandTemplate, const char* tool, QByteAr
             marks.insert(marks.end(), first.size(), true);
             at += 3;
         } else {
+            marks.push_back(at >= given && at < givenEnd);
             made += line[at++];
-            marks.push_back(false);
         }
     }
     if (made != commandLineMake(commandTemplate, script))
@@ -487,8 +496,10 @@ QString toolOptionHeld(const QString& commandTemplate, const char* tool, QByteAr
     return {};
 }
 
-AutoRunPlan autoRunPlan(const QString& commandTemplate, QByteArrayView script, bool allowed,
-                        const QString& appDir) {
+AutoRunPlan autoRunPlan(const QString& languageTemplate, QByteArrayView script, bool allowed,
+                        const QString& appDir, const QStringList& options) {
+    const SwitchedTemplate switched = templateSwitched(languageTemplate, options);
+    const QString& commandTemplate = switched.commandTemplate;
     AutoRunPlan plan;
     if (commandTemplate.contains(QLatin1StringView("com")) &&
         isShellSyntax(firstScriptLine(script))) {
@@ -498,9 +509,14 @@ AutoRunPlan autoRunPlan(const QString& commandTemplate, QByteArrayView script, b
     // What the first line gives the tool decides, not only the tool: sed -i and gawk -o write
     // whatever --sandbox says, grep -r reads the whole disk.
     const auto held = [&](const char* tool) {
-        plan.held = toolOptionHeld(commandTemplate, tool, script, appDir);
+        plan.held =
+            toolOptionHeld(commandTemplate, tool, script, appDir, switched.from, switched.to);
         if (plan.held.isEmpty())
             return false;
+        // The options stand before the first line's words: a word the first line alone does
+        // not give first is theirs.
+        plan.heldOption = switched.from < switched.to &&
+                          toolOptionHeld(commandTemplate, tool, script, appDir) != plan.held;
         plan.guard = AutoRunGuard::ToolOption;
         return true;
     };

@@ -91,7 +91,7 @@ void RunScheduler::changed(const RunState& before) {
 
 QString RunScheduler::commandTemplate() const {
     const std::optional<RunLanguage> language = source_.language();
-    return language ? language->commandTemplate : QString();
+    return language ? language->runTemplate() : QString();
 }
 
 void RunScheduler::runModal(bool selection) {
@@ -251,7 +251,9 @@ void RunScheduler::autoStart() {
     const QString name = language ? language->name : QString();
     const QString command = commandTemplate();
     const AutoRunPlan plan =
-        autoRunPlan(command, source_.script(), language && source_.languageAllowed(name), appDir_);
+        language ? autoRunPlan(language->commandTemplate, source_.script(),
+                               source_.languageAllowed(name), appDir_, language->options)
+                 : AutoRunPlan{};
     if (!plan.runs()) {
         // Without a template there is nothing to tell but that the result is not this script's.
         emit refused({RunRefusal::AutoHeld,
@@ -260,7 +262,8 @@ void RunScheduler::autoStart() {
                           ? name
                           : QString(),
                       plan.held,
-                      {}});
+                      {},
+                      plan.heldOption});
         return changed(before);
     }
     RunInput input;

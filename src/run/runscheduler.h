@@ -4,6 +4,7 @@
 #include "run/batchrun.h"
 #include "run/scriptview.h"
 #include "run/toolrun.h"
+#include "run/toolswitches.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -29,10 +30,13 @@ inline RunLimits autoRunLimits() {
     return {boundedRunMemory(), AutoRunObjectLimit, AutoRunTimeLimitMs / 1000};
 }
 
-// The selected language, as a run needs it.
+// The selected language, as a run needs it: its template and its own option words (the
+// script window's switches), which every run puts in through switchedTemplate.
 struct RunLanguage {
     QString name;
     QString commandTemplate;
+    QStringList options{};
+    QString runTemplate() const { return switchedTemplate(commandTemplate, options); }
 };
 
 // Part of the object a run goes over: where it starts, its bytes.
@@ -95,6 +99,7 @@ struct RunRefused {
     QString language;
     QString held; // ToolOption: the first line's word that holds the run
     ViewKind view = ViewKind::Matches;
+    bool heldOption = false; // held is one of the language's options
 };
 
 // Decides which run goes when: the modal run (F5), auto-run after a pause in typing, the views'

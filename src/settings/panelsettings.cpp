@@ -9,6 +9,19 @@ namespace {
 
 const char* const WindowNames[3] = {"script", "object", "result"};
 
+// A part of an options line: a word may hold blanks, line ends and any byte.
+QByteArray partEncoded(const QString& text) {
+    QByteArray out;
+    for (const char c : text.toUtf8()) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '%' || u <= ' ' || u == 0x7f)
+            out += '%' + QByteArray::number(u, 16).rightJustified(2, '0').toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+
 } // namespace
 
 PanelSettings panelSettingsRead(const QString& path, Failure* failure) {
@@ -33,6 +46,16 @@ PanelSettings panelSettingsRead(const QString& path, Failure* failure) {
             if (folder.endsWith('\r'))
                 folder.chop(1);
             settings.libraryFolder = QString::fromUtf8(folder);
+        } else if (line.startsWith("options=")) {
+            const QList<QByteArray> parts = line.mid(8).split(' ');
+            QStringList words;
+            for (qsizetype k = 1; k < parts.size(); ++k)
+                words << QString::fromUtf8(QByteArray::fromPercentEncoding(parts[k]));
+            const QString name = QString::fromUtf8(QByteArray::fromPercentEncoding(parts[0]));
+            if (!words.isEmpty())
+                settings.options.insert(name, words);
+            else
+                settings.options.remove(name);
         }
     }
     return settings;
@@ -52,6 +75,15 @@ bool panelSettingsWrite(const QString& path, const PanelSettings& settings, Fail
     }
     if (!settings.libraryFolder.isEmpty())
         bytes += "library=" + settings.libraryFolder.toUtf8() + '\n';
+    for (auto it = settings.options.cbegin(); it != settings.options.cend(); ++it) {
+        if (it.value().isEmpty())
+            continue;
+        bytes += "options=" + partEncoded(it.key());
+        for (const QString& word : it.value())
+            if (!word.isEmpty()) // no switch keeps an empty word
+                bytes += ' ' + partEncoded(word);
+        bytes += '\n';
+    }
     // Told at once, as the item is checked: the setting survives a program that is killed.
     return fileWriteSafe(path, bytes, failure, Durability::Replaced);
 }

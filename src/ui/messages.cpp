@@ -5,6 +5,7 @@
 #include "core/common.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <cerrno>
 
 namespace ruvex {
@@ -975,6 +976,55 @@ QString libraryFolderMissingMessage(const QString& folder) {
 }
 QString libraryFolderInvalidMessage() {
     return QStringLiteral("改行を含む名前のフォルダはスクリプト集に使えません");
+}
+
+QString switchTooltip(const QString& option) {
+    static const QHash<QString, QString> says{
+        {QStringLiteral("sed -n"), QStringLiteral("自動出力をしない")},
+        {QStringLiteral("sed -E"), QStringLiteral("拡張正規表現")},
+        {QStringLiteral("sed -z"), QStringLiteral("行を NUL で区切る")},
+        {QStringLiteral("sed -s"), QStringLiteral("ファイルごとに別々に処理する")},
+        {QStringLiteral("grep -i"), QStringLiteral("大文字と小文字を区別しない")},
+        {QStringLiteral("grep -v"), QStringLiteral("一致しない行を選ぶ")},
+        {QStringLiteral("grep -w"), QStringLiteral("単語全体に一致")},
+        {QStringLiteral("grep -x"), QStringLiteral("行全体に一致")},
+        {QStringLiteral("grep -o"), QStringLiteral("一致した部分だけを出力する")},
+        {QStringLiteral("grep -c"), QStringLiteral("一致した行の数を出力する")},
+        {QStringLiteral("grep -n"), QStringLiteral("行番号を付ける")},
+        {QStringLiteral("grep -F"), QStringLiteral("固定文字列として探す")},
+        {QStringLiteral("grep -E"), QStringLiteral("拡張正規表現")},
+    };
+    return says.value(option);
+}
+
+QString autoRunSwitchHeldMessage(const QString& word) {
+    return QStringLiteral("言語のオプション %1 は自動実行では使えないため、自動実行しません "
+                          "(F5 で実行)")
+        .arg(word);
+}
+
+QString switchGivenTooltip() {
+    return QStringLiteral("コマンドテンプレートで指定されています");
+}
+
+QString fieldSeparatorText() {
+    return QStringLiteral("区切り文字 (-F)");
+}
+
+QString assignmentsText() {
+    return QStringLiteral("変数 (-v)");
+}
+
+QString assignmentHint() {
+    return QStringLiteral("名前=値");
+}
+
+QString commandLineText() {
+    return QStringLiteral("実行されるコマンド");
+}
+
+QString commandLineCutText() {
+    return QStringLiteral("（以下省略）");
 }
 
 } // namespace ruvex

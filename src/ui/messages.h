@@ -310,4 +310,15 @@ QString libraryFolderChosenMessage(const QString& folder);
 QString libraryFolderMissingMessage(const QString& folder);
 QString libraryFolderInvalidMessage();
 
+// The script window's switches: the selected language's common options, and the command line
+// that will run.
+QString switchTooltip(const QString& option);
+QString switchGivenTooltip();
+QString autoRunSwitchHeldMessage(const QString& word);
+QString fieldSeparatorText();
+QString assignmentsText();
+QString assignmentHint();
+QString commandLineText();
+QString commandLineCutText();
+
 } // namespace ruvex

@@ -209,10 +209,43 @@ TEST(ProgramArgsParse, ReadsExplain) {
     }
 }
 
+// --option WORD, repeatable, for --apply and --test: each word as given (a leading dash, a
+// blank); an empty one stands for no options.
+TEST(ProgramArgsParse, OptionWordsForApplyAndTest) {
+    const struct {
+        QStringList args;
+        bool given;
+        QStringList options;
+    } cases[] = {
+        {{"--apply", "-s", "a.sed", "-l", "SED", "f"}, false, {}},
+        {{"--apply", "-s", "a.sed", "-l", "SED", "--option", "-n", "--option=-F", "--option", "a b",
+          "f"},
+         true,
+         {"-n", "-F", "a b"}},
+        {{"--apply", "-s", "a.sed", "-l", "SED", "--option", "", "f"}, true, {}},
+        {{"--test", "a.sed"}, false, {}},
+        {{"--test", "--option", "-n", "--option=-v", "--option", "x=1 2", "a.sed"},
+         true,
+         {"-n", "-v", "x=1 2"}},
+        {{"--test", "--option=", "a.sed"}, true, {}},
+    };
+    for (const auto& c : cases) {
+        const ProgramArgs got = programArgsParse(QStringList{"ruvex"} + c.args);
+        const std::string name = c.args.join(u' ').toStdString();
+        ASSERT_NE(got.action, ProgramArgs::Action::Error)
+            << name << ": " << got.error.toStdString();
+        EXPECT_EQ(got.optionsGiven, c.given) << name;
+        EXPECT_EQ(got.options, c.options) << name;
+        EXPECT_EQ(got.files.size(), 1) << name;
+    }
+    EXPECT_EQ(programArgsParse(QStringList{"ruvex", "--test", "a.sed", "--option"}).action,
+              ProgramArgs::Action::Error);
+}
+
 TEST(ProgramArgsParse, UsageNamesEveryOption) {
-    for (const char* word :
-         {"-s", "--script", "--help", "--version", "OBJECT-FILE", "--apply", "--language",
-          "--in-place", "--output-dir", "--jobs", "--hosts", "--test", "--update", "--explain"})
+    for (const char* word : {"-s", "--script", "--help", "--version", "OBJECT-FILE", "--apply",
+                             "--language", "--in-place", "--output-dir", "--jobs", "--hosts",
+                             "--test", "--update", "--explain", "--option"})
         EXPECT_TRUE(programUsage().contains(QLatin1String(word))) << word;
     EXPECT_TRUE(
         QRegularExpression("^ruvex \\d+\\.\\d+\\.\\d+\n$").match(programVersion()).hasMatch())

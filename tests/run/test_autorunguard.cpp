@@ -185,3 +185,60 @@ TEST(AutoRunGuard, PatternsThatNameFiles) {
 
 } // namespace
 } // namespace ruvex
+
+namespace ruvex {
+namespace {
+
+// The language's own options (the script window's switches, or words written into Ruvex.cf4)
+// go through the same rule as the first line's: one the guard does not know to be harmless
+// holds the auto-run for F5, the word told; harmless ones run in the sandbox as F5 runs them.
+TEST(AutoRunGuard, TheLanguagesOptionsAreHeldAsTheFirstLinesAre) {
+    const struct {
+        QString commandTemplate;
+        QStringList options;
+        AutoRunGuard guard;
+        QString runs; // the template the auto-run runs; empty: held
+        QString held;
+    } cases[] = {
+        {"sed -f scr obj > res",
+         {"-n", "-E"},
+         AutoRunGuard::Sandboxed,
+         "sed --sandbox -n -E -f scr obj > res",
+         ""},
+        {"sed -f scr obj > res", {"-i"}, AutoRunGuard::ToolOption, "", "-i"},
+        {"sed -f scr obj > res",
+         {"-n", "--in-place=.bak"},
+         AutoRunGuard::ToolOption,
+         "",
+         "--in-place=.bak"},
+        {"sed -f scr obj > res", {"-s", "other.txt"}, AutoRunGuard::ToolOption, "", "other.txt"},
+        {"gawk -f scr obj > res",
+         {"-F", ",", "-v", "x=a b"},
+         AutoRunGuard::Sandboxed,
+         "gawk --sandbox -F , -v 'x=a b' -f scr obj > res",
+         ""},
+        {"gawk -f scr obj > res", {"-o"}, AutoRunGuard::ToolOption, "", "-o"},
+        {"grep com obj > res",
+         {"-i", "-w"},
+         AutoRunGuard::ReadsOnly,
+         "grep -i -w com obj > res",
+         ""},
+        {"grep com obj > res", {"-r"}, AutoRunGuard::ToolOption, "", "-r"},
+        {"grep -e x obj > res", {"-f", "/etc/passwd"}, AutoRunGuard::ToolOption, "", "-f"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commandTemplate.toStdString() + " " + c.options.join(u' ').toStdString());
+        const AutoRunPlan plan = autoRunPlan(c.commandTemplate, "pattern\n", false, {}, c.options);
+        EXPECT_EQ(plan.guard, c.guard);
+        EXPECT_EQ(plan.commandTemplate, c.runs);
+        EXPECT_EQ(plan.held, c.held);
+        EXPECT_EQ(plan.heldOption, !c.held.isEmpty());
+    }
+    // The first line's own word is told as the first line's.
+    const AutoRunPlan first = autoRunPlan("sed com obj > res", "-i -e p", false, {}, {"-n"});
+    EXPECT_EQ(first.held, "-i");
+    EXPECT_FALSE(first.heldOption);
+}
+
+} // namespace
+} // namespace ruvex

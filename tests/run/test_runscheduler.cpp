@@ -219,6 +219,47 @@ TEST_F(Scheduler, AutoRunHeldAndRefusedRunsAreTold) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return idle(); }));
 }
 
+// The language's options go into every run: F5, the auto-run (through its guard, which holds
+// one it does not know as it holds a first line's) and the views.
+TEST_F(Scheduler, TheLanguagesOptionsGoIntoEveryRun) {
+    source.script_ = "p\n";
+    source.object_ = "a\n";
+    source.language_ = RunLanguage{"SED", "sed -f scr obj > res", {"-n"}};
+    runs->runModal();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0], "a\n");
+    EXPECT_EQ(readBytes(folder.file("temp.bat")),
+              "sed -n -f 'Script.$$$' 'Object.$$$' > 'Result.$$$'\n");
+    source.autoRun_ = true;
+    runs->inputChanged();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 2 && idle(); }));
+    EXPECT_EQ(results[1], "a\n");
+    EXPECT_EQ(readBytes(folder.file("temp.bat")),
+              "sed --sandbox -n -f 'Script.$$$' 'Object.$$$' > 'Result.$$$'\n");
+    source.language_ = RunLanguage{"SED", "sed -f scr obj > res", {"-n", "-i"}};
+    runs->inputChanged();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !refusals.empty(); }));
+    EXPECT_EQ(refusals[0].guard, AutoRunGuard::ToolOption);
+    EXPECT_EQ(refusals[0].held, "-i");
+    EXPECT_TRUE(refusals[0].heldOption);
+    EXPECT_EQ(results.size(), 2u);
+    std::vector<GrepMatches> matches;
+    QObject::connect(runs.get(), &RunScheduler::viewDone, runs.get(),
+                     [&](ViewKind kind, const ViewValue& value) {
+                         if (kind == ViewKind::Matches)
+                             matches.push_back(std::get<GrepMatches>(value));
+                     });
+    source.autoRun_ = false;
+    source.script_ = "dog\n";
+    source.object_ = "DOG\ncat\n";
+    source.language_ = RunLanguage{"GREP", "grep com obj > res", {"-i"}};
+    runs->runModal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !matches.empty(); }));
+    EXPECT_EQ(results.back(), "DOG\n");
+    EXPECT_EQ(matches[0].matches.size(), 1u);
+    EXPECT_EQ(matches[0].lines, 1);
+}
+
 TEST_F(Scheduler, ViewRunsAndMatches) {
     std::vector<SedTraceRun> traces;
     std::vector<GrepMatches> matches;

@@ -75,6 +75,34 @@ TEST(PanelSettings, LibraryFolderOnlyWhenNotTheDefault) {
     EXPECT_EQ(panelSettingsRead(path).libraryFolder, QStringLiteral("/a b"));
 }
 
+// Each language's option words come back as they were, whatever bytes a word or a name holds;
+// a settings file of a panel that was never given any has no options line.
+TEST(PanelSettings, LanguagesOptionsEachWordAsItWas) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QString::fromLatin1(PanelSettingsFileName));
+    PanelSettings plain;
+    plain.allowed = QStringList{QStringLiteral("SH")};
+    ASSERT_TRUE(panelSettingsWrite(path, plain));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "autorun=on\nallow=SH\n");
+    file.close();
+
+    PanelSettings written;
+    written.options.insert(QStringLiteral("SED"), {QStringLiteral("-n"), QStringLiteral("-E")});
+    written.options.insert(QStringLiteral("マイ GAWK, 2"),
+                           {QStringLiteral("-F"), QStringLiteral("a b\t%20%"), QStringLiteral("-v"),
+                            QStringLiteral("x=one\ntwo\r\n=$HOME 'q'")});
+    written.lineNumbers = {false, true, false};
+    ASSERT_TRUE(panelSettingsWrite(path, written));
+    EXPECT_EQ(panelSettingsRead(path), written);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    EXPECT_EQ(lines.size(), 5) << "one line a language, after the others";
+    EXPECT_TRUE(lines.contains("options=SED -n -E"));
+}
+
 TEST(PanelSettings, UnwritableFolderIsAFailure) {
     Failure failure;
     EXPECT_FALSE(

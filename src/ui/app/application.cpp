@@ -19,6 +19,7 @@
 #include "ui/windows/textbars.h"
 #include <QDialog> // before runwaitindicator.h, whose QPointer<QDialog> needs the class
 
+#include "run/commandline.h"
 #include "ui/app/casewiring.h"
 #include "ui/app/runcontroller.h"
 #include "ui/app/runwaitindicator.h"
@@ -28,6 +29,7 @@
 #include "ui/editor/textarea.h"
 #include "ui/views/tracepane.h"
 #include "ui/windows/scriptwindow.h"
+#include "ui/windows/switchbar.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -248,6 +250,7 @@ void Application::start() {
         scriptWindow_->report(
             settingReadFailedMessage(QString::fromLatin1(PanelSettingsFileName), failure));
     runs_->setAllowedLanguages(panelSettings_.allowed);
+    runs_->setLanguageOptions(panelSettings_.options);
     scriptWindow_->autoRunAction()->setChecked(panelSettings_.autoRun);
     // A folder that is gone stays in the settings: it may be back at the next start.
     scriptWindow_->library()->setFolder(panelSettings_.libraryFolder);
@@ -281,6 +284,18 @@ void Application::start() {
             &Application::inputChanged);
     connect(scriptWindow_->languageBox()->lineEdit(), &QLineEdit::textEdited, this,
             &Application::inputChanged);
+    showSwitches();
+    connect(scriptWindow_->switchBar(), &SwitchBar::optionsChanged, this,
+            &Application::optionsSwitched);
+    for (const auto signal : {&QComboBox::activated, &QComboBox::currentIndexChanged})
+        connect(scriptWindow_->languageBox(), signal, this, &Application::showSwitches);
+    connect(scriptWindow_->languageBox()->lineEdit(), &QLineEdit::textEdited, this,
+            &Application::showSwitches);
+    // The first line goes into a template with "com".
+    connect(scriptWindow_->editor(), &QsciScintilla::textChanged, this, [this] {
+        if (runs_ && !stopped_ && runs_->selectedTemplate().contains(QLatin1StringView("com")))
+            showCommandLine();
+    });
 
     scriptWindow_->toFront();
 }
@@ -357,6 +372,37 @@ void Application::showLanguageAllowed() {
     QAction* item = scriptWindow_->allowLanguageAction();
     item->setEnabled(!language.isEmpty());
     item->setChecked(panelSettings_.allowed.contains(language));
+}
+
+void Application::showSwitches() {
+    const LangEntry* lang = common_.langs.at(scriptWindow_->language());
+    scriptWindow_->switchBar()->setLanguage(lang ? lang->command : QString(),
+                                            lang ? panelSettings_.options.value(lang->name)
+                                                 : QStringList());
+    showCommandLine();
+}
+
+void Application::showCommandLine() {
+    // As the run's batch will hold it: the same template, the same expansion.
+    const QString commandTemplate = runs_->selectedTemplate();
+    scriptWindow_->switchBar()->setCommandLine(
+        commandTemplate.isEmpty()
+            ? QByteArray()
+            : commandLineMake(commandTemplate, scriptWindow_->editor()->bytes()));
+}
+
+void Application::optionsSwitched(const QStringList& options) {
+    const QString language = runs_->selectedLanguage();
+    if (language.isEmpty())
+        return;
+    if (options.isEmpty())
+        panelSettings_.options.remove(language);
+    else
+        panelSettings_.options.insert(language, options);
+    writePanelSettings();
+    runs_->setLanguageOptions(panelSettings_.options);
+    showCommandLine();
+    inputChanged();
 }
 
 void Application::writePanelSettings() {

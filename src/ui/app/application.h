@@ -107,6 +107,10 @@ private:
     void languageAllowed(bool on);
     // この言語も自動実行 shows the selected language's say-so.
     void showLanguageAllowed();
+    // The switches of the selected language, and the command line that will run.
+    void showSwitches();
+    void showCommandLine();
+    void optionsSwitched(const QStringList& options);
     void writePanelSettings();
     void addRunKey(PanelWindow* window);
     void addMarkKeys(PanelWindow* window);

@@ -3,7 +3,9 @@
 #include "core/stopsignals.h"
 #include "core/textfile.h"
 #include "run/applyfiles.h"
+#include "run/toolswitches.h"
 #include "settings/langtable.h"
+#include "settings/panelsettings.h"
 #include "ui/app/application.h"
 #include "ui/messages.h"
 
@@ -15,6 +17,17 @@
 #include <unistd.h>
 
 namespace ruvex {
+
+QString commandLineTemplate(const LangEntry& lang, const ProgramArgs& args,
+                            const QString& programFolder) {
+    const QStringList options =
+        args.optionsGiven
+            ? args.options
+            : panelSettingsRead(
+                  QDir(programFolder).filePath(QString::fromLatin1(PanelSettingsFileName)))
+                  .options.value(lang.name);
+    return switchedTemplate(lang.command, options);
+}
 
 int applyCommandRun(int argc, char** argv, const ProgramArgs& args) {
     QCoreApplication app(argc, argv);
@@ -38,7 +51,8 @@ int applyCommandRun(int argc, char** argv, const ProgramArgs& args) {
     const LangTable langs =
         langListRead(QDir(folders.program).filePath(QStringLiteral("Ruvex.cfg")));
     const std::optional<int> named = langNamed(langs, args.language);
-    const QString commandTemplate = named ? langs.at(named)->command : QString();
+    const QString commandTemplate =
+        named ? commandLineTemplate(*langs.at(named), args, folders.program) : QString();
     if (commandTemplate.isEmpty())
         return usage("no language " + args.language.toLocal8Bit() + " in the language table (" +
                      langNames(langs).toLocal8Bit() + ')');

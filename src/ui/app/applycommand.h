@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common.h"
 #include "core/programargs.h"
 
 namespace ruvex {
@@ -8,5 +9,11 @@ namespace ruvex {
 // folder's language table (Ruvex.cfg, or the built-in table), the files run through it (see
 // ApplyRun), SIGINT and SIGTERM stopping the jobs. The exit status.
 int applyCommandRun(int argc, char** argv, const ProgramArgs& args);
+
+// The template --apply and --test run for the language: its options put in as the panel's runs
+// put them, --option's words when given, else those the panel keeps for it in the program
+// folder's Ruvex.cf4.
+QString commandLineTemplate(const LangEntry& lang, const ProgramArgs& args,
+                            const QString& programFolder);
 
 } // namespace ruvex

@@ -47,8 +47,8 @@ QString limitHitMessage(const BatchOutcome& batch) {
 class RunController::WindowSource : public RunSource {
 public:
     WindowSource(const Common& common, const ScriptWindow* script, const ObjectWindow* object,
-                 const QStringList& allowed)
-        : common_(common), script_(script), object_(object), allowed_(allowed) {}
+                 const QStringList& allowed, const QMap<QString, QStringList>& options)
+        : common_(common), script_(script), object_(object), allowed_(allowed), options_(options) {}
 
     QByteArrayView script() const override { return script_->editor()->bytes(); }
     QByteArrayView object() const override { return object_->editor()->bytes(); }
@@ -56,7 +56,7 @@ public:
         const LangEntry* lang = common_.langs.at(script_->language());
         if (!lang)
             return std::nullopt;
-        return RunLanguage{lang->name, lang->command};
+        return RunLanguage{lang->name, lang->command, options_.value(lang->name)};
     }
     bool autoRunOn() const override { return script_->autoRunAction()->isChecked(); }
     bool languageAllowed(const QString& name) const override { return allowed_.contains(name); }
@@ -73,13 +73,14 @@ private:
     const ScriptWindow* script_;
     const ObjectWindow* object_;
     const QStringList& allowed_;
+    const QMap<QString, QStringList>& options_;
 };
 
 RunController::RunController(const Common& common, ScriptWindow* script, ObjectWindow* object,
                              ResultWindow* result, WaiterFactory waiterFactory, QObject* parent)
     : QObject(parent), common_(common), script_(script), object_(object), result_(result),
       waiterFactory_(std::move(waiterFactory)),
-      source_(std::make_unique<WindowSource>(common, script, object, allowed_)),
+      source_(std::make_unique<WindowSource>(common, script, object, allowed_, options_)),
       scheduler_(std::make_unique<RunScheduler>(common.appDir, *source_,
                                                 [this] { return waiterFactory_(script_); })) {
     RunScheduler* runs = scheduler_.get();
@@ -117,15 +118,17 @@ bool RunController::autoRunScheduled() const {
 }
 
 QString RunController::autoRunTemplate() const {
-    const QString name = selectedLanguage();
-    return autoRunPlan(selectedTemplate(), source_->script(),
-                       !name.isEmpty() && allowed_.contains(name), common_.appDir)
+    const std::optional<RunLanguage> language = source_->language();
+    if (!language)
+        return {};
+    return autoRunPlan(language->commandTemplate, source_->script(),
+                       allowed_.contains(language->name), common_.appDir, language->options)
         .commandTemplate;
 }
 
 QString RunController::selectedTemplate() const {
     const std::optional<RunLanguage> language = source_->language();
-    return language ? language->commandTemplate : QString();
+    return language ? language->runTemplate() : QString();
 }
 
 QString RunController::selectedLanguage() const {
@@ -135,6 +138,10 @@ QString RunController::selectedLanguage() const {
 
 void RunController::setAllowedLanguages(const QStringList& languages) {
     allowed_ = languages;
+}
+
+void RunController::setLanguageOptions(const QMap<QString, QStringList>& options) {
+    options_ = options;
 }
 
 void RunController::runModal(bool selection) {
@@ -251,7 +258,8 @@ void RunController::showRefused(const RunRefused& refusal) {
         break;
     case RunRefusal::AutoHeld:
         if (refusal.guard == AutoRunGuard::ToolOption)
-            script_->report(autoRunOptionHeldMessage(refusal.held));
+            script_->report(refusal.heldOption ? autoRunSwitchHeldMessage(refusal.held)
+                                               : autoRunOptionHeldMessage(refusal.held));
         else if (!refusal.language.isEmpty())
             script_->report(autoRunHeldMessage(refusal.guard, refusal.language));
         result_->setResultNote(staleResultMessage(StaleResult::Held), true);

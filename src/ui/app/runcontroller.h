@@ -6,6 +6,7 @@
 #include "run/runscheduler.h"
 #include "run/toolrun.h"
 
+#include <QMap>
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -51,6 +52,8 @@ public:
     void setAutoRun(bool on);
     // The languages the user lets auto-run whatever their tool.
     void setAllowedLanguages(const QStringList& languages);
+    // The option words of each language (the script window's switches), by name.
+    void setLanguageOptions(const QMap<QString, QStringList>& options);
     // The selected language's name and command template; empty without a selection.
     QString selectedLanguage() const;
     QString selectedTemplate() const;
@@ -95,6 +98,7 @@ private:
     ResultWindow* result_;
     WaiterFactory waiterFactory_;
     QStringList allowed_;
+    QMap<QString, QStringList> options_;
     std::unique_ptr<WindowSource> source_;
     std::unique_ptr<RunScheduler> scheduler_;
     // The selection the shown result was made from.

@@ -5,6 +5,7 @@
 #include "run/casesrun.h"
 #include "settings/langtable.h"
 #include "ui/app/application.h"
+#include "ui/app/applycommand.h"
 #include "ui/windows/filefilter.h"
 
 #include <QCoreApplication>
@@ -41,7 +42,7 @@ int testCommandRun(int argc, char** argv, const ProgramArgs& args) {
         if (!named)
             return usage("no language " + args.language.toLocal8Bit() + " in the language table (" +
                          langNames(langs).toLocal8Bit() + ')');
-        chosen = langs.at(named)->command;
+        chosen = commandLineTemplate(*langs.at(named), args, folders.program);
     }
 
     // Every script and its cases first: a usage error runs nothing.
@@ -61,7 +62,7 @@ int testCommandRun(int argc, char** argv, const ProgramArgs& args) {
                 return usage("no language of the language table (" +
                              langNames(langs).toLocal8Bit() + ") has the extension of " + shown +
                              "; give -l LANGUAGE");
-            commandTemplate = langs.at(position)->command;
+            commandTemplate = commandLineTemplate(*langs.at(position), args, folders.program);
         }
         const QByteArray folder = casesFolderOf(path);
         const std::optional<std::vector<CaseFiles>> cases = casesList(folder, &failure);

@@ -20,6 +20,7 @@
 #include "ui/windows/filefilter.h"
 #include "ui/windows/geometry.h"
 #include "ui/windows/librarymenu.h"
+#include "ui/windows/switchbar.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -80,6 +81,10 @@ ScriptWindow::ScriptWindow(const Common& common, std::unique_ptr<DialogObject> d
     languageBox_->setPalette(palette);
     runButton_ =
         addButton(QStringLiteral("runButton"), QStringLiteral("実行"), QRectF(4680, 480, 855, 255));
+
+    // The switches take a bar of their own over the language row: the designed row is full.
+    switchBar_ = new SwitchBar(this);
+    addToolBar(Qt::TopToolBarArea, switchBar_);
 
     connect(runButton_, &QPushButton::clicked, this, &ScriptWindow::runRequested);
     connect(browseButton_, &QPushButton::clicked, this, &PanelWindow::openFile);
@@ -241,7 +246,8 @@ void ScriptWindow::buildCaseItems() {
 void ScriptWindow::buildExplainItems() {
     const auto commandTemplate = [this] {
         const LangEntry* lang = common().langs.at(language());
-        return lang ? lang->command : QString();
+        // The switches hold the selected language's options: -E or -F change what is read.
+        return lang ? switchedTemplate(lang->command, switchBar_->options()) : QString();
     };
     const auto markMessage = [this](int line) { return marks_->messageAt(line); };
     explainPane_ = new ExplainPane(editor(), commandTemplate, markMessage, this);
@@ -252,6 +258,7 @@ void ScriptWindow::buildExplainItems() {
         connect(languageBox_, signal, explainPane_, &ExplainPane::scheduleExplain);
     connect(languageBox_->lineEdit(), &QLineEdit::textEdited, explainPane_,
             &ExplainPane::scheduleExplain);
+    connect(switchBar_, &SwitchBar::optionsChanged, explainPane_, &ExplainPane::scheduleExplain);
     QAction* toggle = explainPane_->toggleViewAction();
     toggle->setObjectName(QStringLiteral("explainPaneAction"));
     toggle->setText(explainPaneToggleText());

@@ -17,6 +17,7 @@ class ProfileMargin;
 class ScriptLexer;
 class TracePane;
 class ScriptMarks;
+class SwitchBar;
 
 // The lines the script window's menus add to those every window has.
 enum class ScriptItem {
@@ -64,6 +65,8 @@ public:
     QPushButton* runButton() const { return runButton_; }
     QPushButton* browseButton() const { return browseButton_; }
     QPushButton* saveButton() const { return saveButton_; }
+    // The selected language's options as switches, and the command line that will run.
+    SwitchBar* switchBar() const { return switchBar_; }
     FontMenus& fontMenus() const { return *fontMenus_; }
     QMenu* webMenu() const { return menu(ScriptItem::WebMenu); }
     // The sed step trace, hidden until a trace is shown.
@@ -150,6 +153,7 @@ private:
     LibraryMenu* library_ = nullptr;
     ProfileMargin* profileMargin_ = nullptr;
     QComboBox* languageBox_ = nullptr;
+    SwitchBar* switchBar_ = nullptr;
     QPushButton* runButton_ = nullptr;
     QPushButton* browseButton_ = nullptr;
     QPushButton* saveButton_ = nullptr;
