@@ -292,7 +292,7 @@ void Application::start() {
     connect(scriptWindow_->languageBox()->lineEdit(), &QLineEdit::textEdited, this,
             &Application::showSwitches);
     // The first line goes into a template with "com".
-    connect(scriptWindow_->editor(), &QsciScintilla::textChanged, this, [this] {
+    connect(scriptWindow_->editor(), &TextArea::textChanged, this, [this] {
         if (runs_ && !stopped_ && runs_->selectedTemplate().contains(QLatin1StringView("com")))
             showCommandLine();
     });
