@@ -21,7 +21,7 @@ if cp -- "$f" "$w/Object.\$\$\$" 2>"$w/console"; then
 else
     s='read'
 fi
-cp "$w/Result.\$\$\$" "$f.ruvex-out" 2>/dev/null || : >"$f.ruvex-out"
-cp "$w/console" "$f.ruvex-console"
+cp -- "$w/Result.\$\$\$" "$f.ruvex-out" 2>/dev/null || : >"$f.ruvex-out"
+cp -- "$w/console" "$f.ruvex-console"
 rm -rf "$w"
 echo "$n $s"
