@@ -199,34 +199,6 @@ void ApplyRun::removeJob(qsizetype index) const {
 
 namespace {
 
-// When a process started, from /proc: with its id, which ids are used again, its identity.
-QByteArray processStart(pid_t pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray line = stat.readAll();
-    // "pid (name) state ppid ...": the start is the 22nd field, the 20th after the name.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 19 ? fields[19] : QByteArray();
-}
-
-// The owner file's line: this process, by its id and its start.
-QByteArray ownerLine() {
-    return QByteArray::number(::getpid()) + ' ' + processStart(::getpid()) + '\n';
-}
-
-bool ownerGone(const QByteArray& line) {
-    const QList<QByteArray> words = line.trimmed().split(' ');
-    bool ok = false;
-    const pid_t pid = pid_t(words.value(0).toLongLong(&ok));
-    if (!ok || pid <= 0)
-        return false;
-    if (::kill(pid, 0) == -1 && errno == ESRCH)
-        return true;
-    // Its id taken by another process since.
-    return words.size() > 1 && !words[1].isEmpty() && processStart(pid) != words[1];
-}
-
 // A folder's entry that this user made and that is what it says it is (no link).
 bool isOwn(const QByteArray& path, bool folder) {
     struct stat st;
@@ -234,42 +206,24 @@ bool isOwn(const QByteArray& path, bool folder) {
            (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode));
 }
 
-// What earlier runs that were killed left: their work folders, whose owner is gone (and a folder
-// that a kill left with nothing in it, not even its owner, once it is a minute old), and the
-// temporaries their journal names beside the files they were placing. The paths removed.
+// What earlier runs that were killed left: their work folders and the temporaries their journal
+// names beside the files they were placing. The paths removed.
 QByteArrayList sweepLeftovers() {
-    QByteArrayList removed;
-    const QDir temp(QDir::tempPath());
-    for (const QString& name :
-         temp.entryList({QStringLiteral("ruvex-apply-*")},
-                        QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
-        const QByteArray folder = QFile::encodeName(temp.filePath(name));
-        if (!isOwn(folder, true))
-            continue;
-        QFile owner(QFile::decodeName(folder) + QStringLiteral("/owner"));
-        if (!owner.open(QIODevice::ReadOnly)) {
-            struct stat st;
-            if (::stat(folder.constData(), &st) == 0 && st.st_mtime < ::time(nullptr) - 60 &&
-                ::rmdir(folder.constData()) == 0)
-                removed << folder;
-            continue;
-        }
-        if (!ownerGone(owner.readAll()))
-            continue;
-        QFile journal(QFile::decodeName(folder) + QStringLiteral("/temporaries"));
-        if (journal.open(QIODevice::ReadOnly)) {
+    QByteArrayList temporaries;
+    const QByteArrayList folders =
+        runFoldersSweep(QStringLiteral("ruvex-apply-"), [&temporaries](const QByteArray& folder) {
+            QFile journal(QFile::decodeName(folder) + QStringLiteral("/temporaries"));
+            if (!journal.open(QIODevice::ReadOnly))
+                return;
             for (const QByteArray& path : journal.readAll().split('\0')) {
                 const QByteArray base = path.mid(path.lastIndexOf('/') + 1);
                 if (base.startsWith('.') && base.size() > 14 &&
                     base.mid(base.size() - 13, 7) == ".ruvex-" && isOwn(path, false) &&
                     ::unlink(path.constData()) == 0)
-                    removed << path;
+                    temporaries << path;
             }
-        }
-        if (QDir(QFile::decodeName(folder)).removeRecursively())
-            removed << folder;
-    }
-    return removed;
+        });
+    return temporaries + folders;
 }
 
 } // namespace
@@ -286,7 +240,7 @@ void ApplyRun::start() {
         return startFailed("cannot make a work folder in " + QFile::encodeName(QDir::tempPath()));
     run_ = QFile::decodeName(pattern);
     // The owner first: a folder killed at any later point is the next run's to sweep.
-    if (!writeFile(run_ + QStringLiteral("/owner"), ownerLine()))
+    if (!writeFile(workPath(run_, OwnerName), runOwnerLine()))
         return startFailed("cannot write the work files in " + pattern);
     journal_ = ::open((pattern + "/temporaries").constData(),
                       O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ruvex {
 
@@ -77,25 +78,12 @@ CaseVerdict CaseOutcome::verdict() const {
 }
 
 void casesRunLeftoversSweep(const QString& programFolder) {
-    const QDir temp(QDir::tempPath());
-    const QStringList names = temp.entryList({QString::fromLatin1(FolderPrefix) + u'*'},
-                                             QDir::Dirs | QDir::NoDotAndDotDot);
-    QStringList folders;
-    for (const QString& name : names) {
-        QFile owner(temp.filePath(name) + QStringLiteral("/owner"));
-        if (!owner.open(QIODevice::ReadOnly))
-            continue;
-        bool ok = false;
-        const pid_t pid = pid_t(owner.readAll().trimmed().toLongLong(&ok));
-        if (ok && pid > 0 && ::kill(pid, 0) == -1 && errno == ESRCH)
-            folders << temp.filePath(name);
-    }
-    if (folders.isEmpty())
-        return;
-    // Their batches carry the program folder's mark under the dead run's id.
-    ProcessGroup::endLeftovers(programFolder);
-    for (const QString& folder : std::as_const(folders))
-        QDir(folder).removeRecursively();
+    bool ended = false;
+    runFoldersSweep(QString::fromLatin1(FolderPrefix), [&](const QByteArray&) {
+        // Their batches carry the program folder's mark under the dead run's id.
+        if (!std::exchange(ended, true))
+            ProcessGroup::endLeftovers(programFolder);
+    });
 }
 
 namespace {
@@ -145,7 +133,7 @@ bool CasesRun::start(QByteArray* why) {
     }
     folder_ = pattern;
     // A worker (jobs/caseworker.sh) is handed one case folder's number at a time.
-    if (!bytesWrite(folder_ + "/owner", QByteArray::number(::getpid()) + '\n') ||
+    if (!bytesWrite(folder_ + '/' + OwnerName, runOwnerLine()) ||
         !jobScriptWrite(CaseWorkerScript, QFile::decodeName(folder_ + "/worker.sh"))) {
         *why = "cannot write in the work folder " + folder_;
         return false;

@@ -4,8 +4,10 @@
 #include "core/failure.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace ruvex {
@@ -64,5 +66,19 @@ bool jobScriptWrite(const char* name, const QString& path, Failure* failure = nu
 // The bytes as an argument of printf %b gives them back: a backslash doubled, a NUL and a line
 // end as escapes, so that the text is one line that a shell variable or an environment can hold.
 QByteArray printfArgument(QByteArrayView bytes);
+
+// A run folder's owner file, its first: this process by its id and its start, so that an id the
+// system has given again does not keep a dead run's folder alive.
+inline constexpr auto OwnerName = "owner";
+QByteArray runOwnerLine();
+// Whether the owner a line names is gone (a line without a start: by its id alone).
+bool runOwnerGone(const QByteArray& line);
+
+// The run folders (prefix + "XXXXXX" in the temporary folder, this user's own) of runs that were
+// killed: each whose owner is gone, once before(folder) has taken what it needs from it, and
+// each that a kill left with nothing in it, not even its owner, once it is a minute old. The
+// folders removed.
+QByteArrayList runFoldersSweep(const QString& prefix,
+                               const std::function<void(const QByteArray& folder)>& before = {});
 
 } // namespace ruvex

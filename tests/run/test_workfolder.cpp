@@ -8,6 +8,8 @@
 
 #include <QProcess>
 #include <QTest>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace ruvex {
 namespace {
@@ -110,6 +112,46 @@ TEST(JobScripts, TheRemoteJobPassesThroughParallelUnchanged) {
         GTEST_SKIP() << "no GNU parallel";
     ASSERT_TRUE(parallel.waitForFinished(30000));
     EXPECT_EQ(parallel.readAllStandardOutput(), job);
+}
+
+// A killed run's folder is swept whoever has its id since; a live run's is kept. For --test's
+// folders by its own sweep, for --apply's by the one it calls.
+TEST(RunFoldersSweep, AnIdGivenAgainKeepsNoDeadRunsFolder) {
+    const test::PrivateTemp temp;
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const QByteArray self = QByteArray::number(::getpid());
+    struct Owner {
+        const char* name;
+        QByteArray line;
+        bool kept;
+    };
+    const Owner owners[] = {
+        {"live", runOwnerLine(), true},
+        {"alive", self + '\n', true}, // an owner file without a start: by its id alone
+        {"reused", self + " 1\n", false},
+        {"dead", QByteArray::number(child) + ' ' + runOwnerLine().split(' ').value(1), false},
+    };
+    const std::pair<QString, std::function<void()>> sweeps[] = {
+        {QStringLiteral("ruvex-test-"), [&] { casesRunLeftoversSweep(temp.path()); }},
+        {QStringLiteral("ruvex-apply-"), [] { runFoldersSweep(QStringLiteral("ruvex-apply-")); }},
+    };
+    for (const auto& [prefix, sweep] : sweeps) {
+        for (const Owner& o : owners) {
+            const QString folder = temp.path() + u'/' + prefix + QString::fromLatin1(o.name);
+            ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/1")));
+            test::writeBytes(workPath(folder, OwnerName), o.line);
+        }
+        sweep();
+        for (const Owner& o : owners) {
+            SCOPED_TRACE(prefix.toStdString() + o.name);
+            EXPECT_EQ(QFileInfo::exists(temp.path() + u'/' + prefix + QString::fromLatin1(o.name)),
+                      o.kept);
+        }
+    }
 }
 
 } // namespace
