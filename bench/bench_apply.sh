@@ -53,7 +53,8 @@ rm big/piece
 measure "8 files of 100 MB" big/*.txt
 
 peak() { /usr/bin/time -f %M "$exe" --apply -s edit.sed -l SED --output-dir out "$@" 2>&1 >/dev/null | tail -1; }
-p200=$(peak $(ls small/*.txt | head -200))
+small=(small/*.txt)
+p200=$(peak "${small[@]:0:200}")
 p2000=$(peak small/*.txt)
 printf 'peak memory of --apply   200 files %6d KB   2000 files %6d KB   ratio %.2f\n' "$p200" "$p2000" \
     "$(echo "$p2000 / $p200" | bc -l)"

@@ -103,7 +103,7 @@ one_run() {
         app_pid=$!
         win=$(find_window "オブジェクトファイル")
     else
-        rm -rf "$work/home"
+        rm -rf "${work:?}/home"
         mkdir -p "$work/home"
         (cd "$work" && HOME="$work/home" XDG_CONFIG_HOME="$work/home" exec "$geany" -i -n -p -s \
             "$2" >/dev/null 2>&1) &

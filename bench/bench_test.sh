@@ -24,7 +24,7 @@ loop() {
         cmp -s out "${c%.in}.ok"
     done
 }
-par() { ls "$1".cases/*.in | parallel --will-cite "sed -f $1 {} > {.}.out; cmp -s {.}.out {.}.ok"; rm -f "$1".cases/*.out; }
+par() { printf '%s\n' "$1".cases/*.in | parallel --will-cite "sed -f $1 {} > {.}.out; cmp -s {.}.out {.}.ok"; rm -f "$1".cases/*.out; }
 
 make_cases() {
     local script=$1 count=$2 i

@@ -7,7 +7,7 @@
 #include "run/applyhosts.h"
 #include "run/commandline.h"
 #include "run/processgroup.h"
-#include "run/shellexport.h"
+#include "run/workfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,17 +175,17 @@ QByteArray ApplyRun::sourcePath(qsizetype index) const {
 // On other hosts a job's input goes as in/<n> and its result and console come back beside it.
 QString ApplyRun::objectPath(qsizetype index) const {
     return remote() ? run_ + QStringLiteral("/in/") + QString::number(index + 1)
-                    : jobFolder(index) + QStringLiteral("/Object.$$$");
+                    : workPath(jobFolder(index), ObjectWorkName);
 }
 
 QString ApplyRun::resultPath(qsizetype index) const {
     return remote() ? objectPath(index) + QStringLiteral(".ruvex-out")
-                    : jobFolder(index) + QStringLiteral("/Result.$$$");
+                    : workPath(jobFolder(index), ResultWorkName);
 }
 
 QString ApplyRun::consolePath(qsizetype index) const {
     return remote() ? objectPath(index) + QStringLiteral(".ruvex-console")
-                    : jobFolder(index) + QStringLiteral("/console");
+                    : workPath(jobFolder(index), ConsoleName);
 }
 
 void ApplyRun::removeJob(qsizetype index) const {
@@ -199,42 +199,6 @@ void ApplyRun::removeJob(qsizetype index) const {
 
 namespace {
 
-// The lines of a sshlogin file whose sshlogin answered (parallel --nonall --tag echo up: the
-// sshlogin as parallel writes it, a tab, "up"), compared with the "N/" and blanks taken off.
-constexpr char hostsUp[] = R"(awk -F'\t' '
-function login(l) { gsub(/[ \t]+/, " ", l); sub(/^ /, "", l); sub(/ $/, "", l)
-    sub(/^[0-9]+\//, "", l); return l }
-NR == FNR { if ($2 == "up") up[login($1)]; next }
-!/^[ \t]*#/ && (login($0) in up)')";
-
-// When a process started, from /proc: with its id, which ids are used again, its identity.
-QByteArray processStart(pid_t pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray line = stat.readAll();
-    // "pid (name) state ppid ...": the start is the 22nd field, the 20th after the name.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 19 ? fields[19] : QByteArray();
-}
-
-// The owner file's line: this process, by its id and its start.
-QByteArray ownerLine() {
-    return QByteArray::number(::getpid()) + ' ' + processStart(::getpid()) + '\n';
-}
-
-bool ownerGone(const QByteArray& line) {
-    const QList<QByteArray> words = line.trimmed().split(' ');
-    bool ok = false;
-    const pid_t pid = pid_t(words.value(0).toLongLong(&ok));
-    if (!ok || pid <= 0)
-        return false;
-    if (::kill(pid, 0) == -1 && errno == ESRCH)
-        return true;
-    // Its id taken by another process since.
-    return words.size() > 1 && !words[1].isEmpty() && processStart(pid) != words[1];
-}
-
 // A folder's entry that this user made and that is what it says it is (no link).
 bool isOwn(const QByteArray& path, bool folder) {
     struct stat st;
@@ -242,42 +206,24 @@ bool isOwn(const QByteArray& path, bool folder) {
            (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode));
 }
 
-// What earlier runs that were killed left: their work folders, whose owner is gone (and a folder
-// that a kill left with nothing in it, not even its owner, once it is a minute old), and the
-// temporaries their journal names beside the files they were placing. The paths removed.
+// What earlier runs that were killed left: their work folders and the temporaries their journal
+// names beside the files they were placing. The paths removed.
 QByteArrayList sweepLeftovers() {
-    QByteArrayList removed;
-    const QDir temp(QDir::tempPath());
-    for (const QString& name :
-         temp.entryList({QStringLiteral("ruvex-apply-*")},
-                        QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
-        const QByteArray folder = QFile::encodeName(temp.filePath(name));
-        if (!isOwn(folder, true))
-            continue;
-        QFile owner(QFile::decodeName(folder) + QStringLiteral("/owner"));
-        if (!owner.open(QIODevice::ReadOnly)) {
-            struct stat st;
-            if (::stat(folder.constData(), &st) == 0 && st.st_mtime < ::time(nullptr) - 60 &&
-                ::rmdir(folder.constData()) == 0)
-                removed << folder;
-            continue;
-        }
-        if (!ownerGone(owner.readAll()))
-            continue;
-        QFile journal(QFile::decodeName(folder) + QStringLiteral("/temporaries"));
-        if (journal.open(QIODevice::ReadOnly)) {
+    QByteArrayList temporaries;
+    const QByteArrayList folders =
+        runFoldersSweep(QStringLiteral("ruvex-apply-"), [&temporaries](const QByteArray& folder) {
+            QFile journal(QFile::decodeName(folder) + QStringLiteral("/temporaries"));
+            if (!journal.open(QIODevice::ReadOnly))
+                return;
             for (const QByteArray& path : journal.readAll().split('\0')) {
                 const QByteArray base = path.mid(path.lastIndexOf('/') + 1);
                 if (base.startsWith('.') && base.size() > 14 &&
                     base.mid(base.size() - 13, 7) == ".ruvex-" && isOwn(path, false) &&
                     ::unlink(path.constData()) == 0)
-                    removed << path;
+                    temporaries << path;
             }
-        }
-        if (QDir(QFile::decodeName(folder)).removeRecursively())
-            removed << folder;
-    }
-    return removed;
+        });
+    return temporaries + folders;
 }
 
 } // namespace
@@ -294,12 +240,12 @@ void ApplyRun::start() {
         return startFailed("cannot make a work folder in " + QFile::encodeName(QDir::tempPath()));
     run_ = QFile::decodeName(pattern);
     // The owner first: a folder killed at any later point is the next run's to sweep.
-    if (!writeFile(run_ + QStringLiteral("/owner"), ownerLine()))
+    if (!writeFile(workPath(run_, OwnerName), runOwnerLine()))
         return startFailed("cannot write the work files in " + pattern);
     journal_ = ::open((pattern + "/temporaries").constData(),
                       O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     const QByteArray folder = shellWord(run_);
-    const QByteArray batch = commandLineMake(job_.commandTemplate, job_.script) + '\n';
+    const QByteArray batch = workBatch(job_.commandTemplate, job_.script);
     QByteArray parallel = "exec parallel --will-cite -q -0 -a " + folder + "/files.list";
     if (job_.jobs > 0)
         parallel += " --jobs " + QByteArray::number(job_.jobs);
@@ -312,25 +258,11 @@ void ApplyRun::start() {
         QFile hostsFile(job_.hostsFile);
         noise_ = std::make_unique<HostNoise>(sshLoginsParse(
             hostsFile.open(QIODevice::ReadOnly) ? hostsFile.readAll() : QByteArray()));
-        // Hosts that do not answer are left out at the start (--filter-hosts, in a run of its
-        // own: beside -q or --workdir ... parallel takes its own host check's output for a bug);
-        // a job whose host fails (ssh or rsync, not its tool: the job says how its tool ended)
-        // runs again on another, and the joblog tells each job's last host and how it ended.
+        // A job whose host fails runs again on another (jobs/hosts.sh).
         const qsizetype tries = std::max<qsizetype>(2, noise_->logins().size() + 1);
-        const QByteArray hosts = shellWord(QFileInfo(job_.hostsFile).absoluteFilePath());
-        parallel = "cd " + folder + " || exit 1\n" +
-                   "command -v parallel >/dev/null || exit 127\n"
-                   "parallel --will-cite --filter-hosts --sshloginfile " +
-                   hosts + " --nonall --tag echo up >up || :\n" + hostsUp + " up " + hosts +
-                   " >hosts.up\n"
-                   "[ -s hosts.up ] || exit 3\n" +
-                   parallel + " --retries " + QByteArray::number(tries) +
-                   " --joblog joblog --sshloginfile hosts.up"
-                   // On the hosts: the job's input sent, its result and console brought back,
-                   // nothing left there; each job in a folder of its own on its host.
-                   " --workdir ... --transferfile '{}' --return '{}.ruvex-out'"
-                   " --return '{}.ruvex-console' --cleanup sh -c \"$(cat rjob.sh)\" sh '{#}' "
-                   "'{}'\n";
+        hostsRun_ = {workPath(run_, HostsRunScript), run_,
+                     QFileInfo(job_.hostsFile).absoluteFilePath(), QString::number(tries),
+                     job_.jobs > 0 ? QString::number(job_.jobs) : QString()};
     } else {
         for (const QByteArray& file : std::as_const(job_.files))
             list += file + '\0';
@@ -340,33 +272,41 @@ void ApplyRun::start() {
         // or not at all.
         const bool keepsOriginal =
             job_.output == ApplyJob::Output::InPlace && !job_.suffix.isEmpty();
+        const QByteArray script = shellWord(QString::fromLatin1(ScriptWorkName));
+        const QByteArray object = shellWord(QString::fromLatin1(ObjectWorkName));
+        const QByteArray result = shellWord(QString::fromLatin1(ResultWorkName));
+        const QByteArray bat = shellWord(QString::fromLatin1(BatchName));
+        const QByteArray console = shellWord(QString::fromLatin1(ConsoleName));
         const QByteArray job =
-            "w=" + folder + "/$1\n" + "mkdir \"$w\" && cp " + folder + "/Script.\\$\\$\\$ " +
-            folder +
-            "/temp.bat \"$w/\" || exit 1\n"
+            "w=" + folder + "/$1\n" + "mkdir \"$w\" && cp " + folder + "/" + script + " " + folder +
+            "/" + bat +
+            " \"$w/\" || exit 1\n"
             // A copy, never a link: a template that writes obj must not reach the user's file.
-            "if ! { cp -- \"$2\" \"$w/Object.\\$\\$\\$\" 2>/dev/null ||\n"
-            "    cat -- \"$2\" >\"$w/Object.\\$\\$\\$\"; } 2>\"$w/console\"; then\n"
+            "if ! { cp -- \"$2\" \"$w/\"" +
+            object +
+            " 2>/dev/null ||\n"
+            "    cat -- \"$2\" >\"$w/\"" +
+            object + "; } 2>\"$w/\"" + console + "; then\n" +
             "    echo \"$1 read\"; exit 0\nfi\n"
-            "chmod u+rw \"$w/Object.\\$\\$\\$\"\n"
-            ": >\"$w/Result.\\$\\$\\$\"\n"
-            "(cd \"$w\" && exec sh temp.bat) </dev/null >>\"$w/console\" 2>&1\n"
-            "s=$?\n" +
+            "chmod u+rw \"$w/\"" +
+            object + "\n" + ": >\"$w/\"" + result + "\n" + "(cd \"$w\" && exec sh " + bat +
+            ") </dev/null >>\"$w/\"" + console + " 2>&1\n" + "s=$?\n" +
             // The copy goes with its job, on the job's core, unless it is the original to keep.
-            (keepsOriginal ? QByteArray() : QByteArray("rm -f \"$w/Object.\\$\\$\\$\"\n")) +
-            "echo \"$1 $s\"\n";
+            (keepsOriginal ? QByteArray() : "rm -f \"$w/\"" + object + "\n") + "echo \"$1 $s\"\n";
         parallel += " sh " + folder + "/job.sh '{#}' '{}'\n";
-        if (!writeFile(run_ + QStringLiteral("/Script.$$$"), job_.script) ||
-            !writeFile(run_ + QStringLiteral("/temp.bat"), batch) ||
+        if (!writeFile(workPath(run_, ScriptWorkName), job_.script) ||
+            !writeFile(workPath(run_, BatchName), batch) ||
             !writeFile(run_ + QStringLiteral("/job.sh"), job))
             return startFailed("cannot write the work files in " + QFile::encodeName(run_));
     }
     if (!writeFile(run_ + QStringLiteral("/files.list"), list) ||
-        !writeFile(run_ + QStringLiteral("/apply.sh"), parallel))
+        (!remote() && !writeFile(run_ + QStringLiteral("/apply.sh"), parallel)))
         return startFailed("cannot write the work files in " + QFile::encodeName(run_));
     parallel_ = std::make_unique<QProcess>();
     group_ = std::make_unique<ProcessGroup>();
     group_->prepare(*parallel_, run_ + QStringLiteral("/apply.sh"), job_.programFolder);
+    if (remote())
+        parallel_->setArguments(hostsRun_);
     // Parallel puts each job in a group of its own: a watcher ends them after a kill of this one.
     group_->watch();
     // The files as given: from the folder the command was given in (this one's, inherited).
@@ -405,23 +345,12 @@ bool ApplyRun::prepareRemote(const QByteArray& batch) {
         if (::link(from.constData(), to.constData()) != 0)
             QFile::copy(QFile::decodeName(from), QFile::decodeName(to));
     }
-    const QByteArray job =
-        "n=$1; f=$2\n"
-        "w=$(mktemp -d \"${TMPDIR:-/tmp}/ruvex-job.XXXXXX\") || { echo \"$n 1\"; exit 0; }\n" +
-        shellWriteExactly(job_.script, "\"$w/Script.\\$\\$\\$\"") +
-        shellWriteExactly(batch, "\"$w/temp.bat\"") +
-        "if cp -- \"$f\" \"$w/Object.\\$\\$\\$\" 2>\"$w/console\"; then\n"
-        "    : >\"$w/Result.\\$\\$\\$\"\n"
-        "    (cd \"$w\" && exec sh temp.bat) </dev/null >>\"$w/console\" 2>&1\n"
-        "    s=$?\n"
-        "else\n"
-        "    s=read\n"
-        "fi\n"
-        "cp \"$w/Result.\\$\\$\\$\" \"$f.ruvex-out\" 2>/dev/null || : >\"$f.ruvex-out\"\n"
-        "cp \"$w/console\" \"$f.ruvex-console\"\n"
-        "rm -rf \"$w\"\n"
-        "echo \"$n $s\"\n";
-    return writeFile(run_ + QStringLiteral("/rjob.sh"), job);
+    // The job (jobs/rjob.sh) is given the script and the batch line in its environment, from
+    // these (jobs/hosts.sh).
+    return writeFile(workPath(run_, RemoteScriptArgumentName), printfArgument(job_.script)) &&
+           writeFile(workPath(run_, RemoteBatchArgumentName), printfArgument(batch)) &&
+           jobScriptWrite(HostsRunScript, workPath(run_, HostsRunScript)) &&
+           jobScriptWrite(RemoteJobScript, workPath(run_, RemoteJobScript));
 }
 
 void ApplyRun::stop() {

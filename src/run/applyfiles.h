@@ -100,6 +100,7 @@ private:
     void removeJob(qsizetype index) const;
     // The inputs as in/<n> and the job that runs on the hosts; false when they cannot be made.
     bool prepareRemote(const QByteArray& batch);
+    QStringList hostsRun_; // jobs/hosts.sh and its arguments, with --hosts
     // A start that could not be made: told, and finished() with a failure.
     void startFailed(const QByteArray& why);
     QByteArray target(qsizetype index, QString* refused) const;

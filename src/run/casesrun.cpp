@@ -1,8 +1,8 @@
 #include "run/casesrun.h"
 
 #include "core/common.h"
-#include "run/commandline.h"
 #include "run/processgroup.h"
+#include "run/workfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ruvex {
 
@@ -77,37 +78,16 @@ CaseVerdict CaseOutcome::verdict() const {
 }
 
 void casesRunLeftoversSweep(const QString& programFolder) {
-    const QDir temp(QDir::tempPath());
-    const QStringList names = temp.entryList({QString::fromLatin1(FolderPrefix) + u'*'},
-                                             QDir::Dirs | QDir::NoDotAndDotDot);
-    QStringList folders;
-    for (const QString& name : names) {
-        QFile owner(temp.filePath(name) + QStringLiteral("/owner"));
-        if (!owner.open(QIODevice::ReadOnly))
-            continue;
-        bool ok = false;
-        const pid_t pid = pid_t(owner.readAll().trimmed().toLongLong(&ok));
-        if (ok && pid > 0 && ::kill(pid, 0) == -1 && errno == ESRCH)
-            folders << temp.filePath(name);
-    }
-    if (folders.isEmpty())
-        return;
-    // Their batches carry the program folder's mark under the dead run's id.
-    ProcessGroup::endLeftovers(programFolder);
-    for (const QString& folder : std::as_const(folders))
-        QDir(folder).removeRecursively();
+    bool ended = false;
+    runFoldersSweep(QString::fromLatin1(FolderPrefix), [&](const QByteArray&) {
+        // Their batches carry the program folder's mark under the dead run's id.
+        if (!std::exchange(ended, true))
+            ProcessGroup::endLeftovers(programFolder);
+    });
 }
 
 namespace {
 
-// A worker: one case folder's number a line in, "<number> <status>" out once its batch has
-// ended, as the panel runs a batch (its folder current, standard input from the null device,
-// what it prints into its console).
-constexpr char WorkerScript[] = "while IFS= read -r n; do\n"
-                                "    (cd \"$1/$n\" && exec sh temp.bat) </dev/null "
-                                ">\"$1/$n/console\" 2>&1\n"
-                                "    echo \"$n $?\"\n"
-                                "done\n";
 // Cases handed to a worker ahead, so that it never waits for this process between two.
 constexpr std::size_t WorkerAhead = 2;
 
@@ -152,8 +132,9 @@ bool CasesRun::start(QByteArray* why) {
         return false;
     }
     folder_ = pattern;
-    if (!bytesWrite(folder_ + "/owner", QByteArray::number(::getpid()) + '\n') ||
-        !bytesWrite(folder_ + "/worker.sh", WorkerScript)) {
+    // A worker (jobs/caseworker.sh) is handed one case folder's number at a time.
+    if (!bytesWrite(folder_ + '/' + OwnerName, runOwnerLine()) ||
+        !jobScriptWrite(CaseWorkerScript, QFile::decodeName(folder_ + "/worker.sh"))) {
         *why = "cannot write in the work folder " + folder_;
         return false;
     }
@@ -216,14 +197,16 @@ bool CasesRun::hand(Worker* worker) {
             continue;
         }
         const QByteArray folder = caseFolder(index);
-        const QByteArray w = folder + '/';
-        const QByteArray batch = commandLineMake(task.commandTemplate, task.script) + '\n';
-        if (::mkdir(folder.constData(), 0700) != 0 ||
-            !bytesWrite(w + ScriptWorkName, task.script) ||
-            !bytesWrite(w + ObjectWorkName, outcome->data.input) ||
-            !bytesWrite(w + BatchName, batch) || !bytesWrite(w + ResultWorkName, {})) {
+        Failure failure;
+        const bool made = ::mkdir(folder.constData(), 0700) == 0;
+        if (!made)
+            failure.code = errno;
+        if (!made || !workInputsWrite(QFile::decodeName(folder),
+                                      {task.script, outcome->data.input,
+                                       workBatch(task.commandTemplate, task.script)},
+                                      &failure)) {
             outcome->problem = "cannot write the work files in " + folder + ": " +
-                               qt_error_string(errno).toLocal8Bit();
+                               qt_error_string(failure.code).toLocal8Bit();
             folderRemove(folder);
             outcomes_[std::size_t(index)] = std::move(outcome);
             continue;
@@ -253,7 +236,7 @@ void CasesRun::workerRead(Worker* worker) {
         Failure failure;
         if (!bytesFileRead(w + ResultWorkName, &out.result, &failure))
             out.problem = "cannot read the result: " + failure.reason.toLocal8Bit();
-        out.console = consoleTail(w + "console");
+        out.console = consoleTail(w + ConsoleName);
         folderRemove(caseFolder(number - 1));
         outcomes_[std::size_t(number - 1)] = std::move(worker->cases.front());
         worker->cases.pop_front();

@@ -1,7 +1,7 @@
 #include "run/scriptrun.h"
 
 #include "core/common.h"
-#include "run/commandline.h"
+#include "run/workfolder.h"
 
 namespace ruvex {
 
@@ -15,7 +15,7 @@ ToolRun scriptToolRun(const RunInput& input) {
     run.inputs = {{QString::fromLatin1(ScriptWorkName), input.script},
                   {QString::fromLatin1(ObjectWorkName), input.object}};
     run.batchName = QString::fromLatin1(BatchName);
-    run.batchLine = commandLineMake(input.commandTemplate, input.script) + '\n';
+    run.batchLine = workBatch(input.commandTemplate, input.script);
     // The window loads the result itself, in pieces.
     run.emptied = {QString::fromLatin1(ResultWorkName)};
     return run;

@@ -1,6 +1,6 @@
 #include "run/shellexport.h"
 
-#include "run/commandline.h"
+#include "run/workfolder.h"
 
 #include <QList>
 
@@ -61,47 +61,24 @@ QByteArray shellScriptMake(const QString& language, const QString& commandTempla
     // The language's name goes into a comment only: one line of printable text.
     QByteArray name = language.toUtf8();
     name.replace('\n', ' ').replace('\r', ' ');
-    const QByteArray batch = commandLineMake(commandTemplate, script) + '\n';
+    const QByteArray batch = workBatch(commandTemplate, script);
+    // The fixed text is jobs/export.sh; its "#@script FILE" and "#@batch FILE" lines become the
+    // commands that write those bytes into FILE.
+    const QByteArray text = jobScript(ExportScript);
     QByteArray out;
-    out += "#!/bin/sh\n"
-           "# " +
-           name +
-           " script written by Ruvex. It runs over each FILE in turn, or over\n"
-           "# standard input, as the panel runs its object, and writes each result to standard\n"
-           "# output.   Usage: sh THIS-FILE [FILE...]\n"
-           "work=$(mktemp -d \"${TMPDIR:-/tmp}/ruvex.XXXXXX\") || exit 2\n"
-           "trap 'rm -rf \"$work\"' EXIT\n"
-           "trap 'exit 129' HUP\n"
-           "trap 'exit 130' INT\n"
-           "trap 'exit 143' TERM\n"
-           "\n"
-           "# The script, byte for byte.\n";
-    out += shellWriteExactly(script, "\"$work/Script.\\$\\$\\$\"");
-    out += "\n# The command, as the panel's temp.bat.\n";
-    out += shellWriteExactly(batch, "\"$work/temp.bat\"");
-    out += "\n"
-           "run() {\n"
-           "    : >\"$work/Result.\\$\\$\\$\"\n"
-           "    (cd \"$work\" && sh temp.bat)\n"
-           "    status=$?\n"
-           "    cat \"$work/Result.\\$\\$\\$\" || status=1\n"
-           "    return \"$status\"\n"
-           "}\n"
-           "\n"
-           "failed=0\n"
-           "if [ \"$#\" -eq 0 ]; then\n"
-           "    cat >\"$work/Object.\\$\\$\\$\" || exit 1\n"
-           "    run || failed=$?\n"
-           "else\n"
-           "    for file in \"$@\"; do\n"
-           "        if cat -- \"$file\" >\"$work/Object.\\$\\$\\$\"; then\n"
-           "            run || failed=$?\n"
-           "        else\n"
-           "            failed=1\n"
-           "        fi\n"
-           "    done\n"
-           "fi\n"
-           "exit \"$failed\"\n";
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype lineEnd = text.indexOf('\n', at);
+        const qsizetype end = lineEnd < 0 ? text.size() : lineEnd + 1;
+        QByteArray line = text.mid(at, end - at);
+        at = end;
+        const QByteArray file = line.mid(line.indexOf(' ') + 1).trimmed();
+        if (line.startsWith("#@script "))
+            out += shellWriteExactly(script, file);
+        else if (line.startsWith("#@batch "))
+            out += shellWriteExactly(batch, file);
+        else
+            out += line.replace("@LANGUAGE@", name);
+    }
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "run/toolrun.h"
 
 #include "core/textfile.h"
+#include "run/workfolder.h"
 
 namespace ruvex {
 
@@ -12,15 +13,11 @@ QString workFile(const ToolRun& run, const QString& name) {
 
 // An old batch must never run on half-new files: false at the first that is not written.
 bool writeWorkFiles(const ToolRun& run, Failure* failure) {
-    for (const WorkFile& file : run.inputs)
-        if (!textFileWrite(workFile(run, file.name), file.bytes, failure))
-            return false;
-    if (!textFileWrite(workFile(run, run.batchName), run.batchLine, failure))
-        return false;
+    std::vector<WorkFile> files = run.inputs;
+    files.push_back({run.batchName, run.batchLine});
     for (const QString& name : run.emptied)
-        if (!textFileWrite(workFile(run, name), {}, failure))
-            return false;
-    return true;
+        files.push_back({name, {}});
+    return workFilesWrite(run.appDir, files, failure);
 }
 
 void readOutputs(const ToolRun& run, ToolOutcome* out) {

@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "run/batchrun.h"
+#include "run/workfolder.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -10,12 +11,6 @@
 #include <vector>
 
 namespace ruvex {
-
-// A work file a run writes into the program folder before its batch starts.
-struct WorkFile {
-    QString name;
-    QByteArrayView bytes;
-};
 
 // One run of a tool in the program folder: the main run and each view over a script share it.
 struct ToolRun {

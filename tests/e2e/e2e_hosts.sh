@@ -124,6 +124,21 @@ done
 [ -z "$(left)" ] || fail "work folders left on the hosts: $(left)"
 echo "apply over two ssh hosts: ok"
 
+# A script that a shell or parallel would take for their own were it written into a job's text
+# (parallel's "{}", "{#}" and "{.}", "$$$", quotes, a backslash), over files with hostile
+# names: the hosts' results are sed's here, byte for byte.
+mkdir odd
+printf 's/cat/{} {#} {.} $$$ "%s\\\\ `x`/g\n' "'" >odd.sed
+printf 'a cat\r\ncat' >"odd/-x {} \$\$\$ \"'"$'\n'".txt"
+printf '吾輩は cat\n' >"odd/{#} {=1=}.txt"
+odd=(odd/*)
+for f in "${odd[@]}"; do sed -f odd.sed "$f"; done >odd-expected.txt
+apply_noting --apply -s odd.sed -l SED --hosts hosts "${odd[@]}" >odd-out.txt 2>err.txt
+apply_wait || fail "a hostile script over the hosts: $? $(head -5 err.txt)"
+cmp odd-out.txt odd-expected.txt ||
+    fail "a hostile script: the hosts' results differ from sed here: $(head -c 300 odd-out.txt)"
+echo "a hostile script and names over the hosts: ok"
+
 # The lines of standard error: each not-done file named once ("ruvex: <file>: <why>"), at most
 # one line a host, the counts last. $1: the error file; $2: the files' folder. Sets named.
 named=()
