@@ -117,9 +117,16 @@ public:
 private:
     using Tool = ExplainDialect::Tool;
 
-    void put(qsizetype a, qsizetype b, QString text) {
-        sink_.add(from_[std::size_t(a)], to_[std::size_t(b - 1)], ExplainKind::Regex,
-                  std::move(text));
+    // A token whose bytes come from apart in the script (a character the shell's quotes split)
+    // is a part a piece: no part holds the quote between.
+    void put(qsizetype a, qsizetype b, const QString& text) {
+        qsizetype start = a;
+        for (qsizetype k = a + 1; k <= b; ++k) {
+            if (k < b && from_[std::size_t(k)] == to_[std::size_t(k - 1)])
+                continue;
+            sink_.add(from_[std::size_t(start)], to_[std::size_t(k - 1)], ExplainKind::Regex, text);
+            start = k;
+        }
     }
     QString caseNote(QString text) const {
         return read_.ignoreCase ? text + say(Say::ReIgnoreCase) : text;

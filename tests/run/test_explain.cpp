@@ -413,6 +413,11 @@ const CoverageCase CoverageCases[] = {
     {"grep -F -f scr obj", "a.b*c\n[x]\n"},
     {"grep -P -f scr obj", "\\d+(?=x)\n"},
     {"grep com obj", "-e 'a b' -ie \"c\\$d\" file # c\nx\n"},
+    // A character whose bytes the shell's quotes split: its pieces are parts apart, none over
+    // the quote between them.
+    {"grep com obj", "'\xe6\x97'\xa5'\xe6\x9c\xac' -e a'\xe6\x97'\xa5 x\n"},
+    {"grep -F com obj", "'\xe6\x97'\xa5'\xe6\x9c\xac'\n"},
+    {"grep -P com obj", "'\xe6\x97'\xa5'\xe6\x9c\xac'\n"},
     {Gawk, "function max(a, b) { return a > b ? a : b }\n"
            "BEGINFILE { n = 0 }  # each file\n"
            "$2 !~ /^[0-9]+$/ && NF > 3 {\n"
