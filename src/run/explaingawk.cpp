@@ -333,7 +333,7 @@ private:
     bool opIs(std::size_t k, const char* op) const {
         return k < toks_.size() && toks_[k].type == T::Op && text(toks_[k]) == op;
     }
-    void add(const Tok& t, ExplainKind kind, QString explanation) {
+    void add(const Tok& t, ExplainKind kind, Sentence explanation) {
         sink_.add(t.from, t.to, kind, std::move(explanation));
     }
 
@@ -551,7 +551,7 @@ private:
             const Tok& t = toks_[*k];
             const QByteArrayView word = text(t);
             const int depth = int(parens.size());
-            QString explanation;
+            Sentence explanation;
             ExplainKind kind = ExplainKind::Operator;
             switch (t.type) {
             case T::Newline:
@@ -705,11 +705,11 @@ private:
         return true;
     }
     // The first part of a rule's pattern says what kind of pattern it is.
-    QString rule(QString explanation) {
+    Sentence rule(Sentence explanation) {
         if (!ruleNote_)
             return explanation;
         ruleNote_ = false;
-        return say(kind_) + explanation;
+        return explanation.after(say(kind_));
     }
     // "{", the statements, "}".
     bool action(std::size_t* k, Say opening) {

@@ -57,7 +57,7 @@ private:
     }
     // A part for each run of a word between its quotes, which are parts of their own.
     void addRuns(const std::vector<qsizetype>& starts, const std::vector<qsizetype>& ends,
-                 ExplainKind kind, const QString& text) {
+                 ExplainKind kind, const Sentence& text) {
         for (std::size_t k = 0; k < starts.size();) {
             std::size_t run = k;
             while (run + 1 < starts.size() && ends[run] == starts[run + 1])
@@ -74,7 +74,7 @@ private:
         if (d_.perl) {
             addRuns(starts, ends, ExplainKind::Regex, say(Say::GrepPerl).arg(shown(re)));
         } else if (d_.fixed) {
-            QString text = say(Say::GrepFixed).arg(shown(re));
+            Sentence text = say(Say::GrepFixed).arg(shown(re));
             if (d_.ignoreCase)
                 text += say(Say::ReIgnoreCase);
             addRuns(starts, ends, ExplainKind::Regex, text);
@@ -126,7 +126,7 @@ private:
             sink_.add(k, k + 1, ExplainKind::Option, letter(c, patternNext, fileNext));
         }
     }
-    QString letter(char c, bool* patternNext, bool* fileNext) {
+    Sentence letter(char c, bool* patternNext, bool* fileNext) {
         switch (c) {
         case 'E':
             d_.extended = true, d_.fixed = d_.perl = false;

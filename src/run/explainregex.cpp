@@ -119,7 +119,7 @@ private:
 
     // A token whose bytes come from apart in the script (a character the shell's quotes split)
     // is a part a piece: no part holds the quote between.
-    void put(qsizetype a, qsizetype b, const QString& text) {
+    void put(qsizetype a, qsizetype b, const Sentence& text) {
         qsizetype start = a;
         for (qsizetype k = a + 1; k <= b; ++k) {
             if (k < b && from_[std::size_t(k)] == to_[std::size_t(k - 1)])
@@ -128,7 +128,7 @@ private:
             start = k;
         }
     }
-    QString caseNote(QString text) const {
+    Sentence caseNote(Sentence text) const {
         return read_.ignoreCase ? text + say(Say::ReIgnoreCase) : text;
     }
     // A run of plain characters is one part, until something other than a character comes.
@@ -167,14 +167,14 @@ private:
         canRepeat_ = true;
     }
     // A token of its own: [i_, i_ + len).
-    void part(qsizetype len, QString text, bool repeatable) {
+    void part(qsizetype len, Sentence text, bool repeatable) {
         flushLiteral();
         put(i_, i_ + len, std::move(text));
         i_ += len;
         atStart_ = false;
         canRepeat_ = repeatable;
     }
-    void repeat(qsizetype len, QString text) {
+    void repeat(qsizetype len, Sentence text) {
         splitLastChar();
         if (!canRepeat_ && firstBad_ < 0)
             firstBad_ = i_;
@@ -210,7 +210,7 @@ private:
         return 0;
     }
     void intervalPart(qsizetype len, int low, int high, bool comma) {
-        QString text;
+        Sentence text;
         if (!comma)
             text = say(Say::ReIntervalExact).arg(low);
         else if (low < 0)
@@ -285,7 +285,7 @@ private:
             bad_ = open;
         return sink_.fail(from_[std::size_t(open)], say(Say::ReErrBracket));
     }
-    QString classText(QByteArrayView name) const {
+    Sentence classText(QByteArrayView name) const {
         struct Class {
             const char* name;
             Say say;
@@ -298,7 +298,7 @@ private:
         };
         for (const Class& c : classes)
             if (name == QByteArrayView(c.name)) {
-                QString text = say(c.say);
+                Sentence text = say(c.say);
                 if (read_.ignoreCase && (c.say == Say::ClassUpper || c.say == Say::ClassLower))
                     text += say(Say::ReIgnoreCase);
                 return text;
