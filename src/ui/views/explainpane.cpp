@@ -216,6 +216,15 @@ QString ExplainPane::hoverText(long position) {
     return text;
 }
 
+QString ExplainPane::helpAtCaret() {
+    if (!script_)
+        return QString();
+    explainNow();
+    const TextArea::Place caret = script_->caretPlace();
+    const int found = partAt({int(caret.line), int(caret.column)});
+    return found < 0 ? QString() : explanation_.parts[found].help;
+}
+
 void ExplainPane::dwell(int position, int x, int y) {
     const QString text = hoverText(position);
     if (!text.isEmpty())
