@@ -164,7 +164,17 @@ public:
         read_.tool = ExplainDialect::Tool::Gawk;
     }
 
-    bool run() { return lex() && parse(); }
+    bool run() {
+        const qsizetype first = sink_.size();
+        if (!lex() || !parse())
+            return false;
+        // A continued line's backslash is a part of its own, among the others by its place.
+        for (qsizetype at : continued_)
+            sink_.add(at, at + 1, ExplainKind::Separator, say(Say::AwkContinuation));
+        if (!continued_.empty())
+            sink_.sortFrom(first);
+        return true;
+    }
 
 private:
     QByteArrayView text(const Tok& t) const { return s_.sliced(t.from, t.to - t.from); }
@@ -199,7 +209,8 @@ private:
                 continue;
             }
             if (c == '\\' && p + 1 < n_ && (s_[p + 1] == '\n' || s_[p + 1] == '\r')) {
-                p += 2; // a continued line
+                continued_.push_back(p);
+                p += 2;
                 continue;
             }
             if (c == '#') {
@@ -733,6 +744,7 @@ private:
     Sink& sink_;
     RegexRead read_;
     std::vector<Tok> toks_;
+    std::vector<qsizetype> continued_;
     QSet<QByteArray> functions_;
     int blocks_ = 0;
     std::vector<qsizetype> blockOpen_;

@@ -123,6 +123,14 @@ private:
                 }
                 return;
             }
+            // A letter beyond ASCII is no option grep knows: one part, the whole character.
+            const qsizetype end = charEnd(s_, k);
+            if (end > k + 1) {
+                sink_.add(k, end, ExplainKind::Option,
+                          say(Say::GrepOptionOther).arg(shown(s_.sliced(k, end - k))));
+                k = end - 1;
+                continue;
+            }
             sink_.add(k, k + 1, ExplainKind::Option, letter(c, patternNext, fileNext));
         }
     }

@@ -237,6 +237,7 @@ const HelpRow Rows[] = {
     {Say::AwkCase, A, "stmt-switch"},
     {Say::AwkDefault, A, "stmt-switch"},
     {Say::AwkSemicolon, A, "syntax"},
+    {Say::AwkContinuation, A, "syntax"},
     {Say::AwkBlockOpen, A, "syntax"},
     {Say::AwkBlockClose, A, "syntax"},
     {Say::AwkParenOpen, A, "syntax"},

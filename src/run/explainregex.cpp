@@ -2,6 +2,7 @@
 #include "run/explaininternal.h"
 #include "run/explaintext.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <locale.h>
@@ -118,15 +119,18 @@ private:
     using Tool = ExplainDialect::Tool;
 
     // A token whose bytes come from apart in the script (a character the shell's quotes split)
-    // is a part a piece: no part holds the quote between.
+    // is a part a piece: no part holds the quote between. Bytes of one escape share their place.
     void put(qsizetype a, qsizetype b, const Sentence& text) {
-        qsizetype start = a;
-        for (qsizetype k = a + 1; k <= b; ++k) {
-            if (k < b && from_[std::size_t(k)] == to_[std::size_t(k - 1)])
-                continue;
-            sink_.add(from_[std::size_t(start)], to_[std::size_t(k - 1)], ExplainKind::Regex, text);
-            start = k;
+        qsizetype start = from_[std::size_t(a)];
+        qsizetype end = to_[std::size_t(a)];
+        for (qsizetype k = a + 1; k < b; ++k) {
+            if (from_[std::size_t(k)] > end) {
+                sink_.add(start, end, ExplainKind::Regex, text);
+                start = from_[std::size_t(k)];
+            }
+            end = std::max(end, to_[std::size_t(k)]);
         }
+        sink_.add(start, end, ExplainKind::Regex, text);
     }
     Sentence caseNote(Sentence text) const {
         return read_.ignoreCase ? text + say(Say::ReIgnoreCase) : text;
