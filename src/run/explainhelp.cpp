@@ -1,5 +1,7 @@
 #include "run/explainhelp.h"
 
+#include <bit>
+
 namespace ruvex::explain {
 
 namespace {
@@ -399,11 +401,22 @@ QString helpPage(ExplainDialect::Tool tool) {
 }
 
 QString helpEntry(Say sentence, ExplainDialect::Tool tool) {
+    // Each sentence's anchor on each page, found once: every part asks.
+    struct Index {
+        const char* anchor[int(Say::Count)][3] = {};
+        Index() {
+            for (const HelpRow& row : Rows)
+                for (int t = 0; t < 3; ++t)
+                    if ((row.tools & (1u << t)) != 0 && !anchor[int(row.say)][t])
+                        anchor[int(row.say)][t] = row.anchor;
+        }
+    };
+    static const Index index;
     const unsigned bit = toolBit(tool);
-    for (const HelpRow& row : Rows)
-        if (row.say == sentence && (row.tools & bit) != 0)
-            return helpPage(tool) + QLatin1Char('#') + QLatin1String(row.anchor);
-    return QString();
+    if (bit == 0 || sentence == Say::Count)
+        return QString();
+    const char* anchor = index.anchor[int(sentence)][std::countr_zero(bit)];
+    return anchor ? helpPage(tool) + QLatin1Char('#') + QLatin1String(anchor) : QString();
 }
 
 } // namespace ruvex::explain
