@@ -1,5 +1,6 @@
 #include "run/explain.h"
 
+#include "run/explainhelp.h"
 #include "run/explaininternal.h"
 #include "run/explaintext.h"
 
@@ -32,7 +33,7 @@ QString shown(QByteArrayView bytes) {
     return out;
 }
 
-void Sink::add(qsizetype from, qsizetype to, ExplainKind kind, QString explanation) {
+void Sink::add(qsizetype from, qsizetype to, ExplainKind kind, Sentence explanation) {
     if (failed() || to <= from)
         return;
     parts_.push_back({from, to, kind, std::move(explanation)});
@@ -129,8 +130,9 @@ Explanation Sink::finish() const {
                 // off) still names that character.
                 part.last = std::max(part.first, cursor.column() - 1);
                 part.text = QString::fromUtf8(script_.sliced(from, last - from));
-                part.explanation = r.explanation;
+                part.explanation = r.explanation.text();
                 part.kind = r.kind;
+                part.help = helpEntry(r.explanation.name(), tool_);
                 out.parts.push_back(std::move(part));
             }
             from = end + 1;
@@ -216,7 +218,7 @@ ExplainDialect explainDialect(const QString& commandTemplate, QByteArrayView scr
 }
 
 Explanation scriptExplain(QByteArrayView script, const ExplainDialect& dialect) {
-    explain::Sink sink(script);
+    explain::Sink sink(script, dialect.tool);
     switch (dialect.tool) {
     case ExplainDialect::Tool::Sed:
         explain::sedExplain(script, dialect, sink);

@@ -35,6 +35,9 @@ struct ExplainPart {
     QString text;
     QString explanation;
     ExplainKind kind = ExplainKind::Regex;
+    // The help's entry for the construct: its page under help/ and anchor ("sed.html#cmd-s"),
+    // empty for none.
+    QString help;
     bool operator==(const ExplainPart&) const = default;
 };
 

@@ -164,7 +164,17 @@ public:
         read_.tool = ExplainDialect::Tool::Gawk;
     }
 
-    bool run() { return lex() && parse(); }
+    bool run() {
+        const qsizetype first = sink_.size();
+        if (!lex() || !parse())
+            return false;
+        // A continued line's backslash is a part of its own, among the others by its place.
+        for (qsizetype at : continued_)
+            sink_.add(at, at + 1, ExplainKind::Separator, say(Say::AwkContinuation));
+        if (!continued_.empty())
+            sink_.sortFrom(first);
+        return true;
+    }
 
 private:
     QByteArrayView text(const Tok& t) const { return s_.sliced(t.from, t.to - t.from); }
@@ -199,7 +209,8 @@ private:
                 continue;
             }
             if (c == '\\' && p + 1 < n_ && (s_[p + 1] == '\n' || s_[p + 1] == '\r')) {
-                p += 2; // a continued line
+                continued_.push_back(p);
+                p += 2;
                 continue;
             }
             if (c == '#') {
@@ -333,7 +344,7 @@ private:
     bool opIs(std::size_t k, const char* op) const {
         return k < toks_.size() && toks_[k].type == T::Op && text(toks_[k]) == op;
     }
-    void add(const Tok& t, ExplainKind kind, QString explanation) {
+    void add(const Tok& t, ExplainKind kind, Sentence explanation) {
         sink_.add(t.from, t.to, kind, std::move(explanation));
     }
 
@@ -551,7 +562,7 @@ private:
             const Tok& t = toks_[*k];
             const QByteArrayView word = text(t);
             const int depth = int(parens.size());
-            QString explanation;
+            Sentence explanation;
             ExplainKind kind = ExplainKind::Operator;
             switch (t.type) {
             case T::Newline:
@@ -705,11 +716,11 @@ private:
         return true;
     }
     // The first part of a rule's pattern says what kind of pattern it is.
-    QString rule(QString explanation) {
+    Sentence rule(Sentence explanation) {
         if (!ruleNote_)
             return explanation;
         ruleNote_ = false;
-        return say(kind_) + explanation;
+        return explanation.after(say(kind_));
     }
     // "{", the statements, "}".
     bool action(std::size_t* k, Say opening) {
@@ -733,6 +744,7 @@ private:
     Sink& sink_;
     RegexRead read_;
     std::vector<Tok> toks_;
+    std::vector<qsizetype> continued_;
     QSet<QByteArray> functions_;
     int blocks_ = 0;
     std::vector<qsizetype> blockOpen_;

@@ -55,19 +55,29 @@ private:
         }
         return patternMapped(s_.sliced(from, to - from), starts, ends);
     }
+    // A part for each run of a word between its quotes, which are parts of their own.
+    void addRuns(const std::vector<qsizetype>& starts, const std::vector<qsizetype>& ends,
+                 ExplainKind kind, const Sentence& text) {
+        for (std::size_t k = 0; k < starts.size();) {
+            std::size_t run = k;
+            while (run + 1 < starts.size() && ends[run] == starts[run + 1])
+                ++run;
+            sink_.add(starts[k], ends[run], kind, text);
+            k = run + 1;
+        }
+    }
     bool patternMapped(QByteArrayView re, const std::vector<qsizetype>& starts,
                        const std::vector<qsizetype>& ends) {
         if (re.isEmpty())
             return true;
         const qsizetype first = sink_.size();
         if (d_.perl) {
-            sink_.add(starts.front(), ends.back(), ExplainKind::Regex,
-                      say(Say::GrepPerl).arg(shown(re)));
+            addRuns(starts, ends, ExplainKind::Regex, say(Say::GrepPerl).arg(shown(re)));
         } else if (d_.fixed) {
-            QString text = say(Say::GrepFixed).arg(shown(re));
+            Sentence text = say(Say::GrepFixed).arg(shown(re));
             if (d_.ignoreCase)
                 text += say(Say::ReIgnoreCase);
-            sink_.add(starts.front(), ends.back(), ExplainKind::Regex, text);
+            addRuns(starts, ends, ExplainKind::Regex, text);
         } else if (!regexExplain(re, starts, ends, read(), sink_)) {
             return false;
         }
@@ -113,10 +123,18 @@ private:
                 }
                 return;
             }
+            // A letter beyond ASCII is no option grep knows: one part, the whole character.
+            const qsizetype end = charEnd(s_, k);
+            if (end > k + 1) {
+                sink_.add(k, end, ExplainKind::Option,
+                          say(Say::GrepOptionOther).arg(shown(s_.sliced(k, end - k))));
+                k = end - 1;
+                continue;
+            }
             sink_.add(k, k + 1, ExplainKind::Option, letter(c, patternNext, fileNext));
         }
     }
-    QString letter(char c, bool* patternNext, bool* fileNext) {
+    Sentence letter(char c, bool* patternNext, bool* fileNext) {
         switch (c) {
         case 'E':
             d_.extended = true, d_.fixed = d_.perl = false;
@@ -236,15 +254,8 @@ private:
                 if (!patternMapped(value, starts, ends))
                     return false;
             } else {
-                // A part for each run of the word between its quotes, which are parts of their own.
-                for (std::size_t k = 0; k < starts.size();) {
-                    std::size_t run = k;
-                    while (run + 1 < starts.size() && ends[run] == starts[run + 1])
-                        ++run;
-                    sink_.add(starts[k], ends[run], ExplainKind::Text,
-                              fileNext ? say(Say::GrepPatternFile) : say(Say::GrepFileWord));
-                    k = run + 1;
-                }
+                addRuns(starts, ends, ExplainKind::Text,
+                        fileNext ? say(Say::GrepPatternFile) : say(Say::GrepFileWord));
             }
             for (qsizetype q : quotes)
                 sink_.add(q, q + 1, ExplainKind::Separator, say(Say::GrepQuote));

@@ -3,6 +3,7 @@
 // The explainers' shared parts: the sink the parts go into, and the regular expressions.
 
 #include "run/explain.h"
+#include "run/explaintext.h"
 
 #include <vector>
 
@@ -11,9 +12,10 @@ namespace ruvex::explain {
 // Collects parts by byte offsets into the script; finish() turns them into lines and columns.
 class Sink {
 public:
-    explicit Sink(QByteArrayView script) : script_(script) {}
-    // The bytes [from, to) of the script.
-    void add(qsizetype from, qsizetype to, ExplainKind kind, QString explanation);
+    // tool: whose help page the parts' entries are on.
+    Sink(QByteArrayView script, ExplainDialect::Tool tool) : script_(script), tool_(tool) {}
+    // The bytes [from, to) of the script, told by the sentence.
+    void add(qsizetype from, qsizetype to, ExplainKind kind, Sentence explanation);
     // The first refusal counts; false, so that a scanner can return it.
     bool fail(qsizetype at, QString why);
     bool failed() const { return failedAt_ >= 0; }
@@ -32,9 +34,10 @@ private:
         qsizetype from;
         qsizetype to;
         ExplainKind kind;
-        QString explanation;
+        Sentence explanation;
     };
     QByteArrayView script_;
+    ExplainDialect::Tool tool_;
     std::vector<Raw> parts_;
     qsizetype failedAt_ = -1;
     QString why_;

@@ -2,6 +2,7 @@
 #include "run/explaininternal.h"
 #include "run/explaintext.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <locale.h>
@@ -117,11 +118,21 @@ public:
 private:
     using Tool = ExplainDialect::Tool;
 
-    void put(qsizetype a, qsizetype b, QString text) {
-        sink_.add(from_[std::size_t(a)], to_[std::size_t(b - 1)], ExplainKind::Regex,
-                  std::move(text));
+    // A token whose bytes come from apart in the script (a character the shell's quotes split)
+    // is a part a piece: no part holds the quote between. Bytes of one escape share their place.
+    void put(qsizetype a, qsizetype b, const Sentence& text) {
+        qsizetype start = from_[std::size_t(a)];
+        qsizetype end = to_[std::size_t(a)];
+        for (qsizetype k = a + 1; k < b; ++k) {
+            if (from_[std::size_t(k)] > end) {
+                sink_.add(start, end, ExplainKind::Regex, text);
+                start = from_[std::size_t(k)];
+            }
+            end = std::max(end, to_[std::size_t(k)]);
+        }
+        sink_.add(start, end, ExplainKind::Regex, text);
     }
-    QString caseNote(QString text) const {
+    Sentence caseNote(Sentence text) const {
         return read_.ignoreCase ? text + say(Say::ReIgnoreCase) : text;
     }
     // A run of plain characters is one part, until something other than a character comes.
@@ -160,14 +171,14 @@ private:
         canRepeat_ = true;
     }
     // A token of its own: [i_, i_ + len).
-    void part(qsizetype len, QString text, bool repeatable) {
+    void part(qsizetype len, Sentence text, bool repeatable) {
         flushLiteral();
         put(i_, i_ + len, std::move(text));
         i_ += len;
         atStart_ = false;
         canRepeat_ = repeatable;
     }
-    void repeat(qsizetype len, QString text) {
+    void repeat(qsizetype len, Sentence text) {
         splitLastChar();
         if (!canRepeat_ && firstBad_ < 0)
             firstBad_ = i_;
@@ -203,7 +214,7 @@ private:
         return 0;
     }
     void intervalPart(qsizetype len, int low, int high, bool comma) {
-        QString text;
+        Sentence text;
         if (!comma)
             text = say(Say::ReIntervalExact).arg(low);
         else if (low < 0)
@@ -278,7 +289,7 @@ private:
             bad_ = open;
         return sink_.fail(from_[std::size_t(open)], say(Say::ReErrBracket));
     }
-    QString classText(QByteArrayView name) const {
+    Sentence classText(QByteArrayView name) const {
         struct Class {
             const char* name;
             Say say;
@@ -291,7 +302,7 @@ private:
         };
         for (const Class& c : classes)
             if (name == QByteArrayView(c.name)) {
-                QString text = say(c.say);
+                Sentence text = say(c.say);
                 if (read_.ignoreCase && (c.say == Say::ClassUpper || c.say == Say::ClassLower))
                     text += say(Say::ReIgnoreCase);
                 return text;

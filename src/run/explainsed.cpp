@@ -260,7 +260,7 @@ private:
         return s_.sliced(*from, p_ - *from).toByteArray();
     }
     // The rest of the line, as the file name of r, w and the others.
-    bool restOfLine(ExplainKind kind, QString text, bool needed, qsizetype cmd) {
+    bool restOfLine(ExplainKind kind, Sentence text, bool needed, qsizetype cmd) {
         skipSpace(false);
         const qsizetype from = p_;
         skipLine();
@@ -334,7 +334,7 @@ private:
             if (p_ + 1 >= n_)
                 return sink_.fail(cmd, say(Say::SedErrUnterminatedS));
             const char d = s_[p_ + 1];
-            QString text;
+            Sentence text;
             qsizetype len = 2;
             if (isDigit(d)) {
                 const int ref = d - '0';
@@ -440,7 +440,7 @@ private:
         while (p_ < n_) {
             const char c = s_[p_];
             const qsizetype from = p_;
-            QString text;
+            Sentence text;
             switch (c) {
             case 'g':
                 if (g)

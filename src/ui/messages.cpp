@@ -887,6 +887,15 @@ QString explainTooBigMessage() {
 QString explainErrorMessage(int line, int column, const QString& explanation) {
     return QStringLiteral("エラー %1 行 %2 文字目: %3").arg(line).arg(column).arg(explanation);
 }
+QString explainCurrentDescription() {
+    return QStringLiteral("カーソルの位置の部分の説明");
+}
+QString explainErrorDescription() {
+    return QStringLiteral("スクリプトのエラーの位置と理由");
+}
+QString explainTableDescription() {
+    return QStringLiteral("カーソルの行の部分と説明");
+}
 
 QString libraryMenuText() {
     return QStringLiteral("スクリプト集 (&B)");

@@ -278,6 +278,10 @@ QString explainNoLanguageMessage();
 QString explainTooBigMessage();
 // Where the tool would refuse the script (line and column from 1) and why.
 QString explainErrorMessage(int line, int column, const QString& explanation);
+// What an assistive tool tells of the pane's parts beside their contents.
+QString explainCurrentDescription();
+QString explainErrorDescription();
+QString explainTableDescription();
 
 // スクリプト集: the menu, its items and field, an entry with its language, and the outcomes.
 QString libraryMenuText();

@@ -35,8 +35,11 @@ share/icons/hicolor/48x48/apps/$id.png
 share/icons/hicolor/scalable/apps/$id.svg
 share/man/man1/ruvex.1
 share/metainfo/$id.metainfo.xml
+share/ruvex/help/gawk.html
+share/ruvex/help/grep.html
 share/ruvex/help/index.html
 share/ruvex/help/ruvex.png
+share/ruvex/help/sed.html
 share/ruvex/help/style.css"
 listing=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [ "$listing" = "$(printf '%s\n' "$expected" | LC_ALL=C sort)" ] || fail "installed files:

@@ -43,8 +43,11 @@ expected="./usr/bin/ruvex
 ./usr/share/icons/hicolor/scalable/apps/$id.svg
 ./usr/share/man/man1/ruvex.1
 ./usr/share/metainfo/$id.metainfo.xml
+./usr/share/ruvex/help/gawk.html
+./usr/share/ruvex/help/grep.html
 ./usr/share/ruvex/help/index.html
 ./usr/share/ruvex/help/ruvex.png
+./usr/share/ruvex/help/sed.html
 ./usr/share/ruvex/help/style.css"
 files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | LC_ALL=C sort)
 [ "$files" = "$(LC_ALL=C sort <<<"$expected")" ] || fail "package files:

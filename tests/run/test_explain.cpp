@@ -413,6 +413,17 @@ const CoverageCase CoverageCases[] = {
     {"grep -F -f scr obj", "a.b*c\n[x]\n"},
     {"grep -P -f scr obj", "\\d+(?=x)\n"},
     {"grep com obj", "-e 'a b' -ie \"c\\$d\" file # c\nx\n"},
+    // A character whose bytes the shell's quotes split: its pieces are parts apart, none over
+    // the quote between them.
+    {"grep com obj", "'\xe6\x97'\xa5'\xe6\x9c\xac' -e a'\xe6\x97'\xa5 x\n"},
+    {"grep -F com obj", "'\xe6\x97'\xa5'\xe6\x9c\xac'\n"},
+    {"grep -P com obj", "'\xe6\x97'\xa5'\xe6\x9c\xac'\n"},
+    // An option letter beyond ASCII is one part, as is a stray byte after it.
+    {"grep com obj", "-\xd6\xaa\x87i 'a'\n"},
+    // A newline escaped in s's regular expression: one part, its two bytes.
+    {SedBre, "s/a\\\nb/x/\n"},
+    // A continued line's backslash.
+    {Gawk, "BEGIN { x = 1 + \\\n  2 }\n"},
     {Gawk, "function max(a, b) { return a > b ? a : b }\n"
            "BEGINFILE { n = 0 }  # each file\n"
            "$2 !~ /^[0-9]+$/ && NF > 3 {\n"

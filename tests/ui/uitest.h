@@ -127,6 +127,7 @@ protected:
     int quits = 0;
     std::function<void()> onQuit; // runs where the program would end
     QStringList helpCalls;
+    QStringList helpEntries; // the entry of each call, "" for the help itself
     bool helpWorks = true;
     bool helpEndsAtOnce = false; // the help starts, and its viewer fails soon after
     bool realDialogs = false;    // the Qt dialogs instead of scripted ones
@@ -166,9 +167,10 @@ protected:
         options.waiterFactory = waiterFactory ? waiterFactory : [](QWidget*) {
             return std::unique_ptr<BatchWaiter>(std::make_unique<PlainBatchWaiter>());
         };
-        options.helpOpen = [this](const QString& appDir, QString* error,
+        options.helpOpen = [this](const QString& appDir, const QString& entry, QString* error,
                                   const std::function<void(const QString&)>& failedLater) {
             helpCalls << appDir;
+            helpEntries << entry;
             if (!helpWorks && error)
                 *error = "no help here";
             // A viewer that starts, then ends at once.

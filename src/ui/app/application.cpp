@@ -27,6 +27,7 @@
 #include "ui/commands/webcommands.h"
 #include "ui/editor/scriptmarks.h"
 #include "ui/editor/textarea.h"
+#include "ui/views/explainpane.h"
 #include "ui/views/tracepane.h"
 #include "ui/windows/scriptwindow.h"
 #include "ui/windows/switchbar.h"
@@ -49,9 +50,9 @@ Application::Application(Common& common, ApplicationOptions options)
             return std::make_unique<RunWaitIndicator>(parent);
         };
     if (!options_.helpOpen)
-        options_.helpOpen = [](const QString& appDir, QString* error,
+        options_.helpOpen = [](const QString& appDir, const QString& entry, QString* error,
                                const std::function<void(const QString&)>& failedLater) {
-            return helpOpen(appDir, error, failedLater);
+            return helpOpen(appDir, error, failedLater, entry);
         };
     if (!options_.quit)
         options_.quit = [] { QCoreApplication::exit(0); };
@@ -311,21 +312,28 @@ TextKeeper* Application::textKeeper() const {
 void Application::help(PanelWindow* window) {
     QString error;
     const QPointer<PanelWindow> asked(window);
+    // F1 in the script's text: the entry of the construct at the caret, if the caret is on one.
+    QString entry;
+    if (window == scriptWindow_.get() && window->focusWidget() == window->editor())
+        entry = scriptWindow_->explainPane()->helpAtCaret();
+    const QString shareDir = session_->shareDir();
     const bool opened =
-        options_.helpOpen(session_->shareDir(), &error, [this, asked](const QString& message) {
+        options_.helpOpen(shareDir, entry, &error, [this, asked](const QString& message) {
             if (asked && !stopped_)
                 helpFailed(asked, message);
         });
     if (!opened) {
         // No browser could show the pages: they are shown in the panel's own help window.
-        const QString page = session_->shareDir() + QString::fromUtf8(HtmlHelpFileName);
-        if (!QFileInfo(page).isFile()) {
+        HelpPage page = helpPageOf(shareDir, entry);
+        if (page.file.isEmpty())
+            page = {shareDir + QString::fromUtf8(HtmlHelpFileName), QString()};
+        if (!QFileInfo(page.file).isFile()) {
             helpFailed(window, error.isEmpty() ? helpFailedMessage() : error);
             return;
         }
         if (!helpWindow_)
             helpWindow_ = std::make_unique<HelpWindow>();
-        helpWindow_->showPage(page);
+        helpWindow_->showPage(page.file, page.anchor);
     }
     // The help's failure is no window's own: once it opens, no window goes on telling it.
     for (PanelWindow* w : {static_cast<PanelWindow*>(scriptWindow_.get()),

@@ -40,9 +40,10 @@ struct ApplicationOptions {
     std::function<std::unique_ptr<DialogObject>()> dialogFactory;
     // The wait for a run's batch process. Default: the run wait indicator.
     std::function<std::unique_ptr<BatchWaiter>(QWidget* parent)> waiterFactory;
-    // The help command and F1, with the folder that holds help/; failedLater tells a viewer
-    // that started but failed. Default: helpOpen.
-    std::function<bool(const QString& shareDir, QString* error,
+    // The help command and F1, with the folder that holds help/ and the entry of the help to
+    // open ("sed.html#cmd-s", or empty for the help itself); failedLater tells a viewer that
+    // started but failed. Default: helpOpen.
+    std::function<bool(const QString& shareDir, const QString& entry, QString* error,
                        const std::function<void(const QString&)>& failedLater)>
         helpOpen;
     // The end of the program after the stop sequence. Default: QCoreApplication::exit(0).

@@ -58,7 +58,10 @@ bool desktopOpen(const QUrl& url,
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty())
         return QDesktopServices::openUrl(url);
-    const QString target = url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
+    // A local file as its path, unless an anchor on it goes along.
+    const QString target = url.isLocalFile() && !url.hasFragment()
+                               ? url.toLocalFile()
+                               : url.toString(QUrl::FullyEncoded);
     return programLaunch(opener, {target}, QString(), [opener, failed](const LaunchEnd& end) {
         if (end.failed() && failed)
             failed(opener, end);
@@ -129,7 +132,22 @@ bool webPageOpen(const QString& url, QString* error, LaterFailure failedLater) {
     return true;
 }
 
-bool helpOpen(const QString& appDir, QString* error, LaterFailure failedLater) {
+HelpPage helpPageOf(const QString& appDir, const QString& entry) {
+    if (entry.isEmpty())
+        return {};
+    // Only a page's own name, beside the index: an entry never leads out of the help's folder.
+    const QString name = entry.section(u'#', 0, 0);
+    if (name.isEmpty() || name.contains(u'/') || name.startsWith(u'.'))
+        return {};
+    const QString file =
+        QFileInfo(appDir + QString::fromUtf8(HtmlHelpFileName)).path() + u'/' + name;
+    if (!QFileInfo(file).isFile())
+        return {};
+    return {file, entry.section(u'#', 1)};
+}
+
+bool helpOpen(const QString& appDir, QString* error, LaterFailure failedLater,
+              const QString& entry) {
     const QString chm = appDir + QString::fromUtf8(HelpFileName);
     const QString html = appDir + QString::fromUtf8(HtmlHelpFileName);
     const auto failedOn = [failedLater](const QString& file) {
@@ -138,6 +156,16 @@ bool helpOpen(const QString& appDir, QString* error, LaterFailure failedLater) {
                 failedLater(helpEndedMessage(file, program, end.signalled, end.status));
         };
     };
+    // An entry of the quick references goes to its page, past the compiled help.
+    if (const HelpPage page = helpPageOf(appDir, entry); !page.file.isEmpty()) {
+        QUrl url = QUrl::fromLocalFile(page.file);
+        if (!page.anchor.isEmpty())
+            url.setFragment(page.anchor);
+        if (desktopOpen(url, failedOn(page.file)))
+            return true;
+        setError(error, helpFailedMessage(page.file));
+        return false;
+    }
     // A compiled help file that the desktop cannot show still leaves the HTML help.
     const bool hasChm = QFileInfo(chm).isFile();
     const auto chmFailed = [html, failedOn, chm](const QString& program, const LaunchEnd& end) {

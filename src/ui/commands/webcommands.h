@@ -30,8 +30,18 @@ using LaterFailure = std::function<void(const QString& message)>;
 bool webPageOpen(const QString& url, QString* error = nullptr, LaterFailure failedLater = {});
 
 // Opens the help: "Ruvex.chm" in the program folder when it exists, else the shipped HTML help
-// (also when the opener fails on the compiled help later).
-bool helpOpen(const QString& appDir, QString* error = nullptr, LaterFailure failedLater = {});
+// (also when the opener fails on the compiled help later). entry: a page of the HTML help and an
+// anchor on it ("sed.html#cmd-s"), opened there when the page is shipped.
+bool helpOpen(const QString& appDir, QString* error = nullptr, LaterFailure failedLater = {},
+              const QString& entry = QString());
+
+// The file of an entry of the HTML help ("sed.html#cmd-s") under appDir, and its anchor; empty
+// when the entry is empty or its page is not there.
+struct HelpPage {
+    QString file;
+    QString anchor;
+};
+HelpPage helpPageOf(const QString& appDir, const QString& entry);
 
 // The terminal program that promptOpen starts for the folder, with its arguments;
 // none when no known terminal is on the PATH.

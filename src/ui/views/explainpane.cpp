@@ -56,15 +56,20 @@ ExplainPane::ExplainPane(TextArea* script, std::function<QString()> commandTempl
     current_->setWordWrap(true);
     current_->setTextFormat(Qt::PlainText);
     current_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A screen reader reads a label's text as its name; the description says which it is.
+    current_->setAccessibleDescription(explainCurrentDescription());
     error_ = new QLabel(body);
     error_->setObjectName(QStringLiteral("explainError"));
     error_->setWordWrap(true);
     error_->setTextFormat(Qt::PlainText);
     error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     error_->setStyleSheet(QStringLiteral("color: #c00000"));
+    error_->setAccessibleDescription(explainErrorDescription());
     error_->hide();
     table_ = new QTableWidget(0, 2, body);
     table_->setObjectName(QStringLiteral("explainTable"));
+    table_->setAccessibleName(explainPaneTitle());
+    table_->setAccessibleDescription(explainTableDescription());
     table_->setHorizontalHeaderLabels({explainPartColumn(), explainTextColumn()});
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -213,6 +218,15 @@ QString ExplainPane::hoverText(long position) {
     if (const QString mark = markMessage_ ? markMessage_(int(line)) : QString(); !mark.isEmpty())
         text = text.isEmpty() ? mark : mark + QLatin1Char('\n') + text;
     return text;
+}
+
+QString ExplainPane::helpAtCaret() {
+    if (!script_)
+        return QString();
+    explainNow();
+    const TextArea::Place caret = script_->caretPlace();
+    const int found = partAt({int(caret.line), int(caret.column)});
+    return found < 0 ? QString() : explanation_.parts[found].help;
 }
 
 void ExplainPane::dwell(qsizetype position, QPoint at) {

@@ -41,6 +41,9 @@ public:
     QString error() const;
     // The tooltip over a position of the script's text: "" where no part is.
     QString hoverText(long position);
+    // The help's entry (page and anchor under help/, "sed.html#cmd-s") of the part at the caret,
+    // as the pane shows it; "" off every part.
+    QString helpAtCaret();
 
 private:
     struct Place {

@@ -29,10 +29,13 @@ HelpWindow::HelpWindow(QWidget* parent) : QMainWindow(parent) {
     resize(760, 640);
 }
 
-bool HelpWindow::showPage(const QString& file) {
+bool HelpWindow::showPage(const QString& file, const QString& anchor) {
     if (!QFileInfo(file).isFile())
         return false;
-    browser_->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+    QUrl url = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
+    if (!anchor.isEmpty())
+        url.setFragment(anchor);
+    browser_->setSource(url);
     show();
     raise();
     activateWindow();

@@ -15,9 +15,9 @@ class HelpWindow : public QMainWindow {
 public:
     explicit HelpWindow(QWidget* parent = nullptr);
 
-    // Shows the page (a local HTML file) and brings the window to the front; false when there
-    // is no such file.
-    bool showPage(const QString& file);
+    // Shows the page (a local HTML file) at the anchor, if any, and brings the window to the
+    // front; false when there is no such file.
+    bool showPage(const QString& file, const QString& anchor = QString());
     QTextBrowser* browser() const { return browser_; }
 
 private:

@@ -293,6 +293,39 @@ TEST_F(DesktopTest, HelpOpensTheCompiledHelpElseTheHtmlHelp) {
     }
 }
 
+// An entry of the quick references opens its page at its anchor, past the compiled help; an
+// entry whose page is not shipped, or that would lead out of the help's folder, opens the help.
+TEST_F(DesktopTest, HelpEntryOpensItsPageAtItsAnchor) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString appDir = dir.path() + QLatin1Char('/');
+    test::writeBytes(appDir + HelpFileName, "chm");
+    ASSERT_TRUE(QDir(appDir).mkpath(QStringLiteral("help")));
+    test::writeBytes(appDir + HtmlHelpFileName, "<html></html>");
+    test::writeBytes(appDir + "help/sed.html", "<html></html>");
+    test::writeBytes(appDir + "outside.html", "<html></html>");
+    QUrl entryUrl = QUrl::fromLocalFile(appDir + "help/sed.html");
+    entryUrl.setFragment(QStringLiteral("cmd-s"));
+    const struct {
+        const char* entry;
+        QUrl opened;
+    } cases[] = {
+        {"sed.html#cmd-s", entryUrl},
+        {"sed.html", QUrl::fromLocalFile(appDir + "help/sed.html")},
+        {"gawk.html#fn-gsub", QUrl::fromLocalFile(appDir + HelpFileName)},
+        {"../outside.html#a", QUrl::fromLocalFile(appDir + HelpFileName)},
+        {"", QUrl::fromLocalFile(appDir + HelpFileName)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        recorder.opened.clear();
+        QString error;
+        EXPECT_TRUE(helpOpen(appDir, &error, {}, QString::fromUtf8(c.entry)));
+        ASSERT_EQ(recorder.opened.size(), 1);
+        EXPECT_EQ(recorder.opened[0], c.opened);
+    }
+}
+
 TEST_F(DesktopTest, HelpFolderInsteadOfFileIsMissingHelp) {
     QTemporaryDir dir;
     const QString appDir = dir.path() + QLatin1Char('/');
@@ -387,6 +420,20 @@ TEST_F(LaunchTest, AnOpenerThatFailsAfterItsStartIsTold) {
                                    " (xdg-open: 開くプログラム (ブラウザなど) がありません "
                                    "(終了状態 3))");
     EXPECT_EQ(called(), (QStringList{appDir + HelpFileName, appDir + HtmlHelpFileName}));
+
+    // An entry of the help goes to the opener as the page's address with its anchor.
+    test::writeBytes(appDir + "help/sed.html", "<html></html>");
+    QFile::remove(calls());
+    told.clear();
+    ASSERT_TRUE(helpOpen(
+        appDir, &error, [&](const QString& message) { told << message; }, "sed.html#cmd-s"));
+    EXPECT_EQ(toldLater(told), "ヘルプを開けませんでした: " + appDir + "help/sed.html" +
+                                   " (xdg-open: 開くプログラム (ブラウザなど) がありません "
+                                   "(終了状態 3))");
+    EXPECT_EQ(
+        called(),
+        QStringList{QUrl::fromLocalFile(appDir + "help/sed.html").toString(QUrl::FullyEncoded) +
+                    "#cmd-s"});
 
     // A terminal that crashes at its start.
     addFake("x-terminal-emulator", "kill -SEGV $$");

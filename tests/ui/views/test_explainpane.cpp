@@ -1,12 +1,16 @@
 // 実行 > 説明: the script's parts explained at the caret, its error located, and the hover.
 #include "run/diagnostics.h"
 #include "ui/editor/scriptmarks.h"
+#include "ui/messages.h"
 #include "ui/uitest.h"
 #include "ui/views/explainpane.h"
+#include "ui/windows/helpwindow.h"
 #include "ui/windows/scriptwindow.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QToolTip>
 #include <tuple>
 
@@ -134,6 +138,76 @@ TEST_F(Explain, HoverTellsThePartUnderTheMouseWithThePaneHidden) {
     EXPECT_TRUE(says([] {
         return QToolTip::text() == "sed: warning\n「い」: 置換文字列「い」そのもの";
     })) << QToolTip::text().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// F1 in the script's text with the shipped help and no browser: the help window at the entry of
+// the construct at the caret, or the help itself off every construct and from another window.
+class ExplainHelp : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        writeBytes(progFile("Ruvex.cfg"), "SED,sed -f scr obj > res,sed\n"
+                                          "GAWK,gawk -f scr obj > res,awk\n");
+        shareFolder = file("share");
+        ASSERT_TRUE(QDir().mkpath(file("share/help")));
+        const QDir pages(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../resources/help"));
+        for (const QString& name : pages.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(pages.filePath(name), file("share/help/" + name)));
+        helpWorks = false;
+        start();
+    }
+    ScriptWindow* w() const { return scriptWindow(); }
+};
+
+TEST_F(ExplainHelp, F1OnAConstructOpensTheHelpAtItsEntry) {
+    const struct {
+        int language;
+        const char* script;
+        long line, column;
+        const char* page;
+        const char* anchor;
+    } cases[] = {
+        {0, "s/a\\+b/x/\n", 1, 1, "sed.html", "cmd-s"},
+        {0, "s/a\\+b/x/\n", 1, 4, "sed.html", "re-plus"},
+        {0, "s/a\\+b/x/\n", 1, 5, "sed.html", "re-plus"},
+        {1, "{ n = gsub(/a/, \"b\") + NR }\n", 1, 7, "gawk.html", "fn-gsub"},
+        {1, "{ n = gsub(/a/, \"b\") + NR }\n", 1, 25, "gawk.html", "var-NR"},
+        // Off every construct: the help itself.
+        {0, "p\n\n", 2, 1, "index.html", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " at " + std::to_string(c.column));
+        w()->setListIndex(c.language);
+        w()->editor()->setBytes(c.script);
+        activate(w());
+        w()->editor()->setFocus();
+        w()->editor()->goTo({c.line, c.column});
+        helpEntries.clear();
+        QTest::keyClick(w()->editor(), Qt::Key_F1);
+        ASSERT_EQ(helpEntries.size(), 1);
+        const QString entry = *c.anchor ? QStringLiteral("%1#%2").arg(c.page, c.anchor) : "";
+        EXPECT_EQ(helpEntries[0], entry);
+        HelpWindow* help = app->helpWindow();
+        ASSERT_NE(help, nullptr);
+        EXPECT_TRUE(help->isVisible());
+        const QUrl source = help->browser()->source();
+        EXPECT_EQ(source.adjusted(QUrl::RemoveFragment),
+                  QUrl::fromLocalFile(file("share/help/") + c.page));
+        EXPECT_EQ(source.fragment(), c.anchor);
+        EXPECT_EQ(w()->reported(), helpShownMessage(true));
+    }
+    // The caret on s still, F1 from the object window: the help itself.
+    w()->editor()->setBytes("s/a/b/\n");
+    w()->editor()->goTo({1, 1});
+    helpEntries.clear();
+    press(objectWindow(), Qt::Key_F1);
+    EXPECT_EQ(helpEntries, QStringList{""});
+    EXPECT_EQ(app->helpWindow()->browser()->source(),
+              QUrl::fromLocalFile(file("share/help/index.html")));
 }
 
 } // namespace
