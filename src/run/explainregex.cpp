@@ -1,3 +1,4 @@
+#include "core/regexcompile.h"
 #include "core/regexsize.h"
 #include "run/explaininternal.h"
 #include "run/explaintext.h"
@@ -64,9 +65,7 @@ const char* compileError(const QByteArray& re, reg_syntax_t bits) {
     Utf8Locale locale;
     re_pattern_buffer buffer;
     std::memset(&buffer, 0, sizeof buffer);
-    const reg_syntax_t old = re_set_syntax(bits);
-    const char* error = re_compile_pattern(re.constData(), size_t(re.size()), &buffer);
-    re_set_syntax(old);
+    const char* error = regexCompile(&buffer, re, bits);
     regfree(&buffer);
     return error;
 }
@@ -622,6 +621,7 @@ bool regexExplain(QByteArrayView re, const std::vector<qsizetype>& from,
         *groups = 0;
     if (re.isEmpty())
         return true;
+    sink.regexFound({re.toByteArray(), from.front(), to.back(), read});
     return RegexScan(re, from, to, read, sink).run(groups);
 }
 
