@@ -4,6 +4,7 @@
 #include "core/regexsize.h"
 #include "run/explaininternal.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <cctype>
 #include <clocale>
@@ -354,6 +355,37 @@ ScriptRegexes scriptRegexes(QByteArrayView script, const ExplainDialect& dialect
         out.errorAt = sink.failedAt();
     }
     return out;
+}
+
+bool readsNulRecords(const QString& commandTemplate, QByteArrayView script) {
+    const ExplainDialect dialect = explainDialect(commandTemplate, script);
+    if (dialect.tool != Tool::Sed && dialect.tool != Tool::Grep)
+        return false;
+    QStringList words = commandTemplate.simplified().split(u' ', Qt::SkipEmptyParts);
+    if (dialect.onFirstLine) {
+        const qsizetype end = script.indexOf('\n');
+        words += QString::fromUtf8(end < 0 ? script : script.first(end))
+                     .simplified()
+                     .split(u' ', Qt::SkipEmptyParts);
+    }
+    // The letters that take a value end a cluster of short options.
+    const QString valued =
+        dialect.tool == Tool::Sed ? QStringLiteral("efl") : QStringLiteral("efmABCdD");
+    for (const QString& w : words) {
+        if (w == QLatin1String("--null-data") || w == QLatin1String("--zero-terminated"))
+            return true;
+        if (w == QLatin1String("--"))
+            break;
+        if (w.size() < 2 || w[0] != u'-' || w[1] == u'-')
+            continue;
+        for (qsizetype k = 1; k < w.size(); ++k) {
+            if (w[k] == u'z')
+                return true;
+            if (valued.contains(w[k]))
+                break;
+        }
+    }
+    return false;
 }
 
 int scriptRegexAt(const ScriptRegexes& found, qsizetype at) {

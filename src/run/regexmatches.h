@@ -43,6 +43,9 @@ struct ScriptRegexes {
     qsizetype errorAt = -1; // the byte of the script the error names
 };
 ScriptRegexes scriptRegexes(QByteArrayView script, const ExplainDialect& dialect);
+// Whether the template (or, where it puts the script's first line on the command line, that line)
+// gives sed or grep -z: records end in NUL.
+bool readsNulRecords(const QString& commandTemplate, QByteArrayView script);
 // The expression whose bytes hold `at` (or end right before it); -1 for none.
 int scriptRegexAt(const ScriptRegexes& found, qsizetype at);
 

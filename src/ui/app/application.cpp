@@ -20,6 +20,7 @@
 #include <QDialog> // before runwaitindicator.h, whose QPointer<QDialog> needs the class
 
 #include "ui/app/casewiring.h"
+#include "ui/app/matchgroupwiring.h"
 #include "ui/app/runcontroller.h"
 #include "ui/app/runwaitindicator.h"
 #include "ui/app/textkeeper.h"
@@ -217,6 +218,7 @@ void Application::start() {
     resultWindow_->diffView()->setObjectSource(
         [this] { return runs_ ? runs_->resultSource() : objectWindow_->editor()->bytes(); });
     scriptWindow_->tracePane()->setObjectArea(objectWindow_->editor());
+    matchGroupConnect(objectWindow_->matchGroupPane(), scriptWindow_.get(), common_);
     scriptWindow_->setObjectPath([this] { return objectWindow_->path(); });
     connect(objectWindow_->editor(), &QsciScintilla::textChanged, resultWindow_->diffView(),
             &DiffView::textsChanged);
