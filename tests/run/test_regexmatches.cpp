@@ -258,6 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(GrepOptions, ToolsAgree,
                          ::testing::Values(Case{Syntax::Basic, "foo", false, true},
+                                           Case{Syntax::Basic, "bar", false, true},
+                                           Case{Syntax::Basic, "京都", false, true},
                                            Case{Syntax::Basic, "o*", false, true},
                                            Case{Syntax::Basic, "hell.", false, true},
                                            Case{Syntax::Extended, "f[a-z]*|foo_bar", false, true},
@@ -274,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{Syntax::Awk, "\\<h"}, Case{Syntax::Awk, "(a)|(b)"},
                       Case{Syntax::Awk, ".$"}, Case{Syntax::Awk, "l{2}"},
                       Case{Syntax::Awk, "(本|東)(.)"}, Case{Syntax::Awk, "\\w+\\B"},
-                      Case{Syntax::Awk, "[^a-z ]+"}));
+                      Case{Syntax::Awk, "[^a-z ]+"}, Case{Syntax::Awk, "[ぁ-ん]+"},
+                      Case{Syntax::Awk, "[^ぁ-んa-z]"}, Case{Syntax::Awk, "[ア-ン一-龠]+"}));
 
 TEST(RegexMatches, CapsTheRowsAndCountsOnOrStopsAtTheCount) {
     MatchDialect d;
