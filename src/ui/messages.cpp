@@ -216,7 +216,7 @@ QString matchGroupPaneTitle() {
     return QStringLiteral("一致と組");
 }
 QString matchGroupToggleText() {
-    return QStringLiteral("一致と組 (&G)");
+    return QStringLiteral("一致と組 (&M)");
 }
 QString matchGroupLineColumn() {
     return QStringLiteral("行");

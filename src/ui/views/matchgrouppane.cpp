@@ -99,10 +99,19 @@ MatchGroupPane::MatchGroupPane(TextArea* object, QWidget* parent)
     pause_->setInterval(PauseMs);
     connect(pause_, &QTimer::timeout, this, &MatchGroupPane::matchNow);
     connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-        if (visible)
+        if (visible) {
+            // Asked for: the keys go to the list, where the arrows walk the matches.
+            table_->setFocus();
             matchNow();
-        else
+        } else {
             clearMarks();
+        }
+    });
+    // Enter on a row (or a double click): to its match in the object's text.
+    connect(table_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+        choose(index.row());
+        if (object_)
+            object_->setFocus();
     });
     connect(object_, &QsciScintilla::textChanged, this, [this] {
         if (marking_)

@@ -20,7 +20,8 @@ class TextArea;
 // 一致と組 beside the object: every match in the object of the regular expression at the
 // script's caret (a sed address or s pattern, a grep pattern line, an awk regex or the string
 // handed to match, sub, gsub, split or gensub), with its line, column and each group's capture,
-// and the groups marked in the object's text in colours apart. Choosing a row selects its match.
+// and the groups marked in the object's text in colours apart. Choosing a row selects its match;
+// Enter on it goes there.
 // The matching runs on a thread of its own over the object's first ObjectLimit bytes, a pause
 // after a change, while the pane shows; the list holds at most RowLimit rows and counts on.
 class MatchGroupPane : public QDockWidget {
