@@ -344,6 +344,26 @@ TEST(ScriptRegexes, FindsEachExpressionAndItsDialect) {
         EXPECT_EQ(re.dialect.syntax, r.syntax);
         EXPECT_EQ(re.dialect.ignoreCase, r.ignoreCase);
     }
+    // sed -z and grep -z read NUL-ended records, from the template or grep's first line.
+    const struct {
+        const char* commandTemplate;
+        const char* script;
+        bool nul;
+    } records[] = {
+        {"sed -z -f scr obj", "p", true},
+        {"sed -nz -f scr obj", "p", true},
+        {"sed --null-data -f scr obj", "p", true},
+        {"sed -f scr obj", "p", false},
+        {"sed -e z -f scr obj", "p", false},
+        {"grep -iz -f scr obj", "a", true},
+        {"grep com obj", "-z a", true},
+        {"grep com obj", "-e z a", false},
+        {"gawk -f scr obj", "-z", false},
+    };
+    for (const auto& r : records)
+        EXPECT_EQ(readsNulRecords(QString::fromLatin1(r.commandTemplate), r.script), r.nul)
+            << r.commandTemplate << " / " << r.script;
+
     const QByteArray refused = "p\ns/a\\(b/c/\n";
     const ScriptRegexes bad =
         scriptRegexes(refused, explainDialect(QStringLiteral("sed -f scr obj"), refused));

@@ -90,7 +90,8 @@ MatchGroupPane::MatchGroupPane(TextArea* object, QWidget* parent)
     watcher_ = new QFutureWatcher<RegexMatches>(this);
     connect(watcher_, &QFutureWatcherBase::finished, this, [this] {
         const QFuture<RegexMatches> future = watcher_->future();
-        if (future.resultCount() > 0)
+        // A result of a text edited since is none: its places are the old text's.
+        if (future.resultCount() > 0 && matchedEdits_ == objectEdits_)
             show(future.result());
     });
 
@@ -116,7 +117,10 @@ MatchGroupPane::MatchGroupPane(TextArea* object, QWidget* parent)
     connect(object_, &QsciScintilla::textChanged, this, [this] {
         if (marking_)
             return;
-        // The offsets are the old text's: the marks and the rows go until matched again.
+        ++objectEdits_;
+        // The offsets are the old text's: the marks go until matched again, and a match under
+        // way is of no use.
+        stopMatching();
         clearMarks();
         schedule();
     });
@@ -174,10 +178,7 @@ void MatchGroupPane::matchNow() {
     if (!script_ || !object_ || !isVisible())
         return;
     // What runs was asked for the texts as they were.
-    if (cancel_)
-        *cancel_ = true;
-    cancel_.reset();
-    watcher_->setFuture(QFuture<RegexMatches>());
+    stopMatching();
     const QByteArrayView script = script_->bytes();
     if (script.size() > ScriptLimit)
         return say(matchGroupScriptTooBigMessage());
@@ -205,6 +206,7 @@ void MatchGroupPane::matchNow() {
     const QByteArrayView whole = object_->bytes();
     const QByteArrayView head = objectHead(whole, ObjectLimit);
     cut_ = head.size() < whole.size();
+    matchedEdits_ = objectEdits_;
     status_->setText(matchGroupWorkingMessage());
     auto promise = std::make_shared<QPromise<RegexMatches>>();
     watcher_->setFuture(promise->future());
@@ -215,6 +217,13 @@ void MatchGroupPane::matchNow() {
             regexMatches(text, pattern, matchDialect, {RowLimit, CountLimit}, "", cancel.get()));
         promise->finish();
     });
+}
+
+void MatchGroupPane::stopMatching() {
+    if (cancel_)
+        *cancel_ = true;
+    cancel_.reset();
+    watcher_->setFuture(QFuture<RegexMatches>());
 }
 
 void MatchGroupPane::clearMarks() {

@@ -61,6 +61,7 @@ private:
     void show(const RegexMatches& found);
     void say(const QString& text);
     void clearMarks();
+    void stopMatching();
     void choose(int row);
     qsizetype caretPosition() const;
 
@@ -79,6 +80,9 @@ private:
     int regexLine_ = 0;
     int regexColumn_ = 0;
     bool cut_ = false;
+    // Edits of the object, and how many there had been when the match under way started.
+    quint64 objectEdits_ = 0;
+    quint64 matchedEdits_ = 0;
     bool marked_ = false;
     bool marking_ = false; // the object's indicators change: not an edit
 };

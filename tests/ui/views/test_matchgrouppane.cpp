@@ -7,6 +7,7 @@
 #include "ui/windows/objectwindow.h"
 #include "ui/windows/scriptwindow.h"
 
+#include <QSignalSpy>
 #include <QTableWidget>
 
 using namespace ruvex;
@@ -132,6 +133,23 @@ TEST_F(MatchGroups, AnEditOfTheObjectMatchesAgain) {
     ASSERT_TRUE(caretAt(1, 2, [&] { return table()->rowCount() == 2; }));
     object()->setBytes("o\n");
     EXPECT_TRUE(QTest::qWaitFor([&] { return pane()->idle() && table()->rowCount() == 1; }, 5000));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MatchGroups, AMatchUnderWayWhenTheObjectChangesIsNotShown) {
+    shown("/a/p\n", QByteArray("a\n").repeated(100000), 0);
+    ASSERT_TRUE(caretAt(1, 2, [&] { return table()->rowCount() > 0; }));
+    // Matched again, and the text edited before that result can come in: the first shown is of
+    // the new text.
+    pane()->matchNow();
+    QSignalSpy shownSpy(pane(), &MatchGroupPane::matchesShown);
+    object()->setBytes("b\n");
+    ASSERT_TRUE(shownSpy.wait(5000));
+    EXPECT_EQ(table()->rowCount(), 0);
+    EXPECT_EQ(pane()->status(), matchGroupSummaryMessage(0, 0, false));
 }
 
 } // namespace
