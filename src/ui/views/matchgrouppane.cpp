@@ -10,10 +10,10 @@
 #include <QLabel>
 #include <QPromise>
 #include <QTableWidget>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <thread>
 
 namespace ruvex {
 
@@ -85,8 +85,6 @@ MatchGroupPane::MatchGroupPane(TextArea* object, QWidget* parent)
         object_->setIndicatorDrawUnder(true, number);
     }
 
-    pool_ = new QThreadPool(this);
-    pool_->setMaxThreadCount(1);
     watcher_ = new QFutureWatcher<RegexMatches>(this);
     connect(watcher_, &QFutureWatcherBase::finished, this, [this] {
         const QFuture<RegexMatches> future = watcher_->future();
@@ -132,11 +130,10 @@ MatchGroupPane::MatchGroupPane(TextArea* object, QWidget* parent)
 }
 
 MatchGroupPane::~MatchGroupPane() {
-    if (cancel_)
-        *cancel_ = true;
-    // The thread ends at its next match; its result goes nowhere.
+    // The thread ends at its next match; its result goes nowhere. It is not waited for: one
+    // search of a long line cannot be stopped, and the program must end at once.
     watcher_->disconnect(this);
-    pool_->waitForDone();
+    stopMatching();
 }
 
 void MatchGroupPane::setScript(TextArea* script, std::function<QString()> commandTemplate) {
@@ -211,12 +208,14 @@ void MatchGroupPane::matchNow() {
     auto promise = std::make_shared<QPromise<RegexMatches>>();
     watcher_->setFuture(promise->future());
     promise->start();
-    pool_->start([promise, text = head.toByteArray(), pattern = regex.pattern, matchDialect,
-                  cancel = cancel_] {
+    // A thread a match, holding only its own copies: a match that a hostile expression holds
+    // up on a long line keeps none waiting behind it.
+    std::thread([promise, text = head.toByteArray(), pattern = regex.pattern, matchDialect,
+                 cancel = cancel_] {
         promise->addResult(
             regexMatches(text, pattern, matchDialect, {RowLimit, CountLimit}, "", cancel.get()));
         promise->finish();
-    });
+    }).detach();
 }
 
 void MatchGroupPane::stopMatching() {

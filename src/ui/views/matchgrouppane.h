@@ -10,7 +10,6 @@
 
 class QLabel;
 class QTableWidget;
-class QThreadPool;
 class QTimer;
 
 namespace ruvex {
@@ -72,7 +71,6 @@ private:
     QLabel* status_ = nullptr;
     QLabel* rest_ = nullptr;
     QTableWidget* table_ = nullptr;
-    QThreadPool* pool_ = nullptr;
     QFutureWatcher<RegexMatches>* watcher_ = nullptr;
     std::shared_ptr<std::atomic<bool>> cancel_;
     RegexMatches shown_;
