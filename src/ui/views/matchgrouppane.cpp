@@ -59,6 +59,7 @@ MatchGroupPane::MatchGroupPane(TextArea* object, QWidget* parent)
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     table_ = new QTableWidget(0, 3, body);
     table_->setObjectName(QStringLiteral("matchGroupTable"));
+    table_->setAccessibleName(matchGroupPaneTitle());
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
