@@ -80,6 +80,11 @@ bool regexExplain(QByteArrayView re, const std::vector<qsizetype>& from,
 bool regexExplainAt(QByteArrayView re, qsizetype at, const RegexRead& read, Sink& sink,
                     int* groups = nullptr);
 
+// A gawk expression for glibc: a range of a bracket expression with an end past ASCII spelled
+// out as its characters, as gawk's own copy of the regex code takes a range by code points where
+// glibc's C.UTF-8 refuses it.
+QByteArray gawkRangesSpelled(QByteArrayView p);
+
 bool sedExplain(QByteArrayView script, const ExplainDialect& dialect, Sink& sink);
 bool grepExplain(QByteArrayView script, const ExplainDialect& dialect, Sink& sink);
 bool gawkExplain(QByteArrayView script, Sink& sink);

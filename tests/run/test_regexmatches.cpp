@@ -332,11 +332,14 @@ TEST(ScriptRegexes, FindsEachExpressionAndItsDialect) {
          false},
         {"gawk -f scr obj", "/a+b/ { n = split($0, x, \"c\\\\.d\") }", 27, "c\\.d", Syntax::Awk,
          false},
+        // gawk takes a range by code points: not refused as glibc's C.UTF-8 would.
+        {"gawk -f scr obj", "/[ぁ-ん]+/", 2, "[ぁ-ん]+", Syntax::Awk, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.script.toStdString());
         const QString t = QString::fromLatin1(r.commandTemplate);
         const ScriptRegexes found = scriptRegexes(r.script, explainDialect(t, r.script));
+        EXPECT_FALSE(found.error);
         const int at = scriptRegexAt(found, r.caret);
         ASSERT_GE(at, 0);
         const ScriptRegex& re = found.regexes[std::size_t(at)];
