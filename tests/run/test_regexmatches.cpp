@@ -305,6 +305,32 @@ TEST(RegexMatches, RefusedAndHostilePatternsAreErrors) {
     EXPECT_TRUE(big.tooBig);
 }
 
+TEST(RegexMatches, NulRecordsAsSedAndGrepZReadThem) {
+    const QByteArray text("a\nb\0b\nc\r\n\0x\0", 12);
+    for (const char* pattern : {"^b", "b$", "a.b", "[^a]\\+", "c.$", "x*"}) {
+        SCOPED_TRACE(pattern);
+        MatchDialect d;
+        d.nulRecords = true;
+        d.tool = Tool::Sed;
+        const RegexMatches bySed = regexMatches(text, pattern, d, {}, Locale);
+        EXPECT_EQ(bracketed(text, bySed).toStdString(),
+                  toolRun({QStringLiteral("sed"), QStringLiteral("-z"),
+                           QStringLiteral("s\x01%1\x01[&]\x01g").arg(QString::fromUtf8(pattern))},
+                          text)
+                      .toStdString());
+        d.tool = Tool::Grep;
+        const RegexMatches byGrep = regexMatches(text, pattern, d, {}, Locale);
+        QByteArray mine;
+        for (const RegexMatch& m : byGrep.rows)
+            mine +=
+                QByteArray::number(m.span.start) + ':' + slice(text, m.span).toByteArray() + '\0';
+        EXPECT_EQ(mine.toStdString(), toolRun({QStringLiteral("grep"), QStringLiteral("-zob"),
+                                               QStringLiteral("-e"), QString::fromUtf8(pattern)},
+                                              text)
+                                          .toStdString());
+    }
+}
+
 TEST(RegexMatches, NulRecords) {
     MatchDialect d;
     d.nulRecords = true;
