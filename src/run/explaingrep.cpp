@@ -36,6 +36,8 @@ private:
         r.syntax = d_.extended ? RegexSyntax::Extended : RegexSyntax::Basic;
         r.tool = ExplainDialect::Tool::Grep;
         r.ignoreCase = d_.ignoreCase;
+        r.word = d_.word;
+        r.wholeLine = d_.wholeLine;
         return r;
     }
     // The options that change the match, said after the pattern's first part.
@@ -74,6 +76,7 @@ private:
         if (d_.perl) {
             addRuns(starts, ends, ExplainKind::Regex, say(Say::GrepPerl).arg(shown(re)));
         } else if (d_.fixed) {
+            sink_.regexFound({re.toByteArray(), starts.front(), ends.back(), read(), true});
             Sentence text = say(Say::GrepFixed).arg(shown(re));
             if (d_.ignoreCase)
                 text += say(Say::ReIgnoreCase);

@@ -9,6 +9,18 @@
 
 namespace ruvex::explain {
 
+enum class RegexSyntax { Basic, Extended, Awk };
+
+struct RegexRead {
+    RegexSyntax syntax = RegexSyntax::Basic;
+    ExplainDialect::Tool tool = ExplainDialect::Tool::Sed;
+    bool ignoreCase = false;
+    bool multiline = false; // sed's M
+    bool inAddress = false; // a sed address's, not s's
+    bool word = false;      // grep -w
+    bool wholeLine = false; // grep -x
+};
+
 // Collects parts by byte offsets into the script; finish() turns them into lines and columns.
 class Sink {
 public:
@@ -28,6 +40,22 @@ public:
     // Puts the parts from `first` on in the script's order.
     void sortFrom(qsizetype first);
     Explanation finish() const;
+    qsizetype failedAt() const { return failedAt_; }
+
+    // Each expression as it was handed to the regular expression reader (or grep -F's string),
+    // for a reader of the script's expressions rather than of its parts.
+    struct Regex {
+        QByteArray re;
+        qsizetype from = 0;
+        qsizetype to = 0;
+        RegexRead read;
+        bool fixed = false;
+    };
+    void regexFound(Regex regex) {
+        if (!failed())
+            regexes_.push_back(std::move(regex));
+    }
+    const std::vector<Regex>& regexes() const { return regexes_; }
 
 private:
     struct Raw {
@@ -41,16 +69,7 @@ private:
     std::vector<Raw> parts_;
     qsizetype failedAt_ = -1;
     QString why_;
-};
-
-enum class RegexSyntax { Basic, Extended, Awk };
-
-struct RegexRead {
-    RegexSyntax syntax = RegexSyntax::Basic;
-    ExplainDialect::Tool tool = ExplainDialect::Tool::Sed;
-    bool ignoreCase = false;
-    bool multiline = false; // sed's M
-    bool inAddress = false; // a sed address's, not s's
+    std::vector<Regex> regexes_;
 };
 
 // A regular expression whose byte i came from the script's bytes [from[i], to[i]) (an escape
@@ -63,6 +82,11 @@ bool regexExplain(QByteArrayView re, const std::vector<qsizetype>& from,
 // The same for bytes [at, at + re.size()) of the script.
 bool regexExplainAt(QByteArrayView re, qsizetype at, const RegexRead& read, Sink& sink,
                     int* groups = nullptr);
+
+// A gawk expression for glibc: a range of a bracket expression with an end past ASCII spelled
+// out as its characters, as gawk's own copy of the regex code takes a range by code points where
+// glibc's C.UTF-8 refuses it.
+QByteArray gawkRangesSpelled(QByteArrayView p);
 
 bool sedExplain(QByteArrayView script, const ExplainDialect& dialect, Sink& sink);
 bool grepExplain(QByteArrayView script, const ExplainDialect& dialect, Sink& sink);

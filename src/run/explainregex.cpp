@@ -1,3 +1,4 @@
+#include "core/regexcompile.h"
 #include "core/regexsize.h"
 #include "run/explaininternal.h"
 #include "run/explaintext.h"
@@ -11,6 +12,48 @@
 namespace ruvex::explain {
 
 namespace {
+
+// A UTF-8 character at `at`: its code point and length; -1 for a byte that starts none.
+char32_t utf8At(QByteArrayView p, qsizetype at, int* length) {
+    const auto lead = uchar(p[at]);
+    const int len = lead < 0x80                   ? 1
+                    : lead >= 0xc2 && lead < 0xe0 ? 2
+                    : lead >= 0xe0 && lead < 0xf0 ? 3
+                    : lead >= 0xf0 && lead < 0xf5 ? 4
+                                                  : 0;
+    if (len == 0 || at + len > p.size()) {
+        *length = 1;
+        return char32_t(-1);
+    }
+    char32_t c = len == 1 ? lead : lead & (0x7f >> len);
+    for (int k = 1; k < len; ++k) {
+        if ((uchar(p[at + k]) & 0xc0) != 0x80) {
+            *length = 1;
+            return char32_t(-1);
+        }
+        c = (c << 6) | (uchar(p[at + k]) & 0x3f);
+    }
+    *length = len;
+    return c;
+}
+
+void utf8Append(QByteArray* out, char32_t c) {
+    if (c < 0x80) {
+        out->append(char(c));
+    } else if (c < 0x800) {
+        out->append(char(0xc0 | (c >> 6)));
+        out->append(char(0x80 | (c & 0x3f)));
+    } else if (c < 0x10000) {
+        out->append(char(0xe0 | (c >> 12)));
+        out->append(char(0x80 | ((c >> 6) & 0x3f)));
+        out->append(char(0x80 | (c & 0x3f)));
+    } else {
+        out->append(char(0xf0 | (c >> 18)));
+        out->append(char(0x80 | ((c >> 12) & 0x3f)));
+        out->append(char(0x80 | ((c >> 6) & 0x3f)));
+        out->append(char(0x80 | (c & 0x3f)));
+    }
+}
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -65,9 +108,7 @@ const char* compileError(const QByteArray& re, reg_syntax_t bits) {
     Utf8Locale locale;
     re_pattern_buffer buffer;
     std::memset(&buffer, 0, sizeof buffer);
-    const reg_syntax_t old = re_set_syntax(bits);
-    const char* error = re_compile_pattern(re.constData(), size_t(re.size()), &buffer);
-    re_set_syntax(old);
+    const char* error = regexCompile(&buffer, re, bits);
     regfree(&buffer);
     return error;
 }
@@ -596,6 +637,9 @@ private:
                     ++k;
             }
         }
+        // gawk's own copy of the library takes a range by its code points.
+        if (awk_)
+            text = gawkRangesSpelled(text);
         const char* error = compileError(text, syntaxBits(read_));
         if (!error)
             return true;
@@ -626,6 +670,79 @@ private:
 
 } // namespace
 
+// gawk's own copy of the regex code takes a range of a bracket expression as the code points
+// between its ends; glibc takes it by the locale's collation, which C.UTF-8 refuses for
+// characters past ASCII. A range with such an end is written out as its characters (ASCII ones
+// escaped, which gawk's lists allow). A range past RangeLimit characters is left to glibc.
+QByteArray gawkRangesSpelled(QByteArrayView p) {
+    constexpr char32_t RangeLimit = 0x10000;
+    QByteArray out;
+    qsizetype i = 0;
+    while (i < p.size()) {
+        if (p[i] == '\\' && i + 1 < p.size()) {
+            out += p.sliced(i, 2);
+            i += 2;
+            continue;
+        }
+        if (p[i] != '[') {
+            out += p[i++];
+            continue;
+        }
+        out += p[i++];
+        if (i < p.size() && p[i] == '^')
+            out += p[i++];
+        bool first = true;
+        while (i < p.size() && (first || p[i] != ']')) {
+            first = false;
+            if (p[i] == '[' && i + 1 < p.size() &&
+                (p[i + 1] == ':' || p[i + 1] == '=' || p[i + 1] == '.')) {
+                const char kind = p[i + 1];
+                qsizetype k = i + 2;
+                while (k + 1 < p.size() && !(p[k] == kind && p[k + 1] == ']'))
+                    ++k;
+                const qsizetype end = std::min(k + 2, p.size());
+                out += p.sliced(i, end - i);
+                i = end;
+                continue;
+            }
+            // An item: a character, or one escaped.
+            const auto item = [&](qsizetype at, qsizetype* next) {
+                if (p[at] == '\\' && at + 1 < p.size())
+                    ++at;
+                int len = 1;
+                const char32_t c = utf8At(p, at, &len);
+                *next = at + len;
+                return c;
+            };
+            qsizetype afterLow = i;
+            const char32_t low = item(i, &afterLow);
+            if (afterLow + 1 < p.size() && p[afterLow] == '-' && p[afterLow + 1] != ']') {
+                qsizetype afterHigh = afterLow + 1;
+                const char32_t high = item(afterLow + 1, &afterHigh);
+                const bool wide =
+                    low != char32_t(-1) && high != char32_t(-1) && (low >= 0x80 || high >= 0x80);
+                if (wide && low <= high && high - low < RangeLimit) {
+                    for (char32_t c = low; c <= high; ++c) {
+                        if (c < 0x80)
+                            out += '\\';
+                        utf8Append(&out, c);
+                    }
+                    i = afterHigh;
+                    continue;
+                }
+                out += p.sliced(i, afterHigh - i);
+                i = afterHigh;
+                continue;
+            }
+            out += p.sliced(i, afterLow - i);
+            i = afterLow;
+        }
+        if (i < p.size())
+            out += p[i++];
+    }
+    return out;
+}
+
 bool regexExplain(QByteArrayView re, const std::vector<qsizetype>& from,
                   const std::vector<qsizetype>& to, const RegexRead& read, Sink& sink,
                   int* groups) {
@@ -633,6 +750,7 @@ bool regexExplain(QByteArrayView re, const std::vector<qsizetype>& from,
         *groups = 0;
     if (re.isEmpty())
         return true;
+    sink.regexFound({re.toByteArray(), from.front(), to.back(), read});
     return RegexScan(re, from, to, read, sink).run(groups);
 }
 

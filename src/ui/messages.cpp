@@ -213,6 +213,62 @@ QString profileNeedsGawkMessage() {
     return QStringLiteral("プロファイルは gawk で始まる言語でのみ使えます");
 }
 
+QString matchGroupPaneTitle() {
+    return QStringLiteral("一致と組");
+}
+QString matchGroupToggleText() {
+    return QStringLiteral("一致と組 (&M)");
+}
+QString matchGroupLineColumn() {
+    return QStringLiteral("行");
+}
+QString matchGroupPlaceColumn() {
+    return QStringLiteral("桁");
+}
+QString matchGroupMatchColumn() {
+    return QStringLiteral("一致");
+}
+QString matchGroupGroupColumn(int group) {
+    return QStringLiteral("組 %1").arg(group);
+}
+QString matchGroupSummaryMessage(qsizetype count, int groups, bool atLeast) {
+    return QStringLiteral("一致 %1 件%2（組 %3）")
+        .arg(count)
+        .arg(atLeast ? QStringLiteral("以上") : QString())
+        .arg(groups);
+}
+QString matchGroupRestMessage(qsizetype rest, bool atLeast) {
+    return QStringLiteral("…ほか %1 件%2")
+        .arg(rest)
+        .arg(atLeast ? QStringLiteral("以上") : QString());
+}
+QString matchGroupNoRegexMessage() {
+    return QStringLiteral("スクリプトのキャレットの位置に正規表現がありません");
+}
+QString matchGroupNoLanguageMessage() {
+    return QStringLiteral("言語が sed、grep、gawk ではないため、一致を示せません");
+}
+QString matchGroupScriptTooBigMessage() {
+    return QStringLiteral("スクリプトが大きすぎるため、一致を示せません");
+}
+QString matchGroupWorkingMessage() {
+    return QStringLiteral("照合中…");
+}
+QString matchGroupTooBigMessage(int line, int column) {
+    return QStringLiteral("%1 行 %2 文字目の正規表現は大きすぎるため、ここでは照合しません")
+        .arg(line)
+        .arg(column);
+}
+QString matchGroupRefusedMessage(int line, int column, const QString& reason) {
+    return QStringLiteral("エラー %1 行 %2 文字目: 正規表現を受け付けません (%3)")
+        .arg(line)
+        .arg(column)
+        .arg(reason);
+}
+QString matchGroupObjectCutMessage(qint64 bytes) {
+    return QStringLiteral("オブジェクトの先頭 %1 MB だけを照合しました").arg(bytes >> 20);
+}
+
 QString marksCountMessage(int errors, int warnings) {
     return QStringLiteral("エラー %1・警告 %2").arg(errors).arg(warnings);
 }

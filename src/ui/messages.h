@@ -128,6 +128,28 @@ QString traceCutMessage(int lines);
 // プロファイル of a language that is not gawk.
 QString profileNeedsGawkMessage();
 
+// 一致と組: the matches of the regular expression at the script's caret in the object.
+QString matchGroupPaneTitle();
+QString matchGroupToggleText();
+QString matchGroupLineColumn();
+QString matchGroupPlaceColumn();
+QString matchGroupMatchColumn();
+QString matchGroupGroupColumn(int group);
+// "一致 12 件（組 2）", "一致 1000 件以上（組 0）".
+QString matchGroupSummaryMessage(qsizetype count, int groups, bool atLeast);
+// The matches past the list: "…ほか 12 件".
+QString matchGroupRestMessage(qsizetype rest, bool atLeast);
+QString matchGroupNoRegexMessage();
+QString matchGroupNoLanguageMessage();
+QString matchGroupScriptTooBigMessage();
+QString matchGroupWorkingMessage();
+// The expression is one glibc would grow past any bound: not matched here.
+QString matchGroupTooBigMessage(int line, int column);
+// glibc refused the expression (its own words).
+QString matchGroupRefusedMessage(int line, int column, const QString& reason);
+// Only the object's first bytes were matched.
+QString matchGroupObjectCutMessage(qint64 bytes);
+
 // The script's marks: "エラー 1・警告 2", and what F4 does with them.
 QString marksCountMessage(int errors, int warnings);
 QString marksCountTooltip();

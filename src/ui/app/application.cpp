@@ -21,6 +21,7 @@
 
 #include "run/commandline.h"
 #include "ui/app/casewiring.h"
+#include "ui/app/matchgroupwiring.h"
 #include "ui/app/runcontroller.h"
 #include "ui/app/runwaitindicator.h"
 #include "ui/app/textkeeper.h"
@@ -220,6 +221,7 @@ void Application::start() {
     resultWindow_->diffView()->setObjectSource(
         [this] { return runs_ ? runs_->resultSource() : objectWindow_->editor()->bytes(); });
     scriptWindow_->tracePane()->setObjectArea(objectWindow_->editor());
+    matchGroupConnect(objectWindow_->matchGroupPane(), scriptWindow_.get(), common_);
     scriptWindow_->setObjectPath([this] { return objectWindow_->path(); });
     connect(objectWindow_->editor(), &TextArea::textChanged, resultWindow_->diffView(),
             &DiffView::textsChanged);

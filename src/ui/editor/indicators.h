@@ -12,6 +12,11 @@ inline constexpr int UnmatchedBracket = 22; // a script bracket without its pair
 inline constexpr int Match = 23;            // what grep matched in the object: filled box
 inline constexpr int DiffChange = 24;       // the changed characters of a changed result line
 inline constexpr int FindMatch = 25;        // what the find bar's pattern matches: filled box
+// 一致と組: the whole match of the script's expression (a box), and its groups 1..GroupCount
+// (a filled box each, in colours apart; a group past them takes their colours again).
+inline constexpr int GroupMatch = 9;
+inline constexpr int GroupFirst = 10;
+inline constexpr int GroupCount = 9;
 } // namespace Indicators
 
 } // namespace ruvex

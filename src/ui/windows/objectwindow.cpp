@@ -1,6 +1,11 @@
 #include "ui/windows/objectwindow.h"
 
+#include "ui/messages.h"
+#include "ui/views/matchgrouppane.h"
 #include "ui/views/matchview.h"
+
+#include <QAction>
+#include <QMenu>
 
 #include <QLabel>
 #include <QStatusBar>
@@ -32,6 +37,14 @@ ObjectWindow::ObjectWindow(const Common& common, std::unique_ptr<DialogObject> d
     setObjectName(QStringLiteral("objectWindow"));
     matchView_ = new MatchView(editor());
     statusBar()->addPermanentWidget(matchView_->label());
+    matchGroupPane_ = new MatchGroupPane(editor(), this);
+    addDockWidget(Qt::BottomDockWidgetArea, matchGroupPane_);
+    matchGroupPane_->hide();
+    QAction* toggle = matchGroupPane_->toggleViewAction();
+    toggle->setObjectName(QStringLiteral("matchGroupPaneAction"));
+    toggle->setText(matchGroupToggleText());
+    menu(PanelItem::EditMenu)->addSeparator();
+    menu(PanelItem::EditMenu)->addAction(toggle);
     fitClientToDesign();
 }
 

@@ -101,7 +101,9 @@ TEST_F(Application_, MenuTreesCaptionsAndShortcuts) {
                                    "終了 (&Q)|Ctrl+Q"};
         EXPECT_EQ(menuItems(w->menuBar()->actions()[0]->menu()), fileMenu)
             << w->objectName().toStdString();
-        EXPECT_EQ(menuItems(w->menuBar()->actions()[1]->menu()), EditMenu)
+        const QStringList editMenu =
+            w == objectWindow() ? EditMenu + QStringList{"-", "一致と組 (&M)|"} : EditMenu;
+        EXPECT_EQ(menuItems(w->menuBar()->actions()[1]->menu()), editMenu)
             << w->objectName().toStdString();
         EXPECT_EQ(menuItems(w->findChild<QMenu*>("codingMenu")),
                   (QStringList{"UTF-8|", "UTF-8 (BOM)|", "UTF-16LE|", "UTF-16BE|", "Shift_JIS|",
@@ -523,6 +525,7 @@ TEST_F(Application_, HelpAndReadmeNameEveryCommand) {
                                    "この言語も自動実行",
                                    "テスト",
                                    "説明",
+                                   "一致と組",
                                    "差分",
                                    "検索",
                                    "置換",
