@@ -334,7 +334,7 @@ private:
 } // namespace
 
 ScriptRegexes scriptRegexes(QByteArrayView script, const ExplainDialect& dialect) {
-    explain::Sink sink(script);
+    explain::Sink sink(script, dialect.tool);
     switch (dialect.tool) {
     case Tool::Sed:
         explain::sedExplain(script, dialect, sink);
