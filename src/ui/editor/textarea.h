@@ -123,7 +123,7 @@ public:
     // Returns the marker's handle, as markerAdd does.
     int markLine(long line, int marker);
     // The looks of the indicators the views and commands define.
-    enum class IndicatorLook { FullBox, StraightBox };
+    enum class IndicatorLook { FullBox, StraightBox, Box };
     // Defines the indicator of that number (indicators.h); returns it.
     int defineIndicator(IndicatorLook look, int number);
     // A new marker that tints its lines' background (the colour by setMarkerBackgroundColor);

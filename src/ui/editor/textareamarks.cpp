@@ -32,8 +32,15 @@ static_assert(TextArea::DefaultStyle == QsciScintillaBase::STYLE_DEFAULT);
 static_assert(TextArea::NoDwell == QsciScintillaBase::SC_TIME_FOREVER);
 
 int TextArea::defineIndicator(IndicatorLook look, int number) {
-    return indicatorDefine(look == IndicatorLook::FullBox ? FullBoxIndicator : StraightBoxIndicator,
-                           number);
+    switch (look) {
+    case IndicatorLook::FullBox:
+        return indicatorDefine(FullBoxIndicator, number);
+    case IndicatorLook::StraightBox:
+        return indicatorDefine(StraightBoxIndicator, number);
+    case IndicatorLook::Box:
+        break;
+    }
+    return indicatorDefine(BoxIndicator, number);
 }
 
 int TextArea::defineLineMarker() {

@@ -77,11 +77,11 @@ MatchGroupPane::MatchGroupPane(TextArea* object, QWidget* parent)
     layout->addWidget(rest_);
     setWidget(body);
 
-    object_->indicatorDefine(QsciScintilla::BoxIndicator, Indicators::GroupMatch);
+    object_->defineIndicator(TextArea::IndicatorLook::Box, Indicators::GroupMatch);
     object_->setIndicatorForegroundColor(QColor(0, 0, 0), Indicators::GroupMatch);
     for (int g = 0; g < Indicators::GroupCount; ++g) {
         const int number = Indicators::GroupFirst + g;
-        object_->indicatorDefine(QsciScintilla::FullBoxIndicator, number);
+        object_->defineIndicator(TextArea::IndicatorLook::FullBox, number);
         object_->setIndicatorForegroundColor(GroupColours[g], number);
         object_->setIndicatorDrawUnder(true, number);
     }
@@ -113,7 +113,7 @@ MatchGroupPane::MatchGroupPane(TextArea* object, QWidget* parent)
         if (object_)
             object_->setFocus();
     });
-    connect(object_, &QsciScintilla::textChanged, this, [this] {
+    connect(object_, &TextArea::textChanged, this, [this] {
         if (marking_)
             return;
         ++objectEdits_;
@@ -140,8 +140,8 @@ MatchGroupPane::~MatchGroupPane() {
 void MatchGroupPane::setScript(TextArea* script, std::function<QString()> commandTemplate) {
     script_ = script;
     template_ = std::move(commandTemplate);
-    connect(script_, &QsciScintilla::textChanged, this, &MatchGroupPane::schedule);
-    connect(script_, &QsciScintilla::cursorPositionChanged, this, &MatchGroupPane::schedule);
+    connect(script_, &TextArea::textChanged, this, &MatchGroupPane::schedule);
+    connect(script_, &TextArea::cursorPositionChanged, this, &MatchGroupPane::schedule);
 }
 
 void MatchGroupPane::schedule() {
