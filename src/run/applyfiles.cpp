@@ -6,19 +6,23 @@
 #include "core/safewrite.h"
 #include "run/applyhosts.h"
 #include "run/commandline.h"
+#include "run/localjobs.h"
 #include "run/processgroup.h"
 #include "run/shellexport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,6 +155,8 @@ ApplyRun::ApplyRun(ApplyJob job, QIODevice* out, QIODevice* err, bool progress, 
       done_(std::size_t(job_.files.size()), 0) {}
 
 ApplyRun::~ApplyRun() {
+    local_.reset();
+    replacing_.clear();
     if (parallel_ && parallel_->state() != QProcess::NotRunning) {
         group_->kill();
         parallel_->waitForFinished(5000);
@@ -193,7 +199,13 @@ void ApplyRun::removeJob(qsizetype index) const {
         for (const QString& path : {objectPath(index), resultPath(index), consolePath(index)})
             QFile::remove(path);
     } else {
-        QDir(jobFolder(index)).removeRecursively();
+        // The work files by name, the folder after them; what a tool left by a search.
+        const QByteArray folder = QFile::encodeName(jobFolder(index));
+        for (const char* name :
+             {ScriptWorkName, ObjectWorkName, ResultWorkName, BatchName, "console"})
+            ::unlink((folder + '/' + name).constData());
+        if (::rmdir(folder.constData()) != 0 && errno != ENOENT)
+            QDir(jobFolder(index)).removeRecursively();
     }
 }
 
@@ -298,13 +310,15 @@ void ApplyRun::start() {
         return startFailed("cannot write the work files in " + pattern);
     journal_ = ::open((pattern + "/temporaries").constData(),
                       O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (!remote())
+        return startLocal();
     const QByteArray folder = shellWord(run_);
     const QByteArray batch = commandLineMake(job_.commandTemplate, job_.script) + '\n';
     QByteArray parallel = "exec parallel --will-cite -q -0 -a " + folder + "/files.list";
     if (job_.jobs > 0)
         parallel += " --jobs " + QByteArray::number(job_.jobs);
     QByteArray list;
-    if (remote()) {
+    {
         if (!prepareRemote(batch))
             return startFailed("cannot write the work files in " + QFile::encodeName(run_));
         for (qsizetype i = 0; i < job_.files.size(); ++i)
@@ -331,35 +345,6 @@ void ApplyRun::start() {
                    " --workdir ... --transferfile '{}' --return '{}.ruvex-out'"
                    " --return '{}.ruvex-console' --cleanup sh -c \"$(cat rjob.sh)\" sh '{#}' "
                    "'{}'\n";
-    } else {
-        for (const QByteArray& file : std::as_const(job_.files))
-            list += file + '\0';
-        // Each job in a work folder of its own, as the panel's: Script.$$$, Object.$$$ (the
-        // file's bytes), temp.bat, Result.$$$. It says on one line which job it was and how its
-        // tool ended; placing the result is this program's, so that each file is written whole
-        // or not at all.
-        const bool keepsOriginal =
-            job_.output == ApplyJob::Output::InPlace && !job_.suffix.isEmpty();
-        const QByteArray job =
-            "w=" + folder + "/$1\n" + "mkdir \"$w\" && cp " + folder + "/Script.\\$\\$\\$ " +
-            folder +
-            "/temp.bat \"$w/\" || exit 1\n"
-            // A copy, never a link: a template that writes obj must not reach the user's file.
-            "if ! { cp -- \"$2\" \"$w/Object.\\$\\$\\$\" 2>/dev/null ||\n"
-            "    cat -- \"$2\" >\"$w/Object.\\$\\$\\$\"; } 2>\"$w/console\"; then\n"
-            "    echo \"$1 read\"; exit 0\nfi\n"
-            "chmod u+rw \"$w/Object.\\$\\$\\$\"\n"
-            ": >\"$w/Result.\\$\\$\\$\"\n"
-            "(cd \"$w\" && exec sh temp.bat) </dev/null >>\"$w/console\" 2>&1\n"
-            "s=$?\n" +
-            // The copy goes with its job, on the job's core, unless it is the original to keep.
-            (keepsOriginal ? QByteArray() : QByteArray("rm -f \"$w/Object.\\$\\$\\$\"\n")) +
-            "echo \"$1 $s\"\n";
-        parallel += " sh " + folder + "/job.sh '{#}' '{}'\n";
-        if (!writeFile(run_ + QStringLiteral("/Script.$$$"), job_.script) ||
-            !writeFile(run_ + QStringLiteral("/temp.bat"), batch) ||
-            !writeFile(run_ + QStringLiteral("/job.sh"), job))
-            return startFailed("cannot write the work files in " + QFile::encodeName(run_));
     }
     if (!writeFile(run_ + QStringLiteral("/files.list"), list) ||
         !writeFile(run_ + QStringLiteral("/apply.sh"), parallel))
@@ -386,6 +371,318 @@ void ApplyRun::start() {
     if (!parallel_->waitForStarted())
         return startFailed("cannot start /bin/sh");
     group_->attach(*parallel_);
+}
+
+namespace {
+
+constexpr char ObjectSentinel = '\x01';
+constexpr char ResultSentinel = '\x02';
+
+bool isPlainByte(char c) {
+    const uchar u = uchar(c);
+    return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           (c >= '0' && c <= '9') || std::strchr("_-./=:,+%@^", c) != nullptr;
+}
+
+// Whether the tool of this command line can write the files it is given (an in-place option),
+// or name its input to something that could: then it works on a copy. Only tools known to read.
+bool toolOnlyReads(const QByteArrayList& words, QByteArrayView script) {
+    const QByteArray tool = words.front().mid(words.front().lastIndexOf('/') + 1);
+    const bool sed = tool == "sed";
+    const bool awk = tool == "gawk" || tool == "awk" || tool == "mawk";
+    if (tool == "grep" || tool == "egrep" || tool == "fgrep")
+        return true;
+    if (!sed && !awk)
+        return false;
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        const QByteArray& w = words[i];
+        if (w == "--")
+            break;
+        // -i (sed's in place, gawk's include) alone or in a cluster, --in-place, --include.
+        if ((w.startsWith('-') && !w.startsWith("--") && w.contains('i')) || w.startsWith("--i"))
+            return false;
+    }
+    if (!awk)
+        return true;
+    // A gawk program that names its input (or includes one that might) gets a copy, as in the
+    // panel: FILENAME and ARGV name the work file there.
+    for (const char* name : {"FILENAME", "ARGV", "inplace", "@include", "@load"}) {
+        if (script.contains(name))
+            return false;
+        for (const QByteArray& w : words)
+            if (w.contains(name))
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ApplyBatch applyBatchMake(const QString& commandTemplate, QByteArrayView script) {
+    const QByteArray panel = commandLineMake(commandTemplate, script);
+    const ApplyBatch plain{panel + '\n', false, false};
+    const QByteArrayView first = firstScriptLine(script);
+    if (first.contains(ObjectSentinel) || first.contains(ResultSentinel))
+        return plain;
+    QByteArray line = strReplace(commandTemplate.toUtf8(), "scr", workFileArgument(ScriptWorkName));
+    line = strReplace(line, "obj", QByteArray(1, ObjectSentinel));
+    line = strReplace(line, "res", QByteArray(1, ResultSentinel));
+    line = strReplace(line, "com", first);
+    {
+        QByteArray same = line;
+        same.replace(ObjectSentinel, workFileArgument(ObjectWorkName));
+        same.replace(ResultSentinel, workFileArgument(ResultWorkName));
+        if (same != panel)
+            return plain;
+    }
+    // One command of plain words (quoted or not), nothing the shell would expand or run, the
+    // output redirected once, to res, at its end.
+    QByteArrayList words;
+    qsizetype redirect = -1;
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i < n;) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t') {
+            ++i;
+            continue;
+        }
+        if (c == '>') {
+            redirect = i;
+            const QByteArray rest = line.mid(i + 1).trimmed();
+            if (rest != QByteArray(1, ResultSentinel))
+                return plain;
+            break;
+        }
+        QByteArray word;
+        bool quoted = false;
+        while (i < n && line[i] != ' ' && line[i] != '\t') {
+            const char d = line[i];
+            if (d == '\'' || d == '"') {
+                const qsizetype close = line.indexOf(d, i + 1);
+                if (close < 0)
+                    return plain;
+                const QByteArray inner = line.mid(i + 1, close - i - 1);
+                if (d == '"' &&
+                    (inner.contains('$') || inner.contains('`') || inner.contains('\\')))
+                    return plain;
+                if (inner.contains(ObjectSentinel) || inner.contains(ResultSentinel))
+                    return plain;
+                word += inner;
+                quoted = true;
+                i = close + 1;
+            } else if (isPlainByte(d) || d == ObjectSentinel) {
+                word += d;
+                ++i;
+            } else {
+                return plain;
+            }
+        }
+        if (word.contains(ObjectSentinel) && (quoted || word.size() != 1))
+            return plain;
+        words << word;
+    }
+    if (redirect < 0 || words.isEmpty())
+        return plain;
+    ApplyBatch batch;
+    batch.outputIsStandard = true;
+    batch.objectByPath = toolOnlyReads(words, script);
+    batch.text = line.left(redirect).trimmed();
+    batch.text.replace(ObjectSentinel, batch.objectByPath ? QByteArray("\"$1\"")
+                                                          : workFileArgument(ObjectWorkName));
+    batch.text += '\n';
+    return batch;
+}
+
+namespace {
+
+bool bytesWrite(const QByteArray& path, QByteArrayView bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, std::size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            return false;
+        }
+        done += n;
+    }
+    return ::close(fd) == 0;
+}
+
+QString errnoText(int err) {
+    return qt_error_string(err);
+}
+
+} // namespace
+
+void ApplyRun::startLocal() {
+    batch_ = applyBatchMake(job_.commandTemplate, job_.script);
+    width_ = job_.jobs > 0 ? job_.jobs : std::max(1, QThread::idealThreadCount());
+    // Each running job holds a few descriptors here (its pidfd, its temporary and folder).
+    struct rlimit files;
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+        width_ = int(std::clamp<qint64>(qint64(files.rlim_cur) / 4 - 16, 1, width_));
+    char here[PATH_MAX];
+    here_ = ::getcwd(here, sizeof here) ? QByteArray(here) : QByteArray();
+    replacing_.resize(std::size_t(job_.files.size()));
+    local_ = std::make_unique<LocalJobs>(job_.programFolder);
+    connect(local_.get(), &LocalJobs::ended, this, &ApplyRun::localEnded);
+    QTimer::singleShot(0, this, &ApplyRun::fill);
+}
+
+void ApplyRun::fill() {
+    while (!stopping_ && next_ < job_.files.size() && local_->running() < width_)
+        launch(next_++);
+    if (local_->running() == 0 && (next_ == job_.files.size() || stopping_) && status_ < 0) {
+        status_ = 0;
+        end();
+    }
+}
+
+void ApplyRun::refuse(qsizetype index, const QString& why) {
+    reported_[std::size_t(index)] = 1;
+    ++finished_;
+    fail(index, why);
+    removeJob(index);
+    flushOut();
+    showProgress(false);
+    emit progressed(finished_, job_.files.size(), bytes_);
+}
+
+void ApplyRun::flushOut() {
+    while (job_.output == ApplyJob::Output::Standard && nextOut_ < job_.files.size() &&
+           done_[std::size_t(nextOut_)] != 0) {
+        if (done_[std::size_t(nextOut_)] == 1)
+            resultCopy(resultPath(nextOut_), out_);
+        removeJob(nextOut_);
+        ++nextOut_;
+    }
+}
+
+void ApplyRun::launch(qsizetype index) {
+    const QByteArray folder = QFile::encodeName(jobFolder(index));
+    const QByteArray w = folder + '/';
+    if (::mkdir(folder.constData(), 0700) != 0 || !bytesWrite(w + ScriptWorkName, job_.script) ||
+        !bytesWrite(w + BatchName, batch_.text))
+        return refuse(index, QStringLiteral("cannot write the work files in %1: %2")
+                                 .arg(QFile::decodeName(folder), errnoText(errno)));
+    QByteArray source = sourcePath(index);
+    if (!source.startsWith('/'))
+        source = here_ + '/' + source;
+    LocalJob job;
+    job.folder = folder;
+    job.arguments = {BatchName};
+    job.errorName = "console";
+    if (batch_.objectByPath) {
+        job.arguments << source;
+    } else {
+        // A copy the template may write to, by the kernel.
+        const int from = ::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        const int to = from < 0 ? -1
+                                : ::open((w + ObjectWorkName).constData(),
+                                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int err = from < 0 ? errno : to < 0 ? errno : fileContentCopy(from, to);
+        if (from >= 0)
+            ::close(from);
+        if (to >= 0)
+            ::close(to);
+        if (err != 0)
+            return refuse(index, QStringLiteral("cannot be read: ") + errnoText(err));
+    }
+    if (!batch_.outputIsStandard) {
+        // The template writes res itself; what the tool prints beside it is its message.
+        if (!bytesWrite(w + ResultWorkName, {}))
+            return refuse(index, QStringLiteral("cannot write the work files in %1: %2")
+                                     .arg(QFile::decodeName(folder), errnoText(errno)));
+        job.outputName = "console";
+    } else {
+        job.outputName = ResultWorkName;
+    }
+    if (job_.output != ApplyJob::Output::Standard) {
+        // The tool's output written where it stays: a temporary beside the target, renamed over
+        // it once the tool has ended well.
+        auto to = std::make_unique<FileReplacement>();
+        Failure failure;
+        const TemporaryNote note = [this](const QByteArray& path) { noteTemporary(path); };
+        if (job_.output == ApplyJob::Output::Folder) {
+            QString refused;
+            if (target(index, &refused).isEmpty())
+                return refuse(index, refused);
+            QByteArray link;
+            if (!to->openBeneath(job_.outputDir, job_.files[index], note, &failure, &link))
+                return refuse(index,
+                              link.isEmpty()
+                                  ? failure.reason
+                                  : QStringLiteral("not written: %1 is a symbolic link, which a "
+                                                   "file in %2 is never written through")
+                                        .arg(QString::fromUtf8(shownName(link)),
+                                             QString::fromUtf8(shownName(job_.outputDir))));
+        } else {
+            switch (to->openInPlace(sourcePath(index), note, &failure)) {
+            case FileReplacement::Opened::Failed:
+                return refuse(index, failure.reason);
+            case FileReplacement::Opened::Rewrite:
+                to.reset(); // placed from the result file by a rewrite in place
+                break;
+            case FileReplacement::Opened::Ready:
+                break;
+            }
+        }
+        if (to && batch_.outputIsStandard) {
+            job.output = to->fd();
+            job.outputName.clear();
+        }
+        replacing_[std::size_t(index)] = std::move(to);
+    }
+    if (!local_->start(index, job)) {
+        const int err = errno;
+        replacing_[std::size_t(index)].reset();
+        return refuse(index, QStringLiteral("cannot start /bin/sh: ") + errnoText(err));
+    }
+}
+
+void ApplyRun::localEnded(qsizetype index, int status) {
+    if (stopping_ && status != 0) {
+        // Ended by the stop: named at the end as not done, its temporary gone.
+        replacing_[std::size_t(index)].reset();
+        removeJob(index);
+    } else {
+        jobDone(index, QByteArray::number(status));
+        replacing_[std::size_t(index)].reset();
+    }
+    fill();
+}
+
+void ApplyRun::place(qsizetype index) {
+    FileReplacement* to = remote() ? nullptr : replacing_[std::size_t(index)].get();
+    if (!to)
+        return placeBytes(index);
+    Failure failure;
+    QByteArray backup;
+    // The original kept first, as the tool read it.
+    if (job_.output == ApplyJob::Output::InPlace && !job_.suffix.isEmpty()) {
+        const TemporaryNote note = [this](const QByteArray& path) { noteTemporary(path); };
+        if (!to->keepOriginal(QFile::encodeName(job_.suffix), note, &failure, &backup))
+            return fail(index, failure.reason);
+    }
+    const auto failed = [&](const QString& why) {
+        fail(index, backup.isEmpty() ? why
+                                     : QStringLiteral("%1 (the original is kept as %2)")
+                                           .arg(why, QString::fromUtf8(shownName(backup))));
+    };
+    if (!batch_.outputIsStandard) {
+        QFile result(resultPath(index));
+        if (!result.open(QIODevice::ReadOnly))
+            return failed(result.errorString());
+        if (!to->fillFrom(result.handle(), &failure))
+            return failed(failure.reason);
+    }
+    if (!to->commit(&failure))
+        return failed(failure.reason);
+    removeJob(index);
 }
 
 void ApplyRun::startFailed(const QByteArray& why) {
@@ -425,6 +722,16 @@ bool ApplyRun::prepareRemote(const QByteArray& batch) {
 }
 
 void ApplyRun::stop() {
+    if (local_ && !stopping_) {
+        stopping_ = true;
+        local_->terminate();
+        QTimer::singleShot(2000, this, [this] {
+            if (local_)
+                local_->kill();
+        });
+        fill();
+        return;
+    }
     if (stopping_ || !parallel_ || parallel_->state() == QProcess::NotRunning)
         return;
     stopping_ = true;
@@ -468,10 +775,17 @@ void ApplyRun::jobDone(qsizetype index, const QByteArray& how) {
             place(index);
     } else {
         // The tool names its work files; the user knows the script and the file by theirs.
-        const QString console = workNamesShown(
+        const QString shown = QString::fromUtf8(shownName(job_.files[index]));
+        QString console = workNamesShown(
             consoleOf(consolePath(index)),
             job_.scriptName.isEmpty() ? QString::fromLatin1(ScriptWorkName) : job_.scriptName,
-            QString::fromUtf8(shownName(job_.files[index])));
+            shown);
+        // A tool given the file itself names it by the path it was given.
+        if (!remote() && batch_.objectByPath) {
+            const QByteArray source = sourcePath(index);
+            console.replace(
+                QFile::decodeName(source.startsWith('/') ? source : here_ + '/' + source), shown);
+        }
         fail(index, !console.isEmpty() ? console
                     : how == "read"
                         ? QStringLiteral("cannot be read")
@@ -519,7 +833,7 @@ void ApplyRun::noteTemporary(const QByteArray& path) const {
     }
 }
 
-void ApplyRun::place(qsizetype index) {
+void ApplyRun::placeBytes(qsizetype index) {
     QString refused;
     const QByteArray to = target(index, &refused);
     if (to.isEmpty()) {
@@ -554,9 +868,19 @@ void ApplyRun::place(qsizetype index) {
     if (job_.output == ApplyJob::Output::InPlace && !job_.suffix.isEmpty()) {
         // The original beside it, as the tool read it, before the file is replaced.
         backup = to + QFile::encodeName(job_.suffix);
-        QFile original(objectPath(index));
+        // The copy the tool read, or the file itself where it read that.
+        QFile original;
+        bool opened = false;
+        if (remote() || !batch_.objectByPath) {
+            original.setFileName(objectPath(index));
+            opened = original.open(QIODevice::ReadOnly);
+        } else {
+            const int fd = ::open(sourcePath(index).constData(), O_RDONLY | O_CLOEXEC);
+            opened =
+                fd >= 0 && original.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+        }
         QByteArray originalRead;
-        if (!original.open(QIODevice::ReadOnly) ||
+        if (!opened ||
             !backupWriteSafe(backup, to, fileBytes(original, &originalRead), &failure, note)) {
             fail(index, failure ? failure.reason : original.errorString());
             return;
@@ -605,11 +929,14 @@ void ApplyRun::showProgress(bool last) {
 }
 
 void ApplyRun::end() {
-    readLines();
-    group_->reap();
-    const int code = parallel_->exitStatus() == QProcess::NormalExit ? parallel_->exitCode() : -1;
-    if (finished_ == 0 && code == 127 && !stopping_)
-        err_->write(applyParallelMissing().toLocal8Bit() + '\n');
+    if (parallel_) {
+        readLines();
+        group_->reap();
+        const int code =
+            parallel_->exitStatus() == QProcess::NormalExit ? parallel_->exitCode() : -1;
+        if (finished_ == 0 && code == 127 && !stopping_)
+            err_->write(applyParallelMissing().toLocal8Bit() + '\n');
+    }
     showProgress(true);
     const bool all = finished_ == job_.files.size();
     nameNotDone();
