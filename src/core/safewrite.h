@@ -98,8 +98,12 @@ public:
     bool keepOriginal(const QByteArray& suffix, const TemporaryNote& note, Failure* failure,
                       QByteArray* backup);
     // The temporary given the old file's mode (and group) and renamed over the file; nothing
-    // waits for the disk, as sed -i does not.
-    bool commit(Failure* failure);
+    // waits for the disk, as sed -i does not. Where discard is given and the old file is a big
+    // one's last name, it is kept under a temporary name (told to the note) and handed to
+    // discard (a folder descriptor of its own, to close, and the name) to remove: freeing its
+    // blocks would take the rename's time.
+    using Discard = std::function<void(int folder, const QByteArray& name)>;
+    bool commit(Failure* failure, const TemporaryNote& note = {}, const Discard& discard = {});
 
 private:
     int dir_ = -1;

@@ -548,18 +548,41 @@ bool FileReplacement::keepOriginal(const QByteArray& suffix, const TemporaryNote
     return true;
 }
 
-bool FileReplacement::commit(Failure* failure) {
+bool FileReplacement::commit(Failure* failure, const TemporaryNote& note, const Discard& discard) {
     const QString shown = QFile::decodeName(dirPath_ + '/' + name_);
     if (gid_ >= 0)
         (void)::fchown(temp_, static_cast<uid_t>(-1), gid_t(gid_));
     Fd temp(temp_);
     temp_ = -1;
-    if (::fchmod(temp.fd, mode_) != 0 || !closeChecked(temp) ||
-        ::renameat(dir_, tempName_.constData(), dir_, name_.constData()) != 0) {
+    if (::fchmod(temp.fd, mode_) != 0 || !closeChecked(temp)) {
         fail(failure, shown, errno);
         return false;
     }
+    QByteArray aside;
+    struct stat old;
+    constexpr off_t Big = 1 << 20;
+    if (discard && ::fstatat(dir_, name_.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(old.st_mode) && old.st_nlink == 1 && old.st_size >= Big) {
+        Fd probe(temporaryMake(dir_, dirPath_, name_, note, &aside));
+        if (probe.fd < 0 || ::unlinkat(dir_, aside.constData(), 0) != 0 ||
+            ::linkat(dir_, name_.constData(), dir_, aside.constData(), 0) != 0)
+            aside.clear();
+    }
+    if (::renameat(dir_, tempName_.constData(), dir_, name_.constData()) != 0) {
+        const int err = errno;
+        if (!aside.isEmpty())
+            ::unlinkat(dir_, aside.constData(), 0);
+        fail(failure, shown, err);
+        return false;
+    }
     committed_ = true;
+    if (!aside.isEmpty()) {
+        const int folder = ::fcntl(dir_, F_DUPFD_CLOEXEC, 0);
+        if (folder >= 0)
+            discard(folder, aside);
+        else
+            ::unlinkat(dir_, aside.constData(), 0);
+    }
     return true;
 }
 

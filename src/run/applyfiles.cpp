@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -420,7 +421,7 @@ bool toolOnlyReads(const QByteArrayList& words, QByteArrayView script) {
 
 ApplyBatch applyBatchMake(const QString& commandTemplate, QByteArrayView script) {
     const QByteArray panel = commandLineMake(commandTemplate, script);
-    const ApplyBatch plain{panel + '\n', false, false};
+    const ApplyBatch plain{panel + '\n', false, false, {}};
     const QByteArrayView first = firstScriptLine(script);
     if (first.contains(ObjectSentinel) || first.contains(ResultSentinel))
         return plain;
@@ -490,6 +491,15 @@ ApplyBatch applyBatchMake(const QString& commandTemplate, QByteArrayView script)
     batch.text.replace(ObjectSentinel, batch.objectByPath ? QByteArray("\"$1\"")
                                                           : workFileArgument(ObjectWorkName));
     batch.text += '\n';
+    // Its words as the shell would give them, the tool found on the PATH as the shell finds it.
+    const QByteArray tool = words.front().mid(words.front().lastIndexOf('/') + 1);
+    if (!words.front().contains('=') &&
+        QByteArrayList{"sed", "gawk", "awk", "mawk", "grep", "egrep", "fgrep"}.contains(tool)) {
+        batch.command = words;
+        for (QByteArray& word : batch.command)
+            if (!batch.objectByPath && word == QByteArray(1, ObjectSentinel))
+                word = ObjectWorkName;
+    }
     return batch;
 }
 
@@ -566,7 +576,7 @@ void ApplyRun::launch(qsizetype index) {
     const QByteArray folder = QFile::encodeName(jobFolder(index));
     const QByteArray w = folder + '/';
     if (::mkdir(folder.constData(), 0700) != 0 || !bytesWrite(w + ScriptWorkName, job_.script) ||
-        !bytesWrite(w + BatchName, batch_.text))
+        (batch_.command.isEmpty() && !bytesWrite(w + BatchName, batch_.text)))
         return refuse(index, QStringLiteral("cannot write the work files in %1: %2")
                                  .arg(QFile::decodeName(folder), errnoText(errno)));
     QByteArray source = sourcePath(index);
@@ -574,11 +584,17 @@ void ApplyRun::launch(qsizetype index) {
         source = here_ + '/' + source;
     LocalJob job;
     job.folder = folder;
-    job.arguments = {BatchName};
+    job.arguments = {"/bin/sh", BatchName};
     job.errorName = "console";
-    if (batch_.objectByPath) {
+    if (!batch_.command.isEmpty()) {
+        job.arguments = batch_.command;
+        for (QByteArray& word : job.arguments)
+            if (word == QByteArray(1, ObjectSentinel))
+                word = source;
+    } else if (batch_.objectByPath) {
         job.arguments << source;
-    } else {
+    }
+    if (!batch_.objectByPath) {
         // A copy the template may write to, by the kernel.
         const int from = ::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         const int to = from < 0 ? -1
@@ -640,7 +656,8 @@ void ApplyRun::launch(qsizetype index) {
     if (!local_->start(index, job)) {
         const int err = errno;
         replacing_[std::size_t(index)].reset();
-        return refuse(index, QStringLiteral("cannot start /bin/sh: ") + errnoText(err));
+        return refuse(index, QStringLiteral("cannot start %1: %2")
+                                 .arg(QFile::decodeName(job.arguments.front()), errnoText(err)));
     }
 }
 
@@ -680,7 +697,15 @@ void ApplyRun::place(qsizetype index) {
         if (!to->fillFrom(result.handle(), &failure))
             return failed(failure.reason);
     }
-    if (!to->commit(&failure))
+    // The old content's blocks freed beside the run, not in its way.
+    const auto discard = [](int folder, const QByteArray& name) {
+        QThreadPool::globalInstance()->start([folder, name] {
+            ::unlinkat(folder, name.constData(), 0);
+            ::close(folder);
+        });
+    };
+    const TemporaryNote note = [this](const QByteArray& path) { noteTemporary(path); };
+    if (!to->commit(&failure, note, discard))
         return failed(failure.reason);
     removeJob(index);
 }
@@ -937,6 +962,8 @@ void ApplyRun::end() {
         if (finished_ == 0 && code == 127 && !stopping_)
             err_->write(applyParallelMissing().toLocal8Bit() + '\n');
     }
+    // The old contents set aside are gone before the end is told.
+    QThreadPool::globalInstance()->waitForDone();
     showProgress(true);
     const bool all = finished_ == job_.files.size();
     nameNotDone();

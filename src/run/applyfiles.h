@@ -66,10 +66,13 @@ struct ApplyCounts {
 // result file). Where that tool only reads its files (sed, gawk, grep without an in-place
 // option; a gawk program that names no input file), obj is "$1", the user's file itself given
 // as a word: no copy. Otherwise the batch is the panel's and the job works on a copy.
+// A plain command of sed, gawk or grep is started as its words, with no shell between
+// (command): obj's word there is the file's path, or the copy's name.
 struct ApplyBatch {
     QByteArray text; // temp.bat
     bool outputIsStandard = false;
     bool objectByPath = false;
+    QByteArrayList command; // empty: sh temp.bat
 };
 ApplyBatch applyBatchMake(const QString& commandTemplate, QByteArrayView script);
 

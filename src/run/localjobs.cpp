@@ -99,14 +99,13 @@ bool LocalJobs::start(qsizetype tag, const LocalJob& job) {
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &pipe);
-    std::vector<char*> argv{const_cast<char*>("/bin/sh")};
+    std::vector<char*> argv;
     QByteArrayList arguments = job.arguments;
     for (QByteArray& word : arguments)
         argv.push_back(word.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int err =
-        ::posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv.data(), envp_.data());
+    const int err = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp_.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (err != 0) {

@@ -11,10 +11,10 @@ namespace ruvex {
 
 class ProcessGroup;
 
-// One job: /bin/sh with its words, in its folder, standard input from the null device, standard
+// One job: a program and its words, in its folder, standard input from the null device, standard
 // output into a descriptor or a file of its folder, standard error into a file of its folder.
 struct LocalJob {
-    QByteArrayList arguments; // after /bin/sh, as the system's bytes
+    QByteArrayList arguments; // the program (found as the shell finds it) first; the system's bytes
     QByteArray folder;
     int output = -1;       // the job's standard output; -1: outputName in its folder
     QByteArray outputName; // where it is errorName, both go into the one file
