@@ -96,7 +96,8 @@ measure "8 x 100 MB, --in-place" 1.2 ours_inplace - par_inplace big/*.txt
 
 peak() { /usr/bin/time -f %M "$exe" --apply -s edit.sed -l SED "$@" 2>&1 >/dev/null | tail -1; }
 rm -rf out
-p200=$(peak --output-dir out $(ls small/*.txt | head -200))
+all=(small/*.txt)
+p200=$(peak --output-dir out "${all[@]:0:200}")
 p2000=$(peak --output-dir out small/*.txt)
 pbig=$(peak --output-dir out big/*.txt)
 pplace=$(peak --in-place big/*.txt)
