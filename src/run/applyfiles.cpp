@@ -22,11 +22,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ruvex {
 
@@ -169,7 +171,7 @@ ApplyRun::~ApplyRun() {
 }
 
 QString ApplyRun::jobFolder(qsizetype index) const {
-    return run_ + u'/' + QString::number(index + 1);
+    return QFile::decodeName(folderOf_.at(std::size_t(index)));
 }
 
 QByteArray ApplyRun::sourcePath(qsizetype index) const {
@@ -195,18 +197,36 @@ QString ApplyRun::consolePath(qsizetype index) const {
                     : jobFolder(index) + QStringLiteral("/console");
 }
 
-void ApplyRun::removeJob(qsizetype index) const {
+void ApplyRun::removeJob(qsizetype index) {
     if (remote()) {
         for (const QString& path : {objectPath(index), resultPath(index), consolePath(index)})
             QFile::remove(path);
     } else {
-        // The work files by name, the folder after them; what a tool left by a search.
-        const QByteArray folder = QFile::encodeName(jobFolder(index));
-        for (const char* name :
-             {ScriptWorkName, ObjectWorkName, ResultWorkName, BatchName, "console"})
-            ::unlink((folder + '/' + name).constData());
-        if (::rmdir(folder.constData()) != 0 && errno != ENOENT)
-            QDir(jobFolder(index)).removeRecursively();
+        if (std::size_t(index) >= folderOf_.size() || folderOf_[std::size_t(index)].isEmpty())
+            return;
+        const QByteArray folder = std::exchange(folderOf_[std::size_t(index)], QByteArray());
+        // The copy and the result go; the folder is the next job's unless its tool left
+        // something else there (each job's folder holds only its own files, as the panel's).
+        ::unlink((folder + '/' + ObjectWorkName).constData());
+        ::unlink((folder + '/' + ResultWorkName).constData());
+        bool clean = false;
+        if (DIR* d = ::opendir(folder.constData())) {
+            clean = true;
+            while (const dirent* entry = ::readdir(d)) {
+                const QByteArray name(entry->d_name);
+                if (name == "." || name == "..")
+                    continue;
+                // Its own files, as it made them: a link in their place is never written through.
+                if ((name != ScriptWorkName && name != BatchName && name != "console") ||
+                    entry->d_type != DT_REG)
+                    clean = false;
+            }
+            ::closedir(d);
+        }
+        if (clean)
+            freeFolders_.push_back(folder);
+        else
+            QDir(QFile::decodeName(folder)).removeRecursively();
     }
 }
 
@@ -538,6 +558,7 @@ void ApplyRun::startLocal() {
     char here[PATH_MAX];
     here_ = ::getcwd(here, sizeof here) ? QByteArray(here) : QByteArray();
     replacing_.resize(std::size_t(job_.files.size()));
+    folderOf_.resize(std::size_t(job_.files.size()));
     local_ = std::make_unique<LocalJobs>(job_.programFolder);
     connect(local_.get(), &LocalJobs::ended, this, &ApplyRun::localEnded);
     QTimer::singleShot(0, this, &ApplyRun::fill);
@@ -573,9 +594,18 @@ void ApplyRun::flushOut() {
 }
 
 void ApplyRun::launch(qsizetype index) {
-    const QByteArray folder = QFile::encodeName(jobFolder(index));
+    QByteArray folder;
+    if (!freeFolders_.empty()) {
+        folder = freeFolders_.back();
+        freeFolders_.pop_back();
+    } else {
+        folder = QFile::encodeName(run_) + '/' + QByteArray::number(++folders_);
+        if (::mkdir(folder.constData(), 0700) != 0)
+            folder.clear();
+    }
+    folderOf_[std::size_t(index)] = folder;
     const QByteArray w = folder + '/';
-    if (::mkdir(folder.constData(), 0700) != 0 || !bytesWrite(w + ScriptWorkName, job_.script) ||
+    if (folder.isEmpty() || !bytesWrite(w + ScriptWorkName, job_.script) ||
         (batch_.command.isEmpty() && !bytesWrite(w + BatchName, batch_.text)))
         return refuse(index, QStringLiteral("cannot write the work files in %1: %2")
                                  .arg(QFile::decodeName(folder), errnoText(errno)));

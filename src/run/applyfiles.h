@@ -127,7 +127,8 @@ private:
     QString objectPath(qsizetype index) const;
     QString resultPath(qsizetype index) const;
     QString consolePath(qsizetype index) const;
-    void removeJob(qsizetype index) const;
+    // A job's work files gone; its folder kept for the next job where it holds nothing else.
+    void removeJob(qsizetype index);
     // The inputs as in/<n> and the job that runs on the hosts; false when they cannot be made.
     bool prepareRemote(const QByteArray& batch);
     // A start that could not be made: told, and finished() with a failure.
@@ -153,6 +154,9 @@ private:
     qsizetype next_ = 0;                                      // the next file to start
     QByteArray here_;                                         // the folder relative names are from
     std::vector<std::unique_ptr<FileReplacement>> replacing_; // each running file's temporary
+    std::vector<QByteArray> folderOf_;    // each started file's work folder until it is done
+    std::vector<QByteArray> freeFolders_; // emptied, for the next jobs
+    int folders_ = 0;
     std::unique_ptr<ProcessGroup> group_;
     QByteArray pending_; // the last, unfinished line of parallel's output
     // Standard output: the results in the files' order, each once those before it are written.

@@ -103,6 +103,27 @@ TEST(ApplyPool, OrderAndFailuresInEveryWayAndMode) {
     }
 }
 
+// Each job has a work folder of its own, as the panel's: what one job's tool left in its folder
+// is never seen by a later job's (a folder is handed on only once it holds only its own files).
+TEST(ApplyPool, AJobNeverSeesWhatAnEarlierOneLeft) {
+    const PrivateTemp temp;
+    test::ProgramFolder folder;
+    const QString dir = folder.appDir();
+    ApplyJob job;
+    job.script = "BEGIN { while ((getline l < \"left.txt\") > 0) print \"left:\", l }\n"
+                 "{ print; print > \"left.txt\" }\n";
+    job.commandTemplate = QStringLiteral("gawk -f scr obj > res");
+    job.jobs = 1;
+    job.baseDir = dir;
+    for (const char* name : {"a", "b", "c"}) {
+        test::writeBytes(dir + QString::fromLatin1(name), QByteArray(name) + '\n');
+        job.files << name;
+    }
+    const Applied applied = applyOver(job);
+    EXPECT_EQ(applied.status, ApplyAllDone) << applied.err;
+    EXPECT_EQ(applied.out, "a\nb\nc\n");
+}
+
 // The processes that carry this process's marks and have not ended, from /proc.
 QList<qint64> ownRunning() {
     QList<qint64> found;
