@@ -70,6 +70,60 @@ bool backupWriteSafe(const QByteArray& path, const QByteArray& original, QByteAr
 bool fileWriteBeneath(const QByteArray& dir, const QByteArray& relative, QByteArrayView bytes,
                       Failure* failure, QByteArray* link, const TemporaryNote& note = {});
 
+// A file's bytes copied from one descriptor to another by the kernel (copy_file_range, which
+// shares the blocks where the file system can; else sendfile): never through this process's
+// memory. 0, or the errno of the step that failed.
+int fileContentCopy(int from, int to);
+
+// A file's new content written by another process (a tool's output on its standard output)
+// straight into a temporary beside the file, then put in the file's place by a rename, as
+// fileWriteSafe and fileWriteBeneath put theirs: the bytes never pass through this process.
+// The temporary is told to the note before it is made, and removed unless committed.
+class FileReplacement {
+public:
+    enum class Opened { Ready, Rewrite, Failed };
+    FileReplacement() = default;
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // In place of the file at path (a symbolic link's final target). Rewrite where a rename
+    // would change what the file is (hard links, another owner) or its folder takes no
+    // temporary: fileWriteSafe rewrites those in place. Failed (*failure) where no write may
+    // go (not a regular file, read-only).
+    Opened openInPlace(const QByteArray& path, const TemporaryNote& note, Failure* failure);
+    // dir/relative reached as fileWriteBeneath reaches it: a symbolic link under dir fails it,
+    // with its path in *link.
+    bool openBeneath(const QByteArray& dir, const QByteArray& relative, const TemporaryNote& note,
+                     Failure* failure, QByteArray* link);
+    // The temporary, open for writing.
+    int fd() const { return temp_; }
+    // The temporary filled from another file by the kernel.
+    bool fillFrom(int fd, Failure* failure);
+    // The file as it stands kept under its name and suffix, before commit(): the very file
+    // (a hard link: its owner, mode and times), or a copy as backupWriteSafe makes one where
+    // the folder takes no link. The backup's path in *backup.
+    bool keepOriginal(const QByteArray& suffix, const TemporaryNote& note, Failure* failure,
+                      QByteArray* backup);
+    // The temporary given the old file's mode (and group) and renamed over the file; nothing
+    // waits for the disk, as sed -i does not. Where discard is given and the old file is a big
+    // one's last name, it is kept under a temporary name (told to the note) and handed to
+    // discard (a folder descriptor of its own, to close, and the name) to remove: freeing its
+    // blocks would take the rename's time.
+    using Discard = std::function<void(int folder, const QByteArray& name)>;
+    bool commit(Failure* failure, const TemporaryNote& note = {}, const Discard& discard = {});
+
+private:
+    int dir_ = -1;
+    int temp_ = -1;
+    QByteArray dirPath_;  // as named, for messages and the note
+    QByteArray name_;     // the file's name in its folder
+    QByteArray tempName_; // the temporary's
+    unsigned mode_ = 0;
+    long long gid_ = -1; // the old file's group to keep; -1: none
+    bool committed_ = false;
+};
+
 // What safe writes of a file cut short (the program killed, the machine down) left beside it:
 // its temporary copies (never the file's content alone) and the backups of an in-place rewrite
 // (the file's content before a rewrite that may not have ended).

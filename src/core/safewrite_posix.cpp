@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -323,8 +324,20 @@ bool backupWriteSafe(const QByteArray& path, const QByteArray& original, QByteAr
     return err == 0;
 }
 
-bool fileWriteBeneath(const QByteArray& dir, const QByteArray& relative, QByteArrayView bytes,
-                      Failure* failure, QByteArray* link, const TemporaryNote& note) {
+namespace {
+
+// The folder of dir/relative opened as fileWriteBeneath walks to it (each folder under dir with
+// O_NOFOLLOW, made where missing), and the file's name there checked: no link, a regular file
+// or none, writable. The folder, or -1 with *failure (and *link where a link stood).
+struct Beneath {
+    Fd folder{-1};
+    QByteArray walked; // the folder's path, as named
+    QByteArray name;
+    mode_t mode = 0; // the new file's: the old one's, or the umask's
+};
+
+bool beneathOpen(const QByteArray& dir, const QByteArray& relative, Failure* failure,
+                 QByteArray* link, Beneath* out) {
     const QByteArray whole = dir + '/' + relative;
     const auto refuse = [&](int err) {
         fail(failure, QFile::decodeName(whole), err);
@@ -337,7 +350,8 @@ bool fileWriteBeneath(const QByteArray& dir, const QByteArray& relative, QByteAr
         if (::mkdir(dir.left(at).constData(), 0777) != 0 && errno != EEXIST)
             return refuse(errno);
     }
-    Fd folder = folderOpen(dir);
+    Fd& folder = out->folder;
+    folder.fd = folderOpen(dir).release();
     if (folder.fd < 0)
         return refuse(errno);
     QList<QByteArray> parts = relative.split('/');
@@ -386,11 +400,215 @@ bool fileWriteBeneath(const QByteArray& dir, const QByteArray& relative, QByteAr
     // A read-only file stays read-only, as fileWriteSafe keeps it.
     if (exists && ::faccessat(folder.fd, name.constData(), W_OK, 0) != 0)
         return refuse(errno);
-    const mode_t mode = exists ? (st.st_mode & 0777) : (0666 & ~currentUmask());
+    out->walked = walked;
+    out->name = name;
+    out->mode = exists ? (st.st_mode & 0777) : (0666 & ~currentUmask());
+    return true;
+}
+
+} // namespace
+
+bool fileWriteBeneath(const QByteArray& dir, const QByteArray& relative, QByteArrayView bytes,
+                      Failure* failure, QByteArray* link, const TemporaryNote& note) {
+    Beneath to;
+    if (!beneathOpen(dir, relative, failure, link, &to))
+        return false;
     bool tried = false;
-    const int err = writeAndRename(folder.fd, walked, name, {&bytes, 1}, true, note, &tried,
-                                   [&](int fd) { return ::fchmod(fd, mode) == 0 ? 0 : errno; });
-    return err == 0 || refuse(err);
+    const int err =
+        writeAndRename(to.folder.fd, to.walked, to.name, {&bytes, 1}, true, note, &tried,
+                       [&](int fd) { return ::fchmod(fd, to.mode) == 0 ? 0 : errno; });
+    if (err != 0)
+        fail(failure, QFile::decodeName(dir + '/' + relative), err);
+    return err == 0;
+}
+
+int fileContentCopy(int from, int to) {
+    bool kernelCopy = true;
+    for (;;) {
+        const ssize_t n = kernelCopy ? ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0)
+                                     : ::sendfile(to, from, nullptr, 1 << 30);
+        if (n == 0)
+            return 0;
+        if (n > 0)
+            continue;
+        if (errno == EINTR)
+            continue;
+        // Another file system, or one that cannot: the older copy, still the kernel's.
+        if (kernelCopy && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                           errno == EOPNOTSUPP || errno == EBADF)) {
+            kernelCopy = false;
+            continue;
+        }
+        return errno;
+    }
+}
+
+FileReplacement::~FileReplacement() {
+    if (temp_ >= 0)
+        ::close(temp_);
+    if (!committed_ && !tempName_.isEmpty() && dir_ >= 0)
+        ::unlinkat(dir_, tempName_.constData(), 0);
+    if (dir_ >= 0)
+        ::close(dir_);
+}
+
+FileReplacement::Opened FileReplacement::openInPlace(const QByteArray& path,
+                                                     const TemporaryNote& note, Failure* failure) {
+    const QString shown = QFile::decodeName(path);
+    const QByteArray target = resolveTarget(path);
+    struct stat st;
+    if (::stat(target.constData(), &st) != 0) {
+        fail(failure, shown, errno);
+        return Opened::Failed;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        fail(failure, shown, EISDIR);
+        return Opened::Failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        failureSet(failure, Failure::Kind::NotRegular, shown);
+        return Opened::Failed;
+    }
+    if (::access(target.constData(), W_OK) != 0) {
+        fail(failure, shown, errno);
+        return Opened::Failed;
+    }
+    if (st.st_nlink > 1 || st.st_uid != ::geteuid())
+        return Opened::Rewrite;
+    dirPath_ = dirOf(target);
+    name_ = target.mid(target.lastIndexOf('/') + 1);
+    dir_ = folderOpen(dirPath_).release();
+    if (dir_ < 0)
+        return Opened::Rewrite;
+    temp_ = temporaryMake(dir_, dirPath_, name_, note, &tempName_);
+    if (temp_ < 0) {
+        tempName_.clear();
+        return Opened::Rewrite;
+    }
+    mode_ = st.st_mode & 07777;
+    gid_ = st.st_gid != ::getegid() ? (long long)st.st_gid : -1;
+    return Opened::Ready;
+}
+
+bool FileReplacement::openBeneath(const QByteArray& dir, const QByteArray& relative,
+                                  const TemporaryNote& note, Failure* failure, QByteArray* link) {
+    Beneath to;
+    if (!beneathOpen(dir, relative, failure, link, &to))
+        return false;
+    dirPath_ = to.walked;
+    name_ = to.name;
+    mode_ = to.mode;
+    dir_ = to.folder.release();
+    temp_ = temporaryMake(dir_, dirPath_, name_, note, &tempName_);
+    if (temp_ < 0) {
+        tempName_.clear();
+        fail(failure, QFile::decodeName(dir + '/' + relative), errno);
+        return false;
+    }
+    return true;
+}
+
+bool FileReplacement::fillFrom(int fd, Failure* failure) {
+    if (const int err = fileContentCopy(fd, temp_); err != 0) {
+        fail(failure, QFile::decodeName(dirPath_ + '/' + name_), err);
+        return false;
+    }
+    return true;
+}
+
+bool FileReplacement::keepOriginal(const QByteArray& suffix, const TemporaryNote& note,
+                                   Failure* failure, QByteArray* backup) {
+    const QByteArray name = name_ + suffix;
+    *backup = dirPath_ + '/' + name;
+    QByteArray link;
+    for (int tries = 0; tries < 100; ++tries) {
+        // A name as temporaryMake gives, the link in its place.
+        Fd probe(temporaryMake(dir_, dirPath_, name, note, &link));
+        if (probe.fd < 0)
+            break;
+        ::unlinkat(dir_, link.constData(), 0);
+        if (::linkat(dir_, name_.constData(), dir_, link.constData(), 0) == 0) {
+            if (::renameat(dir_, link.constData(), dir_, name.constData()) == 0)
+                return true;
+            const int err = errno;
+            ::unlinkat(dir_, link.constData(), 0);
+            fail(failure, QFile::decodeName(*backup), err);
+            return false;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    // No link here: a copy given the original's owner, group, mode and times.
+    Fd original(::openat(dir_, name_.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (original.fd < 0 || ::fstat(original.fd, &st) != 0) {
+        fail(failure, QFile::decodeName(dirPath_ + '/' + name_), errno);
+        return false;
+    }
+    QByteArray tmp;
+    Fd copy(temporaryMake(dir_, dirPath_, name, note, &tmp));
+    int err = copy.fd < 0 ? errno : fileContentCopy(original.fd, copy.fd);
+    if (err == 0) {
+        mode_t mode = st.st_mode & 07777;
+        if (::fchown(copy.fd, st.st_uid, st.st_gid) != 0) {
+            mode &= ~mode_t(S_ISUID | S_ISGID);
+            if (::fchown(copy.fd, static_cast<uid_t>(-1), st.st_gid) != 0)
+                mode &= ~mode_t(S_IRWXG);
+        }
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        if (::fchmod(copy.fd, mode) != 0)
+            err = errno;
+        (void)::futimens(copy.fd, times);
+    }
+    if (err == 0 && !closeChecked(copy))
+        err = errno;
+    if (err == 0 && ::renameat(dir_, tmp.constData(), dir_, name.constData()) != 0)
+        err = errno;
+    if (err != 0) {
+        if (!tmp.isEmpty())
+            ::unlinkat(dir_, tmp.constData(), 0);
+        fail(failure, QFile::decodeName(*backup), err);
+        return false;
+    }
+    return true;
+}
+
+bool FileReplacement::commit(Failure* failure, const TemporaryNote& note, const Discard& discard) {
+    const QString shown = QFile::decodeName(dirPath_ + '/' + name_);
+    if (gid_ >= 0)
+        (void)::fchown(temp_, static_cast<uid_t>(-1), gid_t(gid_));
+    Fd temp(temp_);
+    temp_ = -1;
+    if (::fchmod(temp.fd, mode_) != 0 || !closeChecked(temp)) {
+        fail(failure, shown, errno);
+        return false;
+    }
+    QByteArray aside;
+    struct stat old;
+    constexpr off_t Big = 1 << 20;
+    if (discard && ::fstatat(dir_, name_.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(old.st_mode) && old.st_nlink == 1 && old.st_size >= Big) {
+        Fd probe(temporaryMake(dir_, dirPath_, name_, note, &aside));
+        if (probe.fd < 0 || ::unlinkat(dir_, aside.constData(), 0) != 0 ||
+            ::linkat(dir_, name_.constData(), dir_, aside.constData(), 0) != 0)
+            aside.clear();
+    }
+    if (::renameat(dir_, tempName_.constData(), dir_, name_.constData()) != 0) {
+        const int err = errno;
+        if (!aside.isEmpty())
+            ::unlinkat(dir_, aside.constData(), 0);
+        fail(failure, shown, err);
+        return false;
+    }
+    committed_ = true;
+    if (!aside.isEmpty()) {
+        const int folder = ::fcntl(dir_, F_DUPFD_CLOEXEC, 0);
+        if (folder >= 0)
+            discard(folder, aside);
+        else
+            ::unlinkat(dir_, aside.constData(), 0);
+    }
+    return true;
 }
 
 } // namespace ruvex

@@ -6,33 +6,33 @@
 #include "core/safewrite.h"
 #include "run/applyhosts.h"
 #include "run/commandline.h"
+#include "run/localjobs.h"
 #include "run/processgroup.h"
 #include "run/workfolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ruvex {
 
 namespace {
-
-// A word for sh: single-quoted, a quote inside closed, escaped and opened again.
-QByteArray shellWord(const QString& text) {
-    QByteArray out = text.toLocal8Bit();
-    out.replace('\'', "'\\''");
-    return '\'' + out + '\'';
-}
 
 // A result file onto the output: by the kernel where the output is a file descriptor (a file, a
 // pipe, a terminal), the bytes not brought through this process; else read and written.
@@ -151,6 +151,8 @@ ApplyRun::ApplyRun(ApplyJob job, QIODevice* out, QIODevice* err, bool progress, 
       done_(std::size_t(job_.files.size()), 0) {}
 
 ApplyRun::~ApplyRun() {
+    local_.reset();
+    replacing_.clear();
     if (parallel_ && parallel_->state() != QProcess::NotRunning) {
         group_->kill();
         parallel_->waitForFinished(5000);
@@ -162,7 +164,7 @@ ApplyRun::~ApplyRun() {
 }
 
 QString ApplyRun::jobFolder(qsizetype index) const {
-    return run_ + u'/' + QString::number(index + 1);
+    return QFile::decodeName(folderOf_.at(std::size_t(index)));
 }
 
 QByteArray ApplyRun::sourcePath(qsizetype index) const {
@@ -188,12 +190,36 @@ QString ApplyRun::consolePath(qsizetype index) const {
                     : workPath(jobFolder(index), ConsoleName);
 }
 
-void ApplyRun::removeJob(qsizetype index) const {
+void ApplyRun::removeJob(qsizetype index) {
     if (remote()) {
         for (const QString& path : {objectPath(index), resultPath(index), consolePath(index)})
             QFile::remove(path);
     } else {
-        QDir(jobFolder(index)).removeRecursively();
+        if (std::size_t(index) >= folderOf_.size() || folderOf_[std::size_t(index)].isEmpty())
+            return;
+        const QByteArray folder = std::exchange(folderOf_[std::size_t(index)], QByteArray());
+        // The copy and the result go; the folder is the next job's unless its tool left
+        // something else there (each job's folder holds only its own files, as the panel's).
+        ::unlink((folder + '/' + ObjectWorkName).constData());
+        ::unlink((folder + '/' + ResultWorkName).constData());
+        bool clean = false;
+        if (DIR* d = ::opendir(folder.constData())) {
+            clean = true;
+            while (const dirent* entry = ::readdir(d)) {
+                const QByteArray name(entry->d_name);
+                if (name == "." || name == "..")
+                    continue;
+                // Its own files, as it made them: a link in their place is never written through.
+                if ((name != ScriptWorkName && name != BatchName && name != ConsoleName) ||
+                    entry->d_type != DT_REG)
+                    clean = false;
+            }
+            ::closedir(d);
+        }
+        if (clean)
+            freeFolders_.push_back(folder);
+        else
+            QDir(QFile::decodeName(folder)).removeRecursively();
     }
 }
 
@@ -244,13 +270,11 @@ void ApplyRun::start() {
         return startFailed("cannot write the work files in " + pattern);
     journal_ = ::open((pattern + "/temporaries").constData(),
                       O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    const QByteArray folder = shellWord(run_);
+    if (!remote())
+        return startLocal();
     const QByteArray batch = workBatch(job_.commandTemplate, job_.script);
-    QByteArray parallel = "exec parallel --will-cite -q -0 -a " + folder + "/files.list";
-    if (job_.jobs > 0)
-        parallel += " --jobs " + QByteArray::number(job_.jobs);
     QByteArray list;
-    if (remote()) {
+    {
         if (!prepareRemote(batch))
             return startFailed("cannot write the work files in " + QFile::encodeName(run_));
         for (qsizetype i = 0; i < job_.files.size(); ++i)
@@ -263,50 +287,13 @@ void ApplyRun::start() {
         hostsRun_ = {workPath(run_, HostsRunScript), run_,
                      QFileInfo(job_.hostsFile).absoluteFilePath(), QString::number(tries),
                      job_.jobs > 0 ? QString::number(job_.jobs) : QString()};
-    } else {
-        for (const QByteArray& file : std::as_const(job_.files))
-            list += file + '\0';
-        // Each job in a work folder of its own, as the panel's: Script.$$$, Object.$$$ (the
-        // file's bytes), temp.bat, Result.$$$. It says on one line which job it was and how its
-        // tool ended; placing the result is this program's, so that each file is written whole
-        // or not at all.
-        const bool keepsOriginal =
-            job_.output == ApplyJob::Output::InPlace && !job_.suffix.isEmpty();
-        const QByteArray script = shellWord(QString::fromLatin1(ScriptWorkName));
-        const QByteArray object = shellWord(QString::fromLatin1(ObjectWorkName));
-        const QByteArray result = shellWord(QString::fromLatin1(ResultWorkName));
-        const QByteArray bat = shellWord(QString::fromLatin1(BatchName));
-        const QByteArray console = shellWord(QString::fromLatin1(ConsoleName));
-        const QByteArray job =
-            "w=" + folder + "/$1\n" + "mkdir \"$w\" && cp " + folder + "/" + script + " " + folder +
-            "/" + bat +
-            " \"$w/\" || exit 1\n"
-            // A copy, never a link: a template that writes obj must not reach the user's file.
-            "if ! { cp -- \"$2\" \"$w/\"" +
-            object +
-            " 2>/dev/null ||\n"
-            "    cat -- \"$2\" >\"$w/\"" +
-            object + "; } 2>\"$w/\"" + console + "; then\n" +
-            "    echo \"$1 read\"; exit 0\nfi\n"
-            "chmod u+rw \"$w/\"" +
-            object + "\n" + ": >\"$w/\"" + result + "\n" + "(cd \"$w\" && exec sh " + bat +
-            ") </dev/null >>\"$w/\"" + console + " 2>&1\n" + "s=$?\n" +
-            // The copy goes with its job, on the job's core, unless it is the original to keep.
-            (keepsOriginal ? QByteArray() : "rm -f \"$w/\"" + object + "\n") + "echo \"$1 $s\"\n";
-        parallel += " sh " + folder + "/job.sh '{#}' '{}'\n";
-        if (!writeFile(workPath(run_, ScriptWorkName), job_.script) ||
-            !writeFile(workPath(run_, BatchName), batch) ||
-            !writeFile(run_ + QStringLiteral("/job.sh"), job))
-            return startFailed("cannot write the work files in " + QFile::encodeName(run_));
     }
-    if (!writeFile(run_ + QStringLiteral("/files.list"), list) ||
-        (!remote() && !writeFile(run_ + QStringLiteral("/apply.sh"), parallel)))
+    if (!writeFile(run_ + QStringLiteral("/files.list"), list))
         return startFailed("cannot write the work files in " + QFile::encodeName(run_));
     parallel_ = std::make_unique<QProcess>();
     group_ = std::make_unique<ProcessGroup>();
-    group_->prepare(*parallel_, run_ + QStringLiteral("/apply.sh"), job_.programFolder);
-    if (remote())
-        parallel_->setArguments(hostsRun_);
+    group_->prepare(*parallel_, hostsRun_.front(), job_.programFolder);
+    parallel_->setArguments(hostsRun_);
     // Parallel puts each job in a group of its own: a watcher ends them after a kill of this one.
     group_->watch();
     // The files as given: from the folder the command was given in (this one's, inherited).
@@ -326,6 +313,352 @@ void ApplyRun::start() {
     if (!parallel_->waitForStarted())
         return startFailed("cannot start /bin/sh");
     group_->attach(*parallel_);
+}
+
+namespace {
+
+constexpr char ObjectSentinel = '\x01';
+constexpr char ResultSentinel = '\x02';
+
+bool isPlainByte(char c) {
+    const uchar u = uchar(c);
+    return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           (c >= '0' && c <= '9') || std::strchr("_-./=:,+%@^", c) != nullptr;
+}
+
+// Whether the tool of this command line can write the files it is given (an in-place option),
+// or name its input to something that could: then it works on a copy. Only tools known to read.
+bool toolOnlyReads(const QByteArrayList& words, QByteArrayView script) {
+    const QByteArray tool = words.front().mid(words.front().lastIndexOf('/') + 1);
+    const bool sed = tool == "sed";
+    const bool awk = tool == "gawk" || tool == "awk" || tool == "mawk";
+    if (tool == "grep" || tool == "egrep" || tool == "fgrep")
+        return true;
+    if (!sed && !awk)
+        return false;
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        const QByteArray& w = words[i];
+        if (w == "--")
+            break;
+        // -i (sed's in place, gawk's include) alone or in a cluster, --in-place, --include.
+        if ((w.startsWith('-') && !w.startsWith("--") && w.contains('i')) || w.startsWith("--i"))
+            return false;
+    }
+    if (!awk)
+        return true;
+    // A gawk program that names its input (or includes one that might) gets a copy, as in the
+    // panel: FILENAME and ARGV name the work file there.
+    for (const char* name : {"FILENAME", "ARGV", "inplace", "@include", "@load"}) {
+        if (script.contains(name))
+            return false;
+        for (const QByteArray& w : words)
+            if (w.contains(name))
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ApplyBatch applyBatchMake(const QString& commandTemplate, QByteArrayView script) {
+    const QByteArray panel = commandLineMake(commandTemplate, script);
+    const ApplyBatch plain{panel + '\n', false, false, {}};
+    const QByteArrayView first = firstScriptLine(script);
+    if (first.contains(ObjectSentinel) || first.contains(ResultSentinel))
+        return plain;
+    QByteArray line = strReplace(commandTemplate.toUtf8(), "scr", workFileArgument(ScriptWorkName));
+    line = strReplace(line, "obj", QByteArray(1, ObjectSentinel));
+    line = strReplace(line, "res", QByteArray(1, ResultSentinel));
+    line = strReplace(line, "com", first);
+    {
+        QByteArray same = line;
+        same.replace(ObjectSentinel, workFileArgument(ObjectWorkName));
+        same.replace(ResultSentinel, workFileArgument(ResultWorkName));
+        if (same != panel)
+            return plain;
+    }
+    // One command of plain words (quoted or not), nothing the shell would expand or run, the
+    // output redirected once, to res, at its end.
+    QByteArrayList words;
+    qsizetype redirect = -1;
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i < n;) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t') {
+            ++i;
+            continue;
+        }
+        if (c == '>') {
+            redirect = i;
+            const QByteArray rest = line.mid(i + 1).trimmed();
+            if (rest != QByteArray(1, ResultSentinel))
+                return plain;
+            break;
+        }
+        QByteArray word;
+        bool quoted = false;
+        while (i < n && line[i] != ' ' && line[i] != '\t') {
+            const char d = line[i];
+            if (d == '\'' || d == '"') {
+                const qsizetype close = line.indexOf(d, i + 1);
+                if (close < 0)
+                    return plain;
+                const QByteArray inner = line.mid(i + 1, close - i - 1);
+                if (d == '"' &&
+                    (inner.contains('$') || inner.contains('`') || inner.contains('\\')))
+                    return plain;
+                if (inner.contains(ObjectSentinel) || inner.contains(ResultSentinel))
+                    return plain;
+                word += inner;
+                quoted = true;
+                i = close + 1;
+            } else if (isPlainByte(d) || d == ObjectSentinel) {
+                word += d;
+                ++i;
+            } else {
+                return plain;
+            }
+        }
+        if (word.contains(ObjectSentinel) && (quoted || word.size() != 1))
+            return plain;
+        words << word;
+    }
+    if (redirect < 0 || words.isEmpty())
+        return plain;
+    ApplyBatch batch;
+    batch.outputIsStandard = true;
+    batch.objectByPath = toolOnlyReads(words, script);
+    batch.text = line.left(redirect).trimmed();
+    batch.text.replace(ObjectSentinel, batch.objectByPath ? QByteArray("\"$1\"")
+                                                          : workFileArgument(ObjectWorkName));
+    batch.text += '\n';
+    // Its words as the shell would give them, the tool found on the PATH as the shell finds it.
+    const QByteArray tool = words.front().mid(words.front().lastIndexOf('/') + 1);
+    if (!words.front().contains('=') &&
+        QByteArrayList{"sed", "gawk", "awk", "mawk", "grep", "egrep", "fgrep"}.contains(tool)) {
+        batch.command = words;
+        for (QByteArray& word : batch.command)
+            if (!batch.objectByPath && word == QByteArray(1, ObjectSentinel))
+                word = ObjectWorkName;
+    }
+    return batch;
+}
+
+namespace {
+
+bool bytesWrite(const QByteArray& path, QByteArrayView bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, std::size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            return false;
+        }
+        done += n;
+    }
+    return ::close(fd) == 0;
+}
+
+QString errnoText(int err) {
+    return qt_error_string(err);
+}
+
+} // namespace
+
+void ApplyRun::startLocal() {
+    batch_ = applyBatchMake(job_.commandTemplate, job_.script);
+    width_ = job_.jobs > 0 ? job_.jobs : std::max(1, QThread::idealThreadCount());
+    // Each running job holds a few descriptors here (its pidfd, its temporary and folder).
+    struct rlimit files;
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+        width_ = int(std::clamp<qint64>(qint64(files.rlim_cur) / 4 - 16, 1, width_));
+    char here[PATH_MAX];
+    here_ = ::getcwd(here, sizeof here) ? QByteArray(here) : QByteArray();
+    replacing_.resize(std::size_t(job_.files.size()));
+    folderOf_.resize(std::size_t(job_.files.size()));
+    local_ = std::make_unique<LocalJobs>(job_.programFolder);
+    connect(local_.get(), &LocalJobs::ended, this, &ApplyRun::localEnded);
+    QTimer::singleShot(0, this, &ApplyRun::fill);
+}
+
+void ApplyRun::fill() {
+    while (!stopping_ && next_ < job_.files.size() && local_->running() < width_)
+        launch(next_++);
+    if (local_->running() == 0 && (next_ == job_.files.size() || stopping_) && status_ < 0) {
+        status_ = 0;
+        end();
+    }
+}
+
+void ApplyRun::refuse(qsizetype index, const QString& why) {
+    reported_[std::size_t(index)] = 1;
+    ++finished_;
+    fail(index, why);
+    removeJob(index);
+    flushOut();
+    showProgress(false);
+    emit progressed(finished_, job_.files.size(), bytes_);
+}
+
+void ApplyRun::flushOut() {
+    while (job_.output == ApplyJob::Output::Standard && nextOut_ < job_.files.size() &&
+           done_[std::size_t(nextOut_)] != 0) {
+        if (done_[std::size_t(nextOut_)] == 1)
+            resultCopy(resultPath(nextOut_), out_);
+        removeJob(nextOut_);
+        ++nextOut_;
+    }
+}
+
+void ApplyRun::launch(qsizetype index) {
+    QByteArray folder;
+    if (!freeFolders_.empty()) {
+        folder = freeFolders_.back();
+        freeFolders_.pop_back();
+    } else {
+        folder = QFile::encodeName(run_) + '/' + QByteArray::number(++folders_);
+        if (::mkdir(folder.constData(), 0700) != 0)
+            folder.clear();
+    }
+    folderOf_[std::size_t(index)] = folder;
+    const QByteArray w = folder + '/';
+    if (folder.isEmpty() || !bytesWrite(w + ScriptWorkName, job_.script) ||
+        (batch_.command.isEmpty() && !bytesWrite(w + BatchName, batch_.text)))
+        return refuse(index, QStringLiteral("cannot write the work files in %1: %2")
+                                 .arg(QFile::decodeName(folder), errnoText(errno)));
+    QByteArray source = sourcePath(index);
+    if (!source.startsWith('/'))
+        source = here_ + '/' + source;
+    LocalJob job;
+    job.folder = folder;
+    job.arguments = {"/bin/sh", BatchName};
+    job.errorName = ConsoleName;
+    if (!batch_.command.isEmpty()) {
+        job.arguments = batch_.command;
+        for (QByteArray& word : job.arguments)
+            if (word == QByteArray(1, ObjectSentinel))
+                word = source;
+    } else if (batch_.objectByPath) {
+        job.arguments << source;
+    }
+    if (!batch_.objectByPath) {
+        // A copy the template may write to, by the kernel.
+        const int from = ::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        const int to = from < 0 ? -1
+                                : ::open((w + ObjectWorkName).constData(),
+                                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int err = from < 0 ? errno : to < 0 ? errno : fileContentCopy(from, to);
+        if (from >= 0)
+            ::close(from);
+        if (to >= 0)
+            ::close(to);
+        if (err != 0)
+            return refuse(index, QStringLiteral("cannot be read: ") + errnoText(err));
+    }
+    if (!batch_.outputIsStandard) {
+        // The template writes res itself; what the tool prints beside it is its message.
+        if (!bytesWrite(w + ResultWorkName, {}))
+            return refuse(index, QStringLiteral("cannot write the work files in %1: %2")
+                                     .arg(QFile::decodeName(folder), errnoText(errno)));
+        job.outputName = ConsoleName;
+    } else {
+        job.outputName = ResultWorkName;
+    }
+    if (job_.output != ApplyJob::Output::Standard) {
+        // The tool's output written where it stays: a temporary beside the target, renamed over
+        // it once the tool has ended well.
+        auto to = std::make_unique<FileReplacement>();
+        Failure failure;
+        const TemporaryNote note = [this](const QByteArray& path) { noteTemporary(path); };
+        if (job_.output == ApplyJob::Output::Folder) {
+            QString refused;
+            if (target(index, &refused).isEmpty())
+                return refuse(index, refused);
+            QByteArray link;
+            if (!to->openBeneath(job_.outputDir, job_.files[index], note, &failure, &link))
+                return refuse(index,
+                              link.isEmpty()
+                                  ? failure.reason
+                                  : QStringLiteral("not written: %1 is a symbolic link, which a "
+                                                   "file in %2 is never written through")
+                                        .arg(QString::fromUtf8(shownName(link)),
+                                             QString::fromUtf8(shownName(job_.outputDir))));
+        } else {
+            switch (to->openInPlace(sourcePath(index), note, &failure)) {
+            case FileReplacement::Opened::Failed:
+                return refuse(index, failure.reason);
+            case FileReplacement::Opened::Rewrite:
+                to.reset(); // placed from the result file by a rewrite in place
+                break;
+            case FileReplacement::Opened::Ready:
+                break;
+            }
+        }
+        if (to && batch_.outputIsStandard) {
+            job.output = to->fd();
+            job.outputName.clear();
+        }
+        replacing_[std::size_t(index)] = std::move(to);
+    }
+    if (!local_->start(index, job)) {
+        const int err = errno;
+        replacing_[std::size_t(index)].reset();
+        return refuse(index, QStringLiteral("cannot start %1: %2")
+                                 .arg(QFile::decodeName(job.arguments.front()), errnoText(err)));
+    }
+}
+
+void ApplyRun::localEnded(qsizetype index, int status) {
+    if (stopping_ && status != 0) {
+        // Ended by the stop: named at the end as not done, its temporary gone.
+        replacing_[std::size_t(index)].reset();
+        removeJob(index);
+    } else {
+        jobDone(index, QByteArray::number(status));
+        replacing_[std::size_t(index)].reset();
+    }
+    fill();
+}
+
+void ApplyRun::place(qsizetype index) {
+    FileReplacement* to = remote() ? nullptr : replacing_[std::size_t(index)].get();
+    if (!to)
+        return placeBytes(index);
+    Failure failure;
+    QByteArray backup;
+    // The original kept first, as the tool read it.
+    if (job_.output == ApplyJob::Output::InPlace && !job_.suffix.isEmpty()) {
+        const TemporaryNote note = [this](const QByteArray& path) { noteTemporary(path); };
+        if (!to->keepOriginal(QFile::encodeName(job_.suffix), note, &failure, &backup))
+            return fail(index, failure.reason);
+    }
+    const auto failed = [&](const QString& why) {
+        fail(index, backup.isEmpty() ? why
+                                     : QStringLiteral("%1 (the original is kept as %2)")
+                                           .arg(why, QString::fromUtf8(shownName(backup))));
+    };
+    if (!batch_.outputIsStandard) {
+        QFile result(resultPath(index));
+        if (!result.open(QIODevice::ReadOnly))
+            return failed(result.errorString());
+        if (!to->fillFrom(result.handle(), &failure))
+            return failed(failure.reason);
+    }
+    // The old content's blocks freed beside the run, not in its way.
+    const auto discard = [](int folder, const QByteArray& name) {
+        QThreadPool::globalInstance()->start([folder, name] {
+            ::unlinkat(folder, name.constData(), 0);
+            ::close(folder);
+        });
+    };
+    const TemporaryNote note = [this](const QByteArray& path) { noteTemporary(path); };
+    if (!to->commit(&failure, note, discard))
+        return failed(failure.reason);
+    removeJob(index);
 }
 
 void ApplyRun::startFailed(const QByteArray& why) {
@@ -354,6 +687,16 @@ bool ApplyRun::prepareRemote(const QByteArray& batch) {
 }
 
 void ApplyRun::stop() {
+    if (local_ && !stopping_) {
+        stopping_ = true;
+        local_->terminate();
+        QTimer::singleShot(2000, this, [this] {
+            if (local_)
+                local_->kill();
+        });
+        fill();
+        return;
+    }
     if (stopping_ || !parallel_ || parallel_->state() == QProcess::NotRunning)
         return;
     stopping_ = true;
@@ -397,10 +740,17 @@ void ApplyRun::jobDone(qsizetype index, const QByteArray& how) {
             place(index);
     } else {
         // The tool names its work files; the user knows the script and the file by theirs.
-        const QString console = workNamesShown(
+        const QString shown = QString::fromUtf8(shownName(job_.files[index]));
+        QString console = workNamesShown(
             consoleOf(consolePath(index)),
             job_.scriptName.isEmpty() ? QString::fromLatin1(ScriptWorkName) : job_.scriptName,
-            QString::fromUtf8(shownName(job_.files[index])));
+            shown);
+        // A tool given the file itself names it by the path it was given.
+        if (!remote() && batch_.objectByPath) {
+            const QByteArray source = sourcePath(index);
+            console.replace(
+                QFile::decodeName(source.startsWith('/') ? source : here_ + '/' + source), shown);
+        }
         fail(index, !console.isEmpty() ? console
                     : how == "read"
                         ? QStringLiteral("cannot be read")
@@ -448,7 +798,7 @@ void ApplyRun::noteTemporary(const QByteArray& path) const {
     }
 }
 
-void ApplyRun::place(qsizetype index) {
+void ApplyRun::placeBytes(qsizetype index) {
     QString refused;
     const QByteArray to = target(index, &refused);
     if (to.isEmpty()) {
@@ -483,9 +833,19 @@ void ApplyRun::place(qsizetype index) {
     if (job_.output == ApplyJob::Output::InPlace && !job_.suffix.isEmpty()) {
         // The original beside it, as the tool read it, before the file is replaced.
         backup = to + QFile::encodeName(job_.suffix);
-        QFile original(objectPath(index));
+        // The copy the tool read, or the file itself where it read that.
+        QFile original;
+        bool opened = false;
+        if (remote() || !batch_.objectByPath) {
+            original.setFileName(objectPath(index));
+            opened = original.open(QIODevice::ReadOnly);
+        } else {
+            const int fd = ::open(sourcePath(index).constData(), O_RDONLY | O_CLOEXEC);
+            opened =
+                fd >= 0 && original.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+        }
         QByteArray originalRead;
-        if (!original.open(QIODevice::ReadOnly) ||
+        if (!opened ||
             !backupWriteSafe(backup, to, fileBytes(original, &originalRead), &failure, note)) {
             fail(index, failure ? failure.reason : original.errorString());
             return;
@@ -534,11 +894,16 @@ void ApplyRun::showProgress(bool last) {
 }
 
 void ApplyRun::end() {
-    readLines();
-    group_->reap();
-    const int code = parallel_->exitStatus() == QProcess::NormalExit ? parallel_->exitCode() : -1;
-    if (finished_ == 0 && code == 127 && !stopping_)
-        err_->write(applyParallelMissing().toLocal8Bit() + '\n');
+    if (parallel_) {
+        readLines();
+        group_->reap();
+        const int code =
+            parallel_->exitStatus() == QProcess::NormalExit ? parallel_->exitCode() : -1;
+        if (finished_ == 0 && code == 127 && !stopping_)
+            err_->write(applyParallelMissing().toLocal8Bit() + '\n');
+    }
+    // The old contents set aside are gone before the end is told.
+    QThreadPool::globalInstance()->waitForDone();
     showProgress(true);
     const bool all = finished_ == job_.files.size();
     nameNotDone();

@@ -17,7 +17,9 @@ class QIODevice;
 
 namespace ruvex {
 
+class FileReplacement;
 class HostNoise;
+class LocalJobs;
 class ProcessGroup;
 
 // Why a file was not done other than by its tool: its host could not be reached, its result did
@@ -31,7 +33,8 @@ struct ApplyFault {
 };
 
 // ruvex --apply: one script over many files, each file run through the language's template as
-// F5 runs the object, the jobs run by GNU parallel.
+// F5 runs the object: here by a pool of this program's own (LocalJobs), on other hosts by GNU
+// parallel.
 struct ApplyJob {
     enum class Output { Standard, InPlace, Folder };
     QByteArray script;       // the script's bytes
@@ -56,6 +59,22 @@ struct ApplyCounts {
     qsizetype notRun = 0;
     qsizetype total = 0;
 };
+
+// How a job on this machine runs the template. Where the template is one plain command that
+// ends in "> res", the batch is that command without it and the tool's output is the job's own
+// standard output, so it goes straight where it stays (a temporary beside the target, or the
+// result file). Where that tool only reads its files (sed, gawk, grep without an in-place
+// option; a gawk program that names no input file), obj is "$1", the user's file itself given
+// as a word: no copy. Otherwise the batch is the panel's and the job works on a copy.
+// A plain command of sed, gawk or grep is started as its words, with no shell between
+// (command): obj's word there is the file's path, or the copy's name.
+struct ApplyBatch {
+    QByteArray text; // temp.bat
+    bool outputIsStandard = false;
+    bool objectByPath = false;
+    QByteArrayList command; // empty: sh temp.bat
+};
+ApplyBatch applyBatchMake(const QString& commandTemplate, QByteArrayView script);
 
 // Exit statuses of --apply.
 inline constexpr int ApplyAllDone = 0;
@@ -86,6 +105,17 @@ signals:
 private:
     void jobDone(qsizetype index, const QByteArray& how);
     void place(qsizetype index);
+    // The result file's bytes put in place by this process: --hosts, and a file that only a
+    // rewrite in place may change (hard links, another owner).
+    void placeBytes(qsizetype index);
+    // This machine's jobs: as many as may run started, each once it can be; the end told.
+    void startLocal();
+    void fill();
+    void launch(qsizetype index);
+    void localEnded(qsizetype index, int status);
+    // A file refused before its job ran.
+    void refuse(qsizetype index, const QString& why);
+    void flushOut();
     void fail(qsizetype index, const QString& why);
     void readLines();
     void end();
@@ -97,7 +127,8 @@ private:
     QString objectPath(qsizetype index) const;
     QString resultPath(qsizetype index) const;
     QString consolePath(qsizetype index) const;
-    void removeJob(qsizetype index) const;
+    // A job's work files gone; its folder kept for the next job where it holds nothing else.
+    void removeJob(qsizetype index);
     // The inputs as in/<n> and the job that runs on the hosts; false when they cannot be made.
     bool prepareRemote(const QByteArray& batch);
     QStringList hostsRun_; // jobs/hosts.sh and its arguments, with --hosts
@@ -118,6 +149,15 @@ private:
     QString run_;      // the run's own folder: the job script, the work files, a folder a job
     int journal_ = -1; // the run's "temporaries": what a sweep removes after a kill
     std::unique_ptr<QProcess> parallel_;
+    std::unique_ptr<LocalJobs> local_;
+    ApplyBatch batch_;
+    int width_ = 1;                                           // jobs at a time
+    qsizetype next_ = 0;                                      // the next file to start
+    QByteArray here_;                                         // the folder relative names are from
+    std::vector<std::unique_ptr<FileReplacement>> replacing_; // each running file's temporary
+    std::vector<QByteArray> folderOf_;    // each started file's work folder until it is done
+    std::vector<QByteArray> freeFolders_; // emptied, for the next jobs
+    int folders_ = 0;
     std::unique_ptr<ProcessGroup> group_;
     QByteArray pending_; // the last, unfinished line of parallel's output
     // Standard output: the results in the files' order, each once those before it are written.

@@ -31,6 +31,10 @@ public:
     void prepare(QProcess& process, const QString& command, const QString& appDir,
                  const RunLimits& limits);
     void prepare(QProcess& process, const QString& command, const QString& appDir);
+    // A mark of its own for processes this program starts by itself, not through a QProcess:
+    // the environment entry ("NAME=value") each of them must carry. watch(), terminate() and
+    // kill() then reach them by it.
+    QByteArray markMake(const QString& appDir);
     // Ends (SIGKILL) whatever an earlier panel's runs left running with the program folder's
     // mark; how many.
     static int endLeftovers(const QString& appDir);

@@ -192,6 +192,12 @@ qint64 boundedRunMemory() {
     return std::min(cap, qint64(pages) * pageSize / 2);
 }
 
+QByteArray ProcessGroup::markMake(const QString& appDir) {
+    mark_ = folderMark(appDir) + ':' + QByteArray::number(::getpid()) + ':' +
+            QByteArray::number(runCount.fetch_add(1) + 1);
+    return QByteArray(MarkName) + '=' + mark_;
+}
+
 void ProcessGroup::prepare(QProcess& process, const QString& command, const QString& appDir) {
     prepare(process, command, appDir, RunLimits());
 }
@@ -200,8 +206,7 @@ void ProcessGroup::prepare(QProcess& process, const QString& command, const QStr
                            const RunLimits& limits) {
     process.setProgram(QStringLiteral("/bin/sh"));
     process.setArguments({command});
-    mark_ = folderMark(appDir) + ':' + QByteArray::number(::getpid()) + ':' +
-            QByteArray::number(runCount.fetch_add(1) + 1);
+    markMake(appDir);
     QProcessEnvironment environment = process.processEnvironment();
     if (environment.isEmpty())
         environment = QProcessEnvironment::systemEnvironment();

@@ -8,7 +8,7 @@
 # leading dash, spaces) are the files worked on and named as ls -b names them; a backup is as
 # private as its original; a link in --output-dir is never written through; a SIGKILL during a
 # slow job and a big placing leaves no job running, and the next run sweeps and tells what it
-# left.
+# left; two in-place runs at once over the same files leave each file whole.
 set -uo pipefail
 . "$(dirname "$0")/common.sh"
 exe=$1
@@ -136,6 +136,20 @@ for sig in KILL TERM; do
     rm -rf big && cp -r old big && rm -f big/*.new
 done
 echo "SIGKILL and SIGTERM during --in-place: every file whole, nothing left running: ok"
+# Two runs in place over the same files at once: each file is whole, its old content, one run's
+# result or one run's over the other's; neither leaves a temporary, both end well.
+for f in old/*.txt; do sed -f edit.sed "$f.new" >"$f.new2"; done
+"$ruvex" --apply -s edit.sed -l SED --jobs 3 --in-place big/*.txt 2>first.txt &
+first=$!
+"$ruvex" --apply -s edit.sed -l SED --jobs 3 --in-place big/*.txt 2>second.txt || fail "the second run: $? $(cat second.txt)"
+wait "$first" || fail "the first run beside another: $? $(cat first.txt)"
+for f in big/*.txt; do
+    n="old/${f#big/}"
+    cmp -s "$f" "$n.new" || cmp -s "$f" "$n.new2" || fail "two runs at once: $f is not a whole result"
+done
+[ -z "$(find big -name '.*.ruvex-*')" ] || fail "two runs at once left temporaries: $(find big -name '.*.ruvex-*')"
+rm -rf big && cp -r old big && rm -f big/*.new big/*.new2
+echo "two in-place runs at once over the same files: every file whole, no temporary: ok"
 # Hostile names: the bytes go from the command line to the job and back; the decoy that a
 # U+FFFD reading of the name would reach stays as it was.
 mkdir -p names && cd names || exit 1
