@@ -43,7 +43,7 @@ int testCommandRun(int argc, char** argv, const ProgramArgs& args) {
         if (!named)
             return usage("no language " + args.language.toLocal8Bit() + " in the language table (" +
                          langNames(langs).toLocal8Bit() + ')');
-        chosen = langs.at(named)->command;
+        chosen = langTemplate(langs, args.language);
     }
 
     // Every script and its cases first: a usage error runs nothing.
