@@ -1,5 +1,7 @@
 #include "run/applyfiles.h"
 
+#include "run/chain.h"
+
 #include "run/diagnostics.h"
 
 #include "core/common.h"
@@ -270,9 +272,13 @@ void ApplyRun::start() {
         return startFailed("cannot write the work files in " + pattern);
     journal_ = ::open((pattern + "/temporaries").constData(),
                       O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (job_.chain.steps.isEmpty()) {
+        job_.chain.steps = {{QString(), job_.script, job_.scriptName}};
+        job_.templates = {job_.commandTemplate};
+    }
     if (!remote())
         return startLocal();
-    const QByteArray batch = workBatch(job_.commandTemplate, job_.script);
+    const QByteArray batch = chainBatchLine(job_.chain, job_.templates);
     QByteArray list;
     {
         if (!prepareRemote(batch))
@@ -470,7 +476,10 @@ QString errnoText(int err) {
 } // namespace
 
 void ApplyRun::startLocal() {
-    batch_ = applyBatchMake(job_.commandTemplate, job_.script);
+    // A chain's pipeline runs as its batch (sh temp.bat), the object copied for its first step.
+    batch_ = job_.chain.steps.size() > 1
+                 ? ApplyBatch{chainBatchLine(job_.chain, job_.templates), false, false, {}}
+                 : applyBatchMake(job_.commandTemplate, job_.script);
     width_ = job_.jobs > 0 ? job_.jobs : std::max(1, QThread::idealThreadCount());
     // Each running job holds a few descriptors here (its pidfd, its temporary and folder).
     struct rlimit files;
@@ -526,8 +535,10 @@ void ApplyRun::launch(qsizetype index) {
     }
     folderOf_[std::size_t(index)] = folder;
     const QByteArray w = folder + '/';
-    if (folder.isEmpty() || !bytesWrite(w + ScriptWorkName, job_.script) ||
-        (batch_.command.isEmpty() && !bytesWrite(w + BatchName, batch_.text)))
+    bool written = !folder.isEmpty();
+    for (qsizetype k = 0; written && k < job_.chain.steps.size(); ++k)
+        written = bytesWrite(w + QFile::encodeName(chainScriptName(k)), job_.chain.steps[k].script);
+    if (!written || (batch_.command.isEmpty() && !bytesWrite(w + BatchName, batch_.text)))
         return refuse(index, QStringLiteral("cannot write the work files in %1: %2")
                                  .arg(QFile::decodeName(folder), errnoText(errno)));
     QByteArray source = sourcePath(index);
@@ -618,7 +629,21 @@ void ApplyRun::localEnded(qsizetype index, int status) {
         replacing_[std::size_t(index)].reset();
         removeJob(index);
     } else {
-        jobDone(index, QByteArray::number(status));
+        QByteArray how = QByteArray::number(status);
+        // A chain's batch leaves its failing step's number; that step's messages are the job's.
+        QFile failed(workPath(jobFolder(index), ChainFailedName));
+        bool stepOk = false;
+        const qsizetype step =
+            status != 0 && job_.chain.steps.size() > 1 && failed.open(QIODevice::ReadOnly)
+                ? failed.readAll().trimmed().toLongLong(&stepOk)
+                : 0;
+        if (stepOk && step >= 1 && step <= job_.chain.steps.size()) {
+            const QString console = consolePath(index);
+            QFile::remove(console);
+            QFile::copy(workPath(jobFolder(index), chainErrorName(step - 1)), console);
+            how += ' ' + QByteArray::number(step);
+        }
+        jobDone(index, how);
         replacing_[std::size_t(index)].reset();
     }
     fill();
@@ -678,9 +703,14 @@ bool ApplyRun::prepareRemote(const QByteArray& batch) {
         if (::link(from.constData(), to.constData()) != 0)
             QFile::copy(QFile::decodeName(from), QFile::decodeName(to));
     }
-    // The job (jobs/rjob.sh) is given the script and the batch line in its environment, from
-    // these (jobs/hosts.sh).
-    return writeFile(workPath(run_, RemoteScriptArgumentName), printfArgument(job_.script)) &&
+    // The job (jobs/rjob.sh) is given the scripts and the batch line in its environment, from
+    // these (jobs/hosts.sh): a chain's later steps' scripts as script2.b and on.
+    for (qsizetype k = 1; k < job_.chain.steps.size(); ++k)
+        if (!writeFile(run_ + QStringLiteral("/script%1.b").arg(k + 1),
+                       printfArgument(job_.chain.steps[k].script)))
+            return false;
+    return writeFile(workPath(run_, RemoteScriptArgumentName),
+                     printfArgument(job_.chain.steps.first().script)) &&
            writeFile(workPath(run_, RemoteBatchArgumentName), printfArgument(batch)) &&
            jobScriptWrite(HostsRunScript, workPath(run_, HostsRunScript)) &&
            jobScriptWrite(RemoteJobScript, workPath(run_, RemoteJobScript));
@@ -740,21 +770,44 @@ void ApplyRun::jobDone(qsizetype index, const QByteArray& how) {
             place(index);
     } else {
         // The tool names its work files; the user knows the script and the file by theirs.
+        // A chain's job says "<status> <step>": the step's own messages are in its console.
+        const QList<QByteArray> words = how.split(' ');
+        bool stepOk = false;
+        const qsizetype step = words.size() == 2 ? words[1].toLongLong(&stepOk) - 1 : -1;
+        const bool stepKnown = stepOk && step >= 0 && step < job_.chain.steps.size();
+        const QByteArray status = words.first();
         const QString shown = QString::fromUtf8(shownName(job_.files[index]));
-        QString console = workNamesShown(
-            consoleOf(consolePath(index)),
-            job_.scriptName.isEmpty() ? QString::fromLatin1(ScriptWorkName) : job_.scriptName,
-            shown);
+        QString console = consoleOf(consolePath(index));
+        // The tool names its work files; the user knows the script and the file by theirs.
+        for (qsizetype k = 1; k < job_.chain.steps.size(); ++k) {
+            const QString& file = job_.chain.steps[k].scriptFile;
+            if (!file.isEmpty())
+                console.replace(chainScriptName(k), QFileInfo(file).fileName());
+        }
+        const QString& first = job_.chain.steps.first().scriptFile;
+        console = workNamesShown(console,
+                                 job_.chain.steps.size() == 1 && !job_.scriptName.isEmpty()
+                                     ? job_.scriptName
+                                 : first.isEmpty() ? QString::fromLatin1(ScriptWorkName)
+                                                   : QFileInfo(first).fileName(),
+                                 shown);
         // A tool given the file itself names it by the path it was given.
         if (!remote() && batch_.objectByPath) {
             const QByteArray source = sourcePath(index);
             console.replace(
                 QFile::decodeName(source.startsWith('/') ? source : here_ + '/' + source), shown);
         }
-        fail(index, !console.isEmpty() ? console
-                    : how == "read"
-                        ? QStringLiteral("cannot be read")
-                        : QStringLiteral("exit status %1").arg(QString::fromLatin1(how)));
+        QString why = !console.isEmpty() ? console
+                      : status == "read"
+                          ? QStringLiteral("cannot be read")
+                          : QStringLiteral("exit status %1").arg(QString::fromLatin1(status));
+        if (stepKnown) {
+            if (!console.isEmpty())
+                why += QStringLiteral(" (exit status %1)").arg(QString::fromLatin1(status));
+            why = job_.stepWords ? job_.stepWords(step, why)
+                                 : QStringLiteral("step %1: %2").arg(step + 1).arg(why);
+        }
+        fail(index, why);
     }
     // The results on standard output in the files' order, each as soon as those before it are.
     while (nextOut_ < job_.files.size() && done_[std::size_t(nextOut_)] != 0) {

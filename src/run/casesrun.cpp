@@ -198,13 +198,24 @@ bool CasesRun::hand(Worker* worker) {
         }
         const QByteArray folder = caseFolder(index);
         Failure failure;
-        const bool made = ::mkdir(folder.constData(), 0700) == 0;
+        const bool chained = task.chain.steps.size() > 1;
+        const QByteArray batch = chained ? chainBatchLine(task.chain, task.templates)
+                                         : workBatch(task.commandTemplate, task.script);
+        bool made = ::mkdir(folder.constData(), 0700) == 0;
         if (!made)
             failure.code = errno;
-        if (!made || !workInputsWrite(QFile::decodeName(folder),
-                                      {task.script, outcome->data.input,
-                                       workBatch(task.commandTemplate, task.script)},
-                                      &failure)) {
+        // A chain's later steps each in a script file of its own; the first is the work script.
+        for (qsizetype k = 1; chained && made && k < task.chain.steps.size(); ++k) {
+            made = bytesWrite(folder + '/' + QFile::encodeName(chainScriptName(k)),
+                              task.chain.steps[k].script);
+            if (!made)
+                failure.code = errno;
+        }
+        if (!made ||
+            !workInputsWrite(QFile::decodeName(folder),
+                             {chained ? QByteArrayView(task.chain.steps[0].script) : task.script,
+                              outcome->data.input, batch},
+                             &failure)) {
             outcome->problem = "cannot write the work files in " + folder + ": " +
                                qt_error_string(failure.code).toLocal8Bit();
             folderRemove(folder);

@@ -72,9 +72,16 @@ QString templateWithOptions(const QString& commandTemplate, QLatin1StringView to
 }
 
 QByteArray commandLineMake(const QString& commandTemplate, QByteArrayView script) {
-    QByteArray line = strReplace(commandTemplate.toUtf8(), "scr", workFileArgument(ScriptWorkName));
-    line = strReplace(line, "obj", workFileArgument(ObjectWorkName));
-    line = strReplace(line, "res", workFileArgument(ResultWorkName));
+    return commandLineMake(commandTemplate, script,
+                           {workFileArgument(ScriptWorkName), workFileArgument(ObjectWorkName),
+                            workFileArgument(ResultWorkName)});
+}
+
+QByteArray commandLineMake(const QString& commandTemplate, QByteArrayView script,
+                           const CommandWords& words) {
+    QByteArray line = strReplace(commandTemplate.toUtf8(), "scr", words.script);
+    line = strReplace(line, "obj", words.object);
+    line = strReplace(line, "res", words.result);
     return strReplace(line, "com", firstScriptLine(script));
 }
 

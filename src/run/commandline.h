@@ -28,4 +28,14 @@ QString templateWithOptions(const QString& commandTemplate, QLatin1StringView to
 // "$$" of "Script.$$$") and then "com" (the script's first line, byte for byte) in the template.
 QByteArray commandLineMake(const QString& commandTemplate, QByteArrayView script);
 
+// What a template's "scr", "obj" and "res" stand for, as the command line's words.
+struct CommandWords {
+    QByteArray script;
+    QByteArray object;
+    QByteArray result;
+};
+// The same expansion with other words (a chain's steps read and write pipes).
+QByteArray commandLineMake(const QString& commandTemplate, QByteArrayView script,
+                           const CommandWords& words);
+
 } // namespace ruvex

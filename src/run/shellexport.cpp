@@ -1,5 +1,7 @@
 #include "run/shellexport.h"
 
+#include "run/chain.h"
+#include "run/commandline.h"
 #include "run/workfolder.h"
 
 #include <QList>
@@ -58,12 +60,20 @@ QByteArray shellWriteExactly(QByteArrayView bytes, const QByteArray& file) {
 
 QByteArray shellScriptMake(const QString& language, const QString& commandTemplate,
                            QByteArrayView script) {
-    // The language's name goes into a comment only: one line of printable text.
-    QByteArray name = language.toUtf8();
+    return shellChainMake(Chain{{{language, script.toByteArray(), QString()}}}, {commandTemplate});
+}
+
+QByteArray shellChainMake(const Chain& chain, const QStringList& templates) {
+    // The languages' names go into a comment only: one line of printable text.
+    QStringList languages;
+    for (const ChainStep& step : chain.steps)
+        languages << step.language;
+    QByteArray name = languages.join(QStringLiteral(" | ")).toUtf8();
     name.replace('\n', ' ').replace('\r', ' ');
-    const QByteArray batch = workBatch(commandTemplate, script);
-    // The fixed text is jobs/export.sh; its "#@script FILE" and "#@batch FILE" lines become the
-    // commands that write those bytes into FILE.
+    const QByteArray batch = chainBatchLine(chain, templates);
+    const bool chained = chain.steps.size() > 1;
+    // The fixed text is jobs/export.sh; its "#@scripts" and "#@batch" lines become the commands
+    // that write those bytes into the work folder.
     const QByteArray text = jobScript(ExportScript);
     QByteArray out;
     for (qsizetype at = 0; at < text.size();) {
@@ -71,13 +81,23 @@ QByteArray shellScriptMake(const QString& language, const QString& commandTempla
         const qsizetype end = lineEnd < 0 ? text.size() : lineEnd + 1;
         QByteArray line = text.mid(at, end - at);
         at = end;
-        const QByteArray file = line.mid(line.indexOf(' ') + 1).trimmed();
-        if (line.startsWith("#@script "))
-            out += shellWriteExactly(script, file);
-        else if (line.startsWith("#@batch "))
-            out += shellWriteExactly(batch, file);
-        else
-            out += line.replace("@LANGUAGE@", name);
+        if (line.startsWith("#@scripts")) {
+            for (qsizetype k = 0; k < chain.steps.size(); ++k) {
+                out += chained ? "\n# The script of step " + QByteArray::number(k + 1) +
+                                     ", byte for byte.\n"
+                               : QByteArray("\n# The script, byte for byte.\n");
+                out += shellWriteExactly(
+                    chain.steps[k].script,
+                    "\"$work/" + chainScriptName(k).toLatin1().replace("$", "\\$") + '"');
+            }
+        } else if (line.startsWith("#@batch")) {
+            out += chained ? "\n# The steps as one pipeline, as the panel's temp.bat.\n"
+                           : "\n# The command, as the panel's temp.bat.\n";
+            out += shellWriteExactly(batch, "\"$work/temp.bat\"");
+        } else {
+            out += line.replace("@LANGUAGE@", name)
+                       .replace("@KIND@", chained ? QByteArray("chain") : QByteArray("script"));
+        }
     }
     return out;
 }

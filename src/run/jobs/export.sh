@@ -1,5 +1,5 @@
 #!/bin/sh
-# @LANGUAGE@ script written by Ruvex. It runs over each FILE in turn, or over
+# @LANGUAGE@ @KIND@ written by Ruvex. It runs over each FILE in turn, or over
 # standard input, as the panel runs its object, and writes each result to standard
 # output.   Usage: sh THIS-FILE [FILE...]
 work=$(mktemp -d "${TMPDIR:-/tmp}/ruvex.XXXXXX") || exit 2
@@ -7,12 +7,8 @@ trap 'rm -rf "$work"' EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
-
-# The script, byte for byte.
-#@script "$work/Script.\$\$\$"
-
-# The command, as the panel's temp.bat.
-#@batch "$work/temp.bat"
+#@scripts
+#@batch
 
 run() {
     : >"$work/Result.\$\$\$"

@@ -26,9 +26,18 @@ RUVEX_BATCH=$(cat batch.b) || exit 1
 export RUVEX_SCRIPT RUVEX_BATCH
 set --
 [ -z "$jobs" ] || set -- --jobs "$jobs"
+# A chain's later steps: script2.b and on, as RUVEX_SCRIPT2 and on; RUVEX_STEPS counts them all.
+RUVEX_STEPS=1
+while [ -f "script$((RUVEX_STEPS + 1)).b" ]; do
+    RUVEX_STEPS=$((RUVEX_STEPS + 1))
+    eval "RUVEX_SCRIPT$RUVEX_STEPS=\$(cat script$RUVEX_STEPS.b)" || exit 1
+    export "RUVEX_SCRIPT$RUVEX_STEPS"
+    set -- "$@" --env "RUVEX_SCRIPT$RUVEX_STEPS"
+done
+export RUVEX_STEPS
 # On the hosts: the job's input sent, its result and console brought back, nothing left there;
 # each job in a folder of its own on its host.
 exec parallel --will-cite -q -0 -a "$folder/files.list" "$@" --retries "$tries" --joblog joblog \
-    --sshloginfile hosts.up --env RUVEX_SCRIPT --env RUVEX_BATCH \
+    --sshloginfile hosts.up --env RUVEX_SCRIPT --env RUVEX_BATCH --env RUVEX_STEPS \
     --workdir ... --transferfile '{}' --return '{}.ruvex-out' --return '{}.ruvex-console' \
     --cleanup sh -c "$(cat rjob.sh)" sh '{#}' '{}'
