@@ -624,8 +624,15 @@ EditTarget PanelWindow::editTarget() const {
 }
 
 void PanelWindow::layoutEditor() {
-    if (const auto place = textAreaPlace(client_->width(), client_->height(), design_.textTop))
+    if (auto place = textAreaPlace(client_->width(), client_->height(), design_.textTop)) {
+        place->setTop(std::min(place->top() + textInset_, place->bottom()));
         editor_->setGeometry(*place);
+    }
+}
+
+void PanelWindow::setTextInset(int pixels) {
+    textInset_ = pixels;
+    layoutEditor();
 }
 
 void PanelWindow::placeOuterRect(const WindowRect& twips) {

@@ -150,6 +150,8 @@ public:
     void setPrintFont(std::function<QFont()> font) { printFont_ = std::move(font); }
 
     void layoutEditor();
+    // Pixels kept free over the text area, for a bar that shows with it (the script's steps).
+    void setTextInset(int pixels);
     // Outer rectangle in twips, applied now and again once the frame is known.
     void placeOuterRect(const WindowRect& twips);
     WindowRect outerRect() const;
@@ -224,6 +226,7 @@ private:
     TextBars* textBars_ = nullptr;
     std::function<QFont()> printFont_;
     std::optional<QRect> pendingOuter_;
+    int textInset_ = 0;
 };
 
 } // namespace ruvex

@@ -20,6 +20,7 @@
 #include "ui/windows/filefilter.h"
 #include "ui/windows/geometry.h"
 #include "ui/windows/librarymenu.h"
+#include "ui/windows/steptabs.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -132,6 +133,9 @@ ScriptWindow::ScriptWindow(const Common& common, std::unique_ptr<DialogObject> d
     buildCaseItems();
     buildExplainItems();
     library_ = new LibraryMenu(this);
+    steps_ = new StepTabs(this);
+    findChild<QMenu*>(QStringLiteral("runMenu"))
+        ->insertMenu(menuItem(QStringLiteral("marksSeparator")), steps_->menu());
     fitClientToDesign();
 }
 
@@ -284,10 +288,14 @@ void ScriptWindow::setListIndex(int index) {
     chooseLexer();
 }
 
-void ScriptWindow::chooseLexer() {
+void ScriptWindow::restyle() {
+    chooseLexer(true);
+}
+
+void ScriptWindow::chooseLexer(bool again) {
     const LangEntry* lang = common().langs.at(language());
     const ScriptLanguage language = lang ? languageOf(lang->command) : ScriptLanguage::None;
-    if (lexer_ ? lexerLanguage_ == int(language) : language == ScriptLanguage::None)
+    if (!again && (lexer_ ? lexerLanguage_ == int(language) : language == ScriptLanguage::None))
         return;
     ScriptLexer* old = lexer_;
     lexer_ = lexerMake(language, this);

@@ -17,6 +17,7 @@ class ProfileMargin;
 class ScriptLexer;
 class TracePane;
 class ScriptMarks;
+class StepTabs;
 
 // The lines the script window's menus add to those every window has.
 enum class ScriptItem {
@@ -83,6 +84,10 @@ public:
     ScriptMarks& marks() const { return *marks_; }
     // gawk's counts beside the script's lines.
     ProfileMargin* profileMargin() const { return profileMargin_; }
+    // The chain's steps as tabs over the text area; one step shows none.
+    StepTabs* steps() const { return steps_; }
+    // The lexer once more on the text area, which shows another step's buffer.
+    void restyle();
 
     // Lists the languages in table order and selects the table's selected one.
     void setLanguages(const LangTable& langs);
@@ -141,7 +146,7 @@ private:
     void buildExplainItems();
     void navigate(const QString& url);
     // The text area's colours follow the selected language.
-    void chooseLexer();
+    void chooseLexer(bool again = false);
     void bracketColoursSet();
 
     TracePane* tracePane_ = nullptr;
@@ -159,6 +164,7 @@ private:
     ScriptLexer* lexer_ = nullptr;
     int lexerLanguage_ = 0;
     BracketMarks* brackets_ = nullptr;
+    StepTabs* steps_ = nullptr;
     std::function<QString()> objectPath_ = [] { return QString(); };
 };
 
