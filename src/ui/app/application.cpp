@@ -28,6 +28,7 @@
 #include "ui/editor/textarea.h"
 #include "ui/views/tracepane.h"
 #include "ui/windows/scriptwindow.h"
+#include "ui/windows/steptabs.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -282,6 +283,12 @@ void Application::start() {
             &Application::inputChanged);
     connect(scriptWindow_->languageBox()->lineEdit(), &QLineEdit::textEdited, this,
             &Application::inputChanged);
+    // The chain's steps: added, removed, moved or another one shown.
+    connect(scriptWindow_->steps(), &StepTabs::stepsChanged, this, &Application::inputChanged);
+    connect(scriptWindow_->steps(), &StepTabs::outputRequested, this, [this](int step) {
+        if (runs_)
+            runs_->runStepOutput(step);
+    });
 
     scriptWindow_->toFront();
 }

@@ -165,7 +165,7 @@ void StepTabs::setCurrent(int step) {
     }
     showStep(step);
     showTabs();
-    emit stepsChanged();
+    emit currentChanged(step);
 }
 
 void StepTabs::addStep() {

@@ -65,8 +65,10 @@ public:
     QAction* outputAction() const { return output_; }
 
 signals:
-    // A step was added, removed, moved or chosen, or another text shows: the chain changed.
+    // A step was added, removed or moved, or the steps are new: the chain changed.
     void stepsChanged();
+    // Another step shows.
+    void currentChanged(int step);
     // 出力を見る on a step.
     void outputRequested(int step);
 
