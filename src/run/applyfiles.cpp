@@ -1,5 +1,7 @@
 #include "run/applyfiles.h"
 
+#include "run/chain.h"
+
 #include "run/diagnostics.h"
 
 #include "core/common.h"
@@ -299,13 +301,23 @@ void ApplyRun::start() {
     journal_ = ::open((pattern + "/temporaries").constData(),
                       O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     const QByteArray folder = shellWord(run_);
-    const QByteArray batch = commandLineMake(job_.commandTemplate, job_.script) + '\n';
+    if (job_.chain.steps.isEmpty()) {
+        job_.chain.steps = {{QString(), job_.script, job_.scriptName}};
+        job_.templates = {job_.commandTemplate};
+    }
+    const qsizetype steps = job_.chain.steps.size();
+    const QByteArray batch = chainBatchLine(job_.chain, job_.templates);
+    // A chain's job tells its failing step after its status, and keeps that step's messages.
+    const QByteArray failedStep = steps > 1 ? chainJobStepText() : QByteArray();
+    QByteArray scriptCopies;
+    for (qsizetype k = 0; k < steps; ++k)
+        scriptCopies += folder + '/' + chainScriptName(k).toLatin1().replace("$", "\\$") + ' ';
     QByteArray parallel = "exec parallel --will-cite -q -0 -a " + folder + "/files.list";
     if (job_.jobs > 0)
         parallel += " --jobs " + QByteArray::number(job_.jobs);
     QByteArray list;
     if (remote()) {
-        if (!prepareRemote(batch))
+        if (!prepareRemote(batch, failedStep))
             return startFailed("cannot write the work files in " + QFile::encodeName(run_));
         for (qsizetype i = 0; i < job_.files.size(); ++i)
             list += "in/" + QByteArray::number(i + 1) + '\0';
@@ -341,8 +353,7 @@ void ApplyRun::start() {
         const bool keepsOriginal =
             job_.output == ApplyJob::Output::InPlace && !job_.suffix.isEmpty();
         const QByteArray job =
-            "w=" + folder + "/$1\n" + "mkdir \"$w\" && cp " + folder + "/Script.\\$\\$\\$ " +
-            folder +
+            "w=" + folder + "/$1\n" + "mkdir \"$w\" && cp " + scriptCopies + folder +
             "/temp.bat \"$w/\" || exit 1\n"
             // A copy, never a link: a template that writes obj must not reach the user's file.
             "if ! { cp -- \"$2\" \"$w/Object.\\$\\$\\$\" 2>/dev/null ||\n"
@@ -352,12 +363,15 @@ void ApplyRun::start() {
             ": >\"$w/Result.\\$\\$\\$\"\n"
             "(cd \"$w\" && exec sh temp.bat) </dev/null >>\"$w/console\" 2>&1\n"
             "s=$?\n" +
+            failedStep +
             // The copy goes with its job, on the job's core, unless it is the original to keep.
             (keepsOriginal ? QByteArray() : QByteArray("rm -f \"$w/Object.\\$\\$\\$\"\n")) +
             "echo \"$1 $s\"\n";
         parallel += " sh " + folder + "/job.sh '{#}' '{}'\n";
-        if (!writeFile(run_ + QStringLiteral("/Script.$$$"), job_.script) ||
-            !writeFile(run_ + QStringLiteral("/temp.bat"), batch) ||
+        for (qsizetype k = 0; k < steps; ++k)
+            if (!writeFile(run_ + u'/' + chainScriptName(k), job_.chain.steps[k].script))
+                return startFailed("cannot write the work files in " + QFile::encodeName(run_));
+        if (!writeFile(run_ + QStringLiteral("/temp.bat"), batch) ||
             !writeFile(run_ + QStringLiteral("/job.sh"), job))
             return startFailed("cannot write the work files in " + QFile::encodeName(run_));
     }
@@ -394,7 +408,7 @@ void ApplyRun::startFailed(const QByteArray& why) {
     QTimer::singleShot(0, this, [this] { emit finished(status_); });
 }
 
-bool ApplyRun::prepareRemote(const QByteArray& batch) {
+bool ApplyRun::prepareRemote(const QByteArray& batch, const QByteArray& failedStep) {
     if (!QDir().mkpath(run_ + QStringLiteral("/in")))
         return false;
     // Each input as in/<n>: a link where it can be (the job works on the host's copy), else a
@@ -405,15 +419,20 @@ bool ApplyRun::prepareRemote(const QByteArray& batch) {
         if (::link(from.constData(), to.constData()) != 0)
             QFile::copy(QFile::decodeName(from), QFile::decodeName(to));
     }
+    QByteArray scripts;
+    for (qsizetype k = 0; k < job_.chain.steps.size(); ++k)
+        scripts +=
+            shellWriteExactly(job_.chain.steps[k].script,
+                              "\"$w/" + chainScriptName(k).toLatin1().replace("$", "\\$") + '"');
     const QByteArray job =
         "n=$1; f=$2\n"
         "w=$(mktemp -d \"${TMPDIR:-/tmp}/ruvex-job.XXXXXX\") || { echo \"$n 1\"; exit 0; }\n" +
-        shellWriteExactly(job_.script, "\"$w/Script.\\$\\$\\$\"") +
-        shellWriteExactly(batch, "\"$w/temp.bat\"") +
+        scripts + shellWriteExactly(batch, "\"$w/temp.bat\"") +
         "if cp -- \"$f\" \"$w/Object.\\$\\$\\$\" 2>\"$w/console\"; then\n"
         "    : >\"$w/Result.\\$\\$\\$\"\n"
         "    (cd \"$w\" && exec sh temp.bat) </dev/null >>\"$w/console\" 2>&1\n"
-        "    s=$?\n"
+        "    s=$?\n" +
+        failedStep +
         "else\n"
         "    s=read\n"
         "fi\n"
@@ -468,14 +487,37 @@ void ApplyRun::jobDone(qsizetype index, const QByteArray& how) {
             place(index);
     } else {
         // The tool names its work files; the user knows the script and the file by theirs.
-        const QString console = workNamesShown(
-            consoleOf(consolePath(index)),
-            job_.scriptName.isEmpty() ? QString::fromLatin1(ScriptWorkName) : job_.scriptName,
-            QString::fromUtf8(shownName(job_.files[index])));
-        fail(index, !console.isEmpty() ? console
-                    : how == "read"
-                        ? QStringLiteral("cannot be read")
-                        : QStringLiteral("exit status %1").arg(QString::fromLatin1(how)));
+        // A chain's job says "<status> <step>": the step's own messages are in its console.
+        const QList<QByteArray> words = how.split(' ');
+        bool stepOk = false;
+        const qsizetype step = words.size() == 2 ? words[1].toLongLong(&stepOk) - 1 : -1;
+        const bool stepKnown = stepOk && step >= 0 && step < job_.chain.steps.size();
+        const QByteArray status = words.first();
+        QString console = consoleOf(consolePath(index));
+        // The tool names its work files; the user knows the script and the file by theirs.
+        for (qsizetype k = 1; k < job_.chain.steps.size(); ++k) {
+            const QString& file = job_.chain.steps[k].scriptFile;
+            if (!file.isEmpty())
+                console.replace(chainScriptName(k), QFileInfo(file).fileName());
+        }
+        const QString& first = job_.chain.steps.first().scriptFile;
+        console = workNamesShown(console,
+                                 job_.chain.steps.size() == 1 && !job_.scriptName.isEmpty()
+                                     ? job_.scriptName
+                                 : first.isEmpty() ? QString::fromLatin1(ScriptWorkName)
+                                                   : QFileInfo(first).fileName(),
+                                 QString::fromUtf8(shownName(job_.files[index])));
+        QString why = !console.isEmpty() ? console
+                      : status == "read"
+                          ? QStringLiteral("cannot be read")
+                          : QStringLiteral("exit status %1").arg(QString::fromLatin1(status));
+        if (stepKnown) {
+            if (!console.isEmpty())
+                why += QStringLiteral(" (exit status %1)").arg(QString::fromLatin1(status));
+            why = job_.stepWords ? job_.stepWords(step, why)
+                                 : QStringLiteral("step %1: %2").arg(step + 1).arg(why);
+        }
+        fail(index, why);
     }
     // The results on standard output in the files' order, each as soon as those before it are.
     while (nextOut_ < job_.files.size() && done_[std::size_t(nextOut_)] != 0) {

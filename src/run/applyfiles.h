@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/failure.h"
+#include "run/chain.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -37,6 +38,10 @@ struct ApplyJob {
     QByteArray script;       // the script's bytes
     QString scriptName;      // what the tools' messages call the script ("Script.$$$": none)
     QString commandTemplate; // the language's template
+    // A chain of more than one step runs instead of script, over each file as one pipeline,
+    // each step with its template (in step order).
+    Chain chain;
+    QStringList templates;
     Output output = Output::Standard;
     QString suffix;        // in place: the original kept beside each file under this suffix
     QByteArray outputDir;  // folder: DIR/<file as given>, the system's bytes
@@ -47,6 +52,8 @@ struct ApplyJob {
     QString programFolder; // the jobs carry its mark, which the panel's next start ends
     // The words of a fault, for standard error and fileFailed; unset: a plain description.
     std::function<QString(const ApplyFault&)> faultWords;
+    // The words of a chain's step that failed (from 0) with its message; unset: "step N: why".
+    std::function<QString(qsizetype step, const QString& why)> stepWords;
 };
 
 // How the files ended: done, failed by their tool (or in placing), not run.
@@ -99,7 +106,7 @@ private:
     QString consolePath(qsizetype index) const;
     void removeJob(qsizetype index) const;
     // The inputs as in/<n> and the job that runs on the hosts; false when they cannot be made.
-    bool prepareRemote(const QByteArray& batch);
+    bool prepareRemote(const QByteArray& batch, const QByteArray& failedStep);
     // A start that could not be made: told, and finished() with a failure.
     void startFailed(const QByteArray& why);
     QByteArray target(qsizetype index, QString* refused) const;

@@ -19,12 +19,14 @@ QByteArray quoted(const QString& workName) {
     return '\'' + workName.toLatin1() + '\'';
 }
 
-// The shell text that ends a chain's batch (jobs/chainend.sh).
+QByteArray jobsText(const QString& name) {
+    QFile file(QStringLiteral(":/jobs/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("exit 1\n");
+}
+
+// The shell text that ends a chain's batch.
 const QByteArray& chainEndText() {
-    static const QByteArray text = [] {
-        QFile file(QStringLiteral(":/jobs/chainend.sh"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("exit 1\n");
-    }();
+    static const QByteArray text = jobsText(QStringLiteral("chainend.sh"));
     return text;
 }
 
@@ -33,6 +35,11 @@ QString inFolder(const QString& folder, const QString& name) {
 }
 
 } // namespace
+
+const QByteArray& chainJobStepText() {
+    static const QByteArray text = jobsText(QStringLiteral("chainfailed.sh"));
+    return text;
+}
 
 QString chainScriptName(qsizetype step) {
     return step == 0 ? QString::fromLatin1(ScriptWorkName) : stepNumbered("Script", step);
@@ -75,6 +82,7 @@ ToolRun chainToolRun(const QString& appDir, const Chain& chain, const QStringLis
     // The window loads the result itself, in pieces; no status of an earlier run is read again.
     run.emptied = {QString::fromLatin1(ResultWorkName)};
     if (chain.steps.size() > 1) {
+        run.emptied.push_back(QString::fromLatin1(ChainFailedName));
         for (qsizetype k = 0; k < chain.steps.size(); ++k) {
             run.emptied.push_back(chainStatusName(k));
             run.emptied.push_back(chainErrorName(k));

@@ -413,3 +413,43 @@ TEST(ApplyRun, NextRunSweepsWhatAKilledRunLeft) {
 
 } // namespace
 } // namespace ruvex
+
+namespace ruvex {
+namespace {
+
+// A chain runs over each file as one pipeline; a file whose step fails is named with the step,
+// its script and its own message, the others' results written.
+TEST(ApplyRun, ChainOverEachFile) {
+    const PrivateTemp temp;
+    test::ProgramFolder folder;
+    const QString dir = folder.appDir();
+    test::writeBytes(dir + u"a"_qs, "cat 1\ndog 2\ncat 3\n");
+    test::writeBytes(dir + u"b"_qs, "cat x\n");
+    test::writeBytes(dir + u"c"_qs, "cat 5\r\n");
+    ApplyJob job;
+    job.chain.steps = {{u"SED"_qs, "s/cat/CAT/\n", dir + u"one.sed"_qs},
+                       {u"GAWK"_qs,
+                        "$2 !~ /^[0-9]+\\r?$/ { print \"bad\" > \"/dev/stderr\"; exit 3 }\n"
+                        "{ print $2, $1 }\n",
+                        dir + u"two.awk"_qs},
+                       {u"GREP"_qs, "CAT\n", QString()}};
+    job.templates = {u"sed -f scr obj > res"_qs, u"gawk -f scr obj > res"_qs,
+                     u"grep com obj > res"_qs};
+    job.files = {QFile::encodeName(dir + u"a"_qs), QFile::encodeName(dir + u"b"_qs),
+                 QFile::encodeName(dir + u"c"_qs)};
+    const Applied standard = applyOver(job);
+    EXPECT_EQ(standard.status, ApplySomeFailed);
+    EXPECT_EQ(standard.out, "1 CAT\n3 CAT\n5\r CAT\n");
+    EXPECT_EQ(standard.err, "ruvex: " + QFile::encodeName(dir).replace(' ', "\\ ") +
+                                "b: step 2: bad (exit status 3)\n");
+
+    // In place: the failing file stays as it was.
+    job.output = ApplyJob::Output::InPlace;
+    const Applied inPlace = applyOver(job);
+    EXPECT_EQ(inPlace.status, ApplySomeFailed);
+    EXPECT_EQ(test::readBytes(dir + u"a"_qs), "1 CAT\n3 CAT\n");
+    EXPECT_EQ(test::readBytes(dir + u"b"_qs), "cat x\n");
+}
+
+} // namespace
+} // namespace ruvex

@@ -2,7 +2,7 @@
 # messages go to standard error in step order, and the batch ends with the status of the step
 # that failed: the first that did not end with 0, except a step before the last ended by
 # SIGPIPE (141), whose reader, a later step, had stopped reading. A step that could not tell
-# its status failed with 1.
+# its status failed with 1. The failing step's number is left in Failed.$$$.
 steps=$1
 k=1
 failed=0
@@ -17,6 +17,7 @@ while [ "$k" -le "$steps" ]; do
         { [ "$status" -ne 141 ] || [ "$k" -eq "$steps" ]; }; then
         failed=$status
         [ "$failed" -gt 0 ] || failed=1
+        echo "$k" >"Failed.\$\$\$"
     fi
     k=$((k + 1))
 done
