@@ -304,8 +304,8 @@ std::optional<QList<StageSpec>> RunScheduler::stageSpecs(const Chain& chain, Tem
         QString command = lang->commandTemplate;
         if (which != Templates::Plain) {
             // Each step is held to what an auto-run of it alone may do.
-            const AutoRunPlan plan = autoRunPlan(command, step.script,
-                                                 source_.languageAllowed(lang->name), appDir_);
+            const AutoRunPlan plan =
+                autoRunPlan(command, step.script, source_.languageAllowed(lang->name), appDir_);
             if (plan.runs())
                 command = plan.commandTemplate;
             else if (which == Templates::Auto) {
@@ -342,7 +342,8 @@ bool RunScheduler::stagesRun(const QList<StageSpec>& specs, QByteArrayView objec
             report.step = k;
             report.script = specs[k].script;
             if (report.run.finished())
-                report.chain = ChainOutcome{k, report.run.batch.exitStatus, report.run.batch.console};
+                report.chain =
+                    ChainOutcome{k, report.run.batch.exitStatus, report.run.batch.console};
             return false;
         }
         carry = report.run.output.empty() ? QByteArray() : report.run.output.front();

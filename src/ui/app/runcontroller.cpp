@@ -214,9 +214,9 @@ void RunController::showSteps(const MainRunReport& report) {
     steps->setFailed(int(chain.failedStep));
     const QByteArray console = shownConsole(chain.message);
     const qsizetype end = console.indexOf('\n');
-    script_->report(stepFailedMessage(
-        int(chain.failedStep) + 1, chain.status,
-        QString::fromUtf8(end < 0 ? console : console.first(end)).trimmed()));
+    script_->report(
+        stepFailedMessage(int(chain.failedStep) + 1, chain.status,
+                          QString::fromUtf8(end < 0 ? console : console.first(end)).trimmed()));
 }
 
 void RunController::showMain(const MainRunReport& report) {
@@ -241,7 +241,7 @@ void RunController::showMain(const MainRunReport& report) {
         // marked as not this script's, rather than an empty one at each pause.
         // A step before the last that failed left no result of the chain.
         if (report.timedOut || (run.batch.exitStatus != 0 && !run.batch.console.isEmpty()) ||
-            report.step + 1 < report.steps) {
+            (report.steps > 1 && report.step + 1 < report.steps)) {
             result_->setResultNote(
                 staleResultMessage(report.timedOut ? StaleResult::TimedOut : StaleResult::Failed),
                 true);
@@ -256,8 +256,8 @@ void RunController::showMain(const MainRunReport& report) {
         stepInput_ = report.stepInput;
     // F5's pipeline tells each step's messages under the step's own work file: only the first
     // step's name the window's lines.
-    const int step = report.steps <= 1           ? -1
-                     : report.step >= 0          ? report.step
+    const int step = report.steps <= 1              ? -1
+                     : report.step >= 0             ? report.step
                      : report.chain.failedStep >= 0 ? int(report.chain.failedStep)
                                                     : report.steps;
     showOutcome(run, report.script, false, step);
@@ -314,8 +314,7 @@ void RunController::showRefused(const RunRefused& refusal) {
     case RunRefusal::NoSelection:
         script_->report(noSelectionMessage());
         break;
-    case RunRefusal::AutoHeld:
-    {
+    case RunRefusal::AutoHeld: {
         QString why;
         if (refusal.guard == AutoRunGuard::ToolOption)
             why = autoRunOptionHeldMessage(refusal.held);
