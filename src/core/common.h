@@ -59,6 +59,8 @@ inline constexpr auto ScriptWorkName = "Script.$$$";
 inline constexpr auto ObjectWorkName = "Object.$$$";
 inline constexpr auto ResultWorkName = "Result.$$$";
 inline constexpr auto BatchName = "temp.bat";
+// A chain file's extension: such a file opens where a script opens, as a chain of steps.
+inline constexpr auto ChainFileExtension = ".chain";
 
 // The program-wide state shared by the three windows (each window's file is its document's). Lives
 // from the start sequence to the end of the program; one instance, owned by the application. The

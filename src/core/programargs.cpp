@@ -1,5 +1,7 @@
 #include "core/programargs.h"
 
+#include "core/common.h"
+
 #include <QCommandLineParser>
 
 namespace ruvex {
@@ -16,6 +18,51 @@ ProgramArgs usageError(const QString& why) {
 // A word read as Latin-1, one character a byte, back in the locale's encoding.
 QString localWord(const QString& latin1) {
     return QString::fromLocal8Bit(latin1.toLatin1());
+}
+
+bool isChainPath(const QString& file) {
+    return file.endsWith(QLatin1StringView(ChainFileExtension), Qt::CaseInsensitive);
+}
+
+// --apply's scripts in their order: each -s with the -l that follows it before the next -s (an
+// -l before the first -s is the first's, as with one script the order never mattered). The
+// words are the parser's; what is wrong, or nothing.
+QString scriptsPaired(const QStringList& arguments, QList<ScriptArg>* scripts) {
+    QString early; // an -l before any -s
+    const auto valueOf = [&](qsizetype* i, QLatin1StringView s, QLatin1StringView l,
+                             QString* value) {
+        // The short name and the long one, or the long one with "=VALUE".
+        const QString& arg = arguments[*i];
+        if (arg.startsWith(l + u'=')) {
+            *value = arg.mid(l.size() + 1);
+            return true;
+        }
+        if (arg != s && arg != l)
+            return false;
+        *value = *i + 1 < arguments.size() ? arguments[++*i] : QString();
+        return true;
+    };
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--"))
+            break;
+        QString value;
+        if (valueOf(&i, QLatin1StringView("-s"), QLatin1StringView("--script"), &value)) {
+            scripts->push_back({localWord(value), QString()});
+            if (scripts->size() == 1 && !early.isEmpty())
+                scripts->first().language = early;
+        } else if (valueOf(&i, QLatin1StringView("-l"), QLatin1StringView("--language"), &value)) {
+            QString& to = scripts->isEmpty() ? early : scripts->last().language;
+            if (!to.isEmpty())
+                return QStringLiteral("-l may be given only once for each -s");
+            to = localWord(value);
+        } else if (valueOf(&i, QLatin1StringView("--output-dir"), QLatin1StringView("--output-dir"),
+                           &value) ||
+                   valueOf(&i, QLatin1StringView("--jobs"), QLatin1StringView("--jobs"), &value) ||
+                   valueOf(&i, QLatin1StringView("--hosts"), QLatin1StringView("--hosts"),
+                           &value)) {
+        }
+    }
+    return {};
 }
 
 // --apply's own line: its options, then the files (all that follows "--" too). The words are
@@ -56,19 +103,31 @@ ProgramArgs applyArgsParse(const QByteArrayList& words) {
     parser.addOptions({apply, script, language, outputDir, jobs, hosts});
     if (!parser.parse(arguments))
         return usageError(localWord(parser.errorText()));
-    for (const QCommandLineOption* once : {&script, &language, &outputDir, &jobs, &hosts}) {
+    for (const QCommandLineOption* once : {&outputDir, &jobs, &hosts}) {
         if (parser.values(*once).size() > 1)
             return usageError(
                 QStringLiteral("--%1 may be given only once").arg(once->names().last()));
     }
-    out.scriptFile = localWord(parser.value(script));
-    out.language = localWord(parser.value(language));
+    if (const QString why = scriptsPaired(arguments, &out.scripts); !why.isEmpty())
+        return usageError(why);
+    if (!out.scripts.isEmpty()) {
+        out.scriptFile = out.scripts.first().file;
+        out.language = out.scripts.first().language;
+    }
     out.outputDir = parser.value(outputDir).toLatin1();
     out.hostsFile = localWord(parser.value(hosts));
     for (const QString& file : parser.positionalArguments())
         out.files << file.toLatin1();
-    if (out.scriptFile.isEmpty() || out.language.isEmpty())
+    if (out.scripts.isEmpty() || out.scriptFile.isEmpty())
         return usageError(QStringLiteral("--apply needs -s SCRIPT and -l LANGUAGE"));
+    for (const ScriptArg& s : std::as_const(out.scripts)) {
+        if (s.file.isEmpty())
+            return usageError(QStringLiteral("-s needs a SCRIPT"));
+        if (s.language.isEmpty() && !isChainPath(s.file))
+            return usageError(out.scripts.size() == 1
+                                  ? QStringLiteral("--apply needs -s SCRIPT and -l LANGUAGE")
+                                  : QStringLiteral("-s %1 needs its -l LANGUAGE").arg(s.file));
+    }
     if (out.files.isEmpty())
         return usageError(QStringLiteral("--apply needs at least one FILE"));
     if (out.inPlace && parser.isSet(outputDir))
@@ -228,7 +287,8 @@ ProgramArgs programArgsParse(const QByteArrayList& words) {
 QString programUsage() {
     return QStringLiteral(
         "Usage: ruvex [-s SCRIPT-FILE] [OBJECT-FILE]\n"
-        "       ruvex --apply -s SCRIPT -l LANGUAGE [--in-place[=SUFFIX] | --output-dir DIR]\n"
+        "       ruvex --apply -s SCRIPT -l LANGUAGE [-s SCRIPT -l LANGUAGE]...\n"
+        "             [--in-place[=SUFFIX] | --output-dir DIR]\n"
         "             [--jobs N] [--hosts FILE] FILE...\n"
         "       ruvex --test [-l LANGUAGE] [--jobs N] [--update] SCRIPT...\n"
         "       ruvex --explain [-l LANGUAGE] SCRIPT-FILE\n"
@@ -243,6 +303,9 @@ QString programUsage() {
         "\n"
         "--apply runs the script over each FILE as Run runs the object, without a display:\n"
         "  -l, --language NAME  a language of the language table (Ruvex.cfg)\n"
+        "  -s FILE -l NAME ...  several scripts, each with its language: a chain, the result\n"
+        "                       of each the object of the next; -s CHAIN.chain (a chain file)\n"
+        "                       needs no -l\n"
         "  --in-place[=SUFFIX]  replace each file once its result is whole (the original\n"
         "                       kept beside it under SUFFIX)\n"
         "  --output-dir DIR     write DIR/FILE; without either, the results go to standard\n"
@@ -253,8 +316,9 @@ QString programUsage() {
         "A file whose tool fails is left as it was and named on standard error; the exit\n"
         "status is 0 when every file succeeded, 1 when any failed, 2 for a usage error.\n"
         "\n"
-        "--test runs the cases beside each SCRIPT, without a display: for dates.sed the folder\n"
-        "dates.sed.cases holds NAME.in (the object), NAME.ok (the expected result) and, when\n"
+        "--test runs the cases beside each SCRIPT (a chain file too), without a display: for\n"
+        "dates.sed the folder dates.sed.cases holds NAME.in (the object), NAME.ok (the expected "
+        "result) and, when\n"
         "the tool is to end otherwise, NAME.status (its exit status). Each case runs as Run\n"
         "runs the object; the report is TAP version 14 on standard output.\n"
         "  -l, --language NAME  the language for every SCRIPT (default: by its extension, as\n"

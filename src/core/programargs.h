@@ -7,9 +7,17 @@
 namespace ruvex {
 
 // The program's command line: ruvex [-s SCRIPT-FILE] [OBJECT-FILE], or
-// ruvex --apply -s SCRIPT -l LANGUAGE [--in-place[=SUFFIX] | --output-dir DIR] [--jobs N]
+// ruvex --apply {-s SCRIPT -l LANGUAGE | -s CHAIN}... [--in-place[=SUFFIX] | --output-dir DIR]
+// [--jobs N]
 // [--hosts FILE] FILE..., or ruvex --test [-l LANGUAGE] [--jobs N] [--update] SCRIPT..., or
 // ruvex --explain [-l LANGUAGE] SCRIPT-FILE
+// A script of --apply's chain: a file with its language (none for a chain file).
+struct ScriptArg {
+    QString file;
+    QString language;
+    bool operator==(const ScriptArg&) const = default;
+};
+
 struct ProgramArgs {
     enum class Action { Start, Help, Version, Apply, Test, Explain, Error };
     Action action = Action::Start;
@@ -18,6 +26,9 @@ struct ProgramArgs {
     QString error; // what was wrong, for Action::Error
     // --apply and --explain.
     QString language; // --explain: empty to choose by the script file's extension
+    // --apply: each -s with the -l after it, in order, the steps of one chain (a chain file's
+    // steps in its place); scriptFile and language are the first's.
+    QList<ScriptArg> scripts;
     bool inPlace = false;
     QString suffix;
     QByteArray outputDir; // as given, the system's bytes

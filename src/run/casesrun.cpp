@@ -217,10 +217,19 @@ bool CasesRun::hand(Worker* worker) {
         }
         const QByteArray folder = caseFolder(index);
         const QByteArray w = folder + '/';
-        const QByteArray batch = commandLineMake(task.commandTemplate, task.script) + '\n';
-        if (::mkdir(folder.constData(), 0700) != 0 ||
-            !bytesWrite(w + ScriptWorkName, task.script) ||
-            !bytesWrite(w + ObjectWorkName, outcome->data.input) ||
+        const bool chained = task.chain.steps.size() > 1;
+        const QByteArray batch = chained
+                                     ? chainBatchLine(task.chain, task.templates)
+                                     : commandLineMake(task.commandTemplate, task.script) + '\n';
+        bool written = ::mkdir(folder.constData(), 0700) == 0;
+        if (chained) {
+            for (qsizetype k = 0; k < task.chain.steps.size() && written; ++k)
+                written = bytesWrite(w + QFile::encodeName(chainScriptName(k)),
+                                     task.chain.steps[k].script);
+        } else if (written) {
+            written = bytesWrite(w + ScriptWorkName, task.script);
+        }
+        if (!written || !bytesWrite(w + ObjectWorkName, outcome->data.input) ||
             !bytesWrite(w + BatchName, batch) || !bytesWrite(w + ResultWorkName, {})) {
             outcome->problem = "cannot write the work files in " + folder + ": " +
                                qt_error_string(errno).toLocal8Bit();

@@ -2,6 +2,7 @@
 
 #include "run/batchrun.h"
 #include "run/cases.h"
+#include "run/chain.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -18,6 +19,9 @@ struct CaseTask {
     QByteArray script;
     QString commandTemplate;
     CaseFiles files;
+    // A chain of more than one step runs instead of script, its result compared as a script's.
+    Chain chain = {};
+    QStringList templates = {};
 };
 
 // What a case's run gave.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common.h"
 #include "core/failure.h"
 #include "run/chain.h"
 
@@ -10,8 +11,7 @@
 
 namespace ruvex {
 
-// A chain file's extension (with its dot): such a file opens where a script opens, as a chain.
-inline constexpr auto ChainFileExtension = ".chain";
+// Whether the path names a chain file (core/common's ChainFileExtension, case aside).
 bool isChainFile(const QString& path);
 
 // The chain file, plain text, a keyword a line (LF; a CR before it is allowed):

@@ -1,5 +1,7 @@
 #include "run/scriptlibrary.h"
 
+#include "run/chainfile.h"
+
 #include "core/safewrite.h"
 #include "run/cases.h"
 
@@ -136,6 +138,35 @@ bool libraryAdd(const QString& folder, const QString& fileName, QByteArrayView s
     if (!scriptPath.isEmpty() && !casesRead(QFile::encodeName(scriptPath), &cases, failure))
         return false;
     return entryWrite(folder, fileName, script, cases, exists, failure);
+}
+
+namespace {
+
+// The chain file of an entry: its scripts' files are not in the library, their bytes are.
+std::optional<QByteArray> entryChainText(const Chain& chain, Failure* failure,
+                                         const QString& path) {
+    Chain inlined = chain;
+    for (ChainStep& step : inlined.steps)
+        step.scriptFile.clear();
+    std::optional<QByteArray> text = chainText(inlined, QString());
+    if (!text)
+        failureSet(failure, Failure::Kind::Write, path);
+    return text;
+}
+
+} // namespace
+
+bool libraryAddChain(const QString& folder, const QString& fileName, const Chain& chain,
+                     const QString& chainPath, bool* exists, Failure* failure) {
+    *exists = false;
+    const std::optional<QByteArray> text =
+        entryChainText(chain, failure, QDir(folder).filePath(fileName));
+    return text && libraryAdd(folder, fileName, *text, chainPath, exists, failure);
+}
+
+bool libraryUpdateChain(const LibraryEntry& entry, const Chain& chain, Failure* failure) {
+    const std::optional<QByteArray> text = entryChainText(chain, failure, entry.path);
+    return text && libraryUpdate(entry, *text, failure);
 }
 
 bool libraryRename(const LibraryEntry& entry, const QString& newFileName, bool* exists,

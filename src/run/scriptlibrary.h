@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/failure.h"
+#include "run/chain.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -34,6 +35,13 @@ QString libraryFileName(const QString& name, const QString& scriptPath);
 // (none when it has no file or no cases). Refused (false, *exists) when the entry is there.
 bool libraryAdd(const QString& folder, const QString& fileName, QByteArrayView script,
                 const QString& scriptPath, bool* exists, Failure* failure);
+
+// A chain as an entry (NAME.chain): a chain file whose steps all hold their scripts inline, so
+// that the entry stands alone in the library, with a copy of the cases beside chainPath.
+bool libraryAddChain(const QString& folder, const QString& fileName, const Chain& chain,
+                     const QString& chainPath, bool* exists, Failure* failure);
+// A chain entry's bytes replaced by the chain, every script inline; its cases stay.
+bool libraryUpdateChain(const LibraryEntry& entry, const Chain& chain, Failure* failure);
 
 // The entry and its cases removed.
 bool libraryRemove(const LibraryEntry& entry, Failure* failure);

@@ -1,5 +1,6 @@
 #include "run/shellexport.h"
 
+#include "run/chain.h"
 #include "run/commandline.h"
 
 #include <QList>
@@ -58,26 +59,39 @@ QByteArray shellWriteExactly(QByteArrayView bytes, const QByteArray& file) {
 
 QByteArray shellScriptMake(const QString& language, const QString& commandTemplate,
                            QByteArrayView script) {
-    // The language's name goes into a comment only: one line of printable text.
-    QByteArray name = language.toUtf8();
+    return shellChainMake(Chain{{{language, script.toByteArray(), QString()}}}, {commandTemplate});
+}
+
+QByteArray shellChainMake(const Chain& chain, const QStringList& templates) {
+    // The languages' names go into a comment only: one line of printable text.
+    QStringList languages;
+    for (const ChainStep& step : chain.steps)
+        languages << step.language;
+    QByteArray name = languages.join(QStringLiteral(" | ")).toUtf8();
     name.replace('\n', ' ').replace('\r', ' ');
-    const QByteArray batch = commandLineMake(commandTemplate, script) + '\n';
+    const QByteArray batch = chainBatchLine(chain, templates);
     QByteArray out;
     out += "#!/bin/sh\n"
            "# " +
-           name +
-           " script written by Ruvex. It runs over each FILE in turn, or over\n"
+           name + (chain.steps.size() > 1 ? " chain" : " script") +
+           " written by Ruvex. It runs over each FILE in turn, or over\n"
            "# standard input, as the panel runs its object, and writes each result to standard\n"
            "# output.   Usage: sh THIS-FILE [FILE...]\n"
            "work=$(mktemp -d \"${TMPDIR:-/tmp}/ruvex.XXXXXX\") || exit 2\n"
            "trap 'rm -rf \"$work\"' EXIT\n"
            "trap 'exit 129' HUP\n"
            "trap 'exit 130' INT\n"
-           "trap 'exit 143' TERM\n"
-           "\n"
-           "# The script, byte for byte.\n";
-    out += shellWriteExactly(script, "\"$work/Script.\\$\\$\\$\"");
-    out += "\n# The command, as the panel's temp.bat.\n";
+           "trap 'exit 143' TERM\n";
+    for (qsizetype k = 0; k < chain.steps.size(); ++k) {
+        out += chain.steps.size() > 1
+                   ? "\n# The script of step " + QByteArray::number(k + 1) + ", byte for byte.\n"
+                   : QByteArray("\n# The script, byte for byte.\n");
+        out +=
+            shellWriteExactly(chain.steps[k].script,
+                              "\"$work/" + chainScriptName(k).toLatin1().replace("$", "\\$") + '"');
+    }
+    out += chain.steps.size() > 1 ? "\n# The steps as one pipeline, as the panel's temp.bat.\n"
+                                  : "\n# The command, as the panel's temp.bat.\n";
     out += shellWriteExactly(batch, "\"$work/temp.bat\"");
     out += "\n"
            "run() {\n"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "run/chain.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -13,6 +15,10 @@ namespace ruvex {
 // exit status is the last failing run's, 0 when every run succeeded.
 QByteArray shellScriptMake(const QString& language, const QString& commandTemplate,
                            QByteArrayView script);
+
+// The same for a chain (each step's template in step order): every step's script exactly, and the
+// steps as one pipeline, the chain's temp.bat; a chain of one step is that step's script.
+QByteArray shellChainMake(const Chain& chain, const QStringList& templates);
 
 // sh commands that write the bytes exactly into file (a shell word): a quoted here-document, or
 // printf escapes where one cannot hold them (a NUL, no line end at the end).

@@ -98,6 +98,11 @@ std::optional<int> langNamed(const LangTable& table, const QString& name) {
     return std::nullopt;
 }
 
+QString langTemplate(const LangTable& table, const QString& name) {
+    const LangEntry* lang = table.at(langNamed(table, name));
+    return lang ? lang->command : QString();
+}
+
 QString langNames(const LangTable& table) {
     QStringList names;
     for (const LangEntry& language : table.langs)

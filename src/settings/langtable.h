@@ -17,6 +17,9 @@ LangTable langListRead(const QString& path, Failure* failure = nullptr);
 // The position of the language of that name, case aside (the command line's -l); none when the
 // table has no such language.
 std::optional<int> langNamed(const LangTable& table, const QString& name);
+// The command template a run of the language of that name expands, case aside; empty when the
+// table has no such language. Every run that starts from a language's name takes it here.
+QString langTemplate(const LangTable& table, const QString& name);
 // The languages' names for a message that lists them: "SED, GREP, GAWK".
 QString langNames(const LangTable& table);
 

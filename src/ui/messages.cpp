@@ -775,6 +775,53 @@ QString applyFaultMessage(const ApplyFault& fault) {
     return fault.detail.isEmpty() ? words : words + QStringLiteral(" (") + fault.detail + u')';
 }
 
+QString chainStepFailedMessage(qsizetype step, const QString& why) {
+    return QStringLiteral("ステップ %1: %2").arg(step + 1).arg(why);
+}
+
+QString chainFileErrorMessage(const ChainFileError& error) {
+    using Kind = ChainFileError::Kind;
+    QString what;
+    switch (error.kind) {
+    case Kind::None:
+        return {};
+    case Kind::NoHeader:
+        what = QStringLiteral("チェーンファイルは「ruvex-chain 1」の行で始まる必要があります");
+        break;
+    case Kind::UnknownKeyword:
+        what = QStringLiteral("step、file、inline のどれでもない行です");
+        break;
+    case Kind::NoLanguage:
+        what = QStringLiteral("step に言語名がありません");
+        break;
+    case Kind::ScriptOutsideStep:
+        what = QStringLiteral("最初の step より前にスクリプトがあります");
+        break;
+    case Kind::SecondScript:
+        what = QStringLiteral("一つのステップに二つ目のスクリプトがあります");
+        break;
+    case Kind::NoScript:
+        what = QStringLiteral("ステップにスクリプト (file か inline) がありません");
+        break;
+    case Kind::NoPath:
+        what = QStringLiteral("file にパスがありません");
+        break;
+    case Kind::BadLength:
+        what = QStringLiteral("inline のバイト数が数字ではありません");
+        break;
+    case Kind::ShortInline:
+        what = QStringLiteral("inline のバイト数の途中でファイルが終わっています");
+        break;
+    case Kind::NoInlineEnd:
+        what = QStringLiteral("inline のスクリプトの後に改行がありません");
+        break;
+    case Kind::NoSteps:
+        what = QStringLiteral("ステップが一つもありません");
+        break;
+    }
+    return QStringLiteral("%1 行目: %2").arg(error.line).arg(what);
+}
+
 QString applySummaryMessage(const ApplyCounts& counts) {
     return QStringLiteral("成功 %1・失敗 %2・未実行 %3 (全 %4 個)")
         .arg(counts.done)

@@ -6,6 +6,7 @@
 #include "print/paginator.h"
 #include "run/applyfiles.h"
 #include "run/autorunguard.h"
+#include "run/chainfile.h"
 
 #include <QString>
 
@@ -234,6 +235,10 @@ QString applyDoneMessage(qsizetype done, qsizetype failed, qsizetype total, bool
 // A file not done other than by its tool, or a host's one line (with what ssh said); --apply's
 // last line when not every file was done.
 QString applyFaultMessage(const ApplyFault& fault);
+// A chain's step (from 0) that failed, with its message: "ステップ 2: ...".
+QString chainStepFailedMessage(qsizetype step, const QString& why);
+// What is wrong in a chain file, with its line.
+QString chainFileErrorMessage(const ChainFileError& error);
 QString applySummaryMessage(const ApplyCounts& counts);
 // 選択範囲で実行 without a selection in the object window.
 QString noSelectionMessage();

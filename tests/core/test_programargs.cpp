@@ -105,6 +105,37 @@ TEST(ProgramArgsParse, ReadsApply) {
     }
 }
 
+// Several scripts are one chain, each -s with the -l after it; a chain file needs none.
+TEST(ProgramArgsParse, ApplyTakesAChainInOrder) {
+    const struct {
+        QStringList args;
+        QList<ScriptArg> scripts; // empty: a usage error
+    } cases[] = {
+        {{"-s", "a.sed", "-l", "SED", "-s", "b.awk", "-l", "GAWK", "x"},
+         {{"a.sed", "SED"}, {"b.awk", "GAWK"}}},
+        {{"-l", "SED", "-s", "a.sed", "--jobs", "2", "-s", "b.awk", "--language=GAWK", "x"},
+         {{"a.sed", "SED"}, {"b.awk", "GAWK"}}},
+        {{"--script=a.sed", "-l", "SED", "--output-dir", "-s", "-s", "c.chain", "x"},
+         {{"a.sed", "SED"}, {"c.chain", ""}}},
+        {{"-s", "c.CHAIN", "x"}, {{"c.CHAIN", ""}}},
+        {{"-s", "a.sed", "-l", "SED", "-s", "b.awk", "x"}, {}},
+        {{"-s", "a.sed", "-s", "b.awk", "-l", "GAWK", "x"}, {}},
+        {{"-s", "a.sed", "-l", "SED", "-l", "GAWK", "-s", "b.awk", "x"}, {}},
+        {{"-s", "a.sed", "-l", "SED", "--", "-s", "b.awk", "x"}, {{"a.sed", "SED"}}},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.args.join(' ').toStdString();
+        const ProgramArgs got = programArgsParse(QStringList{"ruvex", "--apply"} + c.args);
+        if (c.scripts.isEmpty()) {
+            EXPECT_EQ(got.action, Action::Error) << name;
+            continue;
+        }
+        ASSERT_EQ(got.action, Action::Apply) << name << ": " << got.error.toStdString();
+        EXPECT_EQ(got.scripts, c.scripts) << name;
+        EXPECT_EQ(got.scriptFile, c.scripts.first().file) << name;
+    }
+}
+
 // The command line's bytes: a file or folder name that is not UTF-8 comes back exact; the
 // other words are read in the locale's encoding.
 TEST(ProgramArgsParse, ApplyKeepsTheNamesBytes) {

@@ -2,7 +2,9 @@
 # ruvex --apply --hosts: two ssh hosts started here on loopback addresses (127.0.0.2 and
 # 127.0.0.3, a host key and a user key made for the test), one job at a time each. The results of
 # 12 files come back byte for byte as sed gives them here, standard output in order and in place
-# with a suffix; each host's log shows it ran jobs; nothing is left in the hosts' work folders.
+# with a suffix; a chain of three steps as one pipeline a file, a file whose second step fails
+# named with the step; each host's log shows it ran jobs; nothing is left in the hosts' work
+# folders.
 # Then a host whose key is refused, and the second host ended in the middle of an in-place run
 # over 200 files: every file old or new and whole, each file not done named once, one line a
 # host of what ssh said, the counts at the end.
@@ -115,6 +117,21 @@ for f in "${files[@]}"; do
     sed -f edit.sed "$f" | cmp -s - "copy/${f#in/}" || fail "copy/${f#in/} not its result"
     cmp -s "$f" "copy/${f#in/}.orig" || fail "copy/${f#in/}.orig not the original"
 done
+
+# A chain runs on the hosts as one pipeline a file; a file whose second step fails is named
+# with the step.
+printf '/BAD/ { print "bad line" > "/dev/stderr"; exit 3 }\n{ print NR ": " $0 }' >number.awk
+printf 'dog\n' >dog.grep
+printf 'cat BAD\n' >bad.txt
+for f in "${files[@]}"; do sed -f edit.sed "$f" | gawk -f number.awk | grep dog; done >expected.txt
+apply_noting --apply -s edit.sed -l SED -s number.awk -l GAWK -s dog.grep -l GREP --hosts hosts \
+    "${files[@]}" bad.txt >out.txt 2>err.txt
+apply_wait
+status=$?
+[ "$status" -eq 1 ] || fail "a chain over the hosts with a failing step gave exit $status"
+cmp out.txt expected.txt || fail "the hosts' chain results differ from the pipeline here"
+grep -qF 'bad.txt: ステップ 2: bad line (exit status 3)' err.txt ||
+    fail "the failing step on a host is not named: $(cat err.txt)"
 
 # Each host ran jobs: more logins than the few that parallel makes to look a host over.
 for address in 127.0.0.2 127.0.0.3; do

@@ -90,3 +90,48 @@ TEST(ShellExport, EachFileInTurnAndAFailureInTheStatus) {
 
 } // namespace
 } // namespace ruvex
+
+namespace ruvex {
+namespace {
+
+// A chain exports as one pipeline holding every step's script exactly: run by sh it gives the
+// panel's chain run byte for byte, and fails with the failing step's status.
+TEST(ShellExport, ChainGivesThePanelsChainRun) {
+    const QStringList templates{u"sed -f scr obj > res"_qs, u"gawk -f scr obj > res"_qs,
+                                u"grep com obj > res"_qs};
+    const Chain hostile{
+        {{u"SED"_qs, "s/cat/'CAT' $HOME `x` %s \\\\/g\r\n#\nRUVEX_SCRIPT_END\ns/\xff/\xfe/",
+          QString()},
+         {u"GAWK"_qs,
+          "# RUVEX_SCRIPT_END_1\n{ printf \"%d:%s\\n\", NR, $0 }\n"
+          "END { print \"'\\\"$(date)\" }",
+          QString()},
+         {u"GREP"_qs, "CAT\nRUVEX_SCRIPT_END\n", QString()}}};
+    const Chain failing{{{u"SED"_qs, "p\n", QString()},
+                         {u"GAWK"_qs, "{ exit 7 }\n", QString()},
+                         {u"GREP"_qs, "x\n", QString()}}};
+    const QByteArray object = "a cat\r\nno\n\xff cat\nlast cat";
+    for (const Chain* chain : {&hostile, &failing}) {
+        test::ProgramFolder folder;
+        PlainBatchWaiter waiter;
+        const ToolOutcome run =
+            toolRun(chainToolRun(folder.appDir(), *chain, templates, object), waiter);
+        ASSERT_TRUE(run.batch.started);
+        const QByteArray panel = test::readBytes(folder.file(u"Result.$$$"_qs));
+        const QByteArray script = shellChainMake(*chain, templates);
+        // One pipeline: the steps joined by pipes in the exported batch.
+        EXPECT_EQ(script.count("} 2>'Error"), 3);
+        const Exported exported = runExported(script, {}, object);
+        EXPECT_EQ(exported.out, panel);
+        EXPECT_EQ(exported.status, run.batch.exitStatus);
+        if (chain == &hostile) {
+            EXPECT_EQ(run.batch.exitStatus, 0) << run.batch.console.constData();
+            EXPECT_TRUE(panel.contains("'CAT' $HOME `x` %s \\")) << panel.constData();
+        } else {
+            EXPECT_EQ(run.batch.exitStatus, 7);
+        }
+    }
+}
+
+} // namespace
+} // namespace ruvex

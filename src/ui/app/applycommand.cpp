@@ -5,6 +5,7 @@
 #include "run/applyfiles.h"
 #include "settings/langtable.h"
 #include "ui/app/application.h"
+#include "ui/app/chainload.h"
 #include "ui/messages.h"
 
 #include <QCoreApplication>
@@ -27,28 +28,31 @@ int applyCommandRun(int argc, char** argv, const ProgramArgs& args) {
         return ExitUsage;
     };
 
-    FileState state = FileState::NoPath;
-    Failure failure;
-    const QByteArray script = textFileRead(args.scriptFile, &state, &failure);
-    if (state != FileState::Opened)
-        return usage(
-            "cannot read the script " + QFile::encodeName(args.scriptFile) +
-            (failure.reason.isEmpty() ? QByteArray() : ": " + failure.reason.toLocal8Bit()));
     const ProgramFolders folders = thisProgramFolders();
     const LangTable langs =
         langListRead(QDir(folders.program).filePath(QStringLiteral("Ruvex.cfg")));
-    const std::optional<int> named = langNamed(langs, args.language);
-    const QString commandTemplate = named ? langs.at(named)->command : QString();
-    if (commandTemplate.isEmpty())
-        return usage("no language " + args.language.toLocal8Bit() + " in the language table (" +
-                     langNames(langs).toLocal8Bit() + ')');
+    QByteArray why;
+    std::optional<ChainLoaded> loaded = chainLoad(args.scripts, langs, &why);
+    if (!loaded)
+        return usage(why);
     if (!args.hostsFile.isEmpty() && !QFileInfo(args.hostsFile).isFile())
         return usage("cannot read the hosts file " + QFile::encodeName(args.hostsFile));
 
     ApplyJob job;
-    job.script = script;
-    job.scriptName = QFileInfo(args.scriptFile).fileName();
-    job.commandTemplate = commandTemplate;
+    const Chain& chain = loaded->chain;
+    if (chain.steps.size() == 1) {
+        // One script runs as it always has, its messages naming its file.
+        job.script = chain.steps.first().script;
+        job.scriptName =
+            QFileInfo(chain.steps.first().scriptFile.isEmpty() ? args.scriptFile
+                                                               : chain.steps.first().scriptFile)
+                .fileName();
+        job.commandTemplate = loaded->templates.first();
+    } else {
+        job.chain = chain;
+        job.templates = loaded->templates;
+        job.stepWords = chainStepFailedMessage;
+    }
     job.output = args.inPlace                ? ApplyJob::Output::InPlace
                  : !args.outputDir.isEmpty() ? ApplyJob::Output::Folder
                                              : ApplyJob::Output::Standard;

@@ -3,8 +3,10 @@
 #include "core/stopsignals.h"
 #include "run/cases.h"
 #include "run/casesrun.h"
+#include "run/chainfile.h"
 #include "settings/langtable.h"
 #include "ui/app/application.h"
+#include "ui/app/chainload.h"
 #include "ui/windows/filefilter.h"
 
 #include <QCoreApplication>
@@ -52,9 +54,19 @@ int testCommandRun(int argc, char** argv, const ProgramArgs& args) {
         const QByteArray shown = nameEscaped(path);
         QByteArray script;
         Failure failure;
-        if (!bytesFileRead(path, &script, &failure))
+        // A chain file names its steps' languages; its cases are the chain's, as a script's.
+        std::optional<ChainLoaded> chain;
+        if (isChainFile(QFile::decodeName(path))) {
+            QByteArray why;
+            chain = chainLoad({{QFile::decodeName(path), QString()}}, langs, &why);
+            if (!chain)
+                return usage(why);
+            if (chain->chain.steps.size() == 1)
+                script = chain->chain.steps.first().script;
+        } else if (!bytesFileRead(path, &script, &failure)) {
             return usage("cannot read the script " + shown + ": " + failure.reason.toLocal8Bit());
-        QString commandTemplate = chosen;
+        }
+        QString commandTemplate = chain ? chain->templates.first() : chosen;
         if (commandTemplate.isEmpty()) {
             const std::optional<int> position = langDetect(langs, QFile::decodeName(path));
             if (!position)
@@ -69,7 +81,10 @@ int testCommandRun(int argc, char** argv, const ProgramArgs& args) {
             return usage(shown + " has no cases (" + nameEscaped(folder) + "/NAME.in" +
                          (cases ? QByteArray(")") : "): " + failure.reason.toLocal8Bit()));
         for (const CaseFiles& c : *cases) {
-            tasks.push_back({script, commandTemplate, c});
+            if (chain && chain->chain.steps.size() > 1)
+                tasks.push_back({{}, {}, c, chain->chain, chain->templates});
+            else
+                tasks.push_back({script, commandTemplate, c});
             descriptions.push_back(nameEscaped(path, false) + ": " + nameEscaped(c.name, false));
         }
     }

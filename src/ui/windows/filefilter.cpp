@@ -1,5 +1,7 @@
 #include "ui/windows/filefilter.h"
 
+#include "run/chainfile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -19,6 +21,9 @@ QString scriptFilter(const LangTable& langs, std::optional<int> position) {
 }
 
 std::optional<int> langDetect(const LangTable& langs, const QString& path) {
+    // A chain's steps name their own languages; no extension inside ".chain" chooses one.
+    if (isChainFile(path))
+        return std::nullopt;
     const QString lowerPath = path.toLower();
     for (int i = 0; i < langs.count(); ++i) {
         const QString ext = langs.langs[static_cast<std::size_t>(i)].ext.toLower();

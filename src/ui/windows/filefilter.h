@@ -17,7 +17,8 @@ inline constexpr auto TextFileFilter =
 QString scriptFilter(const LangTable& langs, std::optional<int> position);
 
 // The list position of the first language (in table order) whose extension occurs in the
-// path, case-insensitively, after its first character; nullopt when none does.
+// path, case-insensitively, after its first character; nullopt when none does, and for a chain
+// file (run/chainfile's isChainFile), which opens as a chain.
 std::optional<int> langDetect(const LangTable& langs, const QString& path);
 
 // The path typed into a window's file-name box: a relative one is taken in the folder of the

@@ -51,6 +51,8 @@ TEST(LangDetect, FirstLanguageWhoseExtensionOccursAfterTheFirstCharacter) {
     LangTable langs = builtinLangTable();
     LangTable withDot = langs;
     withDot.langs.push_back({"ANY", "cat obj > res", "."});
+    LangTable withC = langs;
+    withC.langs.push_back({"C", "tcc -run scr < obj > res", ".c"});
     struct Case {
         const char* path;
         const LangTable* table;
@@ -67,6 +69,10 @@ TEST(LangDetect, FirstLanguageWhoseExtensionOccursAfterTheFirstCharacter) {
         {"", &langs, std::nullopt},
         {"/home/u/notes.txt", &withDot, 3}, // "." matches any later dot
         {"/home/u/a.awk", &withDot, 2},
+        // A chain file is a chain, not a script of a language whose extension it holds.
+        {"/home/u/logs.chain", &withC, std::nullopt},
+        {"/home/u/LOGS.CHAIN", &withDot, std::nullopt},
+        {"/home/u/logs.chain.c", &withC, 3},
     };
     for (const Case& c : cases)
         EXPECT_EQ(langDetect(*c.table, c.path), c.position) << c.path;
