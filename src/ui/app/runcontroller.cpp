@@ -70,16 +70,7 @@ public:
         return RunSelection{start, area->selectedBytes()};
     }
     Chain chain() const override {
-        const StepTabs* steps = script_->steps();
-        if (steps->count() <= 1)
-            return RunSource::chain();
-        Chain chain;
-        for (int k = 0; k < steps->count(); ++k) {
-            const LangEntry* lang = common_.langs.at(steps->language(k));
-            chain.steps.append(
-                ChainStep{lang ? lang->name : QString(), steps->script(k).toByteArray(), {}});
-        }
-        return chain;
+        return script_->steps()->count() <= 1 ? RunSource::chain() : script_->chain();
     }
     std::optional<RunLanguage> languageNamed(const QString& name) const override {
         const LangEntry* lang = common_.langs.at(langNamed(common_.langs, name));

@@ -4,6 +4,7 @@
 #include "core/recovery.h"
 #include "core/safewrite.h"
 #include "core/textfile.h"
+#include "run/chainfile.h"
 #include "run/processgroup.h"
 #include "settings/langtable.h"
 #include "settings/weblist.h"
@@ -16,6 +17,7 @@
 #include "ui/windows/objectwindow.h"
 #include "ui/windows/resultwindow.h"
 #include "ui/windows/scriptwindow.h"
+#include "ui/windows/steptabs.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +26,10 @@
 namespace ruvex {
 
 namespace {
+
+// The script window's steps as the stop left them, every script inline; only while there are
+// more than one.
+constexpr auto StepsFileName = "Ruvex.chain";
 
 constexpr auto ScriptKept = "script.rcv";
 constexpr auto ObjectKept = "object.rcv";
@@ -179,13 +185,63 @@ void Session::loadTexts(const Workspace& ws, const PanelWindows& windows, QStrin
     keeper_->restore();
     if (!namedScript.isEmpty() && scriptKept)
         openOverKept(windows.script, namedScript);
+    // A script named on the command line is the one to show: the remembered steps stay aside.
+    if (namedScript.isEmpty())
+        restoreSteps(windows.script);
+    else if (isChainFile(namedScript))
+        windows.script->openChainText();
     if (!namedObject.isEmpty() && objectKept)
         openOverKept(windows.object, namedObject);
+}
+
+void Session::restoreSteps(ScriptWindow* script) {
+    const QString file = common_.appFile(StepsFileName);
+    if (QFileInfo::exists(file)) {
+        Failure failure;
+        ChainFileError error;
+        const QByteArray text = textFileRead(file, nullptr, &failure);
+        const std::optional<Chain> chain = failure ? std::nullopt : chainParse(text, &error);
+        if (chain && chain->steps.size() > 1) {
+            QList<StepText> texts;
+            for (const ChainStep& step : chain->steps)
+                texts.append(StepText{langNamed(common_.langs, step.language), step.script});
+            script->steps()->setTexts(texts);
+            return;
+        }
+        if (failure)
+            script->addReport(
+                settingReadFailedMessage(QString::fromLatin1(StepsFileName), failure));
+        else if (error)
+            script->addReport(chainFileErrorMessage(error));
+    }
+    if (isChainFile(script->path()) && script->editor()->bytes().startsWith("ruvex-chain "))
+        script->openChainText();
+}
+
+bool Session::saveSteps(ScriptWindow* script, Failure* failure) {
+    const QString file = common_.appFile(StepsFileName);
+    StepTabs* steps = script->steps();
+    bool differs = false;
+    for (int k = 0; k < steps->count(); ++k)
+        differs = differs || steps->differs(k);
+    // A chain file that holds them as they are brings them back by itself.
+    if (steps->count() < 2 || (!differs && isChainFile(script->path()))) {
+        QFile::remove(file);
+        return true;
+    }
+    const std::optional<QByteArray> text = chainText(script->chain(), common_.appDir);
+    // Written as the program ends, like the workspace: not waiting for the disk.
+    return text && fileWriteSafe(file, *text, failure, Durability::Replaced);
 }
 
 Session::SaveOutcome Session::save(const PanelWindows& windows) {
     SaveOutcome out;
     QStringList& failures = out.failures;
+    if (windows.script) {
+        Failure failure;
+        if (!saveSteps(windows.script, &failure))
+            failures << settingWriteFailedMessage(QString::fromLatin1(StepsFileName), failure);
+    }
     Workspace ws;
     PanelWindow* all[3] = {windows.script, windows.object, windows.result};
     if (windows.script)

@@ -66,6 +66,10 @@ public:
     TextKeeper* keeper() const { return keeper_.get(); }
 
 private:
+    // The steps the last stop kept, or the remembered chain file's, as tabs.
+    void restoreSteps(ScriptWindow* script);
+    bool saveSteps(ScriptWindow* script, Failure* failure);
+
     Common& common_;
     SessionPlaces places_;
     QString folder_;

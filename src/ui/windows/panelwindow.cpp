@@ -531,6 +531,8 @@ bool PanelWindow::writeOwnFile(bool overwrite) {
 }
 
 bool PanelWindow::writeText(const QString& name, bool overwrite) {
+    if (const std::optional<bool> written = writeOwnForm(name))
+        return *written;
     const SaveOutcome saved = document_->save(name, overwrite);
     switch (saved.fault) {
     case SaveFault::None:

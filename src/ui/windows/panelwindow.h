@@ -171,6 +171,9 @@ protected:
     virtual void fileChosen() {}
     // Enter in the path box, with the path typed there: Open, or Save As in the result window.
     virtual void pathEntered(const QString& name) { openPath(name); }
+    // A Save the window writes in a form of its own (the script window's chain): whether it was
+    // written; none: the text is saved as it is.
+    virtual std::optional<bool> writeOwnForm(const QString&) { return std::nullopt; }
 
     QLabel* addLabel(const QString& name, const QString& caption, const QRectF& twips);
     QPushButton* addButton(const QString& name, const QString& caption, const QRectF& twips);

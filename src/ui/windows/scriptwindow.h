@@ -1,5 +1,6 @@
 #pragma once
 
+#include "run/chain.h"
 #include "ui/windows/panelwindow.h"
 
 class QComboBox;
@@ -88,6 +89,11 @@ public:
     StepTabs* steps() const { return steps_; }
     // The lexer once more on the text area, which shows another step's buffer.
     void restyle();
+    // The steps as a chain: each one's language by its name in the table, its script inline.
+    Chain chain() const;
+    // The window's file is a chain file whose text the area shows (after Open): its steps as
+    // tabs, saved as they are read. False (told) when it is no chain file or cannot be read.
+    bool openChainText();
 
     // Lists the languages in table order and selects the table's selected one.
     void setLanguages(const LangTable& langs);
@@ -137,6 +143,9 @@ signals:
 protected:
     QString fileFilter() const override;
     void fileChosen() override;
+    // A chain of more than one step, or any script saved under a chain file's name, is written
+    // as a chain file.
+    std::optional<bool> writeOwnForm(const QString& name) override;
 
 private:
     void buildMenus();

@@ -210,7 +210,13 @@ void StepTabs::moveStep(int by) {
     emit stepsChanged();
 }
 
-void StepTabs::setTexts(const QList<StepText>& texts) {
+void StepTabs::markSaved() {
+    for (int k = 0; k < count(); ++k)
+        (k == current_ ? window_->editor() : steps_[k].area)->markSaved();
+    showTabs();
+}
+
+void StepTabs::setTexts(const QList<StepText>& texts, bool saved) {
     const QList<StepText> given = texts.isEmpty() ? QList<StepText>{StepText{}} : texts;
     // The window's area keeps showing the first step; the others are made afresh.
     if (current_ != 0)
@@ -230,7 +236,7 @@ void StepTabs::setTexts(const QList<StepText>& texts) {
     window_->setLanguage(given[0].language);
     switching_ = false;
     if (window_->editor()->bytes() != QByteArrayView(given[0].script))
-        window_->editor()->replaceText(given[0].script);
+        window_->editor()->replaceText(given[0].script, saved);
     window_->restyle();
     showTabs();
     emit stepsChanged();

@@ -51,7 +51,10 @@ public:
     void moveStep(int by);
     // The steps anew (a chain opened or the workspace's): the first goes into the window's area
     // as one edit that Undo takes back, the others start afresh. No step: one empty step.
-    void setTexts(const QList<StepText>& texts);
+    // saved: the texts are their file's (a chain file opened).
+    void setTexts(const QList<StepText>& texts, bool saved = false);
+    // Every step's text is the saved one (the chain file written).
+    void markSaved();
     // After a run of the chain: the step that failed is marked in its tab; none clears it.
     void setFailed(std::optional<int> step);
     std::optional<int> failed() const { return failed_; }

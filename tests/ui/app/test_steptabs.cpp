@@ -1,6 +1,7 @@
 // The script window's steps: tabs over the one text area, each step with its own text, undo
 // history and language; each step's output in the result window; an auto-run that reruns only
 // the steps from the one changed.
+#include "run/chainfile.h"
 #include "run/runscheduler.h"
 #include "ui/app/runcontroller.h"
 #include "ui/messages.h"
@@ -174,6 +175,46 @@ TEST_F(Steps, AutoRunRerunsOnlyTheStepsFromTheChangedOne) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app->runController()->busy(); }));
     EXPECT_EQ(std::count(ran.begin(), ran.end(), 0), 0);
     EXPECT_EQ(ran.back(), 2);
+}
+
+TEST_F(Steps, RememberedAtTheStopSavedAsAChainFileAndOpenedAsTabs) {
+    threeSteps();
+    steps()->setCurrent(1);
+    scriptWindow()->action(PanelItem::Quit)->trigger();
+    ASSERT_EQ(quits, 1);
+    app.reset();
+    common = Common{};
+    quits = 0;
+    start();
+    const QList<ChainStep> three{
+        {"SED", "s/a/b/\n", {}}, {"GAWK", "{ print $0 \"!\" }\n", {}}, {"GREP", "b\n", {}}};
+    ASSERT_EQ(steps()->count(), 3);
+    EXPECT_EQ(scriptWindow()->chain().steps, three);
+    EXPECT_TRUE(bar()->isVisible());
+
+    // Saved: a chain file with every step inline, and no step differs any more.
+    scriptWindow()->saveAs(file("three.chain"));
+    ChainFileError error;
+    Failure failure;
+    const std::optional<Chain> saved = chainFileLoad(file("three.chain"), &error, &failure);
+    ASSERT_TRUE(saved) << int(error.kind);
+    EXPECT_EQ(saved->steps, three);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_FALSE(steps()->differs(k)) << k;
+    EXPECT_EQ(scriptWindow()->path(), file("three.chain"));
+
+    // Opened over one step: its steps as tabs, as saved.
+    steps()->setTexts({StepText{0, "p\n"}});
+    ASSERT_EQ(steps()->count(), 1);
+    scriptWindow()->openPath(file("three.chain"));
+    ASSERT_EQ(steps()->count(), 3);
+    EXPECT_EQ(scriptWindow()->chain().steps, three);
+    EXPECT_FALSE(scriptWindow()->differs());
+    // A chain file that is not one is told, its line named; the steps stay.
+    writeBytes(file("bad.chain"), "ruvex-chain 1\nstep SED\nbogus\n");
+    scriptWindow()->openPath(file("bad.chain"));
+    EXPECT_TRUE(scriptWindow()->reported().contains("3"))
+        << scriptWindow()->reported().toStdString();
 }
 
 } // namespace
