@@ -7,6 +7,7 @@
 #include "ui/messages.h"
 #include "ui/uitest.h"
 #include "ui/views/diffview.h"
+#include "ui/windows/librarymenu.h"
 #include "ui/windows/steptabs.h"
 
 #include <QTabBar>
@@ -215,6 +216,31 @@ TEST_F(Steps, RememberedAtTheStopSavedAsAChainFileAndOpenedAsTabs) {
     scriptWindow()->openPath(file("bad.chain"));
     EXPECT_TRUE(scriptWindow()->reported().contains("3"))
         << scriptWindow()->reported().toStdString();
+}
+
+TEST_F(Steps, AChainInTheLibraryIsOneChainFileAndOpensAsTabs) {
+    threeSteps();
+    const QList<ChainStep> three = scriptWindow()->chain().steps;
+    LibraryMenu* library = scriptWindow()->library();
+    ASSERT_TRUE(library->add("three"));
+    const QString entry = QDir(library->folder()).filePath("three.chain");
+    ChainFileError error;
+    Failure failure;
+    std::optional<Chain> kept = chainFileLoad(entry, &error, &failure);
+    ASSERT_TRUE(kept) << entry.toStdString();
+    EXPECT_EQ(kept->steps, three);
+
+    steps()->setTexts({StepText{0, "p\n"}});
+    library->open(entry);
+    ASSERT_EQ(steps()->count(), 3);
+    EXPECT_EQ(scriptWindow()->chain().steps, three);
+    // Updated with a changed step: the entry holds the chain as it is now.
+    steps()->setCurrent(2);
+    scriptWindow()->editor()->setBytes("3\n");
+    ASSERT_TRUE(library->update(entry));
+    kept = chainFileLoad(entry, &error, &failure);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->steps[2].script, "3\n");
 }
 
 } // namespace
