@@ -248,7 +248,16 @@ void RunScheduler::runView(ViewKind kind) {
 }
 
 void RunScheduler::runStepOutput(int step) {
-    if (busy() || ending_)
+    if (ending_)
+        return;
+    if (autoProcess_) {
+        // As F5: the auto-run's group ends, and the step's output follows.
+        pendingOutput_ = step;
+        autoStale_ = true;
+        autoProcess_->stop();
+        return;
+    }
+    if (busy())
         return;
     const RunState before = state();
     const Chain chain = source_.chain();
@@ -575,6 +584,13 @@ void RunScheduler::autoFinished() {
         QTimer::singleShot(0, this, [this, selection] { runModal(selection); });
         return changed(before);
     }
+    if (pendingOutput_) {
+        const int step = *pendingOutput_;
+        pendingOutput_.reset();
+        autoStale_ = false;
+        QTimer::singleShot(0, this, [this, step] { runStepOutput(step); });
+        return changed(before);
+    }
     if (autoStale_) {
         // Out of date: the next run follows the pause, which a change has started.
         autoStale_ = false;
@@ -665,6 +681,7 @@ void RunScheduler::endThen(std::function<void()> then) {
     autoLimit_.stop();
     autoPending_ = false;
     modalPending_ = false;
+    pendingOutput_.reset();
     // The batch's whole group ends first; the stop goes on once the run is over.
     if (modal_)
         modal_->stopRun();

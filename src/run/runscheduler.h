@@ -229,6 +229,7 @@ private:
     int autoStep_ = -1;
     int autoFrom_ = 0;
     QByteArray autoCarry_;
+    std::optional<int> pendingOutput_; // 出力を見る came during an auto-run
     StageCache stages_;
     ToolProcess* matches_ = nullptr;
     ViewJob matchJob_;

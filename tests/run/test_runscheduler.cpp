@@ -439,6 +439,18 @@ TEST_F(ChainScheduler, AStepsOutputAndItsViewsRunOverItsRealInput) {
     EXPECT_EQ(*reports[0].outputOf, 1);
     EXPECT_EQ(reports[0].stepInput, "b1\nc2\nb3\n");
     EXPECT_EQ(results[0], "b1!\nc2!\nb3!\n");
+    // Asked for while an auto-run runs: that run's group ends, and the output follows.
+    source.chain_.steps[2] = {"SLOW", "cat \"$1\"; sleep 30\n", {}};
+    source.allowed_ = {"SLOW"};
+    reports.clear();
+    runs->inputChanged();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs->state().main == RunState::Main::Auto; }));
+    runs->runStepOutput(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.empty() && idle(); }, 20000));
+    ASSERT_EQ(reports.size(), 1u);
+    ASSERT_TRUE(reports[0].outputOf);
+    EXPECT_EQ(results.back(), "b1!\nc2!\nb3!\n");
+    source.chain_.steps[2] = {"GREP", "b\n", {}};
     // The last step's output had not been kept: it runs alone over step 2's.
     stages.clear();
     runs->runStepOutput(2);
