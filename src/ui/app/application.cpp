@@ -19,6 +19,7 @@
 #include "ui/windows/textbars.h"
 #include <QDialog> // before runwaitindicator.h, whose QPointer<QDialog> needs the class
 
+#include "settings/langtable.h"
 #include "ui/app/casewiring.h"
 #include "ui/app/runcontroller.h"
 #include "ui/app/runwaitindicator.h"
@@ -171,6 +172,15 @@ void Application::start() {
         auto* dialog = new ApplyDialog(scriptWindow_->editor()->bytes().toByteArray(),
                                        commandTemplate, common_.appDir, scriptWindow_.get());
         dialog->setScriptName(shownScriptName(scriptWindow_->path()));
+        if (scriptWindow_->steps()->count() > 1) {
+            const Chain chain = scriptWindow_->chain();
+            QStringList templates;
+            for (const ChainStep& step : chain.steps) {
+                const LangEntry* lang = common_.langs.at(langNamed(common_.langs, step.language));
+                templates << (lang ? lang->command : QString());
+            }
+            dialog->setChain(chain, templates);
+        }
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->show();
     });
