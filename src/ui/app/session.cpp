@@ -19,9 +19,11 @@
 #include "ui/windows/scriptwindow.h"
 #include "ui/windows/steptabs.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTimer>
 
 namespace ruvex {
 
@@ -190,6 +192,23 @@ void Session::loadTexts(const Workspace& ws, const PanelWindows& windows, QStrin
         restoreSteps(windows.script);
     else if (isChainFile(namedScript))
         windows.script->openChainText();
+    // The steps are kept as the texts are, a while after their last change, so that a program
+    // that is killed loses no step that is not shown either.
+    stepsLater_ = std::make_unique<QTimer>();
+    stepsLater_->setSingleShot(true);
+    stepsLater_->setInterval(TextKeeper::KeepDelayMs);
+    ScriptWindow* window = windows.script;
+    QObject::connect(stepsLater_.get(), &QTimer::timeout, [this, window] {
+        Failure failure;
+        if (!saveSteps(window, &failure))
+            window->addReport(
+                settingWriteFailedMessage(QString::fromLatin1(StepsFileName), failure));
+    });
+    const auto later = [timer = stepsLater_.get()] { timer->start(); };
+    QObject::connect(window->editor(), &QsciScintilla::textChanged, stepsLater_.get(), later);
+    QObject::connect(window->steps(), &StepTabs::stepsChanged, stepsLater_.get(), later);
+    QObject::connect(window->languageBox(), &QComboBox::currentIndexChanged, stepsLater_.get(),
+                     later);
     if (!namedObject.isEmpty() && objectKept)
         openOverKept(windows.object, namedObject);
 }
@@ -238,6 +257,8 @@ Session::SaveOutcome Session::save(const PanelWindows& windows) {
     SaveOutcome out;
     QStringList& failures = out.failures;
     if (windows.script) {
+        if (stepsLater_)
+            stepsLater_->stop();
         Failure failure;
         if (!saveSteps(windows.script, &failure))
             failures << settingWriteFailedMessage(QString::fromLatin1(StepsFileName), failure);

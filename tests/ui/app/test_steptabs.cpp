@@ -193,6 +193,22 @@ TEST_F(Steps, RememberedAtTheStopSavedAsAChainFileAndOpenedAsTabs) {
     EXPECT_EQ(scriptWindow()->chain().steps, three);
     EXPECT_TRUE(bar()->isVisible());
 
+    // Kept a while after a change with no stop (a program killed then loses no step): a step
+    // that is not shown too.
+    steps()->setCurrent(2);
+    steps()->addStep();
+    scriptWindow()->editor()->setBytes("p\n");
+    const auto keptSteps = [&] {
+        ChainFileError bad;
+        const std::optional<Chain> kept = chainParse(readBytes(progFile("Ruvex.chain")), &bad);
+        return kept ? kept->steps : QList<ChainStep>();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keptSteps().size() == 4; }, 10000));
+    EXPECT_EQ(keptSteps().mid(0, 3), three);
+    EXPECT_EQ(keptSteps()[3], (ChainStep{"GREP", "p\n", {}}));
+    steps()->removeStep();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keptSteps() == three; }, 10000));
+
     // Saved: a chain file with every step inline, and no step differs any more.
     scriptWindow()->saveAs(file("three.chain"));
     ChainFileError error;
