@@ -1,9 +1,25 @@
 #include "run/runscheduler.h"
 
+#include "core/common.h"
+#include "core/textfile.h"
 #include "run/objecthead.h"
 #include "run/scriptrun.h"
 
+#include <algorithm>
+
 namespace ruvex {
+
+Chain RunSource::chain() const {
+    const std::optional<RunLanguage> lang = language();
+    return Chain{{ChainStep{lang ? lang->name : QString(), script().toByteArray(), {}}}};
+}
+
+std::optional<RunLanguage> RunSource::languageNamed(const QString& name) const {
+    std::optional<RunLanguage> lang = language();
+    if (lang && lang->name == name)
+        return lang;
+    return std::nullopt;
+}
 
 // The waiter of a modal run, through which the stop sequence ends the batch first.
 class RunScheduler::ModalRun : public BatchWaiter {
@@ -117,6 +133,14 @@ void RunScheduler::runModal(bool selection) {
     }
     if (modal_)
         return;
+    // A chain runs as one pipeline, each step's template as the language table has it.
+    const Chain chain = source_.chain();
+    std::optional<QList<StageSpec>> specs;
+    if (chain.steps.size() > 1) {
+        specs = stageSpecs(chain, Templates::Plain);
+        if (!specs)
+            return changed(before);
+    }
     autoTimer_.stop();
     stopMatches();
     const std::unique_ptr<BatchWaiter> waiter = waiterFactory_();
@@ -138,7 +162,20 @@ void RunScheduler::runModal(bool selection) {
     stream.setInterval(StreamMs);
     connect(&stream, &QTimer::timeout, this, [&] { emit modalStreaming(running); });
     stream.start();
-    report.run = scriptRun(input, running);
+    if (specs) {
+        QStringList templates;
+        for (const StageSpec& spec : std::as_const(*specs))
+            templates << spec.commandTemplate;
+        report.run = toolRun(chainToolRun(appDir_, chain, templates, input.object), running);
+        report.steps = int(chain.steps.size());
+        report.chain = chainOutcomeRead(appDir_, chain.steps.size(), report.run.batch);
+        report.script =
+            chain.steps[report.chain.failed() ? report.chain.failedStep : chain.steps.size() - 1]
+                .script;
+    } else {
+        report.run = scriptRun(input, running);
+        report.chain = chainOutcomeRead(appDir_, 1, report.run.batch);
+    }
     stream.stop();
     report.over = std::move(over);
     report.keepGoing = [this, &running] { return !ending_ && running.poll(); };
@@ -149,7 +186,7 @@ void RunScheduler::runModal(bool selection) {
     // A run the user stopped may be a pattern that never ends: grep is not asked again. The
     // matches are the whole object's.
     const ToolOutcome& run = report.run;
-    if (!ending_ && run.batch.started && !run.batch.stopped && !report.over)
+    if (!ending_ && run.batch.started && !run.batch.stopped && !report.over && !specs)
         startMatches(input.commandTemplate);
     afterModal();
     changed(before);
@@ -166,8 +203,20 @@ void RunScheduler::runView(ViewKind kind) {
     input.script = source_.script();
     input.object = source_.object();
     input.commandTemplate = commandTemplate();
+    // In a chain the view runs on the step shown, over that step's real input: the output of
+    // the steps before it.
+    const Chain chain = source_.chain();
+    std::optional<QList<StageSpec>> specs;
+    const int step = std::clamp(source_.currentStep(), 0, int(chain.steps.size()) - 1);
+    if (chain.steps.size() > 1) {
+        specs = stageSpecs(chain, Templates::Kept);
+        if (!specs)
+            return changed(before);
+        const std::optional<RunLanguage> lang = source_.languageNamed(chain.steps[step].language);
+        input.commandTemplate = lang ? lang->commandTemplate : QString();
+    }
     if (!view.fits(input.commandTemplate)) {
-        emit refused({RunRefusal::ViewUnfit, {}, {}, {}, kind});
+        emit refused({RunRefusal::ViewUnfit, {}, {}, {}, kind, false, specs ? step : -1});
         return changed(before);
     }
     // A script that never ends is stopped as a run is: the same waiter, with its Stop.
@@ -176,14 +225,150 @@ void RunScheduler::runView(ViewKind kind) {
     modal_ = &running;
     modalKind_ = RunState::Main::View;
     changed(before);
-    const ViewValue value = scriptViewRun(view, input, running);
-    if (!ending_)
-        emit viewDone(kind, value);
+    QByteArray stepInput;
+    MainRunReport failed;
+    if (specs && !stagesRun(*specs, input.object, step, running, &stepInput, failed)) {
+        // A step before it failed or was stopped: that is the outcome to tell.
+        if (!ending_)
+            emit mainRunDone(failed);
+    } else {
+        if (specs) {
+            input.object = stepInput;
+            input.script = chain.steps[step].script;
+        }
+        const ViewValue value = scriptViewRun(view, input, running);
+        if (!ending_)
+            emit viewDone(kind, value);
+    }
     running.finish();
     modal_ = nullptr;
     modalKind_ = RunState::Main::Idle;
     afterModal();
     changed(before);
+}
+
+void RunScheduler::runStepOutput(int step) {
+    if (ending_)
+        return;
+    if (autoProcess_) {
+        // As F5: the auto-run's group ends, and the step's output follows.
+        pendingOutput_ = step;
+        autoStale_ = true;
+        autoProcess_->stop();
+        return;
+    }
+    if (busy())
+        return;
+    const RunState before = state();
+    const Chain chain = source_.chain();
+    if (step < 0 || step >= chain.steps.size())
+        return;
+    const std::optional<QList<StageSpec>> specs = stageSpecs(chain, Templates::Kept);
+    if (!specs)
+        return;
+    autoTimer_.stop();
+    stopMatches();
+    const std::unique_ptr<BatchWaiter> waiter = waiterFactory_();
+    ModalRun running(*waiter);
+    modal_ = &running;
+    modalKind_ = RunState::Main::Modal;
+    changed(before);
+    emit modalStarting();
+    const QByteArrayView object = source_.object();
+    MainRunReport report;
+    QByteArray input, output;
+    if (stagesRun(*specs, object, step, running, &input, report) &&
+        stagesRun(*specs, object, step + 1, running, &output, report)) {
+        report.outputOf = step;
+        report.stepInput = input;
+        report.step = step;
+        report.script = chain.steps[step].script;
+        if (!report.run.batch.started) {
+            // Every output was kept: nothing ran, and the kept one is the result.
+            report.run.batch.started = true;
+            report.run.batch.exitStatus = 0;
+        }
+        textFileWrite(appDir_ + QString::fromLatin1(ResultWorkName), output, &report.run.failure);
+    }
+    report.keepGoing = [this, &running] { return !ending_ && running.poll(); };
+    if (!ending_)
+        emit mainRunDone(report);
+    running.finish();
+    modal_ = nullptr;
+    modalKind_ = RunState::Main::Idle;
+    afterModal();
+    changed(before);
+}
+
+std::optional<QList<StageSpec>> RunScheduler::stageSpecs(const Chain& chain, Templates which) {
+    QList<StageSpec> specs;
+    for (qsizetype k = 0; k < chain.steps.size(); ++k) {
+        const ChainStep& step = chain.steps[k];
+        const std::optional<RunLanguage> lang =
+            step.language.isEmpty() ? std::nullopt : source_.languageNamed(step.language);
+        if (!lang || lang->commandTemplate.trimmed().isEmpty()) {
+            emit refused({RunRefusal::NoLanguage, {}, step.language, {}, {}, false, int(k)});
+            return std::nullopt;
+        }
+        // Each step with its language's options, as a script of that language alone.
+        QString command = lang->runTemplate();
+        if (which != Templates::Plain) {
+            // Each step is held to what an auto-run of it alone may do.
+            const AutoRunPlan plan =
+                autoRunPlan(lang->commandTemplate, step.script, source_.languageAllowed(lang->name),
+                            appDir_, lang->options);
+            if (plan.runs())
+                command = plan.commandTemplate;
+            else if (which == Templates::Auto) {
+                emit refused({RunRefusal::AutoHeld,
+                              plan.guard,
+                              lang->name,
+                              plan.held,
+                              {},
+                              plan.heldOption,
+                              int(k)});
+                return std::nullopt;
+            }
+        }
+        specs.append(StageSpec{command, step.script});
+    }
+    return specs;
+}
+
+bool RunScheduler::stagesRun(const QList<StageSpec>& specs, QByteArrayView object, int count,
+                             BatchWaiter& waiter, QByteArray* output, MainRunReport& report) {
+    const int kept = stages_.kept(object, specs);
+    if (kept >= count) {
+        *output = count == 0 ? object.toByteArray() : stages_.output(count - 1).toByteArray();
+        return true;
+    }
+    stages_.begin(object, specs, kept);
+    QByteArray carry;
+    for (int k = kept; k < count; ++k) {
+        RunInput in;
+        in.appDir = appDir_;
+        in.script = specs[k].script;
+        in.commandTemplate = specs[k].commandTemplate;
+        in.object = k > kept ? QByteArrayView(carry) : k == 0 ? object : stages_.output(k - 1);
+        ToolRun run = scriptToolRun(in);
+        run.read = {QString::fromLatin1(ResultWorkName)};
+        emit stageStarting(k);
+        report.run = toolRun(run, waiter);
+        report.steps = int(specs.size());
+        if (!report.run.finished() || report.run.batch.exitStatus != 0) {
+            report.step = k;
+            report.script = specs[k].script;
+            if (report.run.finished())
+                report.chain =
+                    ChainOutcome{k, report.run.batch.exitStatus, report.run.batch.console};
+            return false;
+        }
+        carry = report.run.output.empty() ? QByteArray() : report.run.output.front();
+        stages_.store(k, carry);
+    }
+    report.droppedFrom = stages_.droppedFrom();
+    *output = carry;
+    return true;
 }
 
 void RunScheduler::afterModal() {
@@ -238,6 +423,10 @@ void RunScheduler::autoStart() {
     }
     if (autoProcess_)
         return changed(before); // a stale run is ending: its end starts the pause again
+    if (const Chain chain = source_.chain(); chain.steps.size() > 1) {
+        autoStartChain(chain);
+        return changed(before);
+    }
     // A big object runs over its beginning; F5 runs the whole.
     const QByteArrayView object = source_.object();
     const QByteArrayView head = objectHead(object, AutoRunObjectLimit);
@@ -294,12 +483,107 @@ void RunScheduler::autoStart() {
     changed(before);
 }
 
+void RunScheduler::autoStartChain(const Chain& chain) {
+    // The first step goes over the object's beginning as a single script would.
+    const QByteArrayView object = source_.object();
+    const QByteArrayView head = objectHead(object, AutoRunObjectLimit);
+    autoOver_.reset();
+    if (head.size() < object.size())
+        autoOver_ = RunSelection{0, head.toByteArray()};
+    stopMatches();
+    const std::optional<QList<StageSpec>> specs = stageSpecs(chain, Templates::Auto);
+    if (!specs)
+        return;
+    autoSpecs_ = *specs;
+    const QByteArrayView input = autoOver_ ? QByteArrayView(autoOver_->bytes) : object;
+    // The steps before the first changed one keep their outputs; the last one always runs, its
+    // result being the window's.
+    autoFrom_ = std::min(stages_.kept(input, autoSpecs_), int(autoSpecs_.size()) - 1);
+    stages_.begin(input, autoSpecs_, autoFrom_);
+    autoCarry_.clear();
+    autoStale_ = false;
+    autoTimedOut_ = false;
+    emit autoStarting();
+    autoStage(autoFrom_);
+}
+
+void RunScheduler::autoStage(int step) {
+    const StageSpec& spec = autoSpecs_[step];
+    RunInput input;
+    input.appDir = appDir_;
+    input.script = spec.script;
+    input.commandTemplate = spec.commandTemplate;
+    input.object = step > autoFrom_ ? QByteArrayView(autoCarry_)
+                   : step > 0       ? stages_.output(step - 1)
+                   : autoOver_      ? QByteArrayView(autoOver_->bytes)
+                                    : source_.object();
+    autoScript_ = spec.script;
+    autoStep_ = step;
+    ToolRun run = scriptToolRun(input);
+    run.limits = autoRunLimits();
+    const bool last = step + 1 == autoSpecs_.size();
+    if (!last)
+        run.read = {QString::fromLatin1(ResultWorkName)};
+    auto* process = new ToolProcess(this);
+    emit stageStarting(step);
+    if (!process->start(run)) {
+        MainRunReport report;
+        report.run = process->outcome();
+        report.script = autoScript_;
+        report.autoRun = true;
+        report.over = autoOver_;
+        report.steps = int(autoSpecs_.size());
+        report.step = step;
+        report.ranFrom = autoFrom_;
+        delete process;
+        autoStep_ = -1;
+        emit mainRunDone(report);
+        return;
+    }
+    autoProcess_ = process;
+    connect(process, &ToolProcess::finished, this, &RunScheduler::autoFinished);
+    autoLimit_.start();
+}
+
+void RunScheduler::autoChainFinished(ToolProcess* process) {
+    const int step = autoStep_;
+    const ToolOutcome& run = process->outcome();
+    const bool ok = run.finished() && !autoTimedOut_ && run.batch.exitStatus == 0 &&
+                    batchLimitHit(run.batch) == LimitHit::None;
+    if (ok && step + 1 < autoSpecs_.size()) {
+        autoCarry_ = run.output.empty() ? QByteArray() : run.output.front();
+        stages_.store(step, autoCarry_);
+        autoStage(step + 1);
+        return;
+    }
+    MainRunReport report;
+    report.run = run;
+    report.script = autoScript_;
+    report.autoRun = true;
+    report.timedOut = autoTimedOut_;
+    report.over = autoOver_;
+    report.steps = int(autoSpecs_.size());
+    report.step = step;
+    report.ranFrom = autoFrom_;
+    report.droppedFrom = stages_.droppedFrom();
+    if (run.finished() && run.batch.exitStatus != 0)
+        report.chain = ChainOutcome{step, run.batch.exitStatus, run.batch.console};
+    autoStep_ = -1;
+    autoCarry_.clear();
+    emit mainRunDone(report);
+}
+
 void RunScheduler::autoFinished() {
     const RunState before = state();
     ToolProcess* process = autoProcess_;
     autoProcess_ = nullptr;
     autoLimit_.stop();
     process->deleteLater(); // it is telling its end now
+    const bool chained = autoStep_ >= 0;
+    if (chained && (ending_ || modalPending_ || autoStale_)) {
+        autoStep_ = -1;
+        autoCarry_.clear();
+    }
     if (ending_) {
         endIfIdle();
         return changed(before);
@@ -311,11 +595,22 @@ void RunScheduler::autoFinished() {
         QTimer::singleShot(0, this, [this, selection] { runModal(selection); });
         return changed(before);
     }
+    if (pendingOutput_) {
+        const int step = *pendingOutput_;
+        pendingOutput_.reset();
+        autoStale_ = false;
+        QTimer::singleShot(0, this, [this, step] { runStepOutput(step); });
+        return changed(before);
+    }
     if (autoStale_) {
         // Out of date: the next run follows the pause, which a change has started.
         autoStale_ = false;
         if (source_.autoRunOn() && !autoTimer_.isActive())
             autoTimer_.start();
+        return changed(before);
+    }
+    if (chained) {
+        autoChainFinished(process);
         return changed(before);
     }
     MainRunReport report;
@@ -324,6 +619,7 @@ void RunScheduler::autoFinished() {
     report.autoRun = true;
     report.timedOut = autoTimedOut_;
     report.over = autoOver_;
+    report.chain = chainOutcomeRead(appDir_, 1, report.run.batch);
     emit mainRunDone(report);
     // Only a grep that took the pattern and found lines within its limits is asked again, under
     // the same limits.
@@ -396,6 +692,7 @@ void RunScheduler::endThen(std::function<void()> then) {
     autoLimit_.stop();
     autoPending_ = false;
     modalPending_ = false;
+    pendingOutput_.reset();
     // The batch's whole group ends first; the stop goes on once the run is over.
     if (modal_)
         modal_->stopRun();

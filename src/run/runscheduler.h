@@ -2,7 +2,9 @@
 
 #include "run/autorunguard.h"
 #include "run/batchrun.h"
+#include "run/chain.h"
 #include "run/scriptview.h"
+#include "run/stagecache.h"
 #include "run/toolrun.h"
 #include "run/toolswitches.h"
 
@@ -59,6 +61,13 @@ public:
     virtual bool languageAllowed(const QString& name) const = 0;
     // The object's selection; empty when nothing is selected.
     virtual std::optional<RunSelection> selection() const = 0;
+    // The script window's chain, in step order: by default the one step of script() in
+    // language(). A step's language is its name in the language table.
+    virtual Chain chain() const;
+    // A step's language by its name; by default only the selected one is known.
+    virtual std::optional<RunLanguage> languageNamed(const QString& name) const;
+    // The step the window shows (from 0): the trace and the profile run on it.
+    virtual int currentStep() const { return 0; }
 };
 
 // Which run holds the batch, and what waits for it. One value, so that every decision is read
@@ -84,6 +93,21 @@ struct MainRunReport {
     // A modal run's wait while the report is handled, to load the rest of its result with its
     // Stop live: false once the user stops or the program ends. Empty for an auto-run.
     std::function<bool()> keepGoing;
+    // A chain's: how many steps it has, and the step (from 0) whose own run this outcome is
+    // (an auto-run goes step by step, and ends at the last or at the one that failed); -1 for
+    // the whole chain as one pipeline (F5).
+    int steps = 1;
+    int step = -1;
+    // The step that failed, its status and its messages.
+    ChainOutcome chain;
+    // An auto-run of a chain: the first step it ran again (those before kept their outputs), and
+    // the step from which the memory bound dropped the outputs (-1: none).
+    int ranFrom = 0;
+    int droppedFrom = -1;
+    // 出力を見る: the step whose output the result is, and that step's input (the object or the
+    // output before it).
+    std::optional<int> outputOf;
+    QByteArray stepInput;
 };
 
 // Why a run asked for did not start.
@@ -91,6 +115,7 @@ enum class RunRefusal {
     NoSelection, // 選択範囲で実行 without a selection
     AutoHeld,    // the guard keeps the script from auto-running (guard says why)
     ViewUnfit,   // the view does not fit the language's tool (view says which)
+    NoLanguage,  // a step of the chain has no language (step says which)
 };
 
 struct RunRefused {
@@ -100,6 +125,7 @@ struct RunRefused {
     QString held; // ToolOption: the first line's word that holds the run
     ViewKind view = ViewKind::Matches;
     bool heldOption = false; // held is one of the language's options
+    int step = -1; // the chain's step it is about (from 0); -1: the script as a whole
 };
 
 // Decides which run goes when: the modal run (F5), auto-run after a pause in typing, the views'
@@ -123,6 +149,9 @@ public:
     // A view's run over the script (実行 > ステップ実行, プロファイル): modal as F5, when
     // nothing else runs. grep's matches come after a main run by themselves.
     void runView(ViewKind kind);
+    // 出力を見る: the chain's steps up to this one (from 0), modal as F5, those whose output an
+    // auto-run kept aside; the report carries that step's output and input.
+    void runStepOutput(int step);
     // The script, the object or the language changed: runs of the old texts end unseen.
     void inputChanged();
     // 自動実行 switched on or off.
@@ -135,6 +164,9 @@ public:
 
     // For tests: the pause before an auto-run and its time limit.
     void setTimes(int pauseMs, int limitMs);
+    // The steps' outputs an auto-run keeps (for tests and benchmarks).
+    const StageCache& stages() const { return stages_; }
+    void setStageBound(qsizetype bytes) { stages_ = StageCache(bytes); }
 
 signals:
     // A modal run is about to start: its input is taken now. An auto-run the same.
@@ -147,6 +179,8 @@ signals:
     // A view's value: a view run's, or grep's matches over the object the main run read.
     void viewDone(ViewKind kind, const ViewValue& value);
     void stateChanged(const RunState& state);
+    // A step of a chain starts its own run (an auto-run's or 出力を見る's, step by step).
+    void stageStarting(int step);
 
 private:
     class ModalRun;
@@ -160,6 +194,22 @@ private:
     void stopMatches();
     void matchesFinished();
     void afterModal();
+    // The chain's steps as runs take them: each one's template (the auto-run's plan when auto),
+    // none when a step has no language or auto-run holds it (told).
+    enum class Templates {
+        Plain, // as the language table has them (F5)
+        Auto,  // the auto-run's plan: a step it holds holds the chain (told)
+        Kept,  // the plan's where it runs, so that the auto-run's kept outputs serve
+    };
+    std::optional<QList<StageSpec>> stageSpecs(const Chain& chain, Templates which);
+    void autoStartChain(const Chain& chain);
+    void autoStage(int step);
+    void autoChainFinished(ToolProcess* process);
+    // The steps before `count` one after another with a wait, from the kept outputs on; output
+    // is then the last one's (the object for none). False, with the failing step's outcome in
+    // report, when one did not end with 0 or was stopped.
+    bool stagesRun(const QList<StageSpec>& specs, QByteArrayView object, int count,
+                   BatchWaiter& waiter, QByteArray* output, MainRunReport& report);
     void endIfIdle();
     void changed(const RunState& before);
 
@@ -179,6 +229,13 @@ private:
     std::optional<RunSelection> autoOver_;
     QTimer autoTimer_;
     QTimer autoLimit_;
+    // An auto-run of a chain under way: its steps, the step that runs, the output it carries on.
+    QList<StageSpec> autoSpecs_;
+    int autoStep_ = -1;
+    int autoFrom_ = 0;
+    QByteArray autoCarry_;
+    std::optional<int> pendingOutput_; // 出力を見る came during an auto-run
+    StageCache stages_;
     ToolProcess* matches_ = nullptr;
     ViewJob matchJob_;
     bool ending_ = false;

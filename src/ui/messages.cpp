@@ -615,6 +615,60 @@ QString partialResultMessage(qint64 shown, qint64 whole) {
         .arg(whole);
 }
 
+QString stepTabText(int number, const QString& language, qsizetype bytes, bool differs,
+                    bool failed) {
+    QString text = QStringLiteral("%1 %2 (%3 バイト)")
+                       .arg(number)
+                       .arg(language.isEmpty() ? QStringLiteral("言語なし") : language)
+                       .arg(bytes);
+    if (differs)
+        text += QStringLiteral(" *");
+    if (failed)
+        text = QStringLiteral("✕ ") + text;
+    return text;
+}
+QString stepMenuText() {
+    return QStringLiteral("ステップ (&K)");
+}
+QString stepAddText() {
+    return QStringLiteral("ステップを追加 (&A)");
+}
+QString stepRemoveText() {
+    return QStringLiteral("ステップを削除 (&D)");
+}
+QString stepLeftText() {
+    return QStringLiteral("左へ移動 (&L)");
+}
+QString stepRightText() {
+    return QStringLiteral("右へ移動 (&R)");
+}
+QString stepOutputText() {
+    return QStringLiteral("出力を見る (&O)");
+}
+QString stepOutputNote(int number) {
+    return QStringLiteral("ステップ %1 の出力").arg(number);
+}
+QString stepFailedMessage(int number, int exitStatus, const QString& message) {
+    if (message.isEmpty())
+        return QStringLiteral("ステップ %1 が終了コード %2 で終わりました")
+            .arg(number)
+            .arg(exitStatus);
+    return QStringLiteral("ステップ %1 が失敗しました: %2").arg(number).arg(message);
+}
+QString stepNoLanguageMessage(int number) {
+    return QStringLiteral("ステップ %1 の処理言語が選ばれていません").arg(number);
+}
+QString stepHeldMessage(int number, const QString& why) {
+    return QStringLiteral("ステップ %1: %2").arg(number).arg(why);
+}
+QString stageOutputsDroppedMessage(int number, qsizetype boundBytes) {
+    return QStringLiteral(
+               "ステップ %1 からの出力はメモリの上限 (%2 MB) を超えるため保持しませんでした"
+               "。次の自動実行はそこから実行し直します")
+        .arg(number)
+        .arg(boundBytes / (1024 * 1024));
+}
+
 QString grepRejectedMessage(const QByteArray& console) {
     const qsizetype end = console.indexOf('\n');
     const QString why = QString::fromUtf8(end < 0 ? console : console.first(end)).trimmed();

@@ -195,6 +195,27 @@ QString codingKeptTextMessage(const QString& encoding);
 // A result whose load was stopped: how much of it is shown.
 QString partialResultMessage(qint64 shown, qint64 whole);
 
+// The script window's steps (a chain): the tab of a step, its number from 1, the language's
+// name, the script's size, whether it differs from its file and whether its run failed.
+QString stepTabText(int number, const QString& language, qsizetype bytes, bool differs,
+                    bool failed);
+QString stepMenuText();
+QString stepAddText();
+QString stepRemoveText();
+QString stepLeftText();
+QString stepRightText();
+QString stepOutputText();
+// The result window's note while it shows a step's own output.
+QString stepOutputNote(int number);
+// A step of the chain failed (its tool's first message, or its status).
+QString stepFailedMessage(int number, int exitStatus, const QString& message);
+// A step has no language: the chain cannot run.
+QString stepNoLanguageMessage(int number);
+// 自動実行 holds a step of the chain for F5: why, as for a single script.
+QString stepHeldMessage(int number, const QString& why);
+// The kept outputs of the steps from this one on were dropped: the memory bound.
+QString stageOutputsDroppedMessage(int number, qsizetype boundBytes);
+
 // grep did not take the pattern: its own first line says why.
 QString grepRejectedMessage(const QByteArray& console);
 

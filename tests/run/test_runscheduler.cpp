@@ -21,7 +21,18 @@ public:
     bool autoRunOn() const override { return autoRun_; }
     bool languageAllowed(const QString& name) const override { return allowed_.contains(name); }
     std::optional<RunSelection> selection() const override { return selection_; }
+    Chain chain() const override { return chain_.steps.isEmpty() ? RunSource::chain() : chain_; }
+    std::optional<RunLanguage> languageNamed(const QString& name) const override {
+        for (const RunLanguage& lang : langs_)
+            if (lang.name == name)
+                return lang;
+        return RunSource::languageNamed(name);
+    }
+    int currentStep() const override { return current_; }
 
+    Chain chain_;
+    QList<RunLanguage> langs_;
+    int current_ = 0;
     QByteArray script_;
     QByteArray object_;
     std::optional<RunLanguage> language_;
@@ -61,6 +72,8 @@ protected:
                          [this](const RunRefused& r) { refusals.push_back(r); });
         QObject::connect(runs.get(), &RunScheduler::stateChanged, runs.get(),
                          [this](const RunState& s) { states.push_back(s); });
+        QObject::connect(runs.get(), &RunScheduler::stageStarting, runs.get(),
+                         [this](int step) { stages.push_back(step); });
     }
     bool idle() const { return runs->state() == RunState{}; }
     // An auto-run of a tool the user lets auto-run, under way once this returns.
@@ -83,6 +96,32 @@ protected:
     std::vector<QByteArray> results;
     std::vector<RunRefused> refusals;
     std::vector<RunState> states;
+    std::vector<int> stages; // the chain's steps as their own runs started
+};
+
+// sed | gawk | grep, as the language table would name them.
+class ChainScheduler : public Scheduler {
+protected:
+    void SetUp() override {
+        Scheduler::SetUp();
+        source.langs_ = {{"SED", "sed -f scr obj > res"},
+                         {"GAWK", "gawk -f scr obj > res"},
+                         {"GREP", "grep -f scr obj > res"},
+                         {"SLOW", "sh scr obj > res"},
+                         {"NONE", ""}};
+        source.chain_.steps = {
+            {"SED", "s/a/b/\n", {}}, {"GAWK", "{ print $0 \"!\" }\n", {}}, {"GREP", "b\n", {}}};
+        source.object_ = "a1\nc2\na3\n";
+    }
+    // The next auto-run's report, once the scheduler is idle again.
+    MainRunReport autoRun() {
+        reports.clear();
+        results.clear();
+        stages.clear();
+        runs->inputChanged();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !reports.empty() && idle(); }, 20000));
+        return reports.empty() ? MainRunReport() : reports.back();
+    }
 };
 
 TEST_F(Scheduler, ModalRunReportsItsOutcomeAndTheSelectionItRanOver) {
@@ -315,6 +354,181 @@ TEST_F(Scheduler, TheStopSequenceEndsWhatRunsFirst) {
     // With nothing running, the sequence goes on at once.
     runs->endThen([&] { ++ended; });
     EXPECT_EQ(ended, 2);
+}
+
+TEST_F(ChainScheduler, AutoRunRerunsOnlyTheStepsFromTheFirstChangedOne) {
+    source.autoRun_ = true;
+    const struct {
+        const char* name;
+        int changed; // the step whose script is replaced; -1: the object
+        QByteArray script;
+        std::vector<int> ran;
+        QByteArray result;
+    } cases[] = {
+        {"the first run", -1, "a1\nc2\na3\n", {0, 1, 2}, "b1!\nb3!\n"},
+        {"a change in step 3", 2, "3\n", {2}, "b3!\n"},
+        {"a change in step 2", 1, "{ print $0 \"?\" }\n", {1, 2}, "b3?\n"},
+        {"a change in step 1", 0, "s/c/b/\n", {0, 1, 2}, "a3?\n"},
+        {"a change in the object", -1, "c9\n", {0, 1, 2}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.changed < 0)
+            source.object_ = c.script;
+        else
+            source.chain_.steps[c.changed].script = c.script;
+        const MainRunReport report = autoRun();
+        EXPECT_EQ(stages, c.ran);
+        EXPECT_EQ(report.ranFrom, c.ran.front());
+        EXPECT_EQ(report.step, 2);
+        EXPECT_EQ(report.steps, 3);
+        ASSERT_FALSE(results.empty());
+        EXPECT_EQ(results.back(), c.result);
+        // Each step ran sandboxed and bounded, as an auto-run of it alone.
+        EXPECT_EQ(report.run.batch.limits.outputBytes, AutoRunObjectLimit);
+    }
+    // The last object's grep found nothing: a status of 1 is the step's, told as its failure.
+    EXPECT_EQ(reports.back().chain.failedStep, 2);
+}
+
+TEST_F(ChainScheduler, AFailingStepIsNamedAndStopsTheStepsAfterIt) {
+    source.chain_.steps[1].script = "{ print $0 \n"; // gawk refuses it
+    source.autoRun_ = true;
+    const MainRunReport automatic = autoRun();
+    EXPECT_EQ(stages, (std::vector<int>{0, 1}));
+    EXPECT_EQ(automatic.step, 1);
+    EXPECT_EQ(automatic.chain.failedStep, 1);
+    EXPECT_NE(automatic.chain.status, 0);
+    EXPECT_TRUE(automatic.chain.message.contains("Script.$$$")) << automatic.chain.message.data();
+
+    // F5 runs the chain as one pipeline, and names the same step.
+    source.autoRun_ = false;
+    reports.clear();
+    stages.clear();
+    runs->runModal();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(stages.empty()); // one batch, no step of its own
+    EXPECT_EQ(reports[0].steps, 3);
+    EXPECT_EQ(reports[0].chain.failedStep, 1);
+    EXPECT_FALSE(reports[0].chain.message.isEmpty());
+
+    // A step without a language: nothing runs, the step is told.
+    source.chain_.steps[1] = {"NONE", "x\n", {}};
+    refusals.clear();
+    runs->runModal();
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0].why, RunRefusal::NoLanguage);
+    EXPECT_EQ(refusals[0].step, 1);
+    // And a step the auto-run's guard holds holds the chain, that step named.
+    source.autoRun_ = true;
+    source.chain_.steps[1] = {"SLOW", "echo\n", {}};
+    refusals.clear();
+    runs->inputChanged();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !refusals.empty(); }));
+    EXPECT_EQ(refusals[0].why, RunRefusal::AutoHeld);
+    EXPECT_EQ(refusals[0].step, 1);
+    EXPECT_TRUE(idle());
+}
+
+TEST_F(ChainScheduler, F5RunsTheWholeChainAndStopEndsEveryStep) {
+    runs->runModal();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_FALSE(reports[0].chain.failed());
+    EXPECT_EQ(results[0], "b1!\nb3!\n");
+
+    // Stopped while its middle step sleeps: the whole pipeline's group is gone.
+    source.chain_.steps[1] = {"SLOW", "cat \"$1\"; sleep 30\n", {}};
+    runs = std::make_unique<RunScheduler>(folder.appDir(), source, [] {
+        return std::make_unique<StopWhenRunningWaiter>("sleep", 1);
+    });
+    std::vector<MainRunReport> stopped;
+    QObject::connect(runs.get(), &RunScheduler::mainRunDone, runs.get(),
+                     [&](const MainRunReport& r) { stopped.push_back(r); });
+    runs->runModal();
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_TRUE(stopped[0].run.stopped());
+    EXPECT_FALSE(stopped[0].chain.failed()); // a stopped chain failed no step
+    EXPECT_TRUE(groupGone(stopped[0].run.batch.processId));
+
+    // An auto-run's step that a change ends: its group is gone too, and only the newest run is
+    // told.
+    make();
+    source.autoRun_ = true;
+    source.allowed_ = {"SLOW"};
+    reports.clear();
+    runs->inputChanged();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stages.size() >= 2; }, 20000));
+    source.chain_.steps[1] = {"SLOW", "cat \"$1\"\n", {}};
+    const MainRunReport report = autoRun();
+    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_EQ(results.back(), "b1\nb3\n");
+    EXPECT_EQ(stages, (std::vector<int>{1, 2})); // step 1's output was kept
+    EXPECT_FALSE(report.chain.failed());
+}
+
+TEST_F(ChainScheduler, AStepsOutputAndItsViewsRunOverItsRealInput) {
+    source.autoRun_ = true;
+    autoRun();
+    // Every output before the last was kept: 出力を見る of step 2 starts nothing.
+    reports.clear();
+    results.clear();
+    stages.clear();
+    runs->runStepOutput(1);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(stages, std::vector<int>{});
+    ASSERT_TRUE(reports[0].outputOf);
+    EXPECT_EQ(*reports[0].outputOf, 1);
+    EXPECT_EQ(reports[0].stepInput, "b1\nc2\nb3\n");
+    EXPECT_EQ(results[0], "b1!\nc2!\nb3!\n");
+    // Asked for while an auto-run runs: that run's group ends, and the output follows.
+    source.chain_.steps[2] = {"SLOW", "cat \"$1\"; sleep 30\n", {}};
+    source.allowed_ = {"SLOW"};
+    reports.clear();
+    runs->inputChanged();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs->state().main == RunState::Main::Auto; }));
+    runs->runStepOutput(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.empty() && idle(); }, 20000));
+    ASSERT_EQ(reports.size(), 1u);
+    ASSERT_TRUE(reports[0].outputOf);
+    EXPECT_EQ(results.back(), "b1!\nc2!\nb3!\n");
+    source.chain_.steps[2] = {"GREP", "b\n", {}};
+    // The last step's output had not been kept: it runs alone over step 2's.
+    stages.clear();
+    runs->runStepOutput(2);
+    EXPECT_EQ(stages, std::vector<int>{2});
+    EXPECT_EQ(results.back(), "b1!\nb3!\n");
+
+    // The trace runs on the step shown, over the steps' output before it.
+    std::vector<SedTraceRun> traces;
+    QObject::connect(runs.get(), &RunScheduler::viewDone, runs.get(),
+                     [&](ViewKind, const ViewValue& value) {
+                         if (const auto* trace = std::get_if<SedTraceRun>(&value))
+                             traces.push_back(*trace);
+                     });
+    source.chain_.steps = {{"GAWK", "{ print \"a\" $0 }\n", {}}, {"SED", "s/aa/X/\n", {}}};
+    source.object_ = "a\nb\n";
+    source.current_ = 1;
+    runs->runView(ViewKind::Trace);
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_EQ(traces[0].fault, TraceFault::None);
+    // Step 1 made "aa" of "a": the trace's first pattern is what step 2 was given.
+    const std::vector<SedStep>& steps = traces[0].trace.steps;
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front().pattern, "X");
+    EXPECT_TRUE(idle());
+}
+
+TEST_F(ChainScheduler, TheMemoryBoundDropsTheOutputsAndTellsFromWhichStep) {
+    runs->setStageBound(source.object_.size() + 12); // the object and step 1's output only
+    source.autoRun_ = true;
+    MainRunReport report = autoRun();
+    EXPECT_EQ(report.droppedFrom, 1);
+    EXPECT_EQ(results.back(), "b1!\nb3!\n");
+    // Step 3's change must run step 2 again: its output was not kept.
+    source.chain_.steps[2].script = "3\n";
+    report = autoRun();
+    EXPECT_EQ(stages, (std::vector<int>{1, 2}));
+    EXPECT_EQ(results.back(), "b3!\n");
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QDialog> // before runwaitindicator.h, whose QPointer<QDialog> needs the class
 
 #include "run/commandline.h"
+#include "settings/langtable.h"
 #include "ui/app/casewiring.h"
 #include "ui/app/matchgroupwiring.h"
 #include "ui/app/runcontroller.h"
@@ -31,6 +32,7 @@
 #include "ui/views/explainpane.h"
 #include "ui/views/tracepane.h"
 #include "ui/windows/scriptwindow.h"
+#include "ui/windows/steptabs.h"
 #include "ui/windows/switchbar.h"
 
 #include <QComboBox>
@@ -174,6 +176,15 @@ void Application::start() {
         auto* dialog = new ApplyDialog(scriptWindow_->editor()->bytes().toByteArray(),
                                        commandTemplate, common_.appDir, scriptWindow_.get());
         dialog->setScriptName(shownScriptName(scriptWindow_->path()));
+        if (scriptWindow_->steps()->count() > 1) {
+            const Chain chain = scriptWindow_->chain();
+            QStringList templates;
+            for (const ChainStep& step : chain.steps) {
+                const LangEntry* lang = common_.langs.at(langNamed(common_.langs, step.language));
+                templates << (lang ? lang->command : QString());
+            }
+            dialog->setChain(chain, templates);
+        }
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->show();
     });
@@ -298,6 +309,12 @@ void Application::start() {
     connect(scriptWindow_->editor(), &TextArea::textChanged, this, [this] {
         if (runs_ && !stopped_ && runs_->selectedTemplate().contains(QLatin1StringView("com")))
             showCommandLine();
+    });
+    // The chain's steps: added, removed, moved or another one shown.
+    connect(scriptWindow_->steps(), &StepTabs::stepsChanged, this, &Application::inputChanged);
+    connect(scriptWindow_->steps(), &StepTabs::outputRequested, this, [this](int step) {
+        if (runs_)
+            runs_->runStepOutput(step);
     });
 
     scriptWindow_->toFront();

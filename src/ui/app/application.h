@@ -92,6 +92,8 @@ public:
     ScriptWindow* scriptWindow() const { return scriptWindow_.get(); }
     ObjectWindow* objectWindow() const { return objectWindow_.get(); }
     ResultWindow* resultWindow() const { return resultWindow_.get(); }
+    // The runs' presenter, made once the windows are.
+    RunController* runController() const { return runs_.get(); }
     TextKeeper* textKeeper() const;
     // The help's own window, made when a help was shown there.
     HelpWindow* helpWindow() const { return helpWindow_.get(); }

@@ -7,6 +7,7 @@
 #include "run/objecthead.h"
 #include "run/scriptrun.h"
 #include "run/sedtrace.h"
+#include "settings/langtable.h"
 #include "ui/app/autorun.h"
 #include "ui/editor/scriptmarks.h"
 #include "ui/editor/textarea.h"
@@ -18,6 +19,7 @@
 #include "ui/windows/objectwindow.h"
 #include "ui/windows/resultwindow.h"
 #include "ui/windows/scriptwindow.h"
+#include "ui/windows/steptabs.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -67,6 +69,16 @@ public:
             return std::nullopt;
         return RunSelection{start, area->selectedBytes()};
     }
+    Chain chain() const override {
+        return script_->steps()->count() <= 1 ? RunSource::chain() : script_->chain();
+    }
+    std::optional<RunLanguage> languageNamed(const QString& name) const override {
+        const LangEntry* lang = common_.langs.at(langNamed(common_.langs, name));
+        if (!lang)
+            return std::nullopt;
+        return RunLanguage{lang->name, lang->command, options_.value(lang->name)};
+    }
+    int currentStep() const override { return script_->steps()->current(); }
 
 private:
     const Common& common_;
@@ -148,6 +160,10 @@ void RunController::runModal(bool selection) {
     scheduler_->runModal(selection);
 }
 
+void RunController::runStepOutput(int step) {
+    scheduler_->runStepOutput(step);
+}
+
 void RunController::runTrace() {
     scheduler_->runView(ViewKind::Trace);
 }
@@ -179,12 +195,36 @@ void RunController::resume() {
     scheduler_->resume();
 }
 
+void RunController::showSteps(const MainRunReport& report) {
+    StepTabs* steps = script_->steps();
+    if (report.steps <= 1 || report.run.batch.stopped) {
+        steps->setFailed(std::nullopt);
+        return;
+    }
+    const ChainOutcome& chain = report.chain;
+    if (!chain.failed()) {
+        steps->setFailed(std::nullopt);
+        if (report.droppedFrom >= 0)
+            script_->addReport(
+                stageOutputsDroppedMessage(report.droppedFrom + 1, scheduler_->stages().bound()));
+        return;
+    }
+    steps->setFailed(int(chain.failedStep));
+    const QByteArray console = shownConsole(chain.message);
+    const qsizetype end = console.indexOf('\n');
+    script_->report(
+        stepFailedMessage(int(chain.failedStep) + 1, chain.status,
+                          QString::fromUtf8(end < 0 ? console : console.first(end)).trimmed()));
+}
+
 void RunController::showMain(const MainRunReport& report) {
     const ToolOutcome& run = report.run;
+    stepInput_.reset();
     if (report.autoRun) {
         if (run.batch.started)
             selection_ = report.over; // the whole object, or the beginning the run took
-        showOutcome(run, report.script, true);
+        showOutcome(run, report.script, true, report.steps > 1 ? report.step : 0);
+        showSteps(report);
         if (report.timedOut)
             script_->report(autoRunTimedOutMessage(AutoRunTimeLimitMs / 1000));
         if (!run.batch.started)
@@ -197,7 +237,9 @@ void RunController::showMain(const MainRunReport& report) {
         }
         // A half-typed script the tool refuses, or one cut short, leaves the last result shown,
         // marked as not this script's, rather than an empty one at each pause.
-        if (report.timedOut || (run.batch.exitStatus != 0 && !run.batch.console.isEmpty())) {
+        // A step before the last that failed left no result of the chain.
+        if (report.timedOut || (run.batch.exitStatus != 0 && !run.batch.console.isEmpty()) ||
+            (report.steps > 1 && report.step + 1 < report.steps)) {
             result_->setResultNote(
                 staleResultMessage(report.timedOut ? StaleResult::TimedOut : StaleResult::Failed),
                 true);
@@ -208,7 +250,16 @@ void RunController::showMain(const MainRunReport& report) {
     }
     if (run.batch.started)
         selection_ = report.over;
-    showOutcome(run, report.script, false);
+    if (report.outputOf)
+        stepInput_ = report.stepInput;
+    // F5's pipeline tells each step's messages under the step's own work file: only the first
+    // step's name the window's lines.
+    const int step = report.steps <= 1              ? -1
+                     : report.step >= 0             ? report.step
+                     : report.chain.failedStep >= 0 ? int(report.chain.failedStep)
+                                                    : report.steps;
+    showOutcome(run, report.script, false, step);
+    showSteps(report);
     if (run.batch.started && !scheduler_->state().ending) {
         // The rest of the result comes in after what the run showed, the indicator's Stop still
         // live.
@@ -219,6 +270,8 @@ void RunController::showMain(const MainRunReport& report) {
         else if (load.stopped)
             result_->report(partialResultMessage(result_->editor()->byteLength(),
                                                  QFileInfo(resultFile).size()));
+        if (report.outputOf)
+            result_->setResultNote(stepOutputNote(*report.outputOf + 1), false);
         result_->diffView()->refresh();
     }
     result_->document()->endStream();
@@ -253,15 +306,22 @@ void RunController::loadAutoResult(const MainRunReport& report) {
 
 void RunController::showRefused(const RunRefused& refusal) {
     switch (refusal.why) {
+    case RunRefusal::NoLanguage:
+        script_->report(stepNoLanguageMessage(refusal.step + 1));
+        break;
     case RunRefusal::NoSelection:
         script_->report(noSelectionMessage());
         break;
-    case RunRefusal::AutoHeld:
+    case RunRefusal::AutoHeld: {
+        QString why;
         if (refusal.guard == AutoRunGuard::ToolOption)
-            script_->report(refusal.heldOption ? autoRunSwitchHeldMessage(refusal.held)
-                                               : autoRunOptionHeldMessage(refusal.held));
+            why = refusal.heldOption ? autoRunSwitchHeldMessage(refusal.held)
+                                     : autoRunOptionHeldMessage(refusal.held);
         else if (!refusal.language.isEmpty())
-            script_->report(autoRunHeldMessage(refusal.guard, refusal.language));
+            why = autoRunHeldMessage(refusal.guard, refusal.language);
+        if (!why.isEmpty())
+            script_->report(refusal.step >= 0 ? stepHeldMessage(refusal.step + 1, why) : why);
+    }
         result_->setResultNote(staleResultMessage(StaleResult::Held), true);
         break;
     case RunRefusal::ViewUnfit:
@@ -298,14 +358,21 @@ void RunController::resultToObject() {
 }
 
 QByteArrayView RunController::resultSource() const {
+    if (stepInput_)
+        return *stepInput_;
     return selection_ ? QByteArrayView(selection_->bytes) : object_->editor()->bytes();
 }
 
-void RunController::showOutcome(const ToolOutcome& run, QByteArrayView script, bool autoRun) {
+void RunController::showOutcome(const ToolOutcome& run, QByteArrayView script, bool autoRun,
+                                int step) {
     if (run.failure)
         script_->report(runMessage(run.failure));
     result_->showRun(run, script_->path(), object_->path());
-    showDiagnostics(run, script);
+    // The marks go on the lines of the step shown; another step's are told by its tab.
+    if (step < 0 || step == script_->steps()->current())
+        showDiagnostics(run, script);
+    else
+        script_->marks().clear();
     if (!run.batch.started) {
         result_->setResultNote(staleResultMessage(StaleResult::NotRun), true);
         return;

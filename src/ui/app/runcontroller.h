@@ -44,6 +44,9 @@ public:
     // The object's bytes the shown result was made from: the selection a selection run took,
     // else the whole object.
     QByteArrayView resultSource() const;
+    // 出力を見る: the chain's step's own output in the result window (its input beside it in
+    // 差分).
+    void runStepOutput(int step);
     // 実行 > ステップ実行: sed --debug over the object's first lines, into the trace pane.
     void runTrace();
     // 実行 > プロファイル: gawk --profile, its counts in the script window's margin.
@@ -86,7 +89,10 @@ private:
     void show(const GawkProfileRun& run);
     void show(const GrepMatches& found);
     // The outcome of a main run in the windows; autoRun: in place, without the focus.
-    void showOutcome(const ToolOutcome& run, QByteArrayView script, bool autoRun);
+    // step: the chain's step whose script the console's messages are about (-1: the script).
+    void showOutcome(const ToolOutcome& run, QByteArrayView script, bool autoRun, int step = -1);
+    // A chain's failing step in its tab and the status bar.
+    void showSteps(const MainRunReport& report);
     void showDiagnostics(const ToolOutcome& run, QByteArrayView script);
     // A tool's console as the panel tells it: the user's files named, not the work files.
     QByteArray shownConsole(const QByteArray& console) const;
@@ -103,6 +109,8 @@ private:
     std::unique_ptr<RunScheduler> scheduler_;
     // The selection the shown result was made from.
     std::optional<RunSelection> selection_;
+    // The input of the step whose own output the result window shows (出力を見る).
+    std::optional<QByteArray> stepInput_;
     // The result file as it was before a modal run, so that only its new bytes are streamed.
     FileStamp streamFrom_;
     int consoleMarks_ = -1; // the console's line offset when the marks come from it

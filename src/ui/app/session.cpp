@@ -4,6 +4,7 @@
 #include "core/recovery.h"
 #include "core/safewrite.h"
 #include "core/textfile.h"
+#include "run/chainfile.h"
 #include "run/processgroup.h"
 #include "settings/langtable.h"
 #include "settings/weblist.h"
@@ -16,14 +17,21 @@
 #include "ui/windows/objectwindow.h"
 #include "ui/windows/resultwindow.h"
 #include "ui/windows/scriptwindow.h"
+#include "ui/windows/steptabs.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTimer>
 
 namespace ruvex {
 
 namespace {
+
+// The script window's steps as the stop left them, every script inline; only while there are
+// more than one.
+constexpr auto StepsFileName = "Ruvex.chain";
 
 constexpr auto ScriptKept = "script.rcv";
 constexpr auto ObjectKept = "object.rcv";
@@ -179,13 +187,82 @@ void Session::loadTexts(const Workspace& ws, const PanelWindows& windows, QStrin
     keeper_->restore();
     if (!namedScript.isEmpty() && scriptKept)
         openOverKept(windows.script, namedScript);
+    // A script named on the command line is the one to show: the remembered steps stay aside.
+    if (namedScript.isEmpty())
+        restoreSteps(windows.script);
+    else if (isChainFile(namedScript))
+        windows.script->openChainText();
+    // The steps are kept as the texts are, a while after their last change, so that a program
+    // that is killed loses no step that is not shown either.
+    stepsLater_ = std::make_unique<QTimer>();
+    stepsLater_->setSingleShot(true);
+    stepsLater_->setInterval(TextKeeper::KeepDelayMs);
+    ScriptWindow* window = windows.script;
+    QObject::connect(stepsLater_.get(), &QTimer::timeout, [this, window] {
+        Failure failure;
+        if (!saveSteps(window, &failure))
+            window->addReport(
+                settingWriteFailedMessage(QString::fromLatin1(StepsFileName), failure));
+    });
+    const auto later = [timer = stepsLater_.get()] { timer->start(); };
+    QObject::connect(window->editor(), &TextArea::textChanged, stepsLater_.get(), later);
+    QObject::connect(window->steps(), &StepTabs::stepsChanged, stepsLater_.get(), later);
+    QObject::connect(window->languageBox(), &QComboBox::currentIndexChanged, stepsLater_.get(),
+                     later);
     if (!namedObject.isEmpty() && objectKept)
         openOverKept(windows.object, namedObject);
+}
+
+void Session::restoreSteps(ScriptWindow* script) {
+    const QString file = common_.appFile(StepsFileName);
+    if (QFileInfo::exists(file)) {
+        Failure failure;
+        ChainFileError error;
+        const QByteArray text = textFileRead(file, nullptr, &failure);
+        const std::optional<Chain> chain = failure ? std::nullopt : chainParse(text, &error);
+        if (chain && chain->steps.size() > 1) {
+            QList<StepText> texts;
+            for (const ChainStep& step : chain->steps)
+                texts.append(StepText{langNamed(common_.langs, step.language), step.script});
+            script->steps()->setTexts(texts);
+            return;
+        }
+        if (failure)
+            script->addReport(
+                settingReadFailedMessage(QString::fromLatin1(StepsFileName), failure));
+        else if (error)
+            script->addReport(chainFileErrorMessage(error));
+    }
+    if (isChainFile(script->path()) && script->editor()->bytes().startsWith("ruvex-chain "))
+        script->openChainText();
+}
+
+bool Session::saveSteps(ScriptWindow* script, Failure* failure) {
+    const QString file = common_.appFile(StepsFileName);
+    StepTabs* steps = script->steps();
+    bool differs = false;
+    for (int k = 0; k < steps->count(); ++k)
+        differs = differs || steps->differs(k);
+    // A chain file that holds them as they are brings them back by itself.
+    if (steps->count() < 2 || (!differs && isChainFile(script->path()))) {
+        QFile::remove(file);
+        return true;
+    }
+    const std::optional<QByteArray> text = chainText(script->chain(), common_.appDir);
+    // Written as the program ends, like the workspace: not waiting for the disk.
+    return text && fileWriteSafe(file, *text, failure, Durability::Replaced);
 }
 
 Session::SaveOutcome Session::save(const PanelWindows& windows) {
     SaveOutcome out;
     QStringList& failures = out.failures;
+    if (windows.script) {
+        if (stepsLater_)
+            stepsLater_->stop();
+        Failure failure;
+        if (!saveSteps(windows.script, &failure))
+            failures << settingWriteFailedMessage(QString::fromLatin1(StepsFileName), failure);
+    }
     Workspace ws;
     PanelWindow* all[3] = {windows.script, windows.object, windows.result};
     if (windows.script)

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+class QTimer;
+
 namespace ruvex {
 
 class ObjectWindow;
@@ -66,11 +68,16 @@ public:
     TextKeeper* keeper() const { return keeper_.get(); }
 
 private:
+    // The steps the last stop kept, or the remembered chain file's, as tabs.
+    void restoreSteps(ScriptWindow* script);
+    bool saveSteps(ScriptWindow* script, Failure* failure);
+
     Common& common_;
     SessionPlaces places_;
     QString folder_;
     QString shareDir_;
     std::unique_ptr<TextKeeper> keeper_;
+    std::unique_ptr<QTimer> stepsLater_; // the steps kept after their last change
     // Where the platform does not let a program place its windows (Wayland), the stop writes
     // back the places the workspace had.
     std::array<std::optional<WindowRect>, 3> startRects_{};

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPalette>
+#include <Qsci/qscidocument.h>
 #include <Qsci/qscilexer.h>
 #include <algorithm>
 #include <bit>
@@ -289,6 +290,22 @@ void TextArea::finishLoad(bool savePoint) {
     tellDiffers();
     // What came in while loading was not told piece by piece.
     emit textChanged();
+}
+
+void TextArea::swapBuffer(TextArea& other) {
+    const QsciDocument mine = document();
+    const QsciDocument theirs = other.document();
+    setDocument(theirs);
+    other.setDocument(mine);
+    std::swap(breaks_, other.breaks_);
+    std::swap(unsaved_, other.unsaved_);
+    for (TextArea* area : {this, &other}) {
+        area->text_ = QByteArray();
+        area->textStale_ = true;
+        area->showPlaceholder();
+        area->tellDiffers();
+        area->fitLineNumbers();
+    }
 }
 
 bool TextArea::differs() const {

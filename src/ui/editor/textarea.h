@@ -69,6 +69,9 @@ public:
     // Replaces the bytes [start, end) as one edit that Undo takes back, as typing would.
     void replaceRange(qsizetype start, qsizetype end, QByteArrayView bytes);
     bool isLoading() const { return loading_; }
+    // Shows the other area's buffer here and this one's there: each text keeps its own undo
+    // history, save point and breaks of the view (the script window's steps).
+    void swapBuffer(TextArea& other);
 
     // Whether the text differs from the saved one: edited since the save point, or marked
     // unsaved (a run's result, never saved to any file).

@@ -188,6 +188,10 @@ ApplyJob ApplyDialog::jobFor(const QStringList& files, ApplyJob::Output output,
     job.script = script_;
     job.scriptName = scriptName_;
     job.commandTemplate = template_;
+    if (chain_.steps.size() > 1) {
+        job.chain = chain_;
+        job.templates = templates_;
+    }
     job.output = output;
     job.programFolder = programFolder_;
     job.faultWords = applyFaultMessage;

@@ -35,6 +35,12 @@ public:
     ~ApplyDialog() override;
     // What a failing tool's message calls the script (its work file's name otherwise).
     void setScriptName(const QString& name) { scriptName_ = name; }
+    // The script window's chain of more than one step (each step's template in step order):
+    // it runs over each file in place of the script.
+    void setChain(const Chain& chain, const QStringList& templates) {
+        chain_ = chain;
+        templates_ = templates;
+    }
 
     // The files as the dialog would take them now.
     QStringList files() const;
@@ -72,6 +78,8 @@ private:
     QString template_;
     QString programFolder_;
     QString scriptName_;
+    Chain chain_;
+    QStringList templates_;
     QStringList chosen_;
     QRadioButton* chosenRadio_;
     QRadioButton* folderRadio_;

@@ -1,5 +1,6 @@
 #include "ui/windows/librarymenu.h"
 
+#include "run/chainfile.h"
 #include "run/scriptlibrary.h"
 
 #include "ui/messages.h"
@@ -8,6 +9,8 @@
 #include "ui/editor/textarea.h"
 #include "ui/windows/filefilter.h"
 #include "ui/windows/panelwindow.h"
+#include "ui/windows/scriptwindow.h"
+#include "ui/windows/steptabs.h"
 
 #include <QAction>
 #include <QDir>
@@ -20,6 +23,18 @@
 #include <QWidgetAction>
 
 namespace ruvex {
+
+namespace {
+
+// The script window's chain, when it has more than one step.
+std::optional<Chain> chainOf(PanelWindow* window) {
+    const auto* script = qobject_cast<ScriptWindow*>(window);
+    if (!script || script->steps()->count() < 2)
+        return std::nullopt;
+    return script->chain();
+}
+
+} // namespace
 
 LibraryMenu::LibraryMenu(PanelWindow* window) : QObject(window), window_(window) {
     menu_ = new QMenu(libraryMenuText(), window);
@@ -201,11 +216,16 @@ bool LibraryMenu::add(const QString& name) {
         window_->report(libraryNameInvalidMessage());
         return false;
     }
-    const QString fileName = libraryFileName(trimmed, window_->path());
+    // A chain is kept as one chain file, every step's script inline.
+    const std::optional<Chain> chain = chainOf(window_);
+    const QString fileName =
+        libraryFileName(trimmed, chain ? QStringLiteral("steps") + QLatin1String(ChainFileExtension)
+                                       : window_->path());
     bool exists = false;
     Failure failure;
-    if (!libraryAdd(folder(), fileName, window_->editor()->bytes(), window_->path(), &exists,
-                    &failure)) {
+    if (!(chain ? libraryAddChain(folder(), fileName, *chain, window_->path(), &exists, &failure)
+                : libraryAdd(folder(), fileName, window_->editor()->bytes(), window_->path(),
+                             &exists, &failure))) {
         window_->report(exists ? libraryExistsMessage(fileName) : libraryAddFailedMessage(failure));
         return false;
     }
@@ -252,7 +272,12 @@ bool LibraryMenu::rename(const QString& path, const QString& name) {
 bool LibraryMenu::update(const QString& path) {
     const LibraryEntry entry{QFileInfo(path).fileName(), path};
     Failure failure;
-    if (!libraryUpdate(entry, window_->editor()->bytes(), &failure)) {
+    std::optional<Chain> chain = chainOf(window_);
+    if (!chain && isChainFile(path))
+        if (const auto* script = qobject_cast<ScriptWindow*>(window_))
+            chain = script->chain(); // a chain entry of one step stays a chain file
+    if (!(chain ? libraryUpdateChain(entry, *chain, &failure)
+                : libraryUpdate(entry, window_->editor()->bytes(), &failure))) {
         window_->report(libraryUpdateFailedMessage(failure));
         return false;
     }

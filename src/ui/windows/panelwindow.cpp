@@ -531,6 +531,8 @@ bool PanelWindow::writeOwnFile(bool overwrite) {
 }
 
 bool PanelWindow::writeText(const QString& name, bool overwrite) {
+    if (const std::optional<bool> written = writeOwnForm(name))
+        return *written;
     const SaveOutcome saved = document_->save(name, overwrite);
     switch (saved.fault) {
     case SaveFault::None:
@@ -624,8 +626,15 @@ EditTarget PanelWindow::editTarget() const {
 }
 
 void PanelWindow::layoutEditor() {
-    if (const auto place = textAreaPlace(client_->width(), client_->height(), design_.textTop))
+    if (auto place = textAreaPlace(client_->width(), client_->height(), design_.textTop)) {
+        place->setTop(std::min(place->top() + textInset_, place->bottom()));
         editor_->setGeometry(*place);
+    }
+}
+
+void PanelWindow::setTextInset(int pixels) {
+    textInset_ = pixels;
+    layoutEditor();
 }
 
 void PanelWindow::placeOuterRect(const WindowRect& twips) {

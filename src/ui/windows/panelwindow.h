@@ -150,6 +150,8 @@ public:
     void setPrintFont(std::function<QFont()> font) { printFont_ = std::move(font); }
 
     void layoutEditor();
+    // Pixels kept free over the text area, for a bar that shows with it (the script's steps).
+    void setTextInset(int pixels);
     // Outer rectangle in twips, applied now and again once the frame is known.
     void placeOuterRect(const WindowRect& twips);
     WindowRect outerRect() const;
@@ -169,6 +171,9 @@ protected:
     virtual void fileChosen() {}
     // Enter in the path box, with the path typed there: Open, or Save As in the result window.
     virtual void pathEntered(const QString& name) { openPath(name); }
+    // A Save the window writes in a form of its own (the script window's chain): whether it was
+    // written; none: the text is saved as it is.
+    virtual std::optional<bool> writeOwnForm(const QString&) { return std::nullopt; }
 
     QLabel* addLabel(const QString& name, const QString& caption, const QRectF& twips);
     QPushButton* addButton(const QString& name, const QString& caption, const QRectF& twips);
@@ -224,6 +229,7 @@ private:
     TextBars* textBars_ = nullptr;
     std::function<QFont()> printFont_;
     std::optional<QRect> pendingOuter_;
+    int textInset_ = 0;
 };
 
 } // namespace ruvex

@@ -2,7 +2,9 @@
 
 #include "core/safewrite.h"
 
+#include "run/chainfile.h"
 #include "run/shellexport.h"
+#include "settings/langtable.h"
 
 #include "ui/messages.h"
 
@@ -21,6 +23,7 @@
 #include "ui/windows/geometry.h"
 #include "ui/windows/librarymenu.h"
 #include "ui/windows/switchbar.h"
+#include "ui/windows/steptabs.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -137,6 +140,9 @@ ScriptWindow::ScriptWindow(const Common& common, std::unique_ptr<DialogObject> d
     buildCaseItems();
     buildExplainItems();
     library_ = new LibraryMenu(this);
+    steps_ = new StepTabs(this);
+    findChild<QMenu*>(QStringLiteral("runMenu"))
+        ->insertMenu(menuItem(QStringLiteral("marksSeparator")), steps_->menu());
     fitClientToDesign();
 }
 
@@ -291,10 +297,14 @@ void ScriptWindow::setListIndex(int index) {
     chooseLexer();
 }
 
-void ScriptWindow::chooseLexer() {
+void ScriptWindow::restyle() {
+    chooseLexer(true);
+}
+
+void ScriptWindow::chooseLexer(bool again) {
     const LangEntry* lang = common().langs.at(language());
     const ScriptLanguage language = lang ? languageOf(lang->command) : ScriptLanguage::None;
-    if (lexer_ ? lexerLanguage_ == int(language) : language == ScriptLanguage::None)
+    if (!again && (lexer_ ? lexerLanguage_ == int(language) : language == ScriptLanguage::None))
         return;
     ScriptLexer* old = lexer_;
     lexer_ = lexerMake(language, this);
@@ -316,7 +326,52 @@ QString ScriptWindow::fileFilter() const {
 }
 
 void ScriptWindow::fileChosen() {
+    if (isChainFile(path()) && editor()->bytes().startsWith("ruvex-chain ")) {
+        openChainText();
+        return;
+    }
     chooseLanguageByPath();
+}
+
+Chain ScriptWindow::chain() const {
+    Chain chain;
+    for (int k = 0; k < steps_->count(); ++k) {
+        const LangEntry* lang = common().langs.at(steps_->language(k));
+        chain.steps.append(
+            ChainStep{lang ? lang->name : QString(), steps_->script(k).toByteArray(), {}});
+    }
+    return chain;
+}
+
+bool ScriptWindow::openChainText() {
+    ChainFileError error;
+    Failure failure;
+    const std::optional<Chain> chain = chainFileLoad(path(), &error, &failure);
+    if (!chain) {
+        report(error ? chainFileErrorMessage(error) : openFailedMessage(failure));
+        return false;
+    }
+    QList<StepText> texts;
+    for (const ChainStep& step : chain->steps)
+        texts.append(StepText{langNamed(common().langs, step.language), step.script});
+    steps_->setTexts(texts, true);
+    return true;
+}
+
+std::optional<bool> ScriptWindow::writeOwnForm(const QString& name) {
+    if (steps_->count() < 2 && !isChainFile(name))
+        return std::nullopt;
+    const std::optional<QByteArray> text = chainText(chain(), QFileInfo(name).absolutePath());
+    Failure failure;
+    if (!text || !fileWriteSafe(name, *text, &failure)) {
+        report(saveFailedMessage(failure));
+        return false;
+    }
+    // The file is the chain's, not the text's: no change of it is told as another program's.
+    document()->setPath(name);
+    steps_->markSaved();
+    showPath();
+    return true;
 }
 
 void ScriptWindow::chooseLanguageByPath() {
@@ -347,8 +402,19 @@ void ScriptWindow::exportShell(const QString& language, const QString& commandTe
     if (!chosen)
         return;
     Failure failure;
-    if (!fileWriteSafe(target, shellScriptMake(language, commandTemplate, editor()->bytes()),
-                       &failure)) {
+    QByteArray exported;
+    if (steps_->count() > 1) {
+        const Chain steps = chain();
+        QStringList templates;
+        for (const ChainStep& step : steps.steps) {
+            const LangEntry* lang = common().langs.at(langNamed(common().langs, step.language));
+            templates << (lang ? lang->command : QString());
+        }
+        exported = shellChainMake(steps, templates);
+    } else {
+        exported = shellScriptMake(language, commandTemplate, editor()->bytes());
+    }
+    if (!fileWriteSafe(target, exported, &failure)) {
         report(saveFailedMessage(failure));
         return;
     }

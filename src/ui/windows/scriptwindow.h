@@ -1,5 +1,6 @@
 #pragma once
 
+#include "run/chain.h"
 #include "ui/windows/panelwindow.h"
 
 class QComboBox;
@@ -18,6 +19,7 @@ class ScriptLexer;
 class TracePane;
 class ScriptMarks;
 class SwitchBar;
+class StepTabs;
 
 // The lines the script window's menus add to those every window has.
 enum class ScriptItem {
@@ -86,6 +88,15 @@ public:
     ScriptMarks& marks() const { return *marks_; }
     // gawk's counts beside the script's lines.
     ProfileMargin* profileMargin() const { return profileMargin_; }
+    // The chain's steps as tabs over the text area; one step shows none.
+    StepTabs* steps() const { return steps_; }
+    // The lexer once more on the text area, which shows another step's buffer.
+    void restyle();
+    // The steps as a chain: each one's language by its name in the table, its script inline.
+    Chain chain() const;
+    // The window's file is a chain file whose text the area shows (after Open): its steps as
+    // tabs, saved as they are read. False (told) when it is no chain file or cannot be read.
+    bool openChainText();
 
     // Lists the languages in table order and selects the table's selected one.
     void setLanguages(const LangTable& langs);
@@ -135,6 +146,9 @@ signals:
 protected:
     QString fileFilter() const override;
     void fileChosen() override;
+    // A chain of more than one step, or any script saved under a chain file's name, is written
+    // as a chain file.
+    std::optional<bool> writeOwnForm(const QString& name) override;
 
 private:
     void buildMenus();
@@ -144,7 +158,7 @@ private:
     void buildExplainItems();
     void navigate(const QString& url);
     // The text area's colours follow the selected language.
-    void chooseLexer();
+    void chooseLexer(bool again = false);
     void bracketColoursSet();
 
     TracePane* tracePane_ = nullptr;
@@ -163,6 +177,7 @@ private:
     ScriptLexer* lexer_ = nullptr;
     int lexerLanguage_ = 0;
     BracketMarks* brackets_ = nullptr;
+    StepTabs* steps_ = nullptr;
     std::function<QString()> objectPath_ = [] { return QString(); };
 };
 

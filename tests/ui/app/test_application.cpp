@@ -113,12 +113,13 @@ TEST_F(Application_, MenuTreesCaptionsAndShortcuts) {
                   scriptWindow()->windowIcon().pixmap(32).toImage());
     }
     const QList<QAction*> bar = scriptWindow()->menuBar()->actions();
-    EXPECT_EQ(menuItems(bar[2]->menu()),
-              (QStringList{"開始 (&S)|F5", "選択範囲で実行 (&E)|Ctrl+Shift+F5",
-                           "結果をオブジェクトへ (&O)|", "ファイルに適用 (&F)...|",
-                           "ステップ実行 (&T)|", "プロファイル (&P)|", "自動実行 (&A)|",
-                           "この言語も自動実行 (&L)|", "テスト (&C)|", "説明 (&X)|", "-",
-                           "次のメッセージ行 (&N)|F4", "前のメッセージ行 (&B)|Shift+F4"}));
+    EXPECT_EQ(
+        menuItems(bar[2]->menu()),
+        (QStringList{"開始 (&S)|F5", "選択範囲で実行 (&E)|Ctrl+Shift+F5",
+                     "結果をオブジェクトへ (&O)|", "ファイルに適用 (&F)...|", "ステップ実行 (&T)|",
+                     "プロファイル (&P)|", "自動実行 (&A)|", "この言語も自動実行 (&L)|",
+                     "テスト (&C)|", "説明 (&X)|", "ステップ (&K)|", "-",
+                     "次のメッセージ行 (&N)|F4", "前のメッセージ行 (&B)|Shift+F4"}));
     EXPECT_TRUE(scriptWindow()->autoRunAction()->isCheckable());
     EXPECT_FALSE(scriptWindow()->autoRunAction()->isChecked()) << "off by default";
     EXPECT_EQ(menuItems(bar[3]->menu()), (QStringList{"フォント (&F)|", "フォントサイズ (&Z)|", "-",
@@ -526,6 +527,8 @@ TEST_F(Application_, HelpAndReadmeNameEveryCommand) {
                                    "テスト",
                                    "説明",
                                    "一致と組",
+                                   "ステップを追加",
+                                   "出力を見る",
                                    "差分",
                                    "検索",
                                    "置換",

@@ -5,6 +5,7 @@
 #include "ui/uitest.h"
 #include "ui/views/diffview.h"
 #include "ui/windows/applydialog.h"
+#include "ui/windows/steptabs.h"
 
 #include <QDir>
 #include <QLabel>
@@ -102,6 +103,26 @@ TEST_F(ApplyFiles, AFailingToolsMessageNamesTheScriptAndTheFile) {
     named->apply();
     ASSERT_TRUE(applied.wait(30000));
     EXPECT_EQ(named->failures(), QStringList{"old/c.txt: no check.awk for old/c.txt"});
+}
+
+} // namespace
+
+namespace {
+
+// The script window's chain runs over each file as one pipeline, every step in its language.
+TEST_F(ApplyFiles, AChainOfStepsRunsOverEachFile) {
+    delete dialog;
+    scriptWindow()->steps()->addStep();
+    scriptWindow()->setListIndex(0); // SED
+    scriptWindow()->editor()->setBytes("s/dog/cow/\n");
+    item(scriptWindow(), "applyFilesAction")->trigger();
+    dialog = scriptWindow()->findChild<ApplyDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setFolder(file("logs"), "*.txt", true);
+    QSignalSpy previewed(dialog, &ApplyDialog::previewShown);
+    dialog->preview();
+    ASSERT_TRUE(previewed.wait(30000));
+    EXPECT_EQ(dialog->previewArea()->bytes(), "a cow sat on the mat\r\n");
 }
 
 } // namespace

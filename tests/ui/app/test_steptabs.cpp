@@ -1,0 +1,263 @@
+// The script window's steps: tabs over the one text area, each step with its own text, undo
+// history and language; each step's output in the result window; an auto-run that reruns only
+// the steps from the one changed.
+#include "run/chainfile.h"
+#include "run/runscheduler.h"
+#include "ui/app/runcontroller.h"
+#include "ui/messages.h"
+#include "ui/uitest.h"
+#include "ui/views/diffview.h"
+#include "ui/windows/librarymenu.h"
+#include "ui/windows/steptabs.h"
+
+#include <QTabBar>
+
+namespace ruvex {
+namespace {
+
+using namespace ruvex::test;
+
+class Steps : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        writeBytes(progFile("Ruvex.cfg"),
+                   "SED,sed -f scr obj > res,sed\nGAWK,gawk -f scr obj > res,awk\n"
+                   "GREP,grep -f scr obj > res,grep\n");
+        start();
+        scriptWindow()->setListIndex(0);
+    }
+    StepTabs* steps() const { return scriptWindow()->steps(); }
+    QTabBar* bar() const { return steps()->bar(); }
+    // sed | gawk | grep over a small object.
+    void threeSteps() {
+        objectWindow()->editor()->setBytes("a1\nc2\na3\n");
+        scriptWindow()->editor()->setBytes("s/a/b/\n");
+        steps()->addStep();
+        scriptWindow()->setListIndex(1);
+        scriptWindow()->editor()->setBytes("{ print $0 \"!\" }\n");
+        steps()->addStep();
+        scriptWindow()->setListIndex(2);
+        scriptWindow()->editor()->setBytes("b\n");
+    }
+};
+
+TEST_F(Steps, AddedRemovedAndMovedEachWithItsOwnTextUndoAndLanguage) {
+    // One step: the window as it always was.
+    EXPECT_EQ(steps()->count(), 1);
+    EXPECT_FALSE(bar()->isVisible());
+    EXPECT_FALSE(steps()->removeAction()->isEnabled());
+    activate(scriptWindow());
+    scriptWindow()->editor()->setFocus();
+    QTest::keyClicks(scriptWindow()->editor(), "s/x/y/");
+
+    steps()->addAction()->trigger();
+    EXPECT_EQ(steps()->count(), 2);
+    EXPECT_EQ(steps()->current(), 1);
+    EXPECT_TRUE(bar()->isVisible());
+    EXPECT_EQ(bar()->count(), 2);
+    // The bar stands over the text area, which makes room for it.
+    EXPECT_LE(bar()->geometry().bottom(), scriptWindow()->editor()->geometry().top());
+    EXPECT_EQ(textOf(scriptWindow()), "");
+    EXPECT_FALSE(scriptWindow()->editor()->isUndoAvailable());
+    EXPECT_EQ(scriptWindow()->language(), 0); // the step before's language
+    scriptWindow()->setListIndex(1);
+    QTest::keyClicks(scriptWindow()->editor(), "{print}");
+    EXPECT_EQ(bar()->tabText(1), stepTabText(2, "GAWK", 7, true, false));
+
+    // Back on step 1: its text, language and undo history, not step 2's.
+    bar()->setCurrentIndex(0);
+    EXPECT_EQ(steps()->current(), 0);
+    EXPECT_EQ(textOf(scriptWindow()), "s/x/y/");
+    EXPECT_EQ(scriptWindow()->language(), 0);
+    scriptWindow()->editor()->undo();
+    EXPECT_NE(textOf(scriptWindow()), "s/x/y/");
+    EXPECT_EQ(steps()->script(1), QByteArrayView("{print}"));
+    scriptWindow()->editor()->redo();
+    EXPECT_EQ(textOf(scriptWindow()), "s/x/y/");
+    bar()->setCurrentIndex(1);
+    EXPECT_EQ(scriptWindow()->language(), 1);
+    EXPECT_TRUE(scriptWindow()->editor()->isUndoAvailable());
+    scriptWindow()->editor()->undo();
+    EXPECT_NE(textOf(scriptWindow()), "{print}");
+    scriptWindow()->editor()->redo();
+
+    // Moved left: the order changes, the text shown stays.
+    steps()->leftAction()->trigger();
+    EXPECT_EQ(steps()->current(), 0);
+    EXPECT_EQ(steps()->script(0), QByteArrayView("{print}"));
+    EXPECT_EQ(steps()->script(1), QByteArrayView("s/x/y/"));
+    EXPECT_EQ(steps()->language(1), 0);
+    EXPECT_FALSE(steps()->leftAction()->isEnabled());
+    EXPECT_TRUE(bar()->tabText(0).startsWith("1 GAWK"));
+    steps()->rightAction()->trigger();
+    EXPECT_EQ(steps()->script(1), QByteArrayView("{print}"));
+
+    // Removed: the step before shows; the last one cannot go.
+    steps()->removeAction()->trigger();
+    EXPECT_EQ(steps()->count(), 1);
+    EXPECT_EQ(textOf(scriptWindow()), "s/x/y/");
+    EXPECT_EQ(scriptWindow()->language(), 0);
+    EXPECT_FALSE(bar()->isVisible());
+    steps()->removeStep();
+    EXPECT_EQ(steps()->count(), 1);
+    // Its history is its own still.
+    EXPECT_TRUE(scriptWindow()->editor()->isUndoAvailable());
+}
+
+TEST_F(Steps, F5RunsTheChainAndEachStepsOutputIsShownWithItsInputInTheDiff) {
+    threeSteps();
+    press(scriptWindow(), Qt::Key_F5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return textOf(resultWindow()) == "b1!\nb3!\n"; }, 10000));
+    EXPECT_EQ(resultWindow()->resultNote(), QString());
+
+    const struct {
+        int step;
+        QByteArray output;
+        QByteArray input;
+    } cases[] = {
+        {0, "b1\nc2\nb3\n", "a1\nc2\na3\n"},
+        {1, "b1!\nc2!\nb3!\n", "b1\nc2\nb3\n"},
+        {2, "b1!\nb3!\n", "b1!\nc2!\nb3!\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        emit steps()->outputRequested(c.step);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return textOf(resultWindow()) == c.output; }, 10000));
+        EXPECT_EQ(resultWindow()->resultNote(), stepOutputNote(c.step + 1));
+        // 差分 compares the step's input with its output.
+        EXPECT_EQ(app->runController()->resultSource(), QByteArrayView(c.input));
+    }
+    // The 実行 menu's item is the step shown's.
+    steps()->setCurrent(0);
+    steps()->outputAction()->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return textOf(resultWindow()) == "b1\nc2\nb3\n"; }, 10000));
+
+    // A failing step is marked in its tab and named in the status bar.
+    steps()->setCurrent(1);
+    scriptWindow()->editor()->setBytes("{ print $0 \n");
+    press(scriptWindow(), Qt::Key_F5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps()->failed() == 1; }, 10000));
+    EXPECT_EQ(bar()->tabText(1), stepTabText(2, "GAWK", 12, false, true));
+    EXPECT_TRUE(scriptWindow()->reported().startsWith(stepFailedMessage(2, 1, {}).left(8)))
+        << scriptWindow()->reported().toStdString();
+    scriptWindow()->editor()->setBytes("{ print $0 \"!\" }\n");
+    press(scriptWindow(), Qt::Key_F5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !steps()->failed(); }, 10000));
+}
+
+TEST_F(Steps, AutoRunRerunsOnlyTheStepsFromTheChangedOne) {
+    threeSteps();
+    std::vector<int> ran;
+    QObject::connect(&app->runController()->scheduler(), &RunScheduler::stageStarting,
+                     [&](int step) { ran.push_back(step); });
+    scriptWindow()->autoRunAction()->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return textOf(resultWindow()) == "b1!\nb3!\n"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->runController()->busy(); }));
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+
+    // Typed in the last step: only it runs again.
+    ran.clear();
+    activate(scriptWindow());
+    scriptWindow()->editor()->setFocus();
+    scriptWindow()->editor()->goToEnd();
+    QTest::keyClick(scriptWindow()->editor(), Qt::Key_Backspace);
+    QTest::keyClicks(scriptWindow()->editor(), "3");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return textOf(resultWindow()) == "b3!\n"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->runController()->busy(); }));
+    EXPECT_EQ(ran.back(), 2);
+    EXPECT_TRUE(std::all_of(ran.begin(), ran.end(), [](int s) { return s == 2; }));
+
+    // A change in step 2: steps 2 and 3 run, step 1's output is kept.
+    ran.clear();
+    steps()->setCurrent(1);
+    scriptWindow()->editor()->setBytes("{ print $0 \"?\" }\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return textOf(resultWindow()) == "b3?\n"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->runController()->busy(); }));
+    EXPECT_EQ(std::count(ran.begin(), ran.end(), 0), 0);
+    EXPECT_EQ(ran.back(), 2);
+}
+
+TEST_F(Steps, RememberedAtTheStopSavedAsAChainFileAndOpenedAsTabs) {
+    threeSteps();
+    steps()->setCurrent(1);
+    scriptWindow()->action(PanelItem::Quit)->trigger();
+    ASSERT_EQ(quits, 1);
+    app.reset();
+    common = Common{};
+    quits = 0;
+    start();
+    const QList<ChainStep> three{
+        {"SED", "s/a/b/\n", {}}, {"GAWK", "{ print $0 \"!\" }\n", {}}, {"GREP", "b\n", {}}};
+    ASSERT_EQ(steps()->count(), 3);
+    EXPECT_EQ(scriptWindow()->chain().steps, three);
+    EXPECT_TRUE(bar()->isVisible());
+
+    // Kept a while after a change with no stop (a program killed then loses no step): a step
+    // that is not shown too.
+    steps()->setCurrent(2);
+    steps()->addStep();
+    scriptWindow()->editor()->setBytes("p\n");
+    const auto keptSteps = [&] {
+        ChainFileError bad;
+        const std::optional<Chain> kept = chainParse(readBytes(progFile("Ruvex.chain")), &bad);
+        return kept ? kept->steps : QList<ChainStep>();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keptSteps().size() == 4; }, 10000));
+    EXPECT_EQ(keptSteps().mid(0, 3), three);
+    EXPECT_EQ(keptSteps()[3], (ChainStep{"GREP", "p\n", {}}));
+    steps()->removeStep();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keptSteps() == three; }, 10000));
+
+    // Saved: a chain file with every step inline, and no step differs any more.
+    scriptWindow()->saveAs(file("three.chain"));
+    ChainFileError error;
+    Failure failure;
+    const std::optional<Chain> saved = chainFileLoad(file("three.chain"), &error, &failure);
+    ASSERT_TRUE(saved) << int(error.kind);
+    EXPECT_EQ(saved->steps, three);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_FALSE(steps()->differs(k)) << k;
+    EXPECT_EQ(scriptWindow()->path(), file("three.chain"));
+
+    // Opened over one step: its steps as tabs, as saved.
+    steps()->setTexts({StepText{0, "p\n"}});
+    ASSERT_EQ(steps()->count(), 1);
+    scriptWindow()->openPath(file("three.chain"));
+    ASSERT_EQ(steps()->count(), 3);
+    EXPECT_EQ(scriptWindow()->chain().steps, three);
+    EXPECT_FALSE(scriptWindow()->differs());
+    // A chain file that is not one is told, its line named; the steps stay.
+    writeBytes(file("bad.chain"), "ruvex-chain 1\nstep SED\nbogus\n");
+    scriptWindow()->openPath(file("bad.chain"));
+    EXPECT_TRUE(scriptWindow()->reported().contains("3"))
+        << scriptWindow()->reported().toStdString();
+}
+
+TEST_F(Steps, AChainInTheLibraryIsOneChainFileAndOpensAsTabs) {
+    threeSteps();
+    const QList<ChainStep> three = scriptWindow()->chain().steps;
+    LibraryMenu* library = scriptWindow()->library();
+    ASSERT_TRUE(library->add("three"));
+    const QString entry = QDir(library->folder()).filePath("three.chain");
+    ChainFileError error;
+    Failure failure;
+    std::optional<Chain> kept = chainFileLoad(entry, &error, &failure);
+    ASSERT_TRUE(kept) << entry.toStdString();
+    EXPECT_EQ(kept->steps, three);
+
+    steps()->setTexts({StepText{0, "p\n"}});
+    library->open(entry);
+    ASSERT_EQ(steps()->count(), 3);
+    EXPECT_EQ(scriptWindow()->chain().steps, three);
+    // Updated with a changed step: the entry holds the chain as it is now.
+    steps()->setCurrent(2);
+    scriptWindow()->editor()->setBytes("3\n");
+    ASSERT_TRUE(library->update(entry));
+    kept = chainFileLoad(entry, &error, &failure);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->steps[2].script, "3\n");
+}
+
+} // namespace
+} // namespace ruvex
