@@ -125,7 +125,7 @@ struct RunRefused {
     QString held; // ToolOption: the first line's word that holds the run
     ViewKind view = ViewKind::Matches;
     bool heldOption = false; // held is one of the language's options
-    int step = -1; // the chain's step it is about (from 0); -1: the script as a whole
+    int step = -1;           // the chain's step it is about (from 0); -1: the script as a whole
 };
 
 // Decides which run goes when: the modal run (F5), auto-run after a pause in typing, the views'

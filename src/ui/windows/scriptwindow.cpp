@@ -22,8 +22,8 @@
 #include "ui/windows/filefilter.h"
 #include "ui/windows/geometry.h"
 #include "ui/windows/librarymenu.h"
-#include "ui/windows/switchbar.h"
 #include "ui/windows/steptabs.h"
+#include "ui/windows/switchbar.h"
 
 #include <QAction>
 #include <QComboBox>
