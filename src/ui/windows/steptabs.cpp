@@ -30,7 +30,8 @@ StepTabs::StepTabs(ScriptWindow* window) : QObject(window), window_(window) {
             setCurrent(index);
     });
     connect(bar_, &QTabBar::customContextMenuRequested, this, &StepTabs::contextMenu);
-    window->editor()->installEventFilter(this);
+    area_ = window->editor();
+    area_->installEventFilter(this);
 
     menu_ = new QMenu(stepMenuText(), window);
     menu_->setObjectName(QStringLiteral("stepMenu"));
@@ -124,16 +125,15 @@ void StepTabs::showTabs() {
 }
 
 void StepTabs::placeBar() {
-    if (!bar_->isVisible())
+    if (!area_ || !bar_ || !bar_->isVisible())
         return;
-    const QRect area = window_->editor()->geometry();
+    const QRect area = area_->geometry();
     const int height = bar_->sizeHint().height();
     bar_->setGeometry(area.x(), area.y() - height, area.width(), height);
 }
 
 bool StepTabs::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == window_->editor() &&
-        (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+    if (watched == area_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         placeBar();
     return QObject::eventFilter(watched, event);
 }

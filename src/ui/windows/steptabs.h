@@ -4,12 +4,13 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QTabBar>
 #include <optional>
 #include <vector>
 
 class QAction;
 class QMenu;
-class QTabBar;
 
 namespace ruvex {
 
@@ -84,7 +85,10 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     ScriptWindow* window_;
-    QTabBar* bar_ = nullptr;
+    // The window's text area, held apart from the window: it hears of moves while the window
+    // is being taken down, when the window is no longer one to ask.
+    QPointer<TextArea> area_;
+    QPointer<QTabBar> bar_;
     QMenu* menu_ = nullptr;
     QAction* add_ = nullptr;
     QAction* remove_ = nullptr;
