@@ -293,10 +293,16 @@ void TextArea::finishLoad(bool savePoint) {
 }
 
 void TextArea::swapBuffer(TextArea& other) {
-    const QsciDocument mine = document();
-    const QsciDocument theirs = other.document();
-    setDocument(theirs);
-    other.setDocument(mine);
+    // By the component's own document pointers, each held by a reference while it is between
+    // areas: QsciDocument's swap leaves the documents it handed on unfreed.
+    const long mine = SendScintilla(SCI_GETDOCPOINTER);
+    const long theirs = other.SendScintilla(SCI_GETDOCPOINTER);
+    SendScintilla(SCI_ADDREFDOCUMENT, 0, mine);
+    other.SendScintilla(SCI_ADDREFDOCUMENT, 0, theirs);
+    SendScintilla(SCI_SETDOCPOINTER, 0, theirs);
+    other.SendScintilla(SCI_SETDOCPOINTER, 0, mine);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0, mine);
+    other.SendScintilla(SCI_RELEASEDOCUMENT, 0, theirs);
     std::swap(breaks_, other.breaks_);
     std::swap(unsaved_, other.unsaved_);
     for (TextArea* area : {this, &other}) {

@@ -87,7 +87,7 @@ private:
     ScriptWindow* window_;
     // The window's text area, held apart from the window: it hears of moves while the window
     // is being taken down, when the window is no longer one to ask.
-    QPointer<TextArea> area_;
+    QPointer<QWidget> area_;
     QPointer<QTabBar> bar_;
     QMenu* menu_ = nullptr;
     QAction* add_ = nullptr;
