@@ -133,7 +133,8 @@ void StepTabs::placeBar() {
 }
 
 bool StepTabs::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == area_.data() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+    if (watched == area_.data() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         placeBar();
     return QObject::eventFilter(watched, event);
 }
