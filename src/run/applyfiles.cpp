@@ -477,9 +477,20 @@ QString errnoText(int err) {
 
 void ApplyRun::startLocal() {
     // A chain's pipeline runs as its batch (sh temp.bat), the object copied for its first step.
-    batch_ = job_.chain.steps.size() > 1
-                 ? ApplyBatch{chainBatchLine(job_.chain, job_.templates), false, false, {}}
-                 : applyBatchMake(job_.commandTemplate, job_.script);
+    if (job_.chain.steps.size() > 1) {
+        // The first step reads the user's file itself where its tool only reads (as a script's
+        // would), and the last one writes the job's standard output.
+        const bool byPath =
+            applyBatchMake(job_.templates.value(0), job_.chain.steps.first().script).objectByPath;
+        batch_ =
+            ApplyBatch{chainBatchLine(job_.chain, job_.templates,
+                                      byPath ? QByteArray("\"$1\"") : QByteArray(), "/dev/stdout"),
+                       true,
+                       byPath,
+                       {}};
+    } else {
+        batch_ = applyBatchMake(job_.commandTemplate, job_.script);
+    }
     width_ = job_.jobs > 0 ? job_.jobs : std::max(1, QThread::idealThreadCount());
     // Each running job holds a few descriptors here (its pidfd, its temporary and folder).
     struct rlimit files;

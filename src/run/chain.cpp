@@ -53,15 +53,19 @@ QString chainErrorName(qsizetype step) {
     return stepNumbered("Error", step);
 }
 
-QByteArray chainBatchLine(const Chain& chain, const QStringList& templates) {
+QByteArray chainBatchLine(const Chain& chain, const QStringList& templates,
+                          const QByteArray& firstObject, const QByteArray& lastResult) {
     const qsizetype n = chain.steps.size();
     if (n == 1)
         return commandLineMake(templates.value(0), chain.steps[0].script) + '\n';
     QByteArray out;
     for (qsizetype k = 0; k < n; ++k) {
-        const CommandWords words{quoted(chainScriptName(k)),
-                                 k == 0 ? workFileArgument(ObjectWorkName) : "/dev/stdin",
-                                 k == n - 1 ? workFileArgument(ResultWorkName) : "/dev/stdout"};
+        const QByteArray object =
+            !firstObject.isEmpty() ? firstObject : workFileArgument(ObjectWorkName);
+        const QByteArray result =
+            !lastResult.isEmpty() ? lastResult : workFileArgument(ResultWorkName);
+        const CommandWords words{quoted(chainScriptName(k)), k == 0 ? object : "/dev/stdin",
+                                 k == n - 1 ? result : "/dev/stdout"};
         // The command on a line of its own: whatever it ends with, the status is the next line's.
         out += "{ " + commandLineMake(templates.value(k), chain.steps[k].script, words) +
                "\necho $? >" + quoted(chainStatusName(k)) + "; } 2>" + quoted(chainErrorName(k)) +

@@ -43,7 +43,10 @@ const QByteArray& chainJobStepText();
 // last stage writes "Result.$$$" (the others' res as /dev/stdout), each stage's exit status and
 // messages in a file of its own; then the messages go to standard error in step order and the
 // batch ends with the failing step's status (chainFailedStep's rule).
-QByteArray chainBatchLine(const Chain& chain, const QStringList& templates);
+// firstObject and lastResult, where given, are the words of the first step's obj and the last
+// step's res in place of the work files (--apply's: the user's file as "$1", standard output).
+QByteArray chainBatchLine(const Chain& chain, const QStringList& templates,
+                          const QByteArray& firstObject = {}, const QByteArray& lastResult = {});
 
 // One run of the whole chain over the object in the work folder: every step's script, the
 // object, the batch; the result is then in "Result.$$$". The views are of the chain's scripts

@@ -449,6 +449,20 @@ TEST(ApplyRun, ChainOverEachFile) {
     EXPECT_EQ(inPlace.status, ApplySomeFailed);
     EXPECT_EQ(test::readBytes(dir + u"a"_qs), "1 CAT\n3 CAT\n");
     EXPECT_EQ(test::readBytes(dir + u"b"_qs), "cat x\n");
+
+    // A first step whose tool reads its file is given the user's; one that writes it, a copy.
+    test::writeBytes(dir + u"d"_qs, "cat 7\n");
+    job.output = ApplyJob::Output::Standard;
+    job.files = {QFile::encodeName(dir + u"d"_qs)};
+    for (const QString& first :
+         {u"sed -f scr obj > res"_qs, u"sed -i -f scr obj && cat obj > res"_qs}) {
+        SCOPED_TRACE(first.toStdString());
+        job.templates[0] = first;
+        const Applied one = applyOver(job);
+        EXPECT_EQ(one.status, 0);
+        EXPECT_EQ(one.out, "7 CAT\n");
+        EXPECT_EQ(test::readBytes(dir + u"d"_qs), "cat 7\n");
+    }
 }
 
 } // namespace
