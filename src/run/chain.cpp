@@ -1,5 +1,7 @@
 #include "run/chain.h"
 
+#include "run/workfolder.h"
+
 #include "core/common.h"
 #include "core/textfile.h"
 #include "run/commandline.h"
@@ -19,27 +21,16 @@ QByteArray quoted(const QString& workName) {
     return '\'' + workName.toLatin1() + '\'';
 }
 
-QByteArray jobsText(const QString& name) {
-    QFile file(QStringLiteral(":/ruvex/jobs/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("exit 1\n");
-}
-
-// The shell text that ends a chain's batch.
+// The shell text that ends a chain's batch; a program built without it fails every chain.
 const QByteArray& chainEndText() {
-    static const QByteArray text = jobsText(QStringLiteral("chainend.sh"));
+    static const QByteArray text = [] {
+        const QByteArray script = jobScript("chainend.sh");
+        return script.isEmpty() ? QByteArray("exit 1\n") : script;
+    }();
     return text;
-}
-
-QString inFolder(const QString& folder, const QString& name) {
-    return folder.endsWith(u'/') || folder.isEmpty() ? folder + name : folder + u'/' + name;
 }
 
 } // namespace
-
-const QByteArray& chainJobStepText() {
-    static const QByteArray text = jobsText(QStringLiteral("chainfailed.sh"));
-    return text;
-}
 
 QString chainScriptName(qsizetype step) {
     return step == 0 ? QString::fromLatin1(ScriptWorkName) : stepNumbered("Script", step);
@@ -118,7 +109,7 @@ ChainOutcome chainOutcomeRead(const QString& folder, qsizetype steps, const Batc
     }
     QList<int> statuses;
     for (qsizetype k = 0; k < steps; ++k) {
-        const QByteArray text = textFileRead(inFolder(folder, chainStatusName(k))).trimmed();
+        const QByteArray text = textFileRead(workPath(folder, chainStatusName(k))).trimmed();
         bool ok = false;
         const int s = text.toInt(&ok);
         statuses << (ok && s >= 0 ? s : -1);
@@ -126,7 +117,7 @@ ChainOutcome chainOutcomeRead(const QString& folder, qsizetype steps, const Batc
     out.failedStep = chainFailedStep(statuses);
     if (out.failedStep >= 0) {
         out.status = statuses[out.failedStep];
-        out.message = textFileRead(inFolder(folder, chainErrorName(out.failedStep)));
+        out.message = textFileRead(workPath(folder, chainErrorName(out.failedStep)));
     }
     return out;
 }

@@ -33,9 +33,6 @@ QString chainStatusName(qsizetype step); // "Status1.$$$", ...
 QString chainErrorName(qsizetype step);  // "Error1.$$$", ...
 // Where a longer chain's batch leaves the failing step's number (from 1), for a job to tell it.
 inline constexpr auto ChainFailedName = "Failed.$$$";
-// The sh text a job runs after a chain's batch ran in its folder $w with its status in $s: $s
-// then holds "<status> <step>" for a failing step, whose messages become the job's console.
-const QByteArray& chainJobStepText();
 
 // The batch of a chain, given each step's command template (in step order): for one step the
 // script's temp.bat line; for more, one pipeline whose first stage reads "Object.$$$", whose

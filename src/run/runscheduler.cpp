@@ -135,10 +135,10 @@ void RunScheduler::runModal(bool selection) {
         return;
     // A chain runs as one pipeline, each step's template as the language table has it.
     const Chain chain = source_.chain();
-    std::optional<QList<StageSpec>> specs;
+    std::optional<QList<StageCommand>> commands;
     if (chain.steps.size() > 1) {
-        specs = stageSpecs(chain, Templates::Plain);
-        if (!specs)
+        commands = stageCommands(chain, Templates::Plain);
+        if (!commands)
             return changed(before);
     }
     autoTimer_.stop();
@@ -162,10 +162,10 @@ void RunScheduler::runModal(bool selection) {
     stream.setInterval(StreamMs);
     connect(&stream, &QTimer::timeout, this, [&] { emit modalStreaming(running); });
     stream.start();
-    if (specs) {
+    if (commands) {
         QStringList templates;
-        for (const StageSpec& spec : std::as_const(*specs))
-            templates << spec.commandTemplate;
+        for (const StageCommand& command : std::as_const(*commands))
+            templates << command.commandTemplate;
         report.run = toolRun(chainToolRun(appDir_, chain, templates, input.object), running);
         report.steps = int(chain.steps.size());
         report.chain = chainOutcomeRead(appDir_, chain.steps.size(), report.run.batch);
@@ -186,7 +186,7 @@ void RunScheduler::runModal(bool selection) {
     // A run the user stopped may be a pattern that never ends: grep is not asked again. The
     // matches are the whole object's.
     const ToolOutcome& run = report.run;
-    if (!ending_ && run.batch.started && !run.batch.stopped && !report.over && !specs)
+    if (!ending_ && run.batch.started && !run.batch.stopped && !report.over && !commands)
         startMatches(input.commandTemplate);
     afterModal();
     changed(before);
@@ -206,17 +206,17 @@ void RunScheduler::runView(ViewKind kind) {
     // In a chain the view runs on the step shown, over that step's real input: the output of
     // the steps before it.
     const Chain chain = source_.chain();
-    std::optional<QList<StageSpec>> specs;
+    std::optional<QList<StageCommand>> commands;
     const int step = std::clamp(source_.currentStep(), 0, int(chain.steps.size()) - 1);
     if (chain.steps.size() > 1) {
-        specs = stageSpecs(chain, Templates::Kept);
-        if (!specs)
+        commands = stageCommands(chain, Templates::Kept);
+        if (!commands)
             return changed(before);
         const std::optional<RunLanguage> lang = source_.languageNamed(chain.steps[step].language);
         input.commandTemplate = lang ? lang->commandTemplate : QString();
     }
     if (!view.fits(input.commandTemplate)) {
-        emit refused({RunRefusal::ViewUnfit, {}, {}, {}, kind, false, specs ? step : -1});
+        emit refused({RunRefusal::ViewUnfit, {}, {}, {}, kind, false, commands ? step : -1});
         return changed(before);
     }
     // A script that never ends is stopped as a run is: the same waiter, with its Stop.
@@ -227,12 +227,12 @@ void RunScheduler::runView(ViewKind kind) {
     changed(before);
     QByteArray stepInput;
     MainRunReport failed;
-    if (specs && !stagesRun(*specs, input.object, step, running, &stepInput, failed)) {
+    if (commands && !stagesRun(*commands, input.object, step, running, &stepInput, failed)) {
         // A step before it failed or was stopped: that is the outcome to tell.
         if (!ending_)
             emit mainRunDone(failed);
     } else {
-        if (specs) {
+        if (commands) {
             input.object = stepInput;
             input.script = chain.steps[step].script;
         }
@@ -263,8 +263,8 @@ void RunScheduler::runStepOutput(int step) {
     const Chain chain = source_.chain();
     if (step < 0 || step >= chain.steps.size())
         return;
-    const std::optional<QList<StageSpec>> specs = stageSpecs(chain, Templates::Kept);
-    if (!specs)
+    const std::optional<QList<StageCommand>> commands = stageCommands(chain, Templates::Kept);
+    if (!commands)
         return;
     autoTimer_.stop();
     stopMatches();
@@ -277,8 +277,8 @@ void RunScheduler::runStepOutput(int step) {
     const QByteArrayView object = source_.object();
     MainRunReport report;
     QByteArray input, output;
-    if (stagesRun(*specs, object, step, running, &input, report) &&
-        stagesRun(*specs, object, step + 1, running, &output, report)) {
+    if (stagesRun(*commands, object, step, running, &input, report) &&
+        stagesRun(*commands, object, step + 1, running, &output, report)) {
         report.outputOf = step;
         report.stepInput = input;
         report.step = step;
@@ -300,8 +300,9 @@ void RunScheduler::runStepOutput(int step) {
     changed(before);
 }
 
-std::optional<QList<StageSpec>> RunScheduler::stageSpecs(const Chain& chain, Templates which) {
-    QList<StageSpec> specs;
+std::optional<QList<StageCommand>> RunScheduler::stageCommands(const Chain& chain,
+                                                               Templates which) {
+    QList<StageCommand> commands;
     for (qsizetype k = 0; k < chain.steps.size(); ++k) {
         const ChainStep& step = chain.steps[k];
         const std::optional<RunLanguage> lang =
@@ -330,34 +331,34 @@ std::optional<QList<StageSpec>> RunScheduler::stageSpecs(const Chain& chain, Tem
                 return std::nullopt;
             }
         }
-        specs.append(StageSpec{command, step.script});
+        commands.append(StageCommand{command, step.script});
     }
-    return specs;
+    return commands;
 }
 
-bool RunScheduler::stagesRun(const QList<StageSpec>& specs, QByteArrayView object, int count,
+bool RunScheduler::stagesRun(const QList<StageCommand>& commands, QByteArrayView object, int count,
                              BatchWaiter& waiter, QByteArray* output, MainRunReport& report) {
-    const int kept = stages_.kept(object, specs);
+    const int kept = stages_.kept(object, commands);
     if (kept >= count) {
         *output = count == 0 ? object.toByteArray() : stages_.output(count - 1).toByteArray();
         return true;
     }
-    stages_.begin(object, specs, kept);
+    stages_.begin(object, commands, kept);
     QByteArray carry;
     for (int k = kept; k < count; ++k) {
         RunInput in;
         in.appDir = appDir_;
-        in.script = specs[k].script;
-        in.commandTemplate = specs[k].commandTemplate;
+        in.script = commands[k].script;
+        in.commandTemplate = commands[k].commandTemplate;
         in.object = k > kept ? QByteArrayView(carry) : k == 0 ? object : stages_.output(k - 1);
         ToolRun run = scriptToolRun(in);
         run.read = {QString::fromLatin1(ResultWorkName)};
         emit stageStarting(k);
         report.run = toolRun(run, waiter);
-        report.steps = int(specs.size());
+        report.steps = int(commands.size());
         if (!report.run.finished() || report.run.batch.exitStatus != 0) {
             report.step = k;
-            report.script = specs[k].script;
+            report.script = commands[k].script;
             if (report.run.finished())
                 report.chain =
                     ChainOutcome{k, report.run.batch.exitStatus, report.run.batch.console};
@@ -491,15 +492,15 @@ void RunScheduler::autoStartChain(const Chain& chain) {
     if (head.size() < object.size())
         autoOver_ = RunSelection{0, head.toByteArray()};
     stopMatches();
-    const std::optional<QList<StageSpec>> specs = stageSpecs(chain, Templates::Auto);
-    if (!specs)
+    const std::optional<QList<StageCommand>> commands = stageCommands(chain, Templates::Auto);
+    if (!commands)
         return;
-    autoSpecs_ = *specs;
+    autoCommands_ = *commands;
     const QByteArrayView input = autoOver_ ? QByteArrayView(autoOver_->bytes) : object;
     // The steps before the first changed one keep their outputs; the last one always runs, its
     // result being the window's.
-    autoFrom_ = std::min(stages_.kept(input, autoSpecs_), int(autoSpecs_.size()) - 1);
-    stages_.begin(input, autoSpecs_, autoFrom_);
+    autoFrom_ = std::min(stages_.kept(input, autoCommands_), int(autoCommands_.size()) - 1);
+    stages_.begin(input, autoCommands_, autoFrom_);
     autoCarry_.clear();
     autoStale_ = false;
     autoTimedOut_ = false;
@@ -508,20 +509,20 @@ void RunScheduler::autoStartChain(const Chain& chain) {
 }
 
 void RunScheduler::autoStage(int step) {
-    const StageSpec& spec = autoSpecs_[step];
+    const StageCommand& command = autoCommands_[step];
     RunInput input;
     input.appDir = appDir_;
-    input.script = spec.script;
-    input.commandTemplate = spec.commandTemplate;
+    input.script = command.script;
+    input.commandTemplate = command.commandTemplate;
     input.object = step > autoFrom_ ? QByteArrayView(autoCarry_)
                    : step > 0       ? stages_.output(step - 1)
                    : autoOver_      ? QByteArrayView(autoOver_->bytes)
                                     : source_.object();
-    autoScript_ = spec.script;
+    autoScript_ = command.script;
     autoStep_ = step;
     ToolRun run = scriptToolRun(input);
     run.limits = autoRunLimits();
-    const bool last = step + 1 == autoSpecs_.size();
+    const bool last = step + 1 == autoCommands_.size();
     if (!last)
         run.read = {QString::fromLatin1(ResultWorkName)};
     auto* process = new ToolProcess(this);
@@ -532,7 +533,7 @@ void RunScheduler::autoStage(int step) {
         report.script = autoScript_;
         report.autoRun = true;
         report.over = autoOver_;
-        report.steps = int(autoSpecs_.size());
+        report.steps = int(autoCommands_.size());
         report.step = step;
         report.ranFrom = autoFrom_;
         delete process;
@@ -550,7 +551,7 @@ void RunScheduler::autoChainFinished(ToolProcess* process) {
     const ToolOutcome& run = process->outcome();
     const bool ok = run.finished() && !autoTimedOut_ && run.batch.exitStatus == 0 &&
                     batchLimitHit(run.batch) == LimitHit::None;
-    if (ok && step + 1 < autoSpecs_.size()) {
+    if (ok && step + 1 < autoCommands_.size()) {
         autoCarry_ = run.output.empty() ? QByteArray() : run.output.front();
         stages_.store(step, autoCarry_);
         autoStage(step + 1);
@@ -562,7 +563,7 @@ void RunScheduler::autoChainFinished(ToolProcess* process) {
     report.autoRun = true;
     report.timedOut = autoTimedOut_;
     report.over = autoOver_;
-    report.steps = int(autoSpecs_.size());
+    report.steps = int(autoCommands_.size());
     report.step = step;
     report.ranFrom = autoFrom_;
     report.droppedFrom = stages_.droppedFrom();

@@ -201,14 +201,14 @@ private:
         Auto,  // the auto-run's plan: a step it holds holds the chain (told)
         Kept,  // the plan's where it runs, so that the auto-run's kept outputs serve
     };
-    std::optional<QList<StageSpec>> stageSpecs(const Chain& chain, Templates which);
+    std::optional<QList<StageCommand>> stageCommands(const Chain& chain, Templates which);
     void autoStartChain(const Chain& chain);
     void autoStage(int step);
     void autoChainFinished(ToolProcess* process);
     // The steps before `count` one after another with a wait, from the kept outputs on; output
     // is then the last one's (the object for none). False, with the failing step's outcome in
     // report, when one did not end with 0 or was stopped.
-    bool stagesRun(const QList<StageSpec>& specs, QByteArrayView object, int count,
+    bool stagesRun(const QList<StageCommand>& commands, QByteArrayView object, int count,
                    BatchWaiter& waiter, QByteArray* output, MainRunReport& report);
     void endIfIdle();
     void changed(const RunState& before);
@@ -230,7 +230,7 @@ private:
     QTimer autoTimer_;
     QTimer autoLimit_;
     // An auto-run of a chain under way: its steps, the step that runs, the output it carries on.
-    QList<StageSpec> autoSpecs_;
+    QList<StageCommand> autoCommands_;
     int autoStep_ = -1;
     int autoFrom_ = 0;
     QByteArray autoCarry_;

@@ -4,7 +4,7 @@
 
 namespace ruvex {
 
-int StageCache::kept(QByteArrayView input, const QList<StageSpec>& steps) const {
+int StageCache::kept(QByteArrayView input, const QList<StageCommand>& steps) const {
     if (outputs_.empty() || input != QByteArrayView(input_))
         return 0;
     int same = 0;
@@ -14,7 +14,7 @@ int StageCache::kept(QByteArrayView input, const QList<StageSpec>& steps) const 
     return same;
 }
 
-void StageCache::begin(QByteArrayView input, const QList<StageSpec>& steps, int from) {
+void StageCache::begin(QByteArrayView input, const QList<StageCommand>& steps, int from) {
     from = std::clamp(from, 0, kept(input, steps));
     outputs_.resize(std::size_t(from));
     if (from == 0 && input != QByteArrayView(input_))

@@ -9,10 +9,10 @@
 namespace ruvex {
 
 // One step of a chain as a run takes it: the template it runs and its script.
-struct StageSpec {
+struct StageCommand {
     QString commandTemplate;
     QByteArray script;
-    bool operator==(const StageSpec&) const = default;
+    bool operator==(const StageCommand&) const = default;
 };
 
 // The outputs of a chain's steps as the last auto-run left them, so that a change in a step
@@ -25,10 +25,10 @@ public:
     explicit StageCache(qsizetype bound = DefaultBound) : bound_(bound) {}
 
     // How many leading steps' outputs hold for this input and these steps.
-    int kept(QByteArrayView input, const QList<StageSpec>& steps) const;
+    int kept(QByteArrayView input, const QList<StageCommand>& steps) const;
     // A run of the steps from `from` (at most kept()): the outputs from there on go, and the
     // input and the steps are noted for those to come.
-    void begin(QByteArrayView input, const QList<StageSpec>& steps, int from);
+    void begin(QByteArrayView input, const QList<StageCommand>& steps, int from);
     // The input of step k of the run begun: the chain's input for 0, else step k-1's output.
     QByteArrayView inputOf(int step) const;
     // Step k's output (the next one after those kept). False when the bound let it not be
@@ -46,7 +46,7 @@ public:
 private:
     qsizetype bound_;
     QByteArray input_;
-    QList<StageSpec> steps_;
+    QList<StageCommand> steps_;
     std::vector<QByteArray> outputs_;
     int droppedFrom_ = -1;
 };

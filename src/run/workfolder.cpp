@@ -14,7 +14,7 @@
 namespace ruvex {
 
 QString workPath(const QString& folder, const QString& name) {
-    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+    return folder.isEmpty() || folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }
 
 QString workPath(const QString& folder, const char* name) {

@@ -1,5 +1,6 @@
 #include "run/applyfiles.h"
 
+#include "applyfixture.h"
 #include "runfixture.h"
 #include "support/testutil.h"
 
@@ -19,23 +20,8 @@ namespace {
 
 using test::PrivateTemp;
 
-struct Applied {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Applied applyOver(ApplyJob job) {
-    QBuffer out, err;
-    out.open(QIODevice::WriteOnly);
-    err.open(QIODevice::WriteOnly);
-    ApplyRun run(std::move(job), &out, &err, false);
-    QSignalSpy finished(&run, &ApplyRun::finished);
-    run.start();
-    if (!finished.wait(60000))
-        return {};
-    return {run.exitStatus(), out.data(), err.data()};
-}
+using test::Applied;
+using test::applyOver;
 
 // The results in the files' order, whichever job ends first; a failing file named with its
 // tool's message and left out; a name that would climb out of the output folder refused.

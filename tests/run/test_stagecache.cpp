@@ -6,9 +6,9 @@
 namespace ruvex {
 namespace {
 
-const QList<StageSpec> Three = {{"sed -f scr obj > res", "s/a/b/\n"},
-                                {"gawk -f scr obj > res", "{print}\n"},
-                                {"grep -f scr obj > res", "b\n"}};
+const QList<StageCommand> Three = {{"sed -f scr obj > res", "s/a/b/\n"},
+                                   {"gawk -f scr obj > res", "{print}\n"},
+                                   {"grep -f scr obj > res", "b\n"}};
 
 // A run of all three steps over the input, each output noted.
 StageCache filled(const QByteArray& input, qsizetype bound = StageCache::DefaultBound) {
@@ -38,7 +38,7 @@ TEST(StageCache, AChangeKeepsTheOutputsOfTheStepsBeforeIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const StageCache cache = filled("in");
-        QList<StageSpec> steps = Three;
+        QList<StageCommand> steps = Three;
         if (c.changed >= 0) {
             if (c.language.isEmpty())
                 steps[c.changed].script += "p\n";
@@ -51,7 +51,7 @@ TEST(StageCache, AChangeKeepsTheOutputsOfTheStepsBeforeIt) {
 
 TEST(StageCache, ARunFromAStepTakesTheKeptOutputAsItsInputAndDropsTheRest) {
     StageCache cache = filled("in");
-    QList<StageSpec> steps = Three;
+    QList<StageCommand> steps = Three;
     steps[2].script = "c\n";
     cache.begin("in", steps, cache.kept("in", steps));
     EXPECT_EQ(cache.count(), 2);
