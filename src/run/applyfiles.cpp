@@ -159,10 +159,14 @@ ApplyRun::~ApplyRun() {
         group_->kill();
         parallel_->waitForFinished(5000);
     }
+    workFolderRemove();
+}
+
+void ApplyRun::workFolderRemove() {
     if (journal_ >= 0)
-        ::close(journal_);
+        ::close(std::exchange(journal_, -1));
     if (!run_.isEmpty())
-        QDir(run_).removeRecursively();
+        QDir(std::exchange(run_, QString())).removeRecursively();
 }
 
 QString ApplyRun::jobFolder(qsizetype index) const {
@@ -972,6 +976,8 @@ void ApplyRun::end() {
     const bool all = finished_ == job_.files.size();
     nameNotDone();
     status_ = failed_ || stopping_ || !all || notRun_ > 0 ? ApplySomeFailed : ApplyAllDone;
+    // Gone when the end is told: whoever holds the run may keep it long after.
+    workFolderRemove();
     emit finished(status_);
 }
 

@@ -141,6 +141,7 @@ private:
     QStringList hostsRun_; // jobs/hosts.sh and its arguments, with --hosts
     // A start that could not be made: told, and finished() with a failure.
     void startFailed(const QByteArray& why);
+    void workFolderRemove();
     QByteArray target(qsizetype index, QString* refused) const;
     // Told each temporary of a placing before it is made: the run's journal of them.
     void noteTemporary(const QByteArray& path) const;

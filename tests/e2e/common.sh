@@ -4,9 +4,12 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # A work folder ($work) with a program folder in it ($prog, named $2) holding the executable $1;
 # at exit the program, the Xvfb and the buses this script started are ended, by their ids, and
-# the work folder goes.
+# the work folder goes. The temporary folder is one in it: no other test's run sweeps what a run
+# here leaves, nor finds its instance.
 e2e_workplace() {
     work=$(mktemp -d "${TMPDIR:-/tmp}/ruvex e2e.XXXXXX")
+    export TMPDIR="$work/tmp"
+    mkdir "$TMPDIR"
     xvfb_pid=""
     app_pid=""
     bus_pid=""

@@ -14,6 +14,9 @@ exe=$1
 
 # No space in its name: the sshd configuration and the sshlogin lines name files in it.
 work=$(mktemp -d "${TMPDIR:-/tmp}/ruvex-e2e-hosts.XXXXXX")
+# The runs' work folders here: another test's run, killed, is never swept (and told) by these.
+export TMPDIR="$work/tmp"
+mkdir "$TMPDIR"
 sshd_pids=()
 cleanup() {
     [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null

@@ -30,7 +30,7 @@ QStringList hidden(const QString& folder) {
 // The three ways a job runs (the tool started as its words, sh temp.bat with the tool's output
 // as its own, the panel's batch writing res itself), in every output mode: byte-exact results
 // in the files' order though the first file's job ends last, a failing file named and left
-// alone among good ones, no temporary left.
+// alone among good ones, no temporary and no work folder left.
 TEST(ApplyPool, OrderAndFailuresInEveryWayAndMode) {
     const PrivateTemp temp;
     test::ProgramFolder folder;
@@ -72,6 +72,8 @@ TEST(ApplyPool, OrderAndFailuresInEveryWayAndMode) {
             const Applied applied = applyOver(job);
             EXPECT_EQ(applied.status, ApplySomeFailed);
             EXPECT_EQ(applied.err, "ruvex: bad: no good\n");
+            // A window may hold a run long after its end: its folder goes at the end.
+            EXPECT_EQ(applied.folders, QStringList());
             QByteArray got;
             if (output == ApplyJob::Output::Standard) {
                 got = applied.out;
