@@ -566,8 +566,8 @@ TEST_F(Application_, EverySuccessClearsItsWindowsOldFailure) {
     start();
     writeBytes(file("a.sed"), "s/a/b/\n");
 
-    auto print = [](PanelWindow* w) {
-        dialogOf(w).pdfPath = QDir(QDir::tempPath()).filePath("ruvex-clear.pdf");
+    auto print = [this](PanelWindow* w) {
+        dialogOf(w).pdfPath = file("clear.pdf");
         dialogOf(w).replies = {DialogReply{true, {}, 0, 1}};
         w->printFile();
     };
