@@ -2,9 +2,11 @@
 // objects of 1 KB, 10 MB and 50 MB, from Run > Start until the result window's text area has
 // painted the new result's first screen; beside it the bare "sh temp.bat" on the same work
 // files. Turns alternate; medians, and the median of each pair's ratio. At the end the three
-// sizes side by side: the whole result shown against "sh temp.bat", target 1.2x. First the peak
-// resident memory of a 50 MB run, in a process of its own that starts the program, loads the
-// object from its file and runs once.
+// sizes side by side: the whole result shown against "sh temp.bat", target 1.2x. At 1 KB also the
+// floor of any panel on the editing component: "sh temp.bat" plus a bare QsciScintilla of the
+// result area's size and font showing the same result. First the peak resident memory of a 50 MB
+// run, in a process of its own that starts the program, loads the object from its file and runs
+// once.
 //   bench_run [--reps N]   (N turns a size, 3 unless told)
 
 #include "benchutil.h"
@@ -20,7 +22,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QTemporaryDir>
+#include <Qsci/qsciscintilla.h>
 #include <cstdio>
 #include <memory>
 
@@ -74,9 +78,42 @@ constexpr double WholeTarget = 1.2;
 struct Whole {
     qsizetype bytes = 0;
     double shownMs = 0, shMs = 0, ratio = 0;
+    double floorRatio = 0; // sh temp.bat and a bare editor showing the result, when measured
 };
 
-Whole runTurns(Panel& panel, const QString& appDir, qsizetype bytes, int reps, Target target) {
+// A bare editing component as the result window's text area is laid out: its size, its face and
+// size of type, wrapped, the vertical scroll bar always there.
+struct BareResult {
+    QsciScintilla editor;
+    explicit BareResult(TextArea* like) {
+        editor.setUtf8(true);
+        QFont face = like->font();
+        face.setFamily(QFontInfo(face).family());
+        editor.setFont(face);
+        editor.setWrapMode(QsciScintilla::WrapWord);
+        editor.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        editor.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        editor.setMarginWidth(1, 0);
+        editor.resize(like->size());
+        editor.show();
+    }
+    // Seconds from the bytes given to the whole of them painted, and the rest painted.
+    double show(const QByteArray& bytes) {
+        editor.SendScintilla(QsciScintillaBase::SCI_CLEARALL);
+        QCoreApplication::processEvents();
+        bench::PaintProbe probe(&editor, [] { return true; });
+        probe.arm();
+        editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT,
+                             static_cast<unsigned long>(bytes.size()), bytes.constData());
+        if (!probe.waitPainted())
+            fail("the bare editor was not painted");
+        QCoreApplication::processEvents();
+        return probe.elapsed();
+    }
+};
+
+Whole runTurns(Panel& panel, const QString& appDir, qsizetype bytes, int reps, Target target,
+               bool withFloor = false) {
     const QByteArray object = bench::sampleText(bytes);
     panel.app->objectWindow()->editor()->setBytes(object);
     TextArea* result = panel.app->resultWindow()->editor();
@@ -87,9 +124,12 @@ Whole runTurns(Panel& panel, const QString& appDir, qsizetype bytes, int reps, T
         work << appDir + QString::fromLatin1(name);
     const QByteArray folder = QFile::encodeName(appDir);
 
-    std::vector<double> shown, whole, bare, diff, ratio, wholeRatio;
+    std::unique_ptr<BareResult> bareEditor;
+    if (withFloor)
+        bareEditor = std::make_unique<BareResult>(result);
+    std::vector<double> shown, whole, bare, diff, ratio, wholeRatio, floorRatio;
     for (int i = 0; i < reps + 1; ++i) {
-        double s = 0, w = 0, b = 0;
+        double s = 0, w = 0, b = 0, f = 0;
         auto panelSide = [&] {
             // The last turn's result goes first, so that the paint that counts is the new
             // one's; the old text's memory would go at the start of the load just as fast.
@@ -112,6 +152,8 @@ Whole runTurns(Panel& panel, const QString& appDir, qsizetype bytes, int reps, T
         auto bareSide = [&] {
             bench::settle(work);
             b = bench::spawnSeconds(folder, {"/bin/sh", "temp.bat"});
+            if (bareEditor)
+                f = bareEditor->show(object);
         };
         bench::alternate(i, panelSide, bareSide);
         if (i == 0)
@@ -122,6 +164,7 @@ Whole runTurns(Panel& panel, const QString& appDir, qsizetype bytes, int reps, T
         diff.push_back(s - b);
         ratio.push_back(s / b);
         wholeRatio.push_back(w / b);
+        floorRatio.push_back((b + f) / b);
     }
     const double ms = medianOf(shown), mb = medianOf(bare), md = medianOf(diff);
     const double mr = medianOf(ratio);
@@ -138,7 +181,12 @@ Whole runTurns(Panel& panel, const QString& appDir, qsizetype bytes, int reps, T
     const double wr = medianOf(wholeRatio);
     std::printf("          whole result shown %9.3f ms   ratio to sh %.3f\n", medianOf(whole) * 1e3,
                 wr);
-    return Whole{bytes, medianOf(whole) * 1e3, mb * 1e3, wr};
+    const double fr = withFloor ? medianOf(floorRatio) : 0;
+    if (withFloor)
+        std::printf("          floor: sh temp.bat, then a bare QsciScintilla of the result area's "
+                    "size and type showing it: ratio to sh %.3f\n",
+                    fr);
+    return Whole{bytes, medianOf(whole) * 1e3, mb * 1e3, wr, fr};
 }
 
 // The child's side of the memory figure: start, load the object from its file, run once, then
@@ -215,17 +263,20 @@ int main(int argc, char** argv) {
         Panel panel(prog);
         QCoreApplication::processEvents();
         std::printf("F5 to the result shown and painted, sed s/a/A/g; median of the turns\n");
-        const Whole all[] = {runTurns(panel, appDir, 1 << 10, reps, Target{15, 0}),
+        const Whole all[] = {runTurns(panel, appDir, 1 << 10, reps, Target{15, 0}, true),
                              runTurns(panel, appDir, 10 << 20, reps, Target{0, 1.5}),
                              runTurns(panel, appDir, 50 << 20, reps, Target{0, 2})};
         std::printf(
             "\nF5 to the whole result shown beside sh temp.bat, medians of %d turns a size\n",
             reps);
-        for (const Whole& w : all)
+        for (const Whole& w : all) {
             std::printf("  %-6s  whole result shown %9.3f ms   sh temp.bat %9.3f ms   ratio %.3f   "
                         "target %.1fx: %s\n",
                         label(w.bytes).constData(), w.shownMs, w.shMs, w.ratio, WholeTarget,
                         w.ratio <= WholeTarget ? "met" : "MISSED");
+            if (w.floorRatio > 0)
+                std::printf("          the component's floor at this size: %.3f\n", w.floorRatio);
+        }
     }
     return 0;
 }
