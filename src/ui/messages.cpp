@@ -350,6 +350,14 @@ QString helpFailedMessage() {
     return QStringLiteral("ヘルプを開けませんでした");
 }
 
+QString helpRedirectTitle() {
+    return QStringLiteral("Ruvex のヘルプ");
+}
+
+QString helpRedirectLinkText() {
+    return QStringLiteral("ヘルプの項目を開く");
+}
+
 QString helpShownMessage(bool inPanel) {
     return inPanel
                ? QStringLiteral("ブラウザを起動できないため、ヘルプをヘルプウィンドウで開きました")

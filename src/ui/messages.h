@@ -176,6 +176,10 @@ QString settingReadFailedMessage(const QString& name, const Failure& failure);
 QString settingWriteFailedMessage(const QString& name, const Failure& failure);
 // F1 without a help viewer to show it.
 QString helpFailedMessage();
+// The page that sends the browser on to F1's entry of the help: its title, and its link to
+// the entry for a browser that does not follow it by itself.
+QString helpRedirectTitle();
+QString helpRedirectLinkText();
 // F1: where the help was shown, the browser or the panel's help window (no browser started).
 QString helpShownMessage(bool inPanel);
 
