@@ -231,6 +231,9 @@ QString matchGroupMatchColumn() {
 QString matchGroupGroupColumn(int group) {
     return QStringLiteral("組 %1").arg(group);
 }
+QString matchViewCountMessage(qsizetype lines, qsizetype places) {
+    return QStringLiteral("一致 %1 行・%2 箇所").arg(lines).arg(places);
+}
 QString matchGroupSummaryMessage(qsizetype count, int groups, bool atLeast) {
     return QStringLiteral("一致 %1 件%2（組 %3）")
         .arg(count)

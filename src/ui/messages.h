@@ -136,6 +136,8 @@ QString matchGroupLineColumn();
 QString matchGroupPlaceColumn();
 QString matchGroupMatchColumn();
 QString matchGroupGroupColumn(int group);
+// The grep match view's count: "一致 2 行・3 箇所" (matching lines, places marked).
+QString matchViewCountMessage(qsizetype lines, qsizetype places);
 // "一致 12 件（組 2）", "一致 1000 件以上（組 0）".
 QString matchGroupSummaryMessage(qsizetype count, int groups, bool atLeast);
 // The matches past the list: "…ほか 12 件".
