@@ -213,7 +213,7 @@ ProgramArgs testArgsParse(const QStringList& arguments) {
     return out;
 }
 
-// --explain [-l LANGUAGE] SCRIPT-FILE.
+// --explain [-l LANGUAGE] [--option WORD]... SCRIPT-FILE.
 ProgramArgs explainArgsParse(const QByteArrayList& words) {
     QStringList arguments;
     for (const QByteArray& word : words)
@@ -223,7 +223,8 @@ ProgramArgs explainArgsParse(const QByteArrayList& words) {
     const QCommandLineOption explain(QStringLiteral("explain"), QString());
     const QCommandLineOption language({QStringLiteral("l"), QStringLiteral("language")}, QString(),
                                       QStringLiteral("LANGUAGE"));
-    parser.addOptions({explain, language});
+    const QCommandLineOption option(QStringLiteral("option"), QString(), QStringLiteral("WORD"));
+    parser.addOptions({explain, language, option});
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
     if (parser.values(language).size() > 1)
@@ -237,6 +238,10 @@ ProgramArgs explainArgsParse(const QByteArrayList& words) {
     out.language = parser.value(language);
     if (parser.isSet(language) && out.language.isEmpty())
         return usageError(QStringLiteral("--language needs a name"));
+    out.optionsGiven = parser.isSet(option);
+    for (const QString& word : parser.values(option))
+        if (!word.isEmpty())
+            out.options << word;
     return out;
 }
 
@@ -303,7 +308,7 @@ QString programUsage() {
         "             [--in-place[=SUFFIX] | --output-dir DIR]\n"
         "             [--jobs N] [--hosts FILE] [--option WORD]... FILE...\n"
         "       ruvex --test [-l LANGUAGE] [--jobs N] [--update] [--option WORD]... SCRIPT...\n"
-        "       ruvex --explain [-l LANGUAGE] SCRIPT-FILE\n"
+        "       ruvex --explain [-l LANGUAGE] [--option WORD]... SCRIPT-FILE\n"
         "A script panel for sed, grep, gawk and other text-processing tools.\n"
         "\n"
         "  OBJECT-FILE         open this file in the object window\n"
@@ -349,7 +354,9 @@ QString programUsage() {
         "LINE:COLUMN-COLUMN, a tab, the part, a tab, its explanation. The language is -l's\n"
         "(a name of the language table) or the one whose extension the file's name has. A\n"
         "script the tool would refuse prints LINE:COLUMN: why on standard error and exits 1;\n"
-        "a usage error exits 2.\n");
+        "a usage error exits 2. The script is read as the language's runs read it, with its\n"
+        "options (sed -E, grep -F, ...):\n"
+        "  --option WORD        as for --apply\n");
 }
 
 QString programVersion() {

@@ -10,7 +10,7 @@ namespace ruvex {
 // ruvex --apply {-s SCRIPT -l LANGUAGE | -s CHAIN}... [--in-place[=SUFFIX] | --output-dir DIR]
 // [--jobs N] [--hosts FILE] [--option WORD]... FILE..., or ruvex --test [-l LANGUAGE] [--jobs N]
 // [--update] [--option WORD]... SCRIPT..., or
-// ruvex --explain [-l LANGUAGE] SCRIPT-FILE
+// ruvex --explain [-l LANGUAGE] [--option WORD]... SCRIPT-FILE
 // A script of --apply's chain: a file with its language (none for a chain file).
 struct ScriptArg {
     QString file;
@@ -39,8 +39,8 @@ struct ProgramArgs {
     // 0), so that their bytes can be taken from the command line as they are.
     bool update = false;
     QList<int> fileArguments;
-    // --apply and --test: --option WORD, each a word put into the language's template; given
-    // at all, they stand for the options the panel keeps for the language (an empty WORD for
+    // --apply, --test and --explain: --option WORD, each a word put into the language's template;
+    // given at all, they stand for the options the panel keeps for the language (an empty WORD for
     // none).
     QStringList options;
     bool optionsGiven = false;

@@ -231,6 +231,9 @@ QString matchGroupMatchColumn() {
 QString matchGroupGroupColumn(int group) {
     return QStringLiteral("組 %1").arg(group);
 }
+QString matchViewCountMessage(qsizetype lines, qsizetype places) {
+    return QStringLiteral("一致 %1 行・%2 箇所").arg(lines).arg(places);
+}
 QString matchGroupSummaryMessage(qsizetype count, int groups, bool atLeast) {
     return QStringLiteral("一致 %1 件%2（組 %3）")
         .arg(count)
@@ -348,6 +351,14 @@ QString settingWriteFailedMessage(const QString& name, const Failure& failure) {
 
 QString helpFailedMessage() {
     return QStringLiteral("ヘルプを開けませんでした");
+}
+
+QString helpRedirectTitle() {
+    return QStringLiteral("Ruvex のヘルプ");
+}
+
+QString helpRedirectLinkText() {
+    return QStringLiteral("ヘルプの項目を開く");
 }
 
 QString helpShownMessage(bool inPanel) {

@@ -136,6 +136,8 @@ QString matchGroupLineColumn();
 QString matchGroupPlaceColumn();
 QString matchGroupMatchColumn();
 QString matchGroupGroupColumn(int group);
+// The grep match view's count: "一致 2 行・3 箇所" (matching lines, places marked).
+QString matchViewCountMessage(qsizetype lines, qsizetype places);
 // "一致 12 件（組 2）", "一致 1000 件以上（組 0）".
 QString matchGroupSummaryMessage(qsizetype count, int groups, bool atLeast);
 // The matches past the list: "…ほか 12 件".
@@ -176,6 +178,10 @@ QString settingReadFailedMessage(const QString& name, const Failure& failure);
 QString settingWriteFailedMessage(const QString& name, const Failure& failure);
 // F1 without a help viewer to show it.
 QString helpFailedMessage();
+// The page that sends the browser on to F1's entry of the help: its title, and its link to
+// the entry for a browser that does not follow it by itself.
+QString helpRedirectTitle();
+QString helpRedirectLinkText();
 // F1: where the help was shown, the browser or the panel's help window (no browser started).
 QString helpShownMessage(bool inPanel);
 

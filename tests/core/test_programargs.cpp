@@ -215,9 +215,19 @@ TEST(ProgramArgsParse, ReadsExplain) {
         bool valid;
         QString language = {};
         QString script = {};
+        bool optionsGiven = false;
+        QStringList options = {};
     };
     const Case cases[] = {
         {{"--explain", "a.sed"}, true, "", "a.sed"},
+        {{"--explain", "--option", "-E", "--option=-n", "a.sed"},
+         true,
+         "",
+         "a.sed",
+         true,
+         {"-E", "-n"}},
+        {{"--explain", "--option", "", "a.sed"}, true, "", "a.sed", true, {}},
+        {{"--explain", "a.sed", "--option"}, false},
         {{"--explain", "-l", "GAWK", "p.txt"}, true, "GAWK", "p.txt"},
         {{"-l", "GREP", "--explain", "p"}, true, "GREP", "p"},
         {{"--explain"}, false},
@@ -237,6 +247,8 @@ TEST(ProgramArgsParse, ReadsExplain) {
         ASSERT_EQ(got.action, Action::Explain) << name << ": " << got.error.toStdString();
         EXPECT_EQ(got.language, c.language) << name;
         EXPECT_EQ(got.scriptFile, c.script) << name;
+        EXPECT_EQ(got.optionsGiven, c.optionsGiven) << name;
+        EXPECT_EQ(got.options, c.options) << name;
     }
 }
 

@@ -2,8 +2,9 @@
 # ruvex --explain on the real executable, with no display at all: a sed script with an address
 # range and s with flags and groups, a gawk program and a grep pattern file, each line of the
 # output checked; the language by -l and by the file's extension from the program folder's
-# Ruvex.cfg (a sed -E language there reads the other dialect); a refused script exits 1 with its
-# place, as the tool refuses it; usage errors exit 2.
+# Ruvex.cfg (a sed -E language there reads the other dialect, and so does -E kept for a language
+# in Ruvex.cf4); a refused script exits 1 with its place, as the tool refuses it; usage errors
+# exit 2.
 set -uo pipefail
 . "$(dirname "$0")/common.sh"
 exe=$1
@@ -53,6 +54,16 @@ expect_line "$work/bre.out" "1:4-4${tab}+${tab}文字「+」そのもの（基�
 # The claim is the tool's: sed -E takes "a+" as a repetition, sed without it as "a+" itself.
 [ "$(echo aa | sed -E -f "$work/ere.esed")" = b ] || fail "sed -E disagrees"
 [ "$(echo aa | sed -f "$work/ere.esed")" = aa ] || fail "sed disagrees"
+
+# The options the switches keep for SED in Ruvex.cf4 are the runs' own: -E stored there reads the
+# same script as sed -E does, and --option's words stand in their place.
+printf 's/a+/b/\n' >"$work/ere.sed"
+printf 'autorun=off\noptions=SED -E\n' >"$prog/Ruvex.cf4"
+"$prog/ruvex" --explain "$work/ere.sed" >"$work/stored.out" || fail "stored -E"
+expect_line "$work/stored.out" "1:4-4${tab}+${tab}直前の要素の1回以上の繰り返し"
+"$prog/ruvex" --explain --option '' "$work/ere.sed" >"$work/none.out" || fail "--option ''"
+expect_line "$work/none.out" "1:4-4${tab}+${tab}文字「+」そのもの（基本正規表現では特別な意味を持たない。演算子にするには \\+）"
+rm -f "$prog/Ruvex.cf4"
 
 # gawk: rules, a range pattern, a dynamic regex string with its double escaping.
 cat >"$work/prog.awk" <<'AWK'

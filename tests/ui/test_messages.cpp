@@ -137,6 +137,20 @@ TEST(Messages, CodingStatusNamesTheEncodingAndTheFirstLineEnd) {
 }
 
 // The tools' messages name the user's files, the work files' names replaced as whole words only.
+// The grep match view's count, the same words for every count.
+TEST(Messages, MatchViewCountSaysLinesAndPlaces) {
+    const struct {
+        qsizetype lines, places;
+        const char* said;
+    } cases[] = {
+        {2, 3, "一致 2 行・3 箇所"},
+        {0, 0, "一致 0 行・0 箇所"},
+        {12345, 100000, "一致 12345 行・100000 箇所"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(matchViewCountMessage(c.lines, c.places), QString::fromUtf8(c.said)) << c.said;
+}
+
 TEST(Messages, ToolMessagesNameTheUsersFiles) {
     const struct {
         QString message, script, object, expected;

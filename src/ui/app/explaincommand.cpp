@@ -5,6 +5,7 @@
 #include "run/explain.h"
 #include "settings/langtable.h"
 #include "ui/app/application.h"
+#include "ui/app/applycommand.h"
 #include "ui/windows/filefilter.h"
 
 #include <QCoreApplication>
@@ -25,11 +26,9 @@ QByteArray field(const QString& text) {
 
 } // namespace
 
-int explainCommandRun(int argc, char** argv, const ProgramArgs& args) {
-    QCoreApplication app(argc, argv);
+ExplainOutput explainOutput(const ProgramArgs& args, const QString& programFolder) {
     const auto usage = [](const QByteArray& why) {
-        std::fprintf(stderr, "ruvex: %s\n", why.constData());
-        return ExitUsage;
+        return ExplainOutput{ExitUsage, {}, "ruvex: " + why + '\n'};
     };
     FileState state = FileState::NoPath;
     Failure failure;
@@ -38,9 +37,7 @@ int explainCommandRun(int argc, char** argv, const ProgramArgs& args) {
         return usage(
             "cannot read the script " + QFile::encodeName(args.scriptFile) +
             (failure.reason.isEmpty() ? QByteArray() : ": " + failure.reason.toLocal8Bit()));
-    const ProgramFolders folders = thisProgramFolders();
-    const LangTable langs =
-        langListRead(QDir(folders.program).filePath(QStringLiteral("Ruvex.cfg")));
+    const LangTable langs = langListRead(QDir(programFolder).filePath(QStringLiteral("Ruvex.cfg")));
     const std::optional<int> position = args.language.isEmpty() ? langDetect(langs, args.scriptFile)
                                                                 : langNamed(langs, args.language);
     if (!position && args.language.isEmpty())
@@ -51,7 +48,8 @@ int explainCommandRun(int argc, char** argv, const ProgramArgs& args) {
         return usage("no language " + args.language.toLocal8Bit() + " in the language table (" +
                      langNames(langs).toLocal8Bit() + ')');
     const LangEntry& language = *langs.at(position);
-    const QString& commandTemplate = language.command;
+    // The options the runs of the language take (-E, -F) change how the script is read.
+    const QString commandTemplate = commandLineTemplate(language, args, programFolder);
     const ExplainDialect dialect = explainDialect(commandTemplate, script);
     if (dialect.tool == ExplainDialect::Tool::None)
         return usage("the language " + language.name.toLocal8Bit() + " runs \"" +
@@ -66,8 +64,10 @@ int explainCommandRun(int argc, char** argv, const ProgramArgs& args) {
     const Explanation explanation = scriptExplain(script, dialect);
     if (explanation.error) {
         const ExplainError& e = *explanation.error;
-        std::fprintf(stderr, "%d:%d: %s\n", e.line, e.column, e.explanation.toUtf8().constData());
-        return 1;
+        return {1,
+                {},
+                QByteArray::number(e.line) + ':' + QByteArray::number(e.column) + ": " +
+                    e.explanation.toUtf8() + '\n'};
     }
     QByteArray out;
     for (const ExplainPart& part : explanation.parts) {
@@ -75,11 +75,23 @@ int explainCommandRun(int argc, char** argv, const ProgramArgs& args) {
                QByteArray::number(part.last) + '\t' + field(part.text) + '\t' +
                field(part.explanation) + '\n';
     }
-    if (std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout) !=
-            std::size_t(out.size()) ||
-        std::fflush(stdout) != 0)
-        return usage("cannot write the explanation");
-    return 0;
+    return {0, out, {}};
+}
+
+int explainCommandRun(int argc, char** argv, const ProgramArgs& args) {
+    QCoreApplication app(argc, argv);
+    const ExplainOutput output = explainOutput(args, thisProgramFolders().program);
+    const auto write = [](const QByteArray& bytes, FILE* to) {
+        return std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), to) ==
+                   std::size_t(bytes.size()) &&
+               std::fflush(to) == 0;
+    };
+    if (!write(output.out, stdout)) {
+        std::fputs("ruvex: cannot write the explanation\n", stderr);
+        return ExitUsage;
+    }
+    write(output.err, stderr);
+    return output.status;
 }
 
 } // namespace ruvex

@@ -11,4 +11,12 @@ namespace ruvex {
 // 2 for a usage error.
 int explainCommandRun(int argc, char** argv, const ProgramArgs& args);
 
+// What ruvex --explain prints, for the program folder: its exit status and both outputs.
+struct ExplainOutput {
+    int status = 0;
+    QByteArray out;
+    QByteArray err;
+};
+ExplainOutput explainOutput(const ProgramArgs& args, const QString& programFolder);
+
 } // namespace ruvex

@@ -1,8 +1,10 @@
 #include "ui/app/matchgroupwiring.h"
 
 #include "core/common.h"
+#include "run/toolswitches.h"
 #include "ui/views/matchgrouppane.h"
 #include "ui/windows/scriptwindow.h"
+#include "ui/windows/switchbar.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -10,9 +12,10 @@
 namespace ruvex {
 
 void matchGroupConnect(MatchGroupPane* pane, ScriptWindow* script, const Common& common) {
+    // The template the runs take: the switches' options (-E, -F, -i) change what matches.
     pane->setScript(script->editor(), [script, &common] {
         const LangEntry* lang = common.langs.at(script->language());
-        return lang ? lang->command : QString();
+        return lang ? switchedTemplate(lang->command, script->switchBar()->options()) : QString();
     });
     QComboBox* box = script->languageBox();
     // After the window's own handlers: the list position is the new one by then.
@@ -20,6 +23,8 @@ void matchGroupConnect(MatchGroupPane* pane, ScriptWindow* script, const Common&
         QObject::connect(box, signal, pane, &MatchGroupPane::schedule);
     if (box->lineEdit())
         QObject::connect(box->lineEdit(), &QLineEdit::textEdited, pane, &MatchGroupPane::schedule);
+    QObject::connect(script->switchBar(), &SwitchBar::optionsChanged, pane,
+                     &MatchGroupPane::schedule);
 }
 
 } // namespace ruvex

@@ -4,13 +4,19 @@
 #include "ui/messages.h"
 
 #include <QAction>
+#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ruvex {
 
@@ -74,7 +80,82 @@ bool openLocalFile(
     return desktopOpen(QUrl::fromLocalFile(path), failed);
 }
 
+// An anchor the help's pages name their entries by; anything else is not put in a page.
+bool plainAnchor(const QString& anchor) {
+    static const QRegularExpression name(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]+")));
+    return name.match(anchor).hasMatch();
+}
+
+// The place's address with every byte but the unreserved ones and '/' percent-encoded: nothing
+// in it means anything to HTML, to the refresh's "url=" or to the address itself.
+QByteArray placeAddress(const QString& file, const QString& anchor) {
+    return "file://" +
+           QFile::encodeName(QFileInfo(file).absoluteFilePath()).toPercentEncoding("/") + '#' +
+           anchor.toUtf8().toPercentEncoding();
+}
+
+QByteArray redirectPageText(const QByteArray& address) {
+    const QByteArray to = QString::fromLatin1(address).toHtmlEscaped().toLatin1();
+    return "<!DOCTYPE html>\n"
+           "<html lang=\"ja\">\n"
+           "<head>\n"
+           "<meta charset=\"utf-8\">\n"
+           "<meta http-equiv=\"refresh\" content=\"0; url=" +
+           to +
+           "\">\n"
+           "<title>" +
+           helpRedirectTitle().toHtmlEscaped().toUtf8() +
+           "</title>\n"
+           "</head>\n"
+           "<body>\n"
+           "<p><a href=\"" +
+           to + "\">" + helpRedirectLinkText().toHtmlEscaped().toUtf8() +
+           "</a></p>\n"
+           "</body>\n"
+           "</html>\n";
+}
+
+// The folder made for the user alone, or one already there that is the user's own folder and
+// open to no one else (not a link to one).
+bool ownFolder(const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
 } // namespace
+
+QString redirectFolder() {
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? QString() : runtime + QStringLiteral("/ruvex-help");
+}
+
+QString redirectPageWrite(const QString& folder, const QString& file, const QString& anchor) {
+    if (folder.isEmpty() || !plainAnchor(anchor) || !ownFolder(folder))
+        return QString();
+    const QByteArray address = placeAddress(file, anchor);
+    const QByteArray text = redirectPageText(address);
+    // A name of the place's own: the same entry finds its page again, another help folder's
+    // entry has another.
+    const QString path =
+        folder + QStringLiteral("/entry-") +
+        QString::fromLatin1(
+            QCryptographicHash::hash(address, QCryptographicHash::Sha256).toHex().left(24)) +
+        QStringLiteral(".html");
+    QFile existing(path);
+    if (QFileInfo(path).isFile() && !QFileInfo(path).isSymLink() &&
+        existing.open(QIODevice::ReadOnly) && existing.readAll() == text)
+        return path;
+    // Whole or not at all: a browser reading it as it is replaced sees one page or the other.
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
+        return QString();
+    return path;
+}
 
 void webMenuSet(QMenu* menu, const WebTable& webs, const std::function<void(int)>& onClick) {
     if (!menu)
@@ -156,11 +237,13 @@ bool helpOpen(const QString& appDir, QString* error, LaterFailure failedLater,
                 failedLater(helpEndedMessage(file, program, end.signalled, end.status));
         };
     };
-    // An entry of the quick references goes to its page, past the compiled help.
+    // An entry of the quick references goes to its page, past the compiled help: at its anchor
+    // through a page that sends the browser on, else at its top.
     if (const HelpPage page = helpPageOf(appDir, entry); !page.file.isEmpty()) {
-        QUrl url = QUrl::fromLocalFile(page.file);
-        if (!page.anchor.isEmpty())
-            url.setFragment(page.anchor);
+        const QString redirect = page.anchor.isEmpty()
+                                     ? QString()
+                                     : redirectPageWrite(redirectFolder(), page.file, page.anchor);
+        const QUrl url = QUrl::fromLocalFile(redirect.isEmpty() ? page.file : redirect);
         if (desktopOpen(url, failedOn(page.file)))
             return true;
         setError(error, helpFailedMessage(page.file));

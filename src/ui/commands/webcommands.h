@@ -43,6 +43,15 @@ struct HelpPage {
 };
 HelpPage helpPageOf(const QString& appDir, const QString& entry);
 
+// The page that sends a browser on to a place in a local page (file's anchor, a plain name of
+// letters, digits, '-' and '_'): the opener hands a local file on as its path and browsers drop
+// a file address's anchor, so the anchor goes in a page of its own. It is written once into the
+// folder (made for the user alone; one already there must be the user's own, a link never) under
+// a name of the place's own, and found there again; its path, empty when it cannot be written.
+QString redirectPageWrite(const QString& folder, const QString& file, const QString& anchor);
+// The folder of those pages: the session's runtime folder's "ruvex-help".
+QString redirectFolder();
+
 // The terminal program that promptOpen starts for the folder, with its arguments;
 // none when no known terminal is on the PATH.
 struct TerminalLaunch {

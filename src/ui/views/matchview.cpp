@@ -1,8 +1,8 @@
 #include "ui/views/matchview.h"
 
-#include "ui/editor/textarea.h"
-
 #include "ui/editor/indicators.h"
+#include "ui/editor/textarea.h"
+#include "ui/messages.h"
 
 #include <QLabel>
 
@@ -50,7 +50,7 @@ void MatchView::show(const GrepMatches& found) {
     }
     fill();
     showing_ = false;
-    label_->setText(QStringLiteral("一致 %1 行・%2 箇所").arg(found.lines).arg(shown_));
+    label_->setText(matchViewCountMessage(found.lines, shown_));
 }
 
 } // namespace ruvex

@@ -7,10 +7,12 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -51,7 +53,9 @@ protected:
     // No xdg-open on the PATH: the addresses go to Qt's desktop services, and their handlers.
     void SetUp() override {
         savedPath = qgetenv("PATH");
+        savedRuntime = qgetenv("XDG_RUNTIME_DIR");
         qputenv("PATH", QFile::encodeName(noOpener.path()));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         for (const char* scheme : {"http", "https", "file"})
             recorder.handle(QString::fromLatin1(scheme));
     }
@@ -59,9 +63,10 @@ protected:
         for (const char* scheme : {"http", "https", "file"})
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
         qputenv("PATH", savedPath);
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
     }
-    QTemporaryDir noOpener;
-    QByteArray savedPath;
+    QTemporaryDir noOpener, runtime;
+    QByteArray savedPath, savedRuntime;
     QStringList openedUrls() const {
         QStringList list;
         for (const QUrl& u : recorder.opened)
@@ -77,6 +82,26 @@ WebTable tableOf(const std::vector<WebEntry>& entries) {
         t(static_cast<int>(i)) = entries[i];
     t.webLast = static_cast<qint16>(entries.size()) - 1;
     return t;
+}
+
+// Where a page handed to the desktop sends the browser on to: the address of its refresh, which
+// its link repeats; empty when it sends nowhere, or where the address holds a character that
+// would mean something to HTML or to the refresh.
+QUrl followed(const QString& path) {
+    const QString page = QString::fromUtf8(test::readBytes(path));
+    const QRegularExpression refresh(
+        QStringLiteral(R"re(<meta http-equiv="refresh" content="0; url=([^"]*)">)re"));
+    const QRegularExpression link(QStringLiteral(R"re(<a href="([^"]*)">)re"));
+    const QRegularExpressionMatch r = refresh.match(page);
+    const QRegularExpressionMatch l = link.match(page);
+    if (!r.hasMatch() || !l.hasMatch() || r.captured(1) != l.captured(1))
+        return {};
+    const QString address = r.captured(1);
+    if (!QRegularExpression(QStringLiteral("^file:///[A-Za-z0-9._~/%-]*#[A-Za-z0-9_-]+$"))
+             .match(address)
+             .hasMatch())
+        return {};
+    return QUrl(address, QUrl::StrictMode);
 }
 
 // What the menu shows for an item: "&&" is one "&", a single "&" marks the access key.
@@ -293,8 +318,10 @@ TEST_F(DesktopTest, HelpOpensTheCompiledHelpElseTheHtmlHelp) {
     }
 }
 
-// An entry of the quick references opens its page at its anchor, past the compiled help; an
-// entry whose page is not shipped, or that would lead out of the help's folder, opens the help.
+// An entry of the quick references opens its page at its anchor, past the compiled help: the
+// desktop is given a page of the runtime folder that sends the browser on to the entry (a file
+// address's anchor does not get through the opener); the same entry reuses its page. An entry
+// whose page is not shipped, or that would lead out of the help's folder, opens the help.
 TEST_F(DesktopTest, HelpEntryOpensItsPageAtItsAnchor) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -306,23 +333,110 @@ TEST_F(DesktopTest, HelpEntryOpensItsPageAtItsAnchor) {
     test::writeBytes(appDir + "outside.html", "<html></html>");
     QUrl entryUrl = QUrl::fromLocalFile(appDir + "help/sed.html");
     entryUrl.setFragment(QStringLiteral("cmd-s"));
+    QUrl otherUrl = entryUrl;
+    otherUrl.setFragment(QStringLiteral("re-plus"));
     const struct {
         const char* entry;
-        QUrl opened;
+        QUrl opened;   // the address the desktop is given
+        QUrl followed; // where that page sends the browser on to; empty: it is the page itself
     } cases[] = {
-        {"sed.html#cmd-s", entryUrl},
-        {"sed.html", QUrl::fromLocalFile(appDir + "help/sed.html")},
-        {"gawk.html#fn-gsub", QUrl::fromLocalFile(appDir + HelpFileName)},
-        {"../outside.html#a", QUrl::fromLocalFile(appDir + HelpFileName)},
-        {"", QUrl::fromLocalFile(appDir + HelpFileName)},
+        {"sed.html#cmd-s", {}, entryUrl},
+        {"sed.html#cmd-s", {}, entryUrl},
+        {"sed.html#re-plus", {}, otherUrl},
+        {"sed.html", QUrl::fromLocalFile(appDir + "help/sed.html"), {}},
+        {"gawk.html#fn-gsub", QUrl::fromLocalFile(appDir + HelpFileName), {}},
+        {"../outside.html#a", QUrl::fromLocalFile(appDir + HelpFileName), {}},
+        {"", QUrl::fromLocalFile(appDir + HelpFileName), {}},
     };
+    QStringList pages;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
         recorder.opened.clear();
         QString error;
         EXPECT_TRUE(helpOpen(appDir, &error, {}, QString::fromUtf8(c.entry)));
         ASSERT_EQ(recorder.opened.size(), 1);
-        EXPECT_EQ(recorder.opened[0], c.opened);
+        const QUrl opened = recorder.opened[0];
+        if (c.followed.isEmpty()) {
+            EXPECT_EQ(opened, c.opened);
+            continue;
+        }
+        ASSERT_TRUE(opened.isLocalFile()) << opened.toString().toStdString();
+        EXPECT_FALSE(opened.hasFragment());
+        EXPECT_TRUE(opened.toLocalFile().startsWith(runtime.path() + u'/'))
+            << opened.toString().toStdString();
+        EXPECT_EQ(followed(opened.toLocalFile()), c.followed);
+        if (!pages.contains(opened.toLocalFile()))
+            pages << opened.toLocalFile();
+    }
+    EXPECT_EQ(pages.size(), 2) << pages.join(u' ').toStdString();
+}
+
+// The path of the help and an entry taken from a script never make the page that sends the
+// browser on say anything but the entry's address: every character of the path that would mean
+// something to HTML, to the refresh or to an address arrives as itself; an anchor that is not a
+// plain name opens its page at the top, with nothing of it written.
+TEST_F(DesktopTest, HelpEntryPageCannotBeInjected) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString appDir = dir.path() + QStringLiteral("/a\"b<c>'d;e#f %g&h?i=j\\k/");
+    ASSERT_TRUE(QDir(appDir).mkpath(QStringLiteral("help")));
+    test::writeBytes(appDir + HtmlHelpFileName, "<html></html>");
+    test::writeBytes(appDir + "help/sed.html", "<html></html>");
+
+    QString error;
+    ASSERT_TRUE(helpOpen(appDir, &error, {}, QStringLiteral("sed.html#cmd-s")));
+    ASSERT_EQ(recorder.opened.size(), 1);
+    const QUrl followedUrl = followed(recorder.opened[0].toLocalFile());
+    // (The address percent-encodes what QUrl leaves as it is: compared as the file it names.)
+    EXPECT_EQ(followedUrl.toLocalFile(), appDir + "help/sed.html")
+        << followedUrl.toString().toStdString();
+    EXPECT_EQ(followedUrl.fragment(), "cmd-s");
+
+    for (const char* entry :
+         {"sed.html#x\"><script>alert(1)</script>", "sed.html#a b", "sed.html#a'$(touch pwned)'",
+          "sed.html#%22", "sed.html#a;url=x", "sed.html#\n", "sed.html#cmd-s\n"}) {
+        SCOPED_TRACE(entry);
+        recorder.opened.clear();
+        ASSERT_TRUE(helpOpen(appDir, &error, {}, QString::fromUtf8(entry)));
+        ASSERT_EQ(recorder.opened.size(), 1);
+        EXPECT_EQ(recorder.opened[0], QUrl::fromLocalFile(appDir + "help/sed.html"));
+    }
+    // One page in the runtime folder, the entry's: none of the others was written.
+    QStringList written;
+    QDirIterator it(runtime.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        written << it.next();
+    ASSERT_EQ(written.size(), 1) << written.join(u' ').toStdString();
+    EXPECT_EQ(followed(written[0]).toLocalFile(), appDir + "help/sed.html");
+}
+
+// The folder of those pages, where another put something in its place (a link to elsewhere, a
+// file): nothing is written through it, and the entry's page opens at its top.
+TEST_F(DesktopTest, HelpEntryPageIsNeverWrittenThroughAnotherFolder) {
+    QTemporaryDir dir, elsewhere;
+    ASSERT_TRUE(dir.isValid() && elsewhere.isValid());
+    const QString appDir = dir.path() + QLatin1Char('/');
+    ASSERT_TRUE(QDir(appDir).mkpath(QStringLiteral("help")));
+    test::writeBytes(appDir + "help/sed.html", "<html></html>");
+    QString error;
+    ASSERT_TRUE(helpOpen(appDir, &error, {}, QStringLiteral("sed.html#cmd-s")));
+    ASSERT_EQ(recorder.opened.size(), 1);
+    const QString folder = QFileInfo(recorder.opened[0].toLocalFile()).path();
+    ASSERT_NE(folder, QFileInfo(appDir + "help/sed.html").path());
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+
+    for (const char* planted : {"link", "file"}) {
+        SCOPED_TRACE(planted);
+        QFile::remove(folder);
+        if (QByteArray(planted) == "link")
+            ASSERT_TRUE(QFile::link(elsewhere.path(), folder));
+        else
+            test::writeBytes(folder, "not a folder");
+        recorder.opened.clear();
+        ASSERT_TRUE(helpOpen(appDir, &error, {}, QStringLiteral("sed.html#cmd-s")));
+        ASSERT_EQ(recorder.opened.size(), 1);
+        EXPECT_EQ(recorder.opened[0], QUrl::fromLocalFile(appDir + "help/sed.html"));
+        EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
     }
 }
 
@@ -343,11 +457,16 @@ TEST_F(DesktopTest, HelpFolderInsteadOfFileIsMissingHelp) {
 class LaunchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(bin.isValid() && work.isValid());
+        ASSERT_TRUE(bin.isValid() && work.isValid() && runtime.isValid());
         savedPath = qgetenv("PATH");
+        savedRuntime = qgetenv("XDG_RUNTIME_DIR");
         qputenv("PATH", QFile::encodeName(bin.path()) + ":/usr/bin:/bin");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     }
-    void TearDown() override { qputenv("PATH", savedPath); }
+    void TearDown() override {
+        qputenv("PATH", savedPath);
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    }
     void addFake(const QString& name, const QByteArray& then) {
         const QString path = bin.filePath(name);
         test::writeBytes(path, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" +
@@ -364,8 +483,8 @@ protected:
         return told.isEmpty() ? QString() : told.first();
     }
 
-    QTemporaryDir bin, work;
-    QByteArray savedPath;
+    QTemporaryDir bin, work, runtime;
+    QByteArray savedPath, savedRuntime;
 };
 
 // How a started program ends within its first seconds, as its status or signal says.
@@ -430,10 +549,14 @@ TEST_F(LaunchTest, AnOpenerThatFailsAfterItsStartIsTold) {
     EXPECT_EQ(toldLater(told), "ヘルプを開けませんでした: " + appDir + "help/sed.html" +
                                    " (xdg-open: 開くプログラム (ブラウザなど) がありません "
                                    "(終了状態 3))");
-    EXPECT_EQ(
-        called(),
-        QStringList{QUrl::fromLocalFile(appDir + "help/sed.html").toString(QUrl::FullyEncoded) +
-                    "#cmd-s"});
+    // The opener gets a local page of its own, which it hands on as it is, and that page sends
+    // the browser on to the entry.
+    QUrl entryUrl = QUrl::fromLocalFile(appDir + "help/sed.html");
+    entryUrl.setFragment(QStringLiteral("cmd-s"));
+    ASSERT_EQ(called().size(), 1);
+    EXPECT_TRUE(called()[0].startsWith(u'/')) << called()[0].toStdString();
+    EXPECT_FALSE(called()[0].contains(u'#'));
+    EXPECT_EQ(followed(called()[0]), entryUrl);
 
     // A terminal that crashes at its start.
     addFake("x-terminal-emulator", "kill -SEGV $$");

@@ -6,7 +6,9 @@
 #include "ui/views/explainpane.h"
 #include "ui/windows/helpwindow.h"
 #include "ui/windows/scriptwindow.h"
+#include "ui/windows/switchbar.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QTableWidget>
@@ -112,6 +114,33 @@ TEST_F(Explain, LocatesARefusalAndExplainsAgainForAnotherLanguage) {
         return pane()->error() == "エラー 1 行 7 文字目: s コマンドの知られていないフラグ";
     }));
     EXPECT_TRUE(errorLabel()->isVisible());
+}
+
+// The switches are the language's options: -E switched on or off is read at once, with no
+// edit, and the options kept in Ruvex.cf4 are read from the start.
+TEST_F(Explain, FollowsTheSwitchesWithoutAnEdit) {
+    const QString repeat = "「+」: 直前の要素の1回以上の繰り返し";
+    const QString literal =
+        "「+」: 文字「+」そのもの（基本正規表現では特別な意味を持たない。演算子にするには \\+）";
+    shown("s/a+/b/\n", 0);
+    EXPECT_EQ(caretAt(1, 4, literal), literal);
+    QCheckBox* extended = scriptWindow()->switchBar()->findChild<QCheckBox*>("switch-E");
+    ASSERT_NE(extended, nullptr);
+    const QByteArray before = script()->bytes().toByteArray();
+    extended->click();
+    EXPECT_TRUE(says([&] { return pane()->current() == repeat; }))
+        << pane()->current().toStdString();
+    extended->click();
+    EXPECT_TRUE(says([&] { return pane()->current() == literal; }))
+        << pane()->current().toStdString();
+    EXPECT_EQ(script()->bytes(), before);
+
+    app->stop();
+    app.reset();
+    writeBytes(progFile("Ruvex.cf4"), "autorun=off\noptions=SED -E\n");
+    start();
+    shown("s/a+/b/\n", 0);
+    EXPECT_EQ(caretAt(1, 4, repeat), repeat);
 }
 
 TEST_F(Explain, HoverTellsThePartUnderTheMouseWithThePaneHidden) {

@@ -6,7 +6,9 @@
 #include "ui/views/matchgrouppane.h"
 #include "ui/windows/objectwindow.h"
 #include "ui/windows/scriptwindow.h"
+#include "ui/windows/switchbar.h"
 
+#include <QCheckBox>
 #include <QSignalSpy>
 #include <QTableWidget>
 
@@ -51,6 +53,33 @@ protected:
         return item ? item->text() : QStringLiteral("<none>");
     }
 };
+
+// The switches are the language's options: with -E switched on the expression is extended, read
+// at once with no edit, as the run reads it.
+TEST_F(MatchGroups, FollowTheSwitches) {
+    shown("s/(o)+/X/\n", "foo\n(o)+\n", 0);
+    // Basic: the parentheses and the plus are characters of the text.
+    ASSERT_TRUE(caretAt(1, 4, [&] { return table()->rowCount() == 1 && cellText(0, 0) == "2"; }))
+        << cellText(0, 0).toStdString();
+    EXPECT_EQ(table()->columnCount(), 3);
+    QCheckBox* extended = scriptWindow()->switchBar()->findChild<QCheckBox*>("switch-E");
+    ASSERT_NE(extended, nullptr);
+    extended->click();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return pane()->idle() && table()->rowCount() == 2 && cellText(0, 0) == "1" &&
+                   table()->columnCount() == 4;
+        },
+        5000))
+        << cellText(0, 0).toStdString();
+    EXPECT_EQ(cellText(0, 2), "oo");
+    EXPECT_EQ(cellText(0, 3), "o");
+    EXPECT_EQ(cellText(1, 0), "2");
+    EXPECT_EQ(cellText(1, 2), "o");
+    extended->click();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return pane()->idle() && table()->rowCount() == 1 && cellText(0, 0) == "2"; }, 5000));
+}
 
 TEST_F(MatchGroups, CaretOnAnExpressionListsAndMarksItsMatchesAndGroups) {
     const QByteArray text = "abc foo\r\nfoo bar\n日本 foo\nnone\n";
