@@ -315,7 +315,11 @@ void TextArea::swapBuffer(TextArea& other) {
 }
 
 bool TextArea::differs() const {
-    return unsaved_ || isModified();
+    return unsaved_ || editedSinceSave();
+}
+
+bool TextArea::editedSinceSave() const {
+    return SendScintilla(SCI_GETMODIFY) != 0;
 }
 
 void TextArea::markSaved() {
@@ -734,7 +738,7 @@ void TextArea::showPlaceholder() {
         return text.isEmpty() || text == "\n" || text == "\r" || text == "\r\n";
     };
     const bool blank = byteLength() <= 2 && blankText();
-    placeholder_->setVisible(!placeholder_->text().isEmpty() && blank && !isModified());
+    placeholder_->setVisible(!placeholder_->text().isEmpty() && blank && !editedSinceSave());
 }
 
 } // namespace ruvex

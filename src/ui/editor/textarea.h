@@ -76,6 +76,9 @@ public:
     // Whether the text differs from the saved one: edited since the save point, or marked
     // unsaved (a run's result, never saved to any file).
     bool differs() const;
+    // Edited since the save point. The component's own flag, not the widget's: that one stays
+    // with the widget when another buffer is shown in it.
+    bool editedSinceSave() const;
     // The text as it is now is the saved one.
     void markSaved();
     // The text differs until the next save or load, whatever Undo does.

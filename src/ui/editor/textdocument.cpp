@@ -467,14 +467,14 @@ SaveOutcome TextDocument::save(const QString& name, bool overwrite) {
 CodingOutcome TextDocument::chooseCoding(Encoding encoding, bool bom) {
     CodingOutcome out;
     const QString source = state_.source;
-    if (source.isEmpty() || area_->isModified() || !QFileInfo(source).isFile()) {
+    if (source.isEmpty() || area_->editedSinceSave() || !QFileInfo(source).isFile()) {
         // Reading the file again would lose the text: Save's encoding changes, nothing else.
         // UTF-16 chosen again keeps the byte order mark the file had, or had not.
         if (state_.coding.encoding != encoding || encoding == Encoding::Utf8)
             state_.coding = chosenCoding(encoding, bom, {});
-        out.change = source.isEmpty()      ? CodingChange::NoFile
-                     : area_->isModified() ? CodingChange::KeptText
-                                           : CodingChange::FileGone;
+        out.change = source.isEmpty()           ? CodingChange::NoFile
+                     : area_->editedSinceSave() ? CodingChange::KeptText
+                                                : CodingChange::FileGone;
         emit stateChanged();
         return out;
     }

@@ -132,10 +132,7 @@ PanelWindow::PanelWindow(const Common& common, std::unique_ptr<DialogObject> dia
     codingLabel_->setToolTip(QStringLiteral("保存する文字コードと改行 (ファイル > 文字コード)"));
     statusBar()->addPermanentWidget(codingLabel_);
     connect(editor_, &TextArea::wrappedChanged, this, &PanelWindow::showWrapState);
-    connect(editor_, &TextArea::differsChanged, this, [this] {
-        showTitle();
-        emit textStateChanged();
-    });
+    connect(editor_, &TextArea::differsChanged, this, &PanelWindow::tellTextState);
     connect(editor_, &TextArea::textChanged, this, [this] {
         if (!editor_->isLoading())
             emit textStateChanged();
@@ -437,6 +434,11 @@ QString PanelWindow::titleFor(const QString& caption, const QString& path, bool 
 
 bool PanelWindow::differs() const {
     return document_->differs();
+}
+
+void PanelWindow::tellTextState() {
+    showTitle();
+    emit textStateChanged();
 }
 
 void PanelWindow::showTitle() {

@@ -121,7 +121,7 @@ public:
     // " *" while the text differs from the file.
     static QString titleFor(const QString& caption, const QString& path, bool differs);
     // Whether the text differs from the window's file (or was never saved).
-    bool differs() const;
+    virtual bool differs() const;
     // Save is enabled while the window has a file.
     bool saveEnabled() const;
 
@@ -182,6 +182,8 @@ protected:
     // Controls whose own key handling must leave the window's shortcuts alone.
     void claimShortcuts(QWidget* control);
     const PanelDesign& design() const { return design_; }
+    // What differs() says may have changed: the title shows it and textStateChanged tells it.
+    void tellTextState();
     // Sizes the window to its designed client area; the most derived window calls it once
     // all its controls are in place.
     void fitClientToDesign();

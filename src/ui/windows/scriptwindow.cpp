@@ -141,6 +141,7 @@ ScriptWindow::ScriptWindow(const Common& common, std::unique_ptr<DialogObject> d
     buildExplainItems();
     library_ = new LibraryMenu(this);
     steps_ = new StepTabs(this);
+    connect(steps_, &StepTabs::differsChanged, this, &ScriptWindow::tellTextState);
     findChild<QMenu*>(QStringLiteral("runMenu"))
         ->insertMenu(menuItem(QStringLiteral("marksSeparator")), steps_->menu());
     fitClientToDesign();
@@ -333,6 +334,10 @@ void ScriptWindow::fileChosen() {
     chooseLanguageByPath();
 }
 
+bool ScriptWindow::differs() const {
+    return steps_ ? steps_->differs() : PanelWindow::differs();
+}
+
 Chain ScriptWindow::chain() const {
     Chain chain;
     for (int k = 0; k < steps_->count(); ++k) {
@@ -354,7 +359,7 @@ bool ScriptWindow::openChainText() {
     QList<StepText> texts;
     for (const ChainStep& step : chain->steps)
         texts.append(StepText{langNamed(common().langs, step.language), step.script});
-    steps_->setTexts(texts, true);
+    steps_->setTexts(texts, texts);
     return true;
 }
 

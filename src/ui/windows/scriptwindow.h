@@ -92,6 +92,8 @@ public:
     StepTabs* steps() const { return steps_; }
     // The lexer once more on the text area, which shows another step's buffer.
     void restyle();
+    // Every step's text and the steps themselves, not only the step shown.
+    bool differs() const override;
     // The steps as a chain: each one's language by its name in the table, its script inline.
     Chain chain() const;
     // The window's file is a chain file whose text the area shows (after Open): its steps as

@@ -40,7 +40,11 @@ public:
     // The step's script, valid until that text next changes.
     QByteArrayView script(int step) const;
     std::optional<int> language(int step) const;
+    // The step's text or language is not the one saved.
     bool differs(int step) const;
+    // The chain is not the one saved: a step differs, or steps were added, removed or moved
+    // since (a chain of several steps without a file always).
+    bool differs() const;
     QList<StepText> texts() const;
 
     void setCurrent(int step);
@@ -52,8 +56,9 @@ public:
     void moveStep(int by);
     // The steps anew (a chain opened or the workspace's): the first goes into the window's area
     // as one edit that Undo takes back, the others start afresh. No step: one empty step.
-    // saved: the texts are their file's (a chain file opened).
-    void setTexts(const QList<StepText>& texts, bool saved = false);
+    // saved: the steps as the window's file holds them; a step that is as its place there is
+    // saved, the others differ until the next save.
+    void setTexts(const QList<StepText>& texts, const QList<StepText>& saved = {});
     // Every step's text is the saved one (the chain file written).
     void markSaved();
     // After a run of the chain: the step that failed is marked in its tab; none clears it.
@@ -71,6 +76,8 @@ public:
 signals:
     // A step was added, removed or moved, or the steps are new: the chain changed.
     void stepsChanged();
+    // Whether the chain differs from the saved one may have changed.
+    void differsChanged();
     // Another step shows.
     void currentChanged(int step);
     // 出力を見る on a step.
@@ -83,6 +90,8 @@ private:
     void showStep(int step);
     void placeBar();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The languages are the file's only in a chain's form: a plain script's file holds none.
+    bool languagesSaved() const;
 
     ScriptWindow* window_;
     // The window's text area, held apart from the window: it hears of moves while the window
@@ -98,8 +107,16 @@ private:
     struct Step {
         TextArea* area = nullptr; // null for the current step: the window's area shows it
         std::optional<int> language;
+        int id = 0; // which step it is, wherever it moves
+    };
+    // A step as the last save (or open) left it: its id and language.
+    struct SavedStep {
+        int id;
+        std::optional<int> language;
     };
     std::vector<Step> steps_;
+    std::vector<SavedStep> saved_;
+    int nextId_ = 1;
     int current_ = 0;
     std::optional<int> failed_;
     bool switching_ = false;

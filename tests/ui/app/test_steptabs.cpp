@@ -138,7 +138,8 @@ TEST_F(Steps, F5RunsTheChainAndEachStepsOutputIsShownWithItsInputInTheDiff) {
     scriptWindow()->editor()->setBytes("{ print $0 \n");
     press(scriptWindow(), Qt::Key_F5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return steps()->failed() == 1; }, 10000));
-    EXPECT_EQ(bar()->tabText(1), stepTabText(2, "GAWK", 12, false, true));
+    // (A step added to a chain that was never saved is unsaved.)
+    EXPECT_EQ(bar()->tabText(1), stepTabText(2, "GAWK", 12, true, true));
     EXPECT_TRUE(scriptWindow()->reported().startsWith(stepFailedMessage(2, 1, {}).left(8)))
         << scriptWindow()->reported().toStdString();
     scriptWindow()->editor()->setBytes("{ print $0 \"!\" }\n");
@@ -257,6 +258,83 @@ TEST_F(Steps, AChainInTheLibraryIsOneChainFileAndOpensAsTabs) {
     kept = chainFileLoad(entry, &error, &failure);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->steps[2].script, "3\n");
+}
+
+// The window's unsaved mark is the whole chain's: a step not shown that differs, and a step
+// added, removed, moved or given another language since the save, each keep the title's " *";
+// taken back, the mark goes; a Save marks every step saved.
+TEST_F(Steps, TheTitleTellsAnUnsavedStepThatIsNotShownAndAChangedListOfSteps) {
+    threeSteps();
+    scriptWindow()->saveAs(file("three.chain"));
+    const auto marked = [&] { return scriptWindow()->windowTitle().endsWith(" *"); };
+    ASSERT_FALSE(marked()) << scriptWindow()->windowTitle().toStdString();
+    ASSERT_FALSE(scriptWindow()->differs());
+    const QByteArray saved = readBytes(file("three.chain"));
+
+    // Typed in step 2, then step 1 shown: the title still tells it.
+    steps()->setCurrent(1);
+    activate(scriptWindow());
+    scriptWindow()->editor()->setFocus();
+    QTest::keyClicks(scriptWindow()->editor(), "x");
+    EXPECT_TRUE(marked());
+    steps()->setCurrent(0);
+    EXPECT_TRUE(marked()) << "an edit of step 2 not told with step 1 shown";
+    EXPECT_FALSE(steps()->differs(0));
+    EXPECT_TRUE(steps()->differs(1));
+    EXPECT_FALSE(steps()->differs(2));
+    EXPECT_TRUE(scriptWindow()->differs());
+    steps()->setCurrent(1);
+    scriptWindow()->editor()->undo();
+    steps()->setCurrent(2);
+    EXPECT_FALSE(marked()) << scriptWindow()->windowTitle().toStdString();
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> back;
+    } cases[] = {
+        {"a step added", [&] { steps()->addStep(); }, [&] { steps()->removeStep(); }},
+        {"a step removed",
+         [&] {
+             steps()->setCurrent(2);
+             steps()->removeStep();
+         },
+         nullptr},
+        {"a step moved", [&] { steps()->moveStep(-1); }, [&] { steps()->moveStep(1); }},
+        {"the language of the step shown", [&] { scriptWindow()->setListIndex(0); },
+         [&] { scriptWindow()->setListIndex(2); }},
+        {"the language of a step not shown",
+         [&] {
+             scriptWindow()->setListIndex(0);
+             steps()->setCurrent(0);
+         },
+         [&] {
+             steps()->setCurrent(2);
+             scriptWindow()->setListIndex(2);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(file("three.chain"), saved);
+        scriptWindow()->openPath(file("three.chain"));
+        ASSERT_EQ(steps()->count(), 3);
+        steps()->setCurrent(2);
+        ASSERT_FALSE(marked());
+        c.change();
+        EXPECT_TRUE(marked());
+        EXPECT_TRUE(scriptWindow()->differs());
+        if (c.back) {
+            c.back();
+            EXPECT_FALSE(marked());
+            c.change();
+        }
+        // Saved: every step is the file's.
+        scriptWindow()->saveFile();
+        EXPECT_FALSE(marked());
+        EXPECT_FALSE(scriptWindow()->differs());
+        for (int k = 0; k < steps()->count(); ++k)
+            EXPECT_FALSE(steps()->differs(k)) << k;
+    }
 }
 
 } // namespace
