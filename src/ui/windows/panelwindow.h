@@ -122,6 +122,8 @@ public:
     static QString titleFor(const QString& caption, const QString& path, bool differs);
     // Whether the text differs from the window's file (or was never saved).
     virtual bool differs() const;
+    // Lost at the end of the program unless hot exit keeps it (the document's text).
+    virtual bool needsKeeping() const { return document_->needsKeeping(); }
     // Save is enabled while the window has a file.
     bool saveEnabled() const;
 

@@ -338,6 +338,10 @@ bool ScriptWindow::differs() const {
     return steps_ ? steps_->differs() : PanelWindow::differs();
 }
 
+bool ScriptWindow::needsKeeping() const {
+    return !(steps_ && steps_->isChain()) && PanelWindow::needsKeeping();
+}
+
 Chain ScriptWindow::chain() const {
     Chain chain;
     for (int k = 0; k < steps_->count(); ++k) {

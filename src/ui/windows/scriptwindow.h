@@ -94,6 +94,8 @@ public:
     void restyle();
     // Every step's text and the steps themselves, not only the step shown.
     bool differs() const override;
+    // A chain's steps are kept by the session, all of them together: not the step shown alone.
+    bool needsKeeping() const override;
     // The steps as a chain: each one's language by its name in the table, its script inline.
     Chain chain() const;
     // The window's file is a chain file whose text the area shows (after Open): its steps as

@@ -97,7 +97,7 @@ std::optional<int> StepTabs::language(int step) const {
     return steps_[step].language;
 }
 
-bool StepTabs::languagesSaved() const {
+bool StepTabs::isChain() const {
     return count() > 1 || isChainFile(window_->path());
 }
 
@@ -106,7 +106,7 @@ bool StepTabs::differs(int step) const {
         return false;
     if ((step == current_ ? window_->editor() : steps_[step].area)->differs())
         return true;
-    if (!languagesSaved())
+    if (!isChain())
         return false;
     const int id = steps_[step].id;
     const auto saved =

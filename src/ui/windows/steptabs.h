@@ -46,6 +46,9 @@ public:
     // since (a chain of several steps without a file always).
     bool differs() const;
     QList<StepText> texts() const;
+    // The window holds a chain: several steps, or a chain file's one. Only then are the steps'
+    // languages saved with them (a script's file holds none).
+    bool isChain() const;
 
     void setCurrent(int step);
     // A new empty step after the current one, in its language; it becomes the current one.
@@ -90,8 +93,6 @@ private:
     void showStep(int step);
     void placeBar();
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // The languages are the file's only in a chain's form: a plain script's file holds none.
-    bool languagesSaved() const;
 
     ScriptWindow* window_;
     // The window's text area, held apart from the window: it hears of moves while the window

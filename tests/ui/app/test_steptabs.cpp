@@ -337,5 +337,117 @@ TEST_F(Steps, TheTitleTellsAnUnsavedStepThatIsNotShownAndAChangedListOfSteps) {
     }
 }
 
+// Hot exit keeps what differs of a chain file's steps, the steps not shown and the list of
+// steps too, and the next start tells it again: the title's " *", each step's own mark.
+TEST_F(Steps, AStopKeepsEveryUnsavedStepAndTheNextStartTellsWhatDiffers) {
+    threeSteps();
+    scriptWindow()->saveAs(file("three.chain"));
+    const QByteArray saved = readBytes(file("three.chain"));
+    const QList<ChainStep> three = scriptWindow()->chain().steps;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        QList<ChainStep> after;
+        int shown; // the tab shown at the stop, and again after the start
+        bool differs;
+    } cases[] = {
+        {"step 2 edited, step 1 shown",
+         [&] {
+             steps()->setCurrent(1);
+             scriptWindow()->editor()->replaceText("{ print }\n");
+             steps()->setCurrent(0);
+         },
+         {three[0], {"GAWK", "{ print }\n", {}}, three[2]},
+         0,
+         true},
+        {"step 2 edited and shown",
+         [&] {
+             steps()->setCurrent(1);
+             scriptWindow()->editor()->replaceText("{ print }\n");
+         },
+         {three[0], {"GAWK", "{ print }\n", {}}, three[2]},
+         1,
+         true},
+        {"step 3's language changed, step 1 shown",
+         [&] {
+             steps()->setCurrent(2);
+             scriptWindow()->setListIndex(0);
+             steps()->setCurrent(0);
+         },
+         {three[0], three[1], {"SED", "b\n", {}}},
+         0,
+         true},
+        {"steps 2 and 3 removed",
+         [&] {
+             steps()->setCurrent(2);
+             steps()->removeStep();
+             steps()->removeStep();
+         },
+         {three[0]},
+         0,
+         true},
+        {"nothing changed, step 3 shown", [&] { steps()->setCurrent(2); }, three, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each from a start with nothing kept: the chain file as saved, opened.
+        app.reset();
+        QDir(progFile("recovery")).removeRecursively();
+        QFile::remove(progFile("Ruvex.chain"));
+        writeBytes(file("three.chain"), saved);
+        common = Common{};
+        start();
+        scriptWindow()->openPath(file("three.chain"));
+        ASSERT_EQ(steps()->count(), 3);
+        ASSERT_FALSE(scriptWindow()->differs());
+        c.change();
+        scriptWindow()->action(PanelItem::Quit)->trigger();
+        ASSERT_EQ(quits, 1);
+        app.reset();
+        common = Common{};
+        quits = 0;
+        start();
+        EXPECT_EQ(scriptWindow()->path(), file("three.chain"));
+        EXPECT_EQ(scriptWindow()->chain().steps, c.after);
+        EXPECT_EQ(steps()->current(), c.shown);
+        EXPECT_EQ(scriptWindow()->differs(), c.differs);
+        EXPECT_EQ(scriptWindow()->windowTitle().endsWith(" *"), c.differs);
+        for (int k = 0; k < steps()->count(); ++k)
+            EXPECT_EQ(steps()->differs(k), k >= three.size() || c.after[k] != three[k]) << k;
+        // Undo in a step never brings another step's text.
+        for (int k = 0; k < steps()->count(); ++k) {
+            steps()->setCurrent(k);
+            while (scriptWindow()->editor()->isUndoAvailable()) {
+                scriptWindow()->editor()->undo();
+                for (int other = 0; other < steps()->count(); ++other) {
+                    if (other != k) {
+                        EXPECT_NE(steps()->script(k), QByteArrayView(c.after[other].script))
+                            << k << " " << other;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Steps that cannot be kept (a folder has the file's name) hold the stop as an unsaved text
+// does: the panel goes on, says so, and the next stop with room keeps them.
+TEST_F(Steps, AStopThatCannotKeepTheStepsLeavesThePanelRunning) {
+    threeSteps();
+    ASSERT_TRUE(QDir(prog()).mkdir("Ruvex.chain"));
+    scriptWindow()->action(PanelItem::Quit)->trigger();
+    EXPECT_EQ(quits, 0);
+    EXPECT_FALSE(app->stopped());
+    EXPECT_TRUE(scriptWindow()->reported().contains("終了しませんでした"))
+        << scriptWindow()->reported().toStdString();
+    ASSERT_TRUE(QDir(prog()).rmdir("Ruvex.chain"));
+    scriptWindow()->action(PanelItem::Quit)->trigger();
+    EXPECT_EQ(quits, 1);
+    ChainFileError error;
+    const std::optional<Chain> kept = chainParse(readBytes(progFile("Ruvex.chain")), &error);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->steps.size(), 3);
+}
+
 } // namespace
 } // namespace ruvex
