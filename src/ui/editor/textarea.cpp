@@ -126,6 +126,8 @@ TextArea::TextArea(QWidget* parent) : QsciScintilla(parent) {
     placeholder_->setPalette(pal);
     placeholder_->hide();
     connect(this, &QsciScintilla::textChanged, this, &TextArea::showPlaceholder);
+    // First: the others read it.
+    connect(this, &QsciScintilla::modificationChanged, this, [this](bool m) { edited_ = m; });
     connect(this, &QsciScintilla::modificationChanged, this, &TextArea::showPlaceholder);
     connect(this, &QsciScintilla::modificationChanged, this, &TextArea::tellDiffers);
     setMarginWidth(0, 0);
@@ -305,6 +307,7 @@ void TextArea::swapBuffer(TextArea& other) {
     other.SendScintilla(SCI_RELEASEDOCUMENT, 0, theirs);
     std::swap(breaks_, other.breaks_);
     std::swap(unsaved_, other.unsaved_);
+    std::swap(edited_, other.edited_);
     for (TextArea* area : {this, &other}) {
         area->text_ = QByteArray();
         area->textStale_ = true;
@@ -319,7 +322,7 @@ bool TextArea::differs() const {
 }
 
 bool TextArea::editedSinceSave() const {
-    return SendScintilla(SCI_GETMODIFY) != 0;
+    return edited_;
 }
 
 void TextArea::markSaved() {
