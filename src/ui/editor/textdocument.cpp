@@ -242,6 +242,7 @@ LoadOutcome TextDocument::loadFrom(const QString& name, const QString& path,
     if (reader.state() == FileState::Failed)
         out.failure = reader.failure();
     loadEnded(name, path, reader.state(), out, history, token, reader.stamp());
+    out.step = token;
     return out;
 }
 
@@ -394,20 +395,21 @@ LoadOutcome TextDocument::loadResult(const QString& workFile,
     return out;
 }
 
-LoadOutcome TextDocument::open(const QString& name) {
-    const bool undoable =
-        area_->differs() || area_->byteLength() + QFileInfo(name).size() <= UndoableOpenLimit;
+LoadOutcome TextDocument::open(const QString& name, bool keep) {
+    const bool undoable = keep || area_->differs() ||
+                          area_->byteLength() + QFileInfo(name).size() <= UndoableOpenLimit;
     return load(name, {}, std::nullopt,
                 undoable ? TextArea::LoadHistory::Undoable : TextArea::LoadHistory::Fresh);
 }
 
-void TextDocument::clear() {
+int TextDocument::clear() {
     const int token = beginStep();
     state_ = DocumentState();
     area_->replaceText({}, true, token);
     area_->setPlaceholder(QString());
     endStep(token);
     emit stateChanged();
+    return token;
 }
 
 int TextDocument::replace(QByteArrayView bytes, const QString& name, bool partial, bool saved) {

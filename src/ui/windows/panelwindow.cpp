@@ -459,7 +459,7 @@ void PanelWindow::showWrapState(bool wrapped) {
 void PanelWindow::newFile() {
     clearReport();
     // Undo brings back the text New replaced, with its file.
-    document_->clear();
+    textReplaced(document_->clear());
 }
 
 bool PanelWindow::refusePartial() {
@@ -486,10 +486,13 @@ void PanelWindow::openFile() {
 void PanelWindow::openPath(const QString& name) {
     dialog_->fileName = name; // the next dialog starts there
     clearReport();
-    const LoadOutcome load = document_->open(name);
+    // A window that holds more than its text area shows keeps its Undo for all of it.
+    const LoadOutcome load = document_->open(name, differs());
     reportLoad(name, load, openFailedMessage);
-    if (load.loaded)
+    if (load.loaded) {
+        textReplaced(load.step);
         fileChosen();
+    }
 }
 
 void PanelWindow::reportLoad(const QString& name, const LoadOutcome& load,

@@ -171,6 +171,9 @@ protected:
     virtual QString fileFilter() const = 0;
     // After a successful Open or Save As.
     virtual void fileChosen() {}
+    // Open or New put another text into the text area (before fileChosen); step: Undo's step
+    // that takes it back, 0 when none can.
+    virtual void textReplaced(int /*step*/) {}
     // Enter in the path box, with the path typed there: Open, or Save As in the result window.
     virtual void pathEntered(const QString& name) { openPath(name); }
     // A Save the window writes in a form of its own (the script window's chain): whether it was

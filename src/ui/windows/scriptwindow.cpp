@@ -342,6 +342,10 @@ bool ScriptWindow::needsKeeping() const {
     return !(steps_ && steps_->isChain()) && PanelWindow::needsKeeping();
 }
 
+void ScriptWindow::textReplaced(int step) {
+    steps_->replaced(step);
+}
+
 Chain ScriptWindow::chain() const {
     Chain chain;
     for (int k = 0; k < steps_->count(); ++k) {

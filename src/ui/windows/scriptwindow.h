@@ -150,6 +150,8 @@ signals:
 protected:
     QString fileFilter() const override;
     void fileChosen() override;
+    // The chain's other steps go with the text the area showed: Undo brings them back.
+    void textReplaced(int step) override;
     // A chain of more than one step, or any script saved under a chain file's name, is written
     // as a chain file.
     std::optional<bool> writeOwnForm(const QString& name) override;

@@ -37,6 +37,8 @@ StepTabs::StepTabs(ScriptWindow* window) : QObject(window), window_(window) {
     connect(bar_, &QTabBar::customContextMenuRequested, this, &StepTabs::contextMenu);
     area_ = window->editor();
     area_->installEventFilter(this);
+    connect(window->document(), &TextDocument::stepUndone, this, &StepTabs::tradeAside);
+    connect(window->document(), &TextDocument::stepRedone, this, &StepTabs::tradeAside);
 
     menu_ = new QMenu(stepMenuText(), window);
     menu_->setObjectName(QStringLiteral("stepMenu"));
@@ -187,10 +189,7 @@ void StepTabs::showStep(int step) {
     shown.area = holder;
     next.area = nullptr;
     current_ = step;
-    // Marks, counts and traces were of the text that went.
-    window_->marks().clear();
-    window_->profileMargin()->clear();
-    window_->tracePane()->clearTrace();
+    clearViews();
     switching_ = true;
     window_->setLanguage(next.language);
     switching_ = false;
@@ -297,6 +296,54 @@ void StepTabs::setTexts(const QList<StepText>& texts, const QList<StepText>& sav
         area->markSaved();
     else if (!area->differs())
         area->markUnsaved();
+    window_->restyle();
+    showTabs();
+    emit stepsChanged();
+    emit differsChanged();
+}
+
+void StepTabs::clearViews() {
+    window_->marks().clear();
+    window_->profileMargin()->clear();
+    window_->tracePane()->clearTrace();
+}
+
+void StepTabs::replaced(int step) {
+    if (count() < 2)
+        return;
+    Aside gone{std::move(steps_), current_, std::move(saved_)};
+    gone.steps[std::size_t(current_)].language = window_->language();
+    steps_.assign(1, Step{nullptr, window_->language(), nextId_++});
+    saved_.assign(1, SavedStep{steps_[0].id, window_->language()});
+    current_ = 0;
+    failed_.reset();
+    if (step > 0) {
+        aside_[step] = std::move(gone);
+    } else {
+        for (Step& s : gone.steps)
+            delete s.area;
+    }
+    clearViews();
+    showTabs();
+    emit stepsChanged();
+    emit differsChanged();
+}
+
+void StepTabs::tradeAside(int step) {
+    const auto it = aside_.find(step);
+    if (it == aside_.end())
+        return;
+    // The window's area shows the text of the step's other side now: its steps come with it.
+    Aside& other = it->second;
+    steps_[std::size_t(current_)].language = window_->language();
+    std::swap(steps_, other.steps);
+    std::swap(current_, other.current);
+    std::swap(saved_, other.saved);
+    failed_.reset();
+    switching_ = true;
+    window_->setLanguage(steps_[std::size_t(current_)].language);
+    switching_ = false;
+    clearViews();
     window_->restyle();
     showTabs();
     emit stepsChanged();

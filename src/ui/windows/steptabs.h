@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTabBar>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -64,6 +65,9 @@ public:
     void setTexts(const QList<StepText>& texts, const QList<StepText>& saved = {});
     // Every step's text is the saved one (the chain file written).
     void markSaved();
+    // Open or New put another text into the window's area: it is the one step, the others are
+    // kept aside for that step's Undo (step: its token; 0: they go for good).
+    void replaced(int step);
     // After a run of the chain: the step that failed is marked in its tab; none clears it.
     void setFailed(std::optional<int> step);
     std::optional<int> failed() const { return failed_; }
@@ -93,6 +97,10 @@ private:
     void showStep(int step);
     void placeBar();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Undo or Redo of an Open or New: the steps it put aside and those shown trade places.
+    void tradeAside(int step);
+    // Marks, counts and traces were of the text that went.
+    void clearViews();
 
     ScriptWindow* window_;
     // The window's text area, held apart from the window: it hears of moves while the window
@@ -118,6 +126,14 @@ private:
     std::vector<Step> steps_;
     std::vector<SavedStep> saved_;
     int nextId_ = 1;
+    // The steps an Open or New replaced, by its step's token; the current one's area is the
+    // window's, which shows either.
+    struct Aside {
+        std::vector<Step> steps;
+        int current = 0;
+        std::vector<SavedStep> saved;
+    };
+    std::map<int, Aside> aside_;
     int current_ = 0;
     std::optional<int> failed_;
     bool switching_ = false;

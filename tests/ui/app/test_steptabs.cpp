@@ -449,5 +449,65 @@ TEST_F(Steps, AStopThatCannotKeepTheStepsLeavesThePanelRunning) {
     EXPECT_EQ(kept->steps.size(), 3);
 }
 
+// Open and New over a chain replace the whole chain (a script opened is one step, and is saved
+// as that script), and Undo brings every step back, a step not shown with its edit too; Redo
+// takes them away again.
+TEST_F(Steps, OpenAndNewOverAChainAreUndoneWithEveryStep) {
+    threeSteps();
+    scriptWindow()->saveAs(file("three.chain"));
+    const QList<ChainStep> three = scriptWindow()->chain().steps;
+    writeBytes(file("one.sed"), "s/x/y/\n");
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        QList<QByteArray> scripts; // the steps after it
+    } cases[] = {
+        {"the same chain file again",
+         [&] { scriptWindow()->openPath(file("three.chain")); },
+         {three[0].script, three[1].script, three[2].script}},
+        {"a script", [&] { scriptWindow()->openPath(file("one.sed")); }, {"s/x/y/\n"}},
+        {"New", [&] { scriptWindow()->newFile(); }, {""}},
+    };
+    const auto scripts = [&] {
+        QList<QByteArray> out;
+        for (int k = 0; k < steps()->count(); ++k)
+            out << steps()->script(k).toByteArray();
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scriptWindow()->openPath(file("three.chain"));
+        ASSERT_EQ(steps()->count(), 3);
+        steps()->setCurrent(1);
+        scriptWindow()->editor()->replaceText("{ print }\n");
+        steps()->setCurrent(0);
+        const QList<ChainStep> before = scriptWindow()->chain().steps;
+        const QString path = scriptWindow()->path();
+
+        c.act();
+        EXPECT_EQ(scripts(), c.scripts);
+        for (int undo = 0; undo < 3 && scriptWindow()->chain().steps != before; ++undo) {
+            scriptWindow()->editor()->undo();
+            ASSERT_TRUE(drainEvents());
+        }
+        EXPECT_EQ(scriptWindow()->chain().steps, before);
+        EXPECT_EQ(scriptWindow()->path(), path);
+        EXPECT_EQ(steps()->current(), 0);
+        EXPECT_TRUE(steps()->differs(1));
+        EXPECT_TRUE(scriptWindow()->windowTitle().endsWith(" *"));
+        for (int redo = 0; redo < 3 && scripts() != c.scripts; ++redo) {
+            scriptWindow()->editor()->redo();
+            ASSERT_TRUE(drainEvents());
+        }
+        EXPECT_EQ(scripts(), c.scripts);
+    }
+    // The script opened over the chain is saved as itself, not as a chain.
+    scriptWindow()->openPath(file("one.sed"));
+    ASSERT_EQ(steps()->count(), 1);
+    scriptWindow()->editor()->replaceText("s/x/z/\n");
+    scriptWindow()->saveFile();
+    EXPECT_EQ(readBytes(file("one.sed")), "s/x/z/\n");
+}
+
 } // namespace
 } // namespace ruvex
