@@ -29,11 +29,19 @@ namespace ruvex {
 
 namespace {
 
-// The script window's chain as the stop left it, every script inline, and the step shown as a
-// comment line ("# shown 2"). A chain file as it is brings its steps back by itself: only the
-// step shown is taken then ("# as saved").
+// The script window's chain as the stop left it, every script inline, with comment lines: the
+// step shown ("# shown 2") and the window's file ("# file PATH", newer than the workspace's after
+// a crash). A chain file as it is brings its steps back by itself: only the step shown is taken
+// then ("# as saved").
 constexpr auto StepsFileName = "Ruvex.chain";
 constexpr QByteArrayView ShownLine = "\n# shown ";
+constexpr QByteArrayView FileLine = "\n# file ";
+
+// The rest of the last line that starts so.
+QByteArray commentOf(const QByteArray& text, QByteArrayView start) {
+    const qsizetype at = text.lastIndexOf(start);
+    return at < 0 ? QByteArray() : text.mid(at + start.size()).split('\n').first();
+}
 constexpr QByteArrayView AsSavedLine = "\n# as saved\n";
 
 constexpr auto ScriptKept = "script.rcv";
@@ -219,15 +227,19 @@ void Session::loadTexts(const Workspace& ws, const PanelWindows& windows, QStrin
 
 void Session::restoreSteps(ScriptWindow* script) {
     const QString file = common_.appFile(StepsFileName);
-    const bool chainFile = isChainFile(script->path());
     if (QFileInfo::exists(file)) {
         Failure failure;
         ChainFileError error;
         const QByteArray text = textFileRead(file, nullptr, &failure);
         const std::optional<Chain> chain = failure ? std::nullopt : chainParse(text, &error);
-        const qsizetype shownAt = text.lastIndexOf(ShownLine);
-        const int shown =
-            shownAt < 0 ? 0 : text.mid(shownAt + ShownLine.size()).split('\n').first().toInt();
+        const int shown = commentOf(text, ShownLine).toInt();
+        // The kept file wins over the workspace's, which may be older (a crash).
+        const QString kept = QString::fromUtf8(commentOf(text, FileLine));
+        if (chain && !kept.isEmpty() && kept != script->path()) {
+            script->document()->load(kept);
+            script->document()->setPath(kept);
+        }
+        const bool chainFile = isChainFile(script->path());
         if (chain && chainFile && text.contains(AsSavedLine) &&
             script->editor()->bytes().startsWith("ruvex-chain ")) {
             if (script->openChainText())
@@ -257,7 +269,7 @@ void Session::restoreSteps(ScriptWindow* script) {
         else if (error)
             script->addReport(chainFileErrorMessage(error));
     }
-    if (chainFile && script->editor()->bytes().startsWith("ruvex-chain "))
+    if (isChainFile(script->path()) && script->editor()->bytes().startsWith("ruvex-chain "))
         script->openChainText();
 }
 
@@ -274,6 +286,9 @@ bool Session::saveSteps(ScriptWindow* script, Failure* failure) {
         if (asSaved)
             *text += AsSavedLine.sliced(1).toByteArray();
         *text += ShownLine.sliced(1).toByteArray() + QByteArray::number(steps->current()) + '\n';
+        const QByteArray path = script->path().toUtf8();
+        if (!path.isEmpty() && !path.contains('\n'))
+            *text += FileLine.sliced(1).toByteArray() + path + '\n';
     }
     // Written as the program ends, like the workspace: not waiting for the disk.
     return text && fileWriteSafe(file, *text, failure, Durability::Replaced);

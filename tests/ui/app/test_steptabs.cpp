@@ -509,5 +509,31 @@ TEST_F(Steps, OpenAndNewOverAChainAreUndoneWithEveryStep) {
     EXPECT_EQ(readBytes(file("one.sed")), "s/x/z/\n");
 }
 
+// A program killed after a chain file was opened (the workspace still names no script) comes
+// back with the chain file as the window's, its steps told against it.
+TEST_F(Steps, AKilledProgramsStepsComeBackWithTheirChainFile) {
+    // No stop has written a workspace yet.
+    ASSERT_FALSE(QFile::exists(progFile("Ruvex.cf2")));
+    threeSteps();
+    scriptWindow()->saveAs(file("three.chain"));
+    steps()->setCurrent(1);
+    scriptWindow()->editor()->replaceText("{ print }\n");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return QFile::exists(progFile("Ruvex.chain")) &&
+                   readBytes(progFile("Ruvex.chain")).contains("{ print }\n");
+        },
+        10000));
+    app.reset(); // no stop sequence: as if killed
+    common = Common{};
+    start();
+    EXPECT_EQ(scriptWindow()->path(), file("three.chain"));
+    ASSERT_EQ(steps()->count(), 3);
+    EXPECT_EQ(steps()->script(1), QByteArrayView("{ print }\n"));
+    EXPECT_EQ(steps()->current(), 1);
+    EXPECT_FALSE(steps()->differs(0));
+    EXPECT_TRUE(steps()->differs(1));
+}
+
 } // namespace
 } // namespace ruvex
