@@ -29,12 +29,13 @@ namespace ruvex {
 
 namespace {
 
-// The script window's chain as the stop left it, every script inline, with comment lines: the
-// step shown ("# shown 2") and the window's file ("# file PATH", newer than the workspace's after
-// a crash). A chain file as it is brings its steps back by itself: only the step shown is taken
-// then ("# as saved").
+// The script window's chain as the stop left it, every script inline, then three comment
+// lines: the step shown ("# shown 2"), whether the steps are the chain file's as it is ("# saved
+// 1": it brings them back by itself, only the step shown is taken), and the window's file ("# file
+// PATH", newer than the workspace's after a crash). Written last, each is the last of its kind.
 constexpr auto StepsFileName = "Ruvex.chain";
 constexpr QByteArrayView ShownLine = "\n# shown ";
+constexpr QByteArrayView SavedLine = "\n# saved ";
 constexpr QByteArrayView FileLine = "\n# file ";
 
 // The rest of the last line that starts so.
@@ -42,7 +43,6 @@ QByteArray commentOf(const QByteArray& text, QByteArrayView start) {
     const qsizetype at = text.lastIndexOf(start);
     return at < 0 ? QByteArray() : text.mid(at + start.size()).split('\n').first();
 }
-constexpr QByteArrayView AsSavedLine = "\n# as saved\n";
 
 constexpr auto ScriptKept = "script.rcv";
 constexpr auto ObjectKept = "object.rcv";
@@ -240,10 +240,10 @@ void Session::restoreSteps(ScriptWindow* script) {
             script->document()->setPath(kept);
         }
         const bool chainFile = isChainFile(script->path());
-        if (chain && chainFile && text.contains(AsSavedLine) &&
-            script->editor()->bytes().startsWith("ruvex-chain ")) {
-            if (script->openChainText())
-                script->steps()->setCurrent(shown);
+        // A chain file that cannot be read now: its steps as they were kept.
+        if (chain && chainFile && commentOf(text, SavedLine) == "1" &&
+            script->editor()->bytes().startsWith("ruvex-chain ") && script->openChainText()) {
+            script->steps()->setCurrent(shown);
             return;
         }
         if (chain && (chain->steps.size() > 1 || chainFile)) {
@@ -283,12 +283,10 @@ bool Session::saveSteps(ScriptWindow* script, Failure* failure) {
     }
     std::optional<QByteArray> text = chainText(script->chain(), common_.appDir);
     if (text) {
-        if (asSaved)
-            *text += AsSavedLine.sliced(1).toByteArray();
-        *text += ShownLine.sliced(1).toByteArray() + QByteArray::number(steps->current()) + '\n';
         const QByteArray path = script->path().toUtf8();
-        if (!path.isEmpty() && !path.contains('\n'))
-            *text += FileLine.sliced(1).toByteArray() + path + '\n';
+        *text += ShownLine.sliced(1).toByteArray() + QByteArray::number(steps->current()) +
+                 SavedLine.toByteArray() + (asSaved ? "1" : "0") + FileLine.toByteArray() +
+                 (path.contains('\n') ? QByteArray() : path) + '\n';
     }
     // Written as the program ends, like the workspace: not waiting for the disk.
     return text && fileWriteSafe(file, *text, failure, Durability::Replaced);

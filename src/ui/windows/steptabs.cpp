@@ -309,8 +309,6 @@ void StepTabs::clearViews() {
 }
 
 void StepTabs::replaced(int step) {
-    if (count() < 2)
-        return;
     Aside gone{std::move(steps_), current_, std::move(saved_)};
     gone.steps[std::size_t(current_)].language = window_->language();
     steps_.assign(1, Step{nullptr, window_->language(), nextId_++});

@@ -65,8 +65,9 @@ public:
     void setTexts(const QList<StepText>& texts, const QList<StepText>& saved = {});
     // Every step's text is the saved one (the chain file written).
     void markSaved();
-    // Open or New put another text into the window's area: it is the one step, the others are
-    // kept aside for that step's Undo (step: its token; 0: they go for good).
+    // Open or New put another text into the window's area: it is the one step, as its file has
+    // it; the steps it replaced are kept aside for that step's Undo (step: its token; 0: they go
+    // for good).
     void replaced(int step);
     // After a run of the chain: the step that failed is marked in its tab; none clears it.
     void setFailed(std::optional<int> step);

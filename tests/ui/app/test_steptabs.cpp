@@ -507,6 +507,13 @@ TEST_F(Steps, OpenAndNewOverAChainAreUndoneWithEveryStep) {
     scriptWindow()->editor()->replaceText("s/x/z/\n");
     scriptWindow()->saveFile();
     EXPECT_EQ(readBytes(file("one.sed")), "s/x/z/\n");
+    // Opened over a step that took the place of the one saved, a script is its file's.
+    steps()->addStep();
+    steps()->setCurrent(0);
+    steps()->removeStep();
+    ASSERT_TRUE(scriptWindow()->differs());
+    scriptWindow()->openPath(file("one.sed"));
+    EXPECT_FALSE(scriptWindow()->differs());
 }
 
 // A program killed after a chain file was opened (the workspace still names no script) comes
