@@ -487,6 +487,25 @@ CodingOutcome TextDocument::chooseCoding(Encoding encoding, bool bom) {
     return out;
 }
 
+bool TextDocument::mayWrite(const QString& name, bool overwrite) {
+    const DiskChange change = name == state_.path ? diskChange() : DiskChange::None;
+    if (!overwrite && change == DiskChange::Changed) {
+        checkDisk();
+        return false;
+    }
+    if (change == DiskChange::Changed || (change == DiskChange::None && state_.diskUnread))
+        emit diskReplacing(diskText());
+    return true;
+}
+
+void TextDocument::written(const QString& name) {
+    state_.path = name;
+    state_.disk = fileStampOf(name);
+    state_.diskUnread = false;
+    told_.reset();
+    emit stateChanged();
+}
+
 void TextDocument::setPath(const QString& name) {
     state_.path = name;
     state_.disk = FileStamp(); // not read from it: nothing to tell it apart from

@@ -132,6 +132,12 @@ public:
     // Writes the text in its encoding to the file, which becomes the document's. Over its own
     // file changed by another program since, only when overwrite says so (ChangedOnDisk).
     SaveOutcome save(const QString& path, bool overwrite = false);
+    // A file the window writes in a form of its own (the script window's chain), not the text:
+    // whether it may be written now. Over another program's change to the document's file only
+    // when overwrite says so, and then what that program wrote is told (diskReplacing) first.
+    bool mayWrite(const QString& path, bool overwrite);
+    // That file was written: it is the document's, as it is now.
+    void written(const QString& path);
     // What another program did to the file since the text was read or saved.
     DiskChange diskChange() const;
     // Looks at the file now: diskChanged tells a change not told before.

@@ -536,7 +536,7 @@ bool PanelWindow::writeOwnFile(bool overwrite) {
 }
 
 bool PanelWindow::writeText(const QString& name, bool overwrite) {
-    if (const std::optional<bool> written = writeOwnForm(name))
+    if (const std::optional<bool> written = writeOwnForm(name, overwrite))
         return *written;
     const SaveOutcome saved = document_->save(name, overwrite);
     switch (saved.fault) {

@@ -178,7 +178,12 @@ protected:
     virtual void pathEntered(const QString& name) { openPath(name); }
     // A Save the window writes in a form of its own (the script window's chain): whether it was
     // written; none: the text is saved as it is.
-    virtual std::optional<bool> writeOwnForm(const QString&) { return std::nullopt; }
+    // overwrite: also over changes another program made to the file.
+    virtual std::optional<bool> writeOwnForm(const QString& /*name*/, bool /*overwrite*/) {
+        return std::nullopt;
+    }
+    // The bar over the text that tells what another program did to the file.
+    void showDiskChange(DiskChange change);
 
     QLabel* addLabel(const QString& name, const QString& caption, const QRectF& twips);
     QPushButton* addButton(const QString& name, const QString& caption, const QRectF& twips);
@@ -202,9 +207,7 @@ private:
     // What the Edit commands work on: the window's focused control.
     EditTarget editTarget() const;
     void showWrapState(bool wrapped);
-    // The bar over the text that tells what another program did to the file.
     void buildDiskBar();
-    void showDiskChange(DiskChange change);
     void showCoding();
     // Writes the text in its encoding; false (and told) when it could not. overwrite: also over
     // changes another program made to the file.

@@ -371,17 +371,23 @@ bool ScriptWindow::openChainText() {
     return true;
 }
 
-std::optional<bool> ScriptWindow::writeOwnForm(const QString& name) {
+std::optional<bool> ScriptWindow::writeOwnForm(const QString& name, bool overwrite) {
     if (steps_->count() < 2 && !isChainFile(name))
         return std::nullopt;
+    // Not over another program's change unasked, as a script's Save.
+    if (!document()->mayWrite(name, overwrite)) {
+        report(changedOnDiskSaveMessage(name));
+        showDiskChange(DiskChange::Changed);
+        return false;
+    }
     const std::optional<QByteArray> text = chainText(chain(), QFileInfo(name).absolutePath());
     Failure failure;
     if (!text || !fileWriteSafe(name, *text, &failure)) {
         report(saveFailedMessage(failure));
         return false;
     }
-    // The file is the chain's, not the text's: no change of it is told as another program's.
-    document()->setPath(name);
+    // The file is the chain's, not the text's; a later change by another program is told.
+    document()->written(name);
     steps_->markSaved();
     showPath();
     return true;

@@ -154,7 +154,7 @@ protected:
     void textReplaced(int step) override;
     // A chain of more than one step, or any script saved under a chain file's name, is written
     // as a chain file.
-    std::optional<bool> writeOwnForm(const QString& name) override;
+    std::optional<bool> writeOwnForm(const QString& name, bool overwrite) override;
 
 private:
     void buildMenus();

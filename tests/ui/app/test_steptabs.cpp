@@ -11,6 +11,7 @@
 #include "ui/windows/steptabs.h"
 
 #include <QTabBar>
+#include <QToolBar>
 
 namespace ruvex {
 namespace {
@@ -540,6 +541,46 @@ TEST_F(Steps, AKilledProgramsStepsComeBackWithTheirChainFile) {
     EXPECT_EQ(steps()->current(), 1);
     EXPECT_FALSE(steps()->differs(0));
     EXPECT_TRUE(steps()->differs(1));
+}
+
+// A chain file is watched as a script's file is: another program's change is told, a Save does
+// not write over it unasked (上書き保存 on the bar does), and the chain's own Save is no change.
+TEST_F(Steps, AnotherProgramsChangeOfTheChainFileIsToldAndNotWrittenOver) {
+    threeSteps();
+    scriptWindow()->saveAs(file("three.chain"));
+    const auto barShown = [&] {
+        return !scriptWindow()->findChild<QToolBar*>("diskBar")->isHidden();
+    };
+    scriptWindow()->document()->checkDisk();
+    EXPECT_FALSE(barShown()) << "the chain's own Save told as another program's";
+
+    {
+        QFile f(file("three.chain"));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("# theirs\n");
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            scriptWindow()->document()->checkDisk();
+            return barShown();
+        },
+        5000));
+    steps()->setCurrent(1);
+    scriptWindow()->editor()->replaceText("{ print }\n");
+    scriptWindow()->saveFile();
+    EXPECT_TRUE(readBytes(file("three.chain")).endsWith("# theirs\n"));
+    EXPECT_EQ(scriptWindow()->reported(), changedOnDiskSaveMessage(file("three.chain")));
+    EXPECT_TRUE(scriptWindow()->differs());
+
+    scriptWindow()->findChild<QAction*>("diskOverwriteAction")->trigger();
+    EXPECT_FALSE(readBytes(file("three.chain")).contains("# theirs"));
+    EXPECT_FALSE(scriptWindow()->differs());
+    EXPECT_FALSE(barShown());
+    ChainFileError error;
+    Failure failure;
+    const std::optional<Chain> saved = chainFileLoad(file("three.chain"), &error, &failure);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->steps[1].script, "{ print }\n");
 }
 
 } // namespace
