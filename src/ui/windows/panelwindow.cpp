@@ -561,6 +561,11 @@ bool PanelWindow::writeText(const QString& name, bool overwrite) {
 
 void PanelWindow::chooseCoding(Encoding encoding, bool bom) {
     clearReport();
+    if (const QString why = codingRefused(); !why.isEmpty()) {
+        showCoding(); // the item checked is again the text's encoding
+        report(why);
+        return;
+    }
     const QString source = document_->source();
     const CodingOutcome out = document_->chooseCoding(encoding, bom);
     switch (out.change) {

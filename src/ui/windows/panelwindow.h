@@ -178,6 +178,8 @@ protected:
     virtual void pathEntered(const QString& name) { openPath(name); }
     // A Save the window writes in a form of its own (the script window's chain): whether it was
     // written; none: the text is saved as it is.
+    // Why File > 文字コード does not apply to the window's text now, in words; empty: it does.
+    virtual QString codingRefused() const { return {}; }
     // overwrite: also over changes another program made to the file.
     virtual std::optional<bool> writeOwnForm(const QString& /*name*/, bool /*overwrite*/) {
         return std::nullopt;

@@ -342,6 +342,10 @@ bool ScriptWindow::needsKeeping() const {
     return !(steps_ && steps_->isChain()) && PanelWindow::needsKeeping();
 }
 
+QString ScriptWindow::codingRefused() const {
+    return steps_->isChain() ? chainCodingMessage() : QString();
+}
+
 void ScriptWindow::textReplaced(int step) {
     steps_->replaced(step);
 }

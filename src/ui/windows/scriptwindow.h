@@ -155,6 +155,8 @@ protected:
     // A chain of more than one step, or any script saved under a chain file's name, is written
     // as a chain file.
     std::optional<bool> writeOwnForm(const QString& name, bool overwrite) override;
+    // A chain is written byte for byte: no encoding is chosen for it.
+    QString codingRefused() const override;
 
 private:
     void buildMenus();

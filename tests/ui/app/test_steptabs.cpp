@@ -583,5 +583,20 @@ TEST_F(Steps, AnotherProgramsChangeOfTheChainFileIsToldAndNotWrittenOver) {
     EXPECT_EQ(saved->steps[1].script, "{ print }\n");
 }
 
+// A chain file is written byte for byte: a choice of encoding reads nothing again into a step
+// (it read the chain file's own text into the step shown) and says so.
+TEST_F(Steps, AChoiceOfEncodingLeavesAChainsStepsAsTheyAre) {
+    threeSteps();
+    scriptWindow()->saveAs(file("three.chain"));
+    const QList<ChainStep> three = scriptWindow()->chain().steps;
+    scriptWindow()->openPath(file("three.chain"));
+    ASSERT_FALSE(scriptWindow()->differs());
+    scriptWindow()->findChild<QAction*>("shiftJisAction")->trigger();
+    EXPECT_EQ(scriptWindow()->chain().steps, three);
+    EXPECT_EQ(scriptWindow()->reported(), chainCodingMessage());
+    EXPECT_TRUE(scriptWindow()->findChild<QAction*>("utf8Action")->isChecked());
+    EXPECT_FALSE(scriptWindow()->differs());
+}
+
 } // namespace
 } // namespace ruvex
