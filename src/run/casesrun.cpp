@@ -60,6 +60,12 @@ void folderRemove(const QByteArray& path) {
 
 } // namespace
 
+CaseTask caseTaskOf(const Chain& chain, const QStringList& templates, CaseFiles files) {
+    if (chain.steps.size() == 1)
+        return {chain.steps.first().script, templates.value(0), std::move(files)};
+    return {{}, {}, std::move(files), chain, templates};
+}
+
 bool CaseOutcome::passed() const {
     return problem.isEmpty() && started && casePasses(data, result, status);
 }

@@ -24,6 +24,10 @@ struct CaseTask {
     QStringList templates = {};
 };
 
+// A case of the script of these steps, each with its template (in step order): a step alone
+// runs as its script, more as the chain. The panel's cases and --test's are made by it.
+CaseTask caseTaskOf(const Chain& chain, const QStringList& templates, CaseFiles files);
+
 // What a case's run gave.
 struct CaseOutcome {
     CaseData data;

@@ -302,13 +302,27 @@ void RunScheduler::runStepOutput(int step) {
 
 std::optional<QList<StageCommand>> RunScheduler::stageCommands(const Chain& chain,
                                                                Templates which) {
+    RunRefused refusal;
+    std::optional<QList<StageCommand>> commands = stagePlan(chain, which, &refusal);
+    if (!commands)
+        emit refused(refusal);
+    return commands;
+}
+
+std::optional<QList<StageCommand>> RunScheduler::chainCommands(const Chain& chain, bool autoRun,
+                                                               RunRefused* refusal) const {
+    return stagePlan(chain, autoRun ? Templates::Auto : Templates::Plain, refusal);
+}
+
+std::optional<QList<StageCommand>> RunScheduler::stagePlan(const Chain& chain, Templates which,
+                                                           RunRefused* refusal) const {
     QList<StageCommand> commands;
     for (qsizetype k = 0; k < chain.steps.size(); ++k) {
         const ChainStep& step = chain.steps[k];
         const std::optional<RunLanguage> lang =
             step.language.isEmpty() ? std::nullopt : source_.languageNamed(step.language);
         if (!lang || lang->commandTemplate.trimmed().isEmpty()) {
-            emit refused({RunRefusal::NoLanguage, {}, step.language, {}, {}, false, int(k)});
+            *refusal = {RunRefusal::NoLanguage, {}, step.language, {}, {}, false, int(k)};
             return std::nullopt;
         }
         // Each step with its language's options, as a script of that language alone.
@@ -321,13 +335,8 @@ std::optional<QList<StageCommand>> RunScheduler::stageCommands(const Chain& chai
             if (plan.runs())
                 command = plan.commandTemplate;
             else if (which == Templates::Auto) {
-                emit refused({RunRefusal::AutoHeld,
-                              plan.guard,
-                              lang->name,
-                              plan.held,
-                              {},
-                              plan.heldOption,
-                              int(k)});
+                *refusal = {RunRefusal::AutoHeld, plan.guard, lang->name, plan.held, {},
+                            plan.heldOption,      int(k)};
                 return std::nullopt;
             }
         }

@@ -164,6 +164,12 @@ public:
 
     // For tests: the pause before an auto-run and its time limit.
     void setTimes(int pauseMs, int limitMs);
+    // The chain's steps as runs take them: each one's template, as F5 runs it or (auto) as an
+    // auto-run may; none, and why in refusal, when a step has no language or auto-run holds it.
+    // Nothing is told: the test cases run the chain by it too.
+    std::optional<QList<StageCommand>> chainCommands(const Chain& chain, bool autoRun,
+                                                     RunRefused* refusal) const;
+
     // The steps' outputs an auto-run keeps (for tests and benchmarks).
     const StageCache& stages() const { return stages_; }
     void setStageBound(qsizetype bytes) { stages_ = StageCache(bytes); }
@@ -201,7 +207,10 @@ private:
         Auto,  // the auto-run's plan: a step it holds holds the chain (told)
         Kept,  // the plan's where it runs, so that the auto-run's kept outputs serve
     };
+    // Told when refused.
     std::optional<QList<StageCommand>> stageCommands(const Chain& chain, Templates which);
+    std::optional<QList<StageCommand>> stagePlan(const Chain& chain, Templates which,
+                                                 RunRefused* refusal) const;
     void autoStartChain(const Chain& chain);
     void autoStage(int step);
     void autoChainFinished(ToolProcess* process);

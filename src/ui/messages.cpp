@@ -620,6 +620,10 @@ QString codingKeptTextMessage(const QString& encoding) {
     return QStringLiteral("編集中のテキストは読み直さず、%1 で保存します").arg(encoding);
 }
 
+QString chainCodingMessage() {
+    return QStringLiteral("ステップのつながりは文字コードを変えずに、そのままのバイトで保存します");
+}
+
 QString partialResultMessage(qint64 shown, qint64 whole) {
     return QStringLiteral("読み込みを中止しました: %1 / %2 バイトを表示しています")
         .arg(shown)

@@ -197,6 +197,8 @@ QString unencodableMessage(const QString& path, const QString& encoding);
 
 // An edited text that a choice of encoding leaves as it is.
 QString codingKeptTextMessage(const QString& encoding);
+// A chain of steps, which a choice of encoding leaves as it is: it is saved byte for byte.
+QString chainCodingMessage();
 
 // A result whose load was stopped: how much of it is shown.
 QString partialResultMessage(qint64 shown, qint64 whole);

@@ -138,6 +138,18 @@ QString RunController::autoRunTemplate() const {
         .commandTemplate;
 }
 
+std::optional<QStringList> RunController::chainTemplates(const Chain& chain, bool autoRun,
+                                                         RunRefused* refusal) const {
+    const std::optional<QList<StageCommand>> commands =
+        scheduler_->chainCommands(chain, autoRun, refusal);
+    if (!commands)
+        return std::nullopt;
+    QStringList templates;
+    for (const StageCommand& command : *commands)
+        templates << command.commandTemplate;
+    return templates;
+}
+
 QString RunController::selectedTemplate() const {
     const std::optional<RunLanguage> language = source_->language();
     return language ? language->runTemplate() : QString();

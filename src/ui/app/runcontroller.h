@@ -63,6 +63,10 @@ public:
     // The template an auto-run of the script would run (autoRunPlan's: sandboxed, or the
     // language allowed); empty while the guard holds the script for F5.
     QString autoRunTemplate() const;
+    // Each step's template of the chain, as F5 runs it or (autoRun) as an auto-run may; none,
+    // and why in refusal, when a step cannot run. Nothing is told.
+    std::optional<QStringList> chainTemplates(const Chain& chain, bool autoRun,
+                                              RunRefused* refusal) const;
     // The script, the object or the language changed.
     void inputChanged();
     // The stop sequence: ends whatever runs and calls then once nothing does (at once when

@@ -29,9 +29,20 @@ namespace ruvex {
 
 namespace {
 
-// The script window's steps as the stop left them, every script inline; only while there are
-// more than one.
+// The script window's chain as the stop left it, every script inline, then three comment
+// lines: the step shown ("# shown 2"), whether the steps are the chain file's as it is ("# saved
+// 1": it brings them back by itself, only the step shown is taken), and the window's file ("# file
+// PATH", newer than the workspace's after a crash). Written last, each is the last of its kind.
 constexpr auto StepsFileName = "Ruvex.chain";
+constexpr QByteArrayView ShownLine = "\n# shown ";
+constexpr QByteArrayView SavedLine = "\n# saved ";
+constexpr QByteArrayView FileLine = "\n# file ";
+
+// The rest of the last line that starts so.
+QByteArray commentOf(const QByteArray& text, QByteArrayView start) {
+    const qsizetype at = text.lastIndexOf(start);
+    return at < 0 ? QByteArray() : text.mid(at + start.size()).split('\n').first();
+}
 
 constexpr auto ScriptKept = "script.rcv";
 constexpr auto ObjectKept = "object.rcv";
@@ -207,6 +218,7 @@ void Session::loadTexts(const Workspace& ws, const PanelWindows& windows, QStrin
     const auto later = [timer = stepsLater_.get()] { timer->start(); };
     QObject::connect(window->editor(), &TextArea::textChanged, stepsLater_.get(), later);
     QObject::connect(window->steps(), &StepTabs::stepsChanged, stepsLater_.get(), later);
+    QObject::connect(window->steps(), &StepTabs::differsChanged, stepsLater_.get(), later);
     QObject::connect(window->languageBox(), &QComboBox::currentIndexChanged, stepsLater_.get(),
                      later);
     if (!namedObject.isEmpty() && objectKept)
@@ -220,11 +232,35 @@ void Session::restoreSteps(ScriptWindow* script) {
         ChainFileError error;
         const QByteArray text = textFileRead(file, nullptr, &failure);
         const std::optional<Chain> chain = failure ? std::nullopt : chainParse(text, &error);
-        if (chain && chain->steps.size() > 1) {
-            QList<StepText> texts;
-            for (const ChainStep& step : chain->steps)
-                texts.append(StepText{langNamed(common_.langs, step.language), step.script});
-            script->steps()->setTexts(texts);
+        const int shown = commentOf(text, ShownLine).toInt();
+        // The kept file wins over the workspace's, which may be older (a crash).
+        const QString kept = QString::fromUtf8(commentOf(text, FileLine));
+        if (chain && !kept.isEmpty() && kept != script->path()) {
+            script->document()->load(kept);
+            script->document()->setPath(kept);
+        }
+        const bool chainFile = isChainFile(script->path());
+        // A chain file that cannot be read now: its steps as they were kept.
+        if (chain && chainFile && commentOf(text, SavedLine) == "1" &&
+            script->editor()->bytes().startsWith("ruvex-chain ") && script->openChainText()) {
+            script->steps()->setCurrent(shown);
+            return;
+        }
+        if (chain && (chain->steps.size() > 1 || chainFile)) {
+            const auto stepTexts = [this](const Chain& of) {
+                QList<StepText> texts;
+                for (const ChainStep& step : of.steps)
+                    texts.append(StepText{langNamed(common_.langs, step.language), step.script});
+                return texts;
+            };
+            // What differs is told against the chain file the window has.
+            ChainFileError fileError;
+            Failure fileFailure;
+            const std::optional<Chain> saved =
+                chainFile ? chainFileLoad(script->path(), &fileError, &fileFailure) : std::nullopt;
+            script->steps()->setTexts(stepTexts(*chain),
+                                      saved ? stepTexts(*saved) : QList<StepText>());
+            script->steps()->setCurrent(shown);
             return;
         }
         if (failure)
@@ -240,15 +276,18 @@ void Session::restoreSteps(ScriptWindow* script) {
 bool Session::saveSteps(ScriptWindow* script, Failure* failure) {
     const QString file = common_.appFile(StepsFileName);
     StepTabs* steps = script->steps();
-    bool differs = false;
-    for (int k = 0; k < steps->count(); ++k)
-        differs = differs || steps->differs(k);
-    // A chain file that holds them as they are brings them back by itself.
-    if (steps->count() < 2 || (!differs && isChainFile(script->path()))) {
+    const bool asSaved = !steps->differs() && isChainFile(script->path());
+    if (!steps->isChain() || (asSaved && steps->current() == 0)) {
         QFile::remove(file);
         return true;
     }
-    const std::optional<QByteArray> text = chainText(script->chain(), common_.appDir);
+    std::optional<QByteArray> text = chainText(script->chain(), common_.appDir);
+    if (text) {
+        const QByteArray path = script->path().toUtf8();
+        *text += ShownLine.sliced(1).toByteArray() + QByteArray::number(steps->current()) +
+                 SavedLine.toByteArray() + (asSaved ? "1" : "0") + FileLine.toByteArray() +
+                 (path.contains('\n') ? QByteArray() : path) + '\n';
+    }
     // Written as the program ends, like the workspace: not waiting for the disk.
     return text && fileWriteSafe(file, *text, failure, Durability::Replaced);
 }
@@ -256,12 +295,16 @@ bool Session::saveSteps(ScriptWindow* script, Failure* failure) {
 Session::SaveOutcome Session::save(const PanelWindows& windows) {
     SaveOutcome out;
     QStringList& failures = out.failures;
+    bool stepsUnkept = false;
     if (windows.script) {
         if (stepsLater_)
             stepsLater_->stop();
         Failure failure;
-        if (!saveSteps(windows.script, &failure))
+        if (!saveSteps(windows.script, &failure)) {
             failures << settingWriteFailedMessage(QString::fromLatin1(StepsFileName), failure);
+            // The steps are the script window's unsaved text: the stop is refused as for it.
+            stepsUnkept = true;
+        }
     }
     Workspace ws;
     PanelWindow* all[3] = {windows.script, windows.object, windows.result};
@@ -296,6 +339,8 @@ Session::SaveOutcome Session::save(const PanelWindows& windows) {
         failures << settingsMessage(SettingsFile::Workspace, failure);
     if (keeper_)
         out.unkept = keeper_->keepAll();
+    if (stepsUnkept && !out.unkept.contains(windows.script))
+        out.unkept << windows.script;
     return out;
 }
 

@@ -89,11 +89,17 @@ int testCommandRun(int argc, char** argv, const ProgramArgs& args) {
         if (!cases || cases->empty())
             return usage(shown + " has no cases (" + nameEscaped(folder) + "/NAME.in" +
                          (cases ? QByteArray(")") : "): " + failure.reason.toLocal8Bit()));
+        // A chain file of one step runs as its script, in the language found above.
+        Chain steps;
+        QStringList templates{commandTemplate};
+        if (chain && chain->chain.steps.size() > 1) {
+            steps = chain->chain;
+            templates = chain->templates;
+        } else {
+            steps.steps.append(ChainStep{QString(), script, QString()});
+        }
         for (const CaseFiles& c : *cases) {
-            if (chain && chain->chain.steps.size() > 1)
-                tasks.push_back({{}, {}, c, chain->chain, chain->templates});
-            else
-                tasks.push_back({script, commandTemplate, c});
+            tasks.push_back(caseTaskOf(steps, templates, c));
             descriptions.push_back(nameEscaped(path, false) + ": " + nameEscaped(c.name, false));
         }
     }

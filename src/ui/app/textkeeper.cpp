@@ -66,7 +66,7 @@ void TextKeeper::watch(PanelWindow* window, const QString& fileName, bool readsI
 }
 
 bool TextKeeper::needsKeeping(const PanelWindow* window) {
-    return window->document()->needsKeeping();
+    return window->needsKeeping();
 }
 
 bool TextKeeper::holds(const QString& fileName) const {

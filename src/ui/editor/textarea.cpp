@@ -126,6 +126,8 @@ TextArea::TextArea(QWidget* parent) : QsciScintilla(parent) {
     placeholder_->setPalette(pal);
     placeholder_->hide();
     connect(this, &QsciScintilla::textChanged, this, &TextArea::showPlaceholder);
+    // First: the others read it.
+    connect(this, &QsciScintilla::modificationChanged, this, [this](bool m) { edited_ = m; });
     connect(this, &QsciScintilla::modificationChanged, this, &TextArea::showPlaceholder);
     connect(this, &QsciScintilla::modificationChanged, this, &TextArea::tellDiffers);
     setMarginWidth(0, 0);
@@ -305,6 +307,7 @@ void TextArea::swapBuffer(TextArea& other) {
     other.SendScintilla(SCI_RELEASEDOCUMENT, 0, theirs);
     std::swap(breaks_, other.breaks_);
     std::swap(unsaved_, other.unsaved_);
+    std::swap(edited_, other.edited_);
     for (TextArea* area : {this, &other}) {
         area->text_ = QByteArray();
         area->textStale_ = true;
@@ -315,7 +318,11 @@ void TextArea::swapBuffer(TextArea& other) {
 }
 
 bool TextArea::differs() const {
-    return unsaved_ || isModified();
+    return unsaved_ || editedSinceSave();
+}
+
+bool TextArea::editedSinceSave() const {
+    return edited_;
 }
 
 void TextArea::markSaved() {
@@ -734,7 +741,7 @@ void TextArea::showPlaceholder() {
         return text.isEmpty() || text == "\n" || text == "\r" || text == "\r\n";
     };
     const bool blank = byteLength() <= 2 && blankText();
-    placeholder_->setVisible(!placeholder_->text().isEmpty() && blank && !isModified());
+    placeholder_->setVisible(!placeholder_->text().isEmpty() && blank && !editedSinceSave());
 }
 
 } // namespace ruvex

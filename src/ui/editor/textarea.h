@@ -76,6 +76,9 @@ public:
     // Whether the text differs from the saved one: edited since the save point, or marked
     // unsaved (a run's result, never saved to any file).
     bool differs() const;
+    // Edited since the save point, as the component tells it; the buffer's, not the widget's:
+    // it goes with the buffer when another one is shown here (the component's own flag stays).
+    bool editedSinceSave() const;
     // The text as it is now is the saved one.
     void markSaved();
     // The text differs until the next save or load, whatever Undo does.
@@ -277,6 +280,7 @@ private:
     bool wrapped_ = true;
     LoadHistory history_ = LoadHistory::Fresh;
     bool unsaved_ = false;
+    bool edited_ = false; // the shown buffer left its save point
     int stepToken_ = 0;
     bool differsTold_ = false;
     bool lineNumbers_ = false;

@@ -242,6 +242,7 @@ LoadOutcome TextDocument::loadFrom(const QString& name, const QString& path,
     if (reader.state() == FileState::Failed)
         out.failure = reader.failure();
     loadEnded(name, path, reader.state(), out, history, token, reader.stamp());
+    out.step = token;
     return out;
 }
 
@@ -394,20 +395,21 @@ LoadOutcome TextDocument::loadResult(const QString& workFile,
     return out;
 }
 
-LoadOutcome TextDocument::open(const QString& name) {
-    const bool undoable =
-        area_->differs() || area_->byteLength() + QFileInfo(name).size() <= UndoableOpenLimit;
+LoadOutcome TextDocument::open(const QString& name, bool keep) {
+    const bool undoable = keep || area_->differs() ||
+                          area_->byteLength() + QFileInfo(name).size() <= UndoableOpenLimit;
     return load(name, {}, std::nullopt,
                 undoable ? TextArea::LoadHistory::Undoable : TextArea::LoadHistory::Fresh);
 }
 
-void TextDocument::clear() {
+int TextDocument::clear() {
     const int token = beginStep();
     state_ = DocumentState();
     area_->replaceText({}, true, token);
     area_->setPlaceholder(QString());
     endStep(token);
     emit stateChanged();
+    return token;
 }
 
 int TextDocument::replace(QByteArrayView bytes, const QString& name, bool partial, bool saved) {
@@ -467,14 +469,14 @@ SaveOutcome TextDocument::save(const QString& name, bool overwrite) {
 CodingOutcome TextDocument::chooseCoding(Encoding encoding, bool bom) {
     CodingOutcome out;
     const QString source = state_.source;
-    if (source.isEmpty() || area_->isModified() || !QFileInfo(source).isFile()) {
+    if (source.isEmpty() || area_->editedSinceSave() || !QFileInfo(source).isFile()) {
         // Reading the file again would lose the text: Save's encoding changes, nothing else.
         // UTF-16 chosen again keeps the byte order mark the file had, or had not.
         if (state_.coding.encoding != encoding || encoding == Encoding::Utf8)
             state_.coding = chosenCoding(encoding, bom, {});
-        out.change = source.isEmpty()      ? CodingChange::NoFile
-                     : area_->isModified() ? CodingChange::KeptText
-                                           : CodingChange::FileGone;
+        out.change = source.isEmpty()           ? CodingChange::NoFile
+                     : area_->editedSinceSave() ? CodingChange::KeptText
+                                                : CodingChange::FileGone;
         emit stateChanged();
         return out;
     }
@@ -483,6 +485,25 @@ CodingOutcome TextDocument::chooseCoding(Encoding encoding, bool bom) {
     out.load =
         loadFrom(source, state_.path, {}, TextCoding{encoding, bom}, TextArea::LoadHistory::Fresh);
     return out;
+}
+
+bool TextDocument::mayWrite(const QString& name, bool overwrite) {
+    const DiskChange change = name == state_.path ? diskChange() : DiskChange::None;
+    if (!overwrite && change == DiskChange::Changed) {
+        checkDisk();
+        return false;
+    }
+    if (change == DiskChange::Changed || (change == DiskChange::None && state_.diskUnread))
+        emit diskReplacing(diskText());
+    return true;
+}
+
+void TextDocument::written(const QString& name) {
+    state_.path = name;
+    state_.disk = fileStampOf(name);
+    state_.diskUnread = false;
+    told_.reset();
+    emit stateChanged();
 }
 
 void TextDocument::setPath(const QString& name) {

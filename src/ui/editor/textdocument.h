@@ -29,6 +29,7 @@ struct LoadOutcome {
     // NotFound: a folder, a device, a socket or a pipe has the name; nothing was loaded, and the
     // text is as it was.
     bool notRegular = false;
+    int step = 0; // the undoable step it is (its token); 0: Undo cannot take it back
 };
 
 // Why a Save wrote nothing.
@@ -118,10 +119,11 @@ public:
     // A stream that no load took over (the run gave no result to load): its text stays, partial.
     void endStream();
     // File > Open: a load that Undo takes back, unless the replaced text is its own file's
-    // and the undo history would hold a second copy of a big text.
-    LoadOutcome open(const QString& path);
-    // File > New: an empty text without a file, undoable.
-    void clear();
+    // and the undo history would hold a second copy of a big text. keep: Undo takes it back
+    // whatever the text (the window holds more than it that differs).
+    LoadOutcome open(const QString& path, bool keep = false);
+    // File > New: an empty text without a file, undoable. The step's token.
+    int clear();
     // A kept text over the file's text, as one edit: it differs from the file, Undo shows the
     // file's text and path.
     // saved: the new text is its file's, as a load would leave it.
@@ -130,6 +132,12 @@ public:
     // Writes the text in its encoding to the file, which becomes the document's. Over its own
     // file changed by another program since, only when overwrite says so (ChangedOnDisk).
     SaveOutcome save(const QString& path, bool overwrite = false);
+    // A file the window writes in a form of its own (the script window's chain), not the text:
+    // whether it may be written now. Over another program's change to the document's file only
+    // when overwrite says so, and then what that program wrote is told (diskReplacing) first.
+    bool mayWrite(const QString& path, bool overwrite);
+    // That file was written: it is the document's, as it is now.
+    void written(const QString& path);
     // What another program did to the file since the text was read or saved.
     DiskChange diskChange() const;
     // Looks at the file now: diskChanged tells a change not told before.

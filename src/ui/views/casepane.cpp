@@ -139,9 +139,7 @@ CasePane::CasePane(QWidget* parent) : QDockWidget(casePaneTitle(), parent) {
         std::vector<qsizetype> all(rows_.size());
         for (std::size_t i = 0; i < all.size(); ++i)
             all[i] = qsizetype(i);
-        const QString plan = source_.autoTemplate ? source_.autoTemplate() : QString();
-        if (!plan.isEmpty())
-            start(all, plan, true); // else the guard holds the script: F5's run is the user's
+        start(all, source_.autoTemplate ? source_.autoTemplate() : QString(), true);
     });
     connect(&autoLimit_, &QTimer::timeout, this, [this] {
         stopRuns();
@@ -249,16 +247,29 @@ void CasePane::start(const std::vector<qsizetype>& rows, const QString& commandT
         tell(caseNeedsSavedScriptMessage());
         return;
     }
-    if (commandTemplate.isEmpty()) {
-        tell(caseNeedsLanguageMessage());
-        return;
+    CaseSteps steps = source_.steps ? source_.steps(autoRun) : CaseSteps{};
+    if (steps.chain.steps.size() > 1) {
+        if (steps.templates.size() != steps.chain.steps.size()) {
+            if (!steps.refusal.isEmpty())
+                tell(steps.refusal);
+            return;
+        }
+    } else {
+        // The guard holds an auto-run's script: F5's run is the user's.
+        if (commandTemplate.isEmpty()) {
+            if (!autoRun)
+                tell(caseNeedsLanguageMessage());
+            return;
+        }
+        steps.chain.steps = {
+            ChainStep{QString(), source_.script ? source_.script() : QByteArray(), QString()}};
+        steps.templates = {commandTemplate};
     }
     if (rows.empty())
         return;
-    const QByteArray script = source_.script ? source_.script() : QByteArray();
     std::vector<CaseTask> tasks;
     for (qsizetype row : rows) {
-        tasks.push_back({script, commandTemplate, rows_[std::size_t(row)].files});
+        tasks.push_back(caseTaskOf(steps.chain, steps.templates, rows_[std::size_t(row)].files));
         rows_[std::size_t(row)].state = State::NotRun;
         showRow(row);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "run/cases.h"
+#include "run/chain.h"
 
 #include <QDockWidget>
 #include <QString>
@@ -23,6 +24,15 @@ class DiffView;
 struct CaseOutcome;
 class TextArea;
 
+// The script's steps as its cases run them: each step's script and template, as F5 runs it
+// or (an auto-run's) as auto-run may. No templates when the chain cannot run: refusal says why,
+// empty where auto-run holds it (F5's run is the user's).
+struct CaseSteps {
+    Chain chain;
+    QStringList templates;
+    QString refusal;
+};
+
 // What the pane reads of the windows, as values when it needs them.
 struct CaseSource {
     std::function<QString()> scriptPath;
@@ -31,6 +41,9 @@ struct CaseSource {
     std::function<QString()> commandTemplate;
     // The template an auto-run may run (autoRunPlan's); empty while the guard holds the script.
     std::function<QString()> autoTemplate;
+    // A chain of several steps runs as a whole, as --test runs it; unset or one step: the script
+    // in commandTemplate's language.
+    std::function<CaseSteps(bool autoRun)> steps;
     std::function<QByteArray()> object;
     std::function<QByteArray()> result;
     // The exit status of the run the result window shows; none when the result is not the

@@ -132,10 +132,7 @@ PanelWindow::PanelWindow(const Common& common, std::unique_ptr<DialogObject> dia
     codingLabel_->setToolTip(QStringLiteral("保存する文字コードと改行 (ファイル > 文字コード)"));
     statusBar()->addPermanentWidget(codingLabel_);
     connect(editor_, &TextArea::wrappedChanged, this, &PanelWindow::showWrapState);
-    connect(editor_, &TextArea::differsChanged, this, [this] {
-        showTitle();
-        emit textStateChanged();
-    });
+    connect(editor_, &TextArea::differsChanged, this, &PanelWindow::tellTextState);
     connect(editor_, &TextArea::textChanged, this, [this] {
         if (!editor_->isLoading())
             emit textStateChanged();
@@ -439,6 +436,11 @@ bool PanelWindow::differs() const {
     return document_->differs();
 }
 
+void PanelWindow::tellTextState() {
+    showTitle();
+    emit textStateChanged();
+}
+
 void PanelWindow::showTitle() {
     setWindowTitle(titleFor(design_.caption, path(), differs()));
 }
@@ -457,7 +459,7 @@ void PanelWindow::showWrapState(bool wrapped) {
 void PanelWindow::newFile() {
     clearReport();
     // Undo brings back the text New replaced, with its file.
-    document_->clear();
+    textReplaced(document_->clear());
 }
 
 bool PanelWindow::refusePartial() {
@@ -484,10 +486,13 @@ void PanelWindow::openFile() {
 void PanelWindow::openPath(const QString& name) {
     dialog_->fileName = name; // the next dialog starts there
     clearReport();
-    const LoadOutcome load = document_->open(name);
+    // A window that holds more than its text area shows keeps its Undo for all of it.
+    const LoadOutcome load = document_->open(name, differs());
     reportLoad(name, load, openFailedMessage);
-    if (load.loaded)
+    if (load.loaded) {
+        textReplaced(load.step);
         fileChosen();
+    }
 }
 
 void PanelWindow::reportLoad(const QString& name, const LoadOutcome& load,
@@ -531,7 +536,7 @@ bool PanelWindow::writeOwnFile(bool overwrite) {
 }
 
 bool PanelWindow::writeText(const QString& name, bool overwrite) {
-    if (const std::optional<bool> written = writeOwnForm(name))
+    if (const std::optional<bool> written = writeOwnForm(name, overwrite))
         return *written;
     const SaveOutcome saved = document_->save(name, overwrite);
     switch (saved.fault) {
@@ -556,6 +561,11 @@ bool PanelWindow::writeText(const QString& name, bool overwrite) {
 
 void PanelWindow::chooseCoding(Encoding encoding, bool bom) {
     clearReport();
+    if (const QString why = codingRefused(); !why.isEmpty()) {
+        showCoding(); // the item checked is again the text's encoding
+        report(why);
+        return;
+    }
     const QString source = document_->source();
     const CodingOutcome out = document_->chooseCoding(encoding, bom);
     switch (out.change) {

@@ -121,7 +121,9 @@ public:
     // " *" while the text differs from the file.
     static QString titleFor(const QString& caption, const QString& path, bool differs);
     // Whether the text differs from the window's file (or was never saved).
-    bool differs() const;
+    virtual bool differs() const;
+    // Lost at the end of the program unless hot exit keeps it (the document's text).
+    virtual bool needsKeeping() const { return document_->needsKeeping(); }
     // Save is enabled while the window has a file.
     bool saveEnabled() const;
 
@@ -169,11 +171,21 @@ protected:
     virtual QString fileFilter() const = 0;
     // After a successful Open or Save As.
     virtual void fileChosen() {}
+    // Open or New put another text into the text area (before fileChosen); step: Undo's step
+    // that takes it back, 0 when none can.
+    virtual void textReplaced(int /*step*/) {}
     // Enter in the path box, with the path typed there: Open, or Save As in the result window.
     virtual void pathEntered(const QString& name) { openPath(name); }
     // A Save the window writes in a form of its own (the script window's chain): whether it was
     // written; none: the text is saved as it is.
-    virtual std::optional<bool> writeOwnForm(const QString&) { return std::nullopt; }
+    // Why File > 文字コード does not apply to the window's text now, in words; empty: it does.
+    virtual QString codingRefused() const { return {}; }
+    // overwrite: also over changes another program made to the file.
+    virtual std::optional<bool> writeOwnForm(const QString& /*name*/, bool /*overwrite*/) {
+        return std::nullopt;
+    }
+    // The bar over the text that tells what another program did to the file.
+    void showDiskChange(DiskChange change);
 
     QLabel* addLabel(const QString& name, const QString& caption, const QRectF& twips);
     QPushButton* addButton(const QString& name, const QString& caption, const QRectF& twips);
@@ -182,6 +194,8 @@ protected:
     // Controls whose own key handling must leave the window's shortcuts alone.
     void claimShortcuts(QWidget* control);
     const PanelDesign& design() const { return design_; }
+    // What differs() says may have changed: the title shows it and textStateChanged tells it.
+    void tellTextState();
     // Sizes the window to its designed client area; the most derived window calls it once
     // all its controls are in place.
     void fitClientToDesign();
@@ -195,9 +209,7 @@ private:
     // What the Edit commands work on: the window's focused control.
     EditTarget editTarget() const;
     void showWrapState(bool wrapped);
-    // The bar over the text that tells what another program did to the file.
     void buildDiskBar();
-    void showDiskChange(DiskChange change);
     void showCoding();
     // Writes the text in its encoding; false (and told) when it could not. overwrite: also over
     // changes another program made to the file.

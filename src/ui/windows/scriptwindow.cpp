@@ -141,6 +141,7 @@ ScriptWindow::ScriptWindow(const Common& common, std::unique_ptr<DialogObject> d
     buildExplainItems();
     library_ = new LibraryMenu(this);
     steps_ = new StepTabs(this);
+    connect(steps_, &StepTabs::differsChanged, this, &ScriptWindow::tellTextState);
     findChild<QMenu*>(QStringLiteral("runMenu"))
         ->insertMenu(menuItem(QStringLiteral("marksSeparator")), steps_->menu());
     fitClientToDesign();
@@ -333,6 +334,22 @@ void ScriptWindow::fileChosen() {
     chooseLanguageByPath();
 }
 
+bool ScriptWindow::differs() const {
+    return steps_ ? steps_->differs() : PanelWindow::differs();
+}
+
+bool ScriptWindow::needsKeeping() const {
+    return !(steps_ && steps_->isChain()) && PanelWindow::needsKeeping();
+}
+
+QString ScriptWindow::codingRefused() const {
+    return steps_->isChain() ? chainCodingMessage() : QString();
+}
+
+void ScriptWindow::textReplaced(int step) {
+    steps_->replaced(step);
+}
+
 Chain ScriptWindow::chain() const {
     Chain chain;
     for (int k = 0; k < steps_->count(); ++k) {
@@ -354,21 +371,27 @@ bool ScriptWindow::openChainText() {
     QList<StepText> texts;
     for (const ChainStep& step : chain->steps)
         texts.append(StepText{langNamed(common().langs, step.language), step.script});
-    steps_->setTexts(texts, true);
+    steps_->setTexts(texts, texts);
     return true;
 }
 
-std::optional<bool> ScriptWindow::writeOwnForm(const QString& name) {
+std::optional<bool> ScriptWindow::writeOwnForm(const QString& name, bool overwrite) {
     if (steps_->count() < 2 && !isChainFile(name))
         return std::nullopt;
+    // Not over another program's change unasked, as a script's Save.
+    if (!document()->mayWrite(name, overwrite)) {
+        report(changedOnDiskSaveMessage(name));
+        showDiskChange(DiskChange::Changed);
+        return false;
+    }
     const std::optional<QByteArray> text = chainText(chain(), QFileInfo(name).absolutePath());
     Failure failure;
     if (!text || !fileWriteSafe(name, *text, &failure)) {
         report(saveFailedMessage(failure));
         return false;
     }
-    // The file is the chain's, not the text's: no change of it is told as another program's.
-    document()->setPath(name);
+    // The file is the chain's, not the text's; a later change by another program is told.
+    document()->written(name);
     steps_->markSaved();
     showPath();
     return true;

@@ -92,6 +92,10 @@ public:
     StepTabs* steps() const { return steps_; }
     // The lexer once more on the text area, which shows another step's buffer.
     void restyle();
+    // Every step's text and the steps themselves, not only the step shown.
+    bool differs() const override;
+    // A chain's steps are kept by the session, all of them together: not the step shown alone.
+    bool needsKeeping() const override;
     // The steps as a chain: each one's language by its name in the table, its script inline.
     Chain chain() const;
     // The window's file is a chain file whose text the area shows (after Open): its steps as
@@ -146,9 +150,13 @@ signals:
 protected:
     QString fileFilter() const override;
     void fileChosen() override;
+    // The chain's other steps go with the text the area showed: Undo brings them back.
+    void textReplaced(int step) override;
     // A chain of more than one step, or any script saved under a chain file's name, is written
     // as a chain file.
-    std::optional<bool> writeOwnForm(const QString& name) override;
+    std::optional<bool> writeOwnForm(const QString& name, bool overwrite) override;
+    // A chain is written byte for byte: no encoding is chosen for it.
+    QString codingRefused() const override;
 
 private:
     void buildMenus();

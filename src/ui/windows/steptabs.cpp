@@ -1,5 +1,7 @@
 #include "ui/windows/steptabs.h"
 
+#include "run/chainfile.h"
+
 #include "ui/editor/scriptmarks.h"
 #include "ui/editor/textarea.h"
 #include "ui/messages.h"
@@ -10,15 +12,18 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
+#include <algorithm>
 
 namespace ruvex {
 
 StepTabs::StepTabs(ScriptWindow* window) : QObject(window), window_(window) {
     setObjectName(QStringLiteral("stepTabs"));
-    steps_.push_back(Step{});
+    steps_.push_back(Step{nullptr, std::nullopt, nextId_++});
+    saved_.push_back({steps_[0].id, std::nullopt});
     bar_ = new QTabBar(window->client());
     bar_->setObjectName(QStringLiteral("stepTabBar"));
     bar_->setDrawBase(false);
@@ -32,6 +37,8 @@ StepTabs::StepTabs(ScriptWindow* window) : QObject(window), window_(window) {
     connect(bar_, &QTabBar::customContextMenuRequested, this, &StepTabs::contextMenu);
     area_ = window->editor();
     area_->installEventFilter(this);
+    connect(window->document(), &TextDocument::stepUndone, this, &StepTabs::tradeAside);
+    connect(window->document(), &TextDocument::stepRedone, this, &StepTabs::tradeAside);
 
     menu_ = new QMenu(stepMenuText(), window);
     menu_->setObjectName(QStringLiteral("stepMenu"));
@@ -58,10 +65,20 @@ StepTabs::StepTabs(ScriptWindow* window) : QObject(window), window_(window) {
     connect(area, &TextArea::differsChanged, this, [this] {
         if (count() > 1)
             bar_->setTabText(current_, tabText(current_));
+        emit differsChanged();
     });
     connect(window->languageBox(), &QComboBox::currentIndexChanged, this, [this] {
-        if (!switching_ && count() > 1)
+        if (switching_)
+            return;
+        if (count() > 1)
             bar_->setTabText(current_, tabText(current_));
+        emit differsChanged();
+    });
+    // A language typed into the box is no list item: the step has none.
+    connect(window->languageBox()->lineEdit(), &QLineEdit::textEdited, this, [this] {
+        if (count() > 1)
+            bar_->setTabText(current_, tabText(current_));
+        emit differsChanged();
     });
     showTabs();
 }
@@ -82,10 +99,33 @@ std::optional<int> StepTabs::language(int step) const {
     return steps_[step].language;
 }
 
+bool StepTabs::isChain() const {
+    return count() > 1 || isChainFile(window_->path());
+}
+
 bool StepTabs::differs(int step) const {
-    if (step == current_)
-        return window_->editor()->differs();
-    return step >= 0 && step < count() && steps_[step].area->differs();
+    if (step < 0 || step >= count())
+        return false;
+    if ((step == current_ ? window_->editor() : steps_[step].area)->differs())
+        return true;
+    if (!isChain())
+        return false;
+    const int id = steps_[step].id;
+    const auto saved =
+        std::find_if(saved_.begin(), saved_.end(), [id](const SavedStep& s) { return s.id == id; });
+    return saved == saved_.end() || saved->language != language(step);
+}
+
+bool StepTabs::differs() const {
+    if (count() > 1 && window_->path().isEmpty())
+        return true;
+    if (saved_.size() != steps_.size())
+        return true;
+    for (int step = 0; step < count(); ++step) {
+        if (saved_[step].id != steps_[step].id || differs(step))
+            return true;
+    }
+    return false;
 }
 
 QList<StepText> StepTabs::texts() const {
@@ -149,10 +189,7 @@ void StepTabs::showStep(int step) {
     shown.area = holder;
     next.area = nullptr;
     current_ = step;
-    // Marks, counts and traces were of the text that went.
-    window_->marks().clear();
-    window_->profileMargin()->clear();
-    window_->tracePane()->clearTrace();
+    clearViews();
     switching_ = true;
     window_->setLanguage(next.language);
     switching_ = false;
@@ -167,17 +204,19 @@ void StepTabs::setCurrent(int step) {
     showStep(step);
     showTabs();
     emit currentChanged(step);
+    emit differsChanged(); // told while the buffers traded places
 }
 
 void StepTabs::addStep() {
     auto* area = new TextArea(window_);
     area->hide();
     const int at = current_ + 1;
-    steps_.insert(steps_.begin() + at, Step{area, window_->language()});
+    steps_.insert(steps_.begin() + at, Step{area, window_->language(), nextId_++});
     showStep(at);
     showTabs();
     window_->editor()->setFocus();
     emit stepsChanged();
+    emit differsChanged();
 }
 
 void StepTabs::removeStep() {
@@ -195,6 +234,7 @@ void StepTabs::removeStep() {
                                     : failed_;
     showTabs();
     emit stepsChanged();
+    emit differsChanged();
 }
 
 void StepTabs::moveStep(int by) {
@@ -209,38 +249,103 @@ void StepTabs::moveStep(int by) {
     current_ = to;
     showTabs();
     emit stepsChanged();
+    emit differsChanged();
 }
 
 void StepTabs::markSaved() {
     for (int k = 0; k < count(); ++k)
         (k == current_ ? window_->editor() : steps_[k].area)->markSaved();
+    saved_.clear();
+    for (int k = 0; k < count(); ++k)
+        saved_.push_back({steps_[k].id, language(k)});
     showTabs();
+    emit differsChanged();
 }
 
-void StepTabs::setTexts(const QList<StepText>& texts, bool saved) {
+void StepTabs::setTexts(const QList<StepText>& texts, const QList<StepText>& saved) {
     const QList<StepText> given = texts.isEmpty() ? QList<StepText>{StepText{}} : texts;
+    const auto savedAt = [&](qsizetype i) {
+        return i < saved.size() && saved[i].script == given[i].script;
+    };
     // The window's area keeps showing the first step; the others are made afresh.
     if (current_ != 0)
         showStep(0);
     for (Step& step : steps_)
         delete step.area;
-    steps_.assign(1, Step{});
+    steps_.assign(1, Step{nullptr, std::nullopt, nextId_++});
     current_ = 0;
     failed_.reset();
     for (qsizetype i = 1; i < given.size(); ++i) {
         auto* area = new TextArea(window_);
         area->hide();
         area->setBytes(given[i].script);
-        steps_.push_back(Step{area, given[i].language});
+        if (!savedAt(i))
+            area->markUnsaved(); // no history leads back to the file's text
+        steps_.push_back(Step{area, given[i].language, nextId_++});
     }
+    saved_.clear();
+    for (qsizetype i = 0; i < saved.size(); ++i)
+        saved_.push_back({i < count() ? steps_[i].id : 0, saved[i].language});
     switching_ = true;
     window_->setLanguage(given[0].language);
     switching_ = false;
-    if (window_->editor()->bytes() != QByteArrayView(given[0].script))
-        window_->editor()->replaceText(given[0].script, saved);
+    TextArea* area = window_->editor();
+    if (area->bytes() != QByteArrayView(given[0].script))
+        area->replaceText(given[0].script, savedAt(0));
+    else if (savedAt(0))
+        area->markSaved();
+    else if (!area->differs())
+        area->markUnsaved();
     window_->restyle();
     showTabs();
     emit stepsChanged();
+    emit differsChanged();
+}
+
+void StepTabs::clearViews() {
+    window_->marks().clear();
+    window_->profileMargin()->clear();
+    window_->tracePane()->clearTrace();
+}
+
+void StepTabs::replaced(int step) {
+    Aside gone{std::move(steps_), current_, std::move(saved_)};
+    gone.steps[std::size_t(current_)].language = window_->language();
+    steps_.assign(1, Step{nullptr, window_->language(), nextId_++});
+    saved_.assign(1, SavedStep{steps_[0].id, window_->language()});
+    current_ = 0;
+    failed_.reset();
+    if (step > 0) {
+        aside_[step] = std::move(gone);
+    } else {
+        for (Step& s : gone.steps)
+            delete s.area;
+    }
+    clearViews();
+    showTabs();
+    emit stepsChanged();
+    emit differsChanged();
+}
+
+void StepTabs::tradeAside(int step) {
+    const auto it = aside_.find(step);
+    if (it == aside_.end())
+        return;
+    // The window's area shows the text of the step's other side now: its steps come with it.
+    Aside& other = it->second;
+    steps_[std::size_t(current_)].language = window_->language();
+    std::swap(steps_, other.steps);
+    std::swap(current_, other.current);
+    std::swap(saved_, other.saved);
+    failed_.reset();
+    switching_ = true;
+    window_->setLanguage(steps_[std::size_t(current_)].language);
+    switching_ = false;
+    clearViews();
+    window_->restyle();
+    showTabs();
+    emit stepsChanged();
+    emit differsChanged();
 }
 
 void StepTabs::setFailed(std::optional<int> step) {

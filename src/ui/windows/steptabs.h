@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTabBar>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -40,8 +41,15 @@ public:
     // The step's script, valid until that text next changes.
     QByteArrayView script(int step) const;
     std::optional<int> language(int step) const;
+    // The step's text or language is not the one saved.
     bool differs(int step) const;
+    // The chain is not the one saved: a step differs, or steps were added, removed or moved
+    // since (a chain of several steps without a file always).
+    bool differs() const;
     QList<StepText> texts() const;
+    // The window holds a chain: several steps, or a chain file's one. Only then are the steps'
+    // languages saved with them (a script's file holds none).
+    bool isChain() const;
 
     void setCurrent(int step);
     // A new empty step after the current one, in its language; it becomes the current one.
@@ -52,10 +60,15 @@ public:
     void moveStep(int by);
     // The steps anew (a chain opened or the workspace's): the first goes into the window's area
     // as one edit that Undo takes back, the others start afresh. No step: one empty step.
-    // saved: the texts are their file's (a chain file opened).
-    void setTexts(const QList<StepText>& texts, bool saved = false);
+    // saved: the steps as the window's file holds them; a step that is as its place there is
+    // saved, the others differ until the next save.
+    void setTexts(const QList<StepText>& texts, const QList<StepText>& saved = {});
     // Every step's text is the saved one (the chain file written).
     void markSaved();
+    // Open or New put another text into the window's area: it is the one step, as its file has
+    // it; the steps it replaced are kept aside for that step's Undo (step: its token; 0: they go
+    // for good).
+    void replaced(int step);
     // After a run of the chain: the step that failed is marked in its tab; none clears it.
     void setFailed(std::optional<int> step);
     std::optional<int> failed() const { return failed_; }
@@ -71,6 +84,8 @@ public:
 signals:
     // A step was added, removed or moved, or the steps are new: the chain changed.
     void stepsChanged();
+    // Whether the chain differs from the saved one may have changed.
+    void differsChanged();
     // Another step shows.
     void currentChanged(int step);
     // 出力を見る on a step.
@@ -83,6 +98,10 @@ private:
     void showStep(int step);
     void placeBar();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Undo or Redo of an Open or New: the steps it put aside and those shown trade places.
+    void tradeAside(int step);
+    // Marks, counts and traces were of the text that went.
+    void clearViews();
 
     ScriptWindow* window_;
     // The window's text area, held apart from the window: it hears of moves while the window
@@ -98,8 +117,24 @@ private:
     struct Step {
         TextArea* area = nullptr; // null for the current step: the window's area shows it
         std::optional<int> language;
+        int id = 0; // which step it is, wherever it moves
+    };
+    // A step as the last save (or open) left it: its id and language.
+    struct SavedStep {
+        int id;
+        std::optional<int> language;
     };
     std::vector<Step> steps_;
+    std::vector<SavedStep> saved_;
+    int nextId_ = 1;
+    // The steps an Open or New replaced, by its step's token; the current one's area is the
+    // window's, which shows either.
+    struct Aside {
+        std::vector<Step> steps;
+        int current = 0;
+        std::vector<SavedStep> saved;
+    };
+    std::map<int, Aside> aside_;
     int current_ = 0;
     std::optional<int> failed_;
     bool switching_ = false;

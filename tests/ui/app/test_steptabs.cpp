@@ -11,6 +11,7 @@
 #include "ui/windows/steptabs.h"
 
 #include <QTabBar>
+#include <QToolBar>
 
 namespace ruvex {
 namespace {
@@ -138,7 +139,8 @@ TEST_F(Steps, F5RunsTheChainAndEachStepsOutputIsShownWithItsInputInTheDiff) {
     scriptWindow()->editor()->setBytes("{ print $0 \n");
     press(scriptWindow(), Qt::Key_F5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return steps()->failed() == 1; }, 10000));
-    EXPECT_EQ(bar()->tabText(1), stepTabText(2, "GAWK", 12, false, true));
+    // (A step added to a chain that was never saved is unsaved.)
+    EXPECT_EQ(bar()->tabText(1), stepTabText(2, "GAWK", 12, true, true));
     EXPECT_TRUE(scriptWindow()->reported().startsWith(stepFailedMessage(2, 1, {}).left(8)))
         << scriptWindow()->reported().toStdString();
     scriptWindow()->editor()->setBytes("{ print $0 \"!\" }\n");
@@ -257,6 +259,343 @@ TEST_F(Steps, AChainInTheLibraryIsOneChainFileAndOpensAsTabs) {
     kept = chainFileLoad(entry, &error, &failure);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->steps[2].script, "3\n");
+}
+
+// The window's unsaved mark is the whole chain's: a step not shown that differs, and a step
+// added, removed, moved or given another language since the save, each keep the title's " *";
+// taken back, the mark goes; a Save marks every step saved.
+TEST_F(Steps, TheTitleTellsAnUnsavedStepThatIsNotShownAndAChangedListOfSteps) {
+    threeSteps();
+    scriptWindow()->saveAs(file("three.chain"));
+    const auto marked = [&] { return scriptWindow()->windowTitle().endsWith(" *"); };
+    ASSERT_FALSE(marked()) << scriptWindow()->windowTitle().toStdString();
+    ASSERT_FALSE(scriptWindow()->differs());
+    const QByteArray saved = readBytes(file("three.chain"));
+
+    // Typed in step 2, then step 1 shown: the title still tells it.
+    steps()->setCurrent(1);
+    activate(scriptWindow());
+    scriptWindow()->editor()->setFocus();
+    QTest::keyClicks(scriptWindow()->editor(), "x");
+    EXPECT_TRUE(marked());
+    steps()->setCurrent(0);
+    EXPECT_TRUE(marked()) << "an edit of step 2 not told with step 1 shown";
+    EXPECT_FALSE(steps()->differs(0));
+    EXPECT_TRUE(steps()->differs(1));
+    EXPECT_FALSE(steps()->differs(2));
+    EXPECT_TRUE(scriptWindow()->differs());
+    steps()->setCurrent(1);
+    scriptWindow()->editor()->undo();
+    steps()->setCurrent(2);
+    EXPECT_FALSE(marked()) << scriptWindow()->windowTitle().toStdString();
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> back;
+    } cases[] = {
+        {"a step added", [&] { steps()->addStep(); }, [&] { steps()->removeStep(); }},
+        {"a step removed",
+         [&] {
+             steps()->setCurrent(2);
+             steps()->removeStep();
+         },
+         nullptr},
+        {"a step moved", [&] { steps()->moveStep(-1); }, [&] { steps()->moveStep(1); }},
+        {"the language of the step shown", [&] { scriptWindow()->setListIndex(0); },
+         [&] { scriptWindow()->setListIndex(2); }},
+        {"the language of a step not shown",
+         [&] {
+             scriptWindow()->setListIndex(0);
+             steps()->setCurrent(0);
+         },
+         [&] {
+             steps()->setCurrent(2);
+             scriptWindow()->setListIndex(2);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(file("three.chain"), saved);
+        scriptWindow()->openPath(file("three.chain"));
+        ASSERT_EQ(steps()->count(), 3);
+        steps()->setCurrent(2);
+        ASSERT_FALSE(marked());
+        c.change();
+        EXPECT_TRUE(marked());
+        EXPECT_TRUE(scriptWindow()->differs());
+        if (c.back) {
+            c.back();
+            EXPECT_FALSE(marked());
+            c.change();
+        }
+        // Saved: every step is the file's.
+        scriptWindow()->saveFile();
+        EXPECT_FALSE(marked());
+        EXPECT_FALSE(scriptWindow()->differs());
+        for (int k = 0; k < steps()->count(); ++k)
+            EXPECT_FALSE(steps()->differs(k)) << k;
+    }
+}
+
+// Hot exit keeps what differs of a chain file's steps, the steps not shown and the list of
+// steps too, and the next start tells it again: the title's " *", each step's own mark.
+TEST_F(Steps, AStopKeepsEveryUnsavedStepAndTheNextStartTellsWhatDiffers) {
+    threeSteps();
+    scriptWindow()->saveAs(file("three.chain"));
+    const QByteArray saved = readBytes(file("three.chain"));
+    const QList<ChainStep> three = scriptWindow()->chain().steps;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        QList<ChainStep> after;
+        int shown; // the tab shown at the stop, and again after the start
+        bool differs;
+    } cases[] = {
+        {"step 2 edited, step 1 shown",
+         [&] {
+             steps()->setCurrent(1);
+             scriptWindow()->editor()->replaceText("{ print }\n");
+             steps()->setCurrent(0);
+         },
+         {three[0], {"GAWK", "{ print }\n", {}}, three[2]},
+         0,
+         true},
+        {"step 2 edited and shown",
+         [&] {
+             steps()->setCurrent(1);
+             scriptWindow()->editor()->replaceText("{ print }\n");
+         },
+         {three[0], {"GAWK", "{ print }\n", {}}, three[2]},
+         1,
+         true},
+        {"step 3's language changed, step 1 shown",
+         [&] {
+             steps()->setCurrent(2);
+             scriptWindow()->setListIndex(0);
+             steps()->setCurrent(0);
+         },
+         {three[0], three[1], {"SED", "b\n", {}}},
+         0,
+         true},
+        {"steps 2 and 3 removed",
+         [&] {
+             steps()->setCurrent(2);
+             steps()->removeStep();
+             steps()->removeStep();
+         },
+         {three[0]},
+         0,
+         true},
+        {"nothing changed, step 3 shown", [&] { steps()->setCurrent(2); }, three, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each from a start with nothing kept: the chain file as saved, opened.
+        app.reset();
+        QDir(progFile("recovery")).removeRecursively();
+        QFile::remove(progFile("Ruvex.chain"));
+        writeBytes(file("three.chain"), saved);
+        common = Common{};
+        start();
+        scriptWindow()->openPath(file("three.chain"));
+        ASSERT_EQ(steps()->count(), 3);
+        ASSERT_FALSE(scriptWindow()->differs());
+        c.change();
+        scriptWindow()->action(PanelItem::Quit)->trigger();
+        ASSERT_EQ(quits, 1);
+        app.reset();
+        common = Common{};
+        quits = 0;
+        start();
+        EXPECT_EQ(scriptWindow()->path(), file("three.chain"));
+        EXPECT_EQ(scriptWindow()->chain().steps, c.after);
+        EXPECT_EQ(steps()->current(), c.shown);
+        EXPECT_EQ(scriptWindow()->differs(), c.differs);
+        EXPECT_EQ(scriptWindow()->windowTitle().endsWith(" *"), c.differs);
+        for (int k = 0; k < steps()->count(); ++k)
+            EXPECT_EQ(steps()->differs(k), k >= three.size() || c.after[k] != three[k]) << k;
+        // Undo in a step never brings another step's text.
+        for (int k = 0; k < steps()->count(); ++k) {
+            steps()->setCurrent(k);
+            while (scriptWindow()->editor()->isUndoAvailable()) {
+                scriptWindow()->editor()->undo();
+                for (int other = 0; other < steps()->count(); ++other) {
+                    if (other != k) {
+                        EXPECT_NE(steps()->script(k), QByteArrayView(c.after[other].script))
+                            << k << " " << other;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Steps that cannot be kept (a folder has the file's name) hold the stop as an unsaved text
+// does: the panel goes on, says so, and the next stop with room keeps them.
+TEST_F(Steps, AStopThatCannotKeepTheStepsLeavesThePanelRunning) {
+    threeSteps();
+    ASSERT_TRUE(QDir(prog()).mkdir("Ruvex.chain"));
+    scriptWindow()->action(PanelItem::Quit)->trigger();
+    EXPECT_EQ(quits, 0);
+    EXPECT_FALSE(app->stopped());
+    EXPECT_TRUE(scriptWindow()->reported().contains("終了しませんでした"))
+        << scriptWindow()->reported().toStdString();
+    ASSERT_TRUE(QDir(prog()).rmdir("Ruvex.chain"));
+    scriptWindow()->action(PanelItem::Quit)->trigger();
+    EXPECT_EQ(quits, 1);
+    ChainFileError error;
+    const std::optional<Chain> kept = chainParse(readBytes(progFile("Ruvex.chain")), &error);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->steps.size(), 3);
+}
+
+// Open and New over a chain replace the whole chain (a script opened is one step, and is saved
+// as that script), and Undo brings every step back, a step not shown with its edit too; Redo
+// takes them away again.
+TEST_F(Steps, OpenAndNewOverAChainAreUndoneWithEveryStep) {
+    threeSteps();
+    scriptWindow()->saveAs(file("three.chain"));
+    const QList<ChainStep> three = scriptWindow()->chain().steps;
+    writeBytes(file("one.sed"), "s/x/y/\n");
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        QList<QByteArray> scripts; // the steps after it
+    } cases[] = {
+        {"the same chain file again",
+         [&] { scriptWindow()->openPath(file("three.chain")); },
+         {three[0].script, three[1].script, three[2].script}},
+        {"a script", [&] { scriptWindow()->openPath(file("one.sed")); }, {"s/x/y/\n"}},
+        {"New", [&] { scriptWindow()->newFile(); }, {""}},
+    };
+    const auto scripts = [&] {
+        QList<QByteArray> out;
+        for (int k = 0; k < steps()->count(); ++k)
+            out << steps()->script(k).toByteArray();
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scriptWindow()->openPath(file("three.chain"));
+        ASSERT_EQ(steps()->count(), 3);
+        steps()->setCurrent(1);
+        scriptWindow()->editor()->replaceText("{ print }\n");
+        steps()->setCurrent(0);
+        const QList<ChainStep> before = scriptWindow()->chain().steps;
+        const QString path = scriptWindow()->path();
+
+        c.act();
+        EXPECT_EQ(scripts(), c.scripts);
+        for (int undo = 0; undo < 3 && scriptWindow()->chain().steps != before; ++undo) {
+            scriptWindow()->editor()->undo();
+            ASSERT_TRUE(drainEvents());
+        }
+        EXPECT_EQ(scriptWindow()->chain().steps, before);
+        EXPECT_EQ(scriptWindow()->path(), path);
+        EXPECT_EQ(steps()->current(), 0);
+        EXPECT_TRUE(steps()->differs(1));
+        EXPECT_TRUE(scriptWindow()->windowTitle().endsWith(" *"));
+        for (int redo = 0; redo < 3 && scripts() != c.scripts; ++redo) {
+            scriptWindow()->editor()->redo();
+            ASSERT_TRUE(drainEvents());
+        }
+        EXPECT_EQ(scripts(), c.scripts);
+    }
+    // The script opened over the chain is saved as itself, not as a chain.
+    scriptWindow()->openPath(file("one.sed"));
+    ASSERT_EQ(steps()->count(), 1);
+    scriptWindow()->editor()->replaceText("s/x/z/\n");
+    scriptWindow()->saveFile();
+    EXPECT_EQ(readBytes(file("one.sed")), "s/x/z/\n");
+    // Opened over a step that took the place of the one saved, a script is its file's.
+    steps()->addStep();
+    steps()->setCurrent(0);
+    steps()->removeStep();
+    ASSERT_TRUE(scriptWindow()->differs());
+    scriptWindow()->openPath(file("one.sed"));
+    EXPECT_FALSE(scriptWindow()->differs());
+}
+
+// A program killed after a chain file was opened (the workspace still names no script) comes
+// back with the chain file as the window's, its steps told against it.
+TEST_F(Steps, AKilledProgramsStepsComeBackWithTheirChainFile) {
+    // No stop has written a workspace yet.
+    ASSERT_FALSE(QFile::exists(progFile("Ruvex.cf2")));
+    threeSteps();
+    scriptWindow()->saveAs(file("three.chain"));
+    steps()->setCurrent(1);
+    scriptWindow()->editor()->replaceText("{ print }\n");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return QFile::exists(progFile("Ruvex.chain")) &&
+                   readBytes(progFile("Ruvex.chain")).contains("{ print }\n");
+        },
+        10000));
+    app.reset(); // no stop sequence: as if killed
+    common = Common{};
+    start();
+    EXPECT_EQ(scriptWindow()->path(), file("three.chain"));
+    ASSERT_EQ(steps()->count(), 3);
+    EXPECT_EQ(steps()->script(1), QByteArrayView("{ print }\n"));
+    EXPECT_EQ(steps()->current(), 1);
+    EXPECT_FALSE(steps()->differs(0));
+    EXPECT_TRUE(steps()->differs(1));
+}
+
+// A chain file is watched as a script's file is: another program's change is told, a Save does
+// not write over it unasked (上書き保存 on the bar does), and the chain's own Save is no change.
+TEST_F(Steps, AnotherProgramsChangeOfTheChainFileIsToldAndNotWrittenOver) {
+    threeSteps();
+    scriptWindow()->saveAs(file("three.chain"));
+    const auto barShown = [&] {
+        return !scriptWindow()->findChild<QToolBar*>("diskBar")->isHidden();
+    };
+    scriptWindow()->document()->checkDisk();
+    EXPECT_FALSE(barShown()) << "the chain's own Save told as another program's";
+
+    {
+        QFile f(file("three.chain"));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("# theirs\n");
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            scriptWindow()->document()->checkDisk();
+            return barShown();
+        },
+        5000));
+    steps()->setCurrent(1);
+    scriptWindow()->editor()->replaceText("{ print }\n");
+    scriptWindow()->saveFile();
+    EXPECT_TRUE(readBytes(file("three.chain")).endsWith("# theirs\n"));
+    EXPECT_EQ(scriptWindow()->reported(), changedOnDiskSaveMessage(file("three.chain")));
+    EXPECT_TRUE(scriptWindow()->differs());
+
+    scriptWindow()->findChild<QAction*>("diskOverwriteAction")->trigger();
+    EXPECT_FALSE(readBytes(file("three.chain")).contains("# theirs"));
+    EXPECT_FALSE(scriptWindow()->differs());
+    EXPECT_FALSE(barShown());
+    ChainFileError error;
+    Failure failure;
+    const std::optional<Chain> saved = chainFileLoad(file("three.chain"), &error, &failure);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->steps[1].script, "{ print }\n");
+}
+
+// A chain file is written byte for byte: a choice of encoding reads nothing again into a step
+// (it read the chain file's own text into the step shown) and says so.
+TEST_F(Steps, AChoiceOfEncodingLeavesAChainsStepsAsTheyAre) {
+    threeSteps();
+    scriptWindow()->saveAs(file("three.chain"));
+    const QList<ChainStep> three = scriptWindow()->chain().steps;
+    scriptWindow()->openPath(file("three.chain"));
+    ASSERT_FALSE(scriptWindow()->differs());
+    scriptWindow()->findChild<QAction*>("shiftJisAction")->trigger();
+    EXPECT_EQ(scriptWindow()->chain().steps, three);
+    EXPECT_EQ(scriptWindow()->reported(), chainCodingMessage());
+    EXPECT_TRUE(scriptWindow()->findChild<QAction*>("utf8Action")->isChecked());
+    EXPECT_FALSE(scriptWindow()->differs());
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #include "ui/uitest.h"
 #include "ui/views/casepane.h"
 #include "ui/views/diffview.h"
+#include "ui/windows/steptabs.h"
 
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <cerrno>
@@ -295,6 +297,71 @@ TEST_F(CasePaneTest, AutoRunCasesStopAtTheTimeLimitAndWithTheProgram) {
     const qint64 second = pidIn(pidFile);
     app->stop();
     EXPECT_TRUE(processGone(second));
+}
+
+// A chain's cases (CHAIN.chain.cases) run the whole chain in the pane, whichever step shows, as
+// `ruvex --test` runs them: by F5's templates, and by auto-run's after a change.
+TEST_F(CasePaneTest, AChainsCasesRunTheWholeChainAsTestDoes) {
+    writeBytes(progFile("Ruvex.cfg"),
+               "SED,sed -f scr obj > res,sed\nGAWK,gawk -f scr obj > res,awk\n");
+    writeBytes(file("two.chain"), "ruvex-chain 1\nstep SED\ninline 7\ns/a/b/\n\n"
+                                  "step GAWK\ninline 17\n{ print $0 \"!\" }\n\n");
+    ASSERT_TRUE(QDir().mkpath(file("two.chain.cases")));
+    // Passed by the chain alone, by its first step alone, by its second step alone.
+    const struct {
+        const char* name;
+        QByteArray in, ok;
+    } files[] = {{"chain", "a\n", "b!\n"}, {"first", "c\n", "c\n"}, {"second", "a\n", "a!\n"}};
+    for (const auto& f : files) {
+        writeBytes(file(QStringLiteral("two.chain.cases/%1.in").arg(f.name)), f.in);
+        writeBytes(file(QStringLiteral("two.chain.cases/%1.ok").arg(f.name)), f.ok);
+    }
+
+    // --test of the built program over the same chain and cases, from the same program folder.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RUVEX_EXECUTABLE), progFile("ruvex")));
+    QProcess test;
+    test.start(progFile("ruvex"), {"--test", file("two.chain")});
+    ASSERT_TRUE(test.waitForFinished(20000));
+    EXPECT_EQ(test.exitCode(), 1) << test.readAllStandardError().toStdString();
+    std::vector<CasePane::State> expected;
+    for (const QByteArray& line : test.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("ok "))
+            expected.push_back(CasePane::State::Passed);
+        else if (line.startsWith("not ok "))
+            expected.push_back(CasePane::State::Failed);
+    }
+    ASSERT_EQ(expected,
+              (std::vector<CasePane::State>{CasePane::State::Passed, CasePane::State::Failed,
+                                            CasePane::State::Failed}));
+
+    scriptArg = file("two.chain");
+    start();
+    ASSERT_EQ(scriptWindow()->steps()->count(), 2);
+    ASSERT_EQ(pane()->caseCount(), 3);
+    const auto states = [&] {
+        std::vector<CasePane::State> out;
+        for (qsizetype row = 0; row < pane()->caseCount(); ++row)
+            out.push_back(pane()->caseState(row));
+        return out;
+    };
+    for (const int shown : {0, 1}) {
+        SCOPED_TRACE(shown);
+        scriptWindow()->steps()->setCurrent(shown);
+        runAllAndWait();
+        EXPECT_EQ(states(), expected);
+    }
+    // Auto-run's cases after a change of the step shown: the whole chain again.
+    scriptWindow()->autoRunAction()->trigger();
+    scriptWindow()->editor()->replaceText("{ print $0 \"?\" }\n");
+    scriptWindow()->editor()->replaceText("{ print $0 \"!\" }\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return states() == expected; }, 20000));
+
+    // A step without a language is told, and nothing runs.
+    scriptWindow()->autoRunAction()->trigger();
+    scriptWindow()->setListIndex(-1);
+    pane()->runAll();
+    EXPECT_FALSE(pane()->running());
+    EXPECT_EQ(scriptWindow()->reported(), stepNoLanguageMessage(2));
 }
 
 } // namespace
