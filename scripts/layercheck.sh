@@ -61,4 +61,10 @@ if grep -rnE --include='*.cpp' --include='*.h' '\bQsci[A-Z]|<Qsci/|\bSCI_[A-Z]|\
     echo "layercheck: the editing component named outside src/ui/editor (use the TextArea members)" >&2
     status=1
 fi
+# The component inside a text area is the editor's own: its header stays in ui/editor.
+if grep -rn --include='*.cpp' --include='*.h' '#include "ui/editor/textareacomponent.h"' src |
+    grep -v '^src/ui/editor/' >&2; then
+    echo "layercheck: textareacomponent.h included outside src/ui/editor (use the TextArea members)" >&2
+    status=1
+fi
 exit $status

@@ -454,7 +454,23 @@ private:
     QObject hub_; // the connections, gone with the interface
 };
 
+// The area around its component: a plain pane whose name is its component's to tell, so that
+// a tool says it once, on the text it reads.
+class TextAreaPane : public QAccessibleWidget {
+public:
+    explicit TextAreaPane(TextArea* area) : QAccessibleWidget(area, QAccessible::Pane) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name || t == QAccessible::Description)
+            return {};
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface* textAreaAccessible(const QString& key, QObject* object) {
+    if (key == QLatin1String(TextArea::staticMetaObject.className())) {
+        auto* area = qobject_cast<TextArea*>(object);
+        return area ? new TextAreaPane(area) : nullptr;
+    }
     if (key != QLatin1String(TextAreaComponent::staticMetaObject.className()))
         return nullptr;
     auto* component = qobject_cast<TextAreaComponent*>(object);

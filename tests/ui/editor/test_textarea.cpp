@@ -285,6 +285,61 @@ TEST(TextArea, ContextMenuInThePanelsCaptions) {
                                      "ペースト (&V)", "消去 (&D)", "全選択 (&A)"}));
 }
 
+// With a menu of its own (Qt::CustomContextMenu) the area tells where, at the viewport's
+// point, and the component shows none; with none at all, nothing is shown.
+TEST(TextArea, ContextMenuPolicyIsTheAreas) {
+    for (const Qt::ContextMenuPolicy policy : {Qt::CustomContextMenu, Qt::NoContextMenu}) {
+        TextArea area;
+        area.setBytes("text");
+        area.setContextMenuPolicy(policy);
+        area.show();
+        QSignalSpy asked(&area, &QWidget::customContextMenuRequested);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 6),
+                                area.viewport()->mapToGlobal(QPoint(5, 6)));
+        QApplication::sendEvent(area.viewport(), &event);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << policy;
+        if (policy == Qt::CustomContextMenu) {
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_EQ(asked.at(0).at(0).toPoint(), QPoint(5, 6));
+        } else {
+            EXPECT_TRUE(asked.isEmpty());
+        }
+    }
+}
+
+// The component has the area's focus and its keys: a key sent to the area or to the focus
+// widget is typed once, one the component leaves goes on to the area's parent once, and the
+// focus widget is known as the area.
+TEST(TextArea, KeysAndFocusAreTheComponents) {
+    struct Parent : QWidget {
+        int keys = 0;
+        void keyPressEvent(QKeyEvent* event) override {
+            ++keys;
+            event->ignore();
+        }
+    } parent;
+    auto* area = new TextArea(&parent);
+    parent.show();
+    area->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area->hasFocus(); }));
+    EXPECT_EQ(QApplication::focusWidget(), componentOf(*area));
+    EXPECT_EQ(TextArea::of(QApplication::focusWidget()), area);
+    EXPECT_EQ(TextArea::of(area), area);
+    EXPECT_EQ(TextArea::of(&parent), nullptr);
+    for (QWidget* to : {static_cast<QWidget*>(area), QApplication::focusWidget()}) {
+        SCOPED_TRACE(to->metaObject()->className());
+        area->setBytes({});
+        parent.keys = 0;
+        QTest::keyClick(to, Qt::Key_X);
+        EXPECT_EQ(area->bytes(), "x");
+        EXPECT_EQ(parent.keys, 0);
+        QTest::keyClick(to, Qt::Key_F13); // no key of the component's
+        EXPECT_EQ(area->bytes(), "x");
+        EXPECT_EQ(parent.keys, 1);
+    }
+}
+
 TEST(TextArea, DiffersFollowsTheSavePoint) {
     using Act = std::function<void(TextArea&)>;
     auto type = [](const char* text) {

@@ -246,6 +246,15 @@ TEST(TextAreaAccessible, PlainWithoutATool) {
     // The same interface answers once a tool listens.
     ASSERT_NE(face->textInterface(), nullptr);
     EXPECT_EQ(face->textInterface()->text(0, -1), QStringLiteral("abc"));
+    // It is the focus widget's; the area around it is a pane that leaves the name to it.
+    area.show();
+    area.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area.hasFocus(); }));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(QApplication::focusWidget()), face);
+    QAccessibleInterface* pane = QAccessible::queryAccessibleInterface(&area);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->text(QAccessible::Name), QString());
+    EXPECT_EQ(pane->textInterface(), nullptr);
 }
 
 } // namespace
