@@ -169,7 +169,6 @@ TextArea::TextArea(QWidget* parent) : QWidget(parent) {
     // Focus, keys and input are the component's; setFocus and hasFocus of the area are its.
     setFocusProxy(c_);
     setFocusPolicy(c_->focusPolicy());
-    setAttribute(Qt::WA_InputMethodEnabled);
     c_->setUtf8(true);
     c_->SendScintilla(Sci::SCI_SETPASTECONVERTENDINGS, 1);
     c_->setMarginWidth(1, 0);

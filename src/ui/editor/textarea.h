@@ -44,8 +44,8 @@ qsizetype characterCount(QByteArrayView bytes);
 // A line longer than ShownLineLimit is shown in pieces: the breaks between them are the view's,
 // never the text's. Positions and lines given and taken by the members below are the text's.
 // The editing component is the area's own child, filling it and holding its focus (the area's
-// focus proxy): keys and input go to the focus widget; the component's own positions (the
-// buffer's, breaks counted) are the editor's business only (textareacomponent.h).
+// focus proxy): keys and input go to it, a key sent to the area itself too. The component's
+// own positions (the buffer's, breaks counted) are the editor's business (textareacomponent.h).
 class TextArea : public QWidget {
     Q_OBJECT
 public:
@@ -171,6 +171,33 @@ public:
     // The lexer that styles the text; null: none. Its styles take the font set after it.
     void setLexer(ScriptLexer* lexer);
     QString lineAnnotation(long line) const;
+    // The looks of markers and indicators, and the margins, by their numbers.
+    void setMarkerBackgroundColor(const QColor& colour, int marker);
+    void markerDeleteAll(int marker);
+    void setIndicatorForegroundColor(const QColor& colour, int indicator);
+    void setIndicatorDrawUnder(bool under, int indicator);
+    int margins() const;
+    void setMargins(int count);
+    int marginWidth(int margin) const;
+    void setMarginWidth(int margin, int width);
+    // As wide as the text in the margin's style.
+    void setMarginWidth(int margin, const QString& widest);
+    // The markers on a line of the text (on its first piece), one bit a marker number.
+    unsigned markersAtLine(long line) const;
+    // A line's margin text, as setLineMarginText gave it.
+    QString lineMarginText(long line) const;
+    // A line's annotation in the styles annotateLine gave it.
+    QList<StyledPiece> lineAnnotationPieces(long line) const;
+    // Where a text position is drawn: its top left in the viewport.
+    QPoint pointAt(qsizetype position) const;
+    // The height of a line of the text as drawn.
+    int lineHeight(long line) const;
+    // The width of a text drawn in a style.
+    int textWidth(int style, const QString& text) const;
+    QColor styleForeground(int style) const;
+    // Every line's margin text off.
+    void clearMarginText();
+    void clearAnnotations();
     // The text's line of a text position.
     long lineAt(qsizetype position) const;
     // The text's lines of the first and the last buffer line on the screen (one past it, as
@@ -251,34 +278,6 @@ public:
     QScrollBar* verticalScrollBar() const;
     // The text area a widget is, or whose component it is; null for any other.
     static TextArea* of(QWidget* widget);
-
-    // Markers, indicators and margins by their numbers.
-    void setMarkerBackgroundColor(const QColor& colour, int marker);
-    void markerDeleteAll(int marker);
-    void setIndicatorForegroundColor(const QColor& colour, int indicator);
-    void setIndicatorDrawUnder(bool under, int indicator);
-    int margins() const;
-    void setMargins(int count);
-    int marginWidth(int margin) const;
-    void setMarginWidth(int margin, int width);
-    // As wide as the text in the margin's style.
-    void setMarginWidth(int margin, const QString& widest);
-    // The markers on a line of the text (on its first piece), one bit a marker number.
-    unsigned markersAtLine(long line) const;
-    // A line's margin text, as setLineMarginText gave it.
-    QString lineMarginText(long line) const;
-    // A line's annotation in the styles annotateLine gave it.
-    QList<StyledPiece> lineAnnotationPieces(long line) const;
-    // Where a text position is drawn: its top left in the viewport.
-    QPoint pointAt(qsizetype position) const;
-    // The height of a line of the text as drawn.
-    int lineHeight(long line) const;
-    // The width of a text drawn in a style.
-    int textWidth(int style, const QString& text) const;
-    QColor styleForeground(int style) const;
-    // Every line's margin text off.
-    void clearMarginText();
-    void clearAnnotations();
 
 signals:
     // The text changed (after a load, once; after a key, once).
