@@ -227,7 +227,11 @@ TextArea::TextArea(QWidget* parent) : QWidget(parent) {
     c_->setCaretLineBackgroundColor(QColor(0xee, 0xf3, 0xfb));
 }
 
-TextArea::~TextArea() = default;
+TextArea::~TextArea() {
+    // The component goes first, while the area its notices reach is whole.
+    disconnect(c_, nullptr, this, nullptr);
+    delete c_;
+}
 
 void TextArea::setBytes(QByteArrayView bytes) {
     beginLoad(bytes.size());
