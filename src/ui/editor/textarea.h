@@ -168,7 +168,8 @@ public:
     void setMatchedBraceBackgroundColor(const QColor& colour);
     void setUnmatchedBraceForegroundColor(const QColor& colour);
     void setUnmatchedBraceBackgroundColor(const QColor& colour);
-    // The lexer that styles the text; null: none. Its styles take the font set after it.
+    // The lexer that styles the text, the area's from now on (the one it had goes); null: none.
+    // Its styles take the font set after it.
     void setLexer(ScriptLexer* lexer);
     QString lineAnnotation(long line) const;
     // The looks of markers and indicators, and the margins, by their numbers.

@@ -106,7 +106,12 @@ void TextArea::setUnmatchedBraceBackgroundColor(const QColor& colour) {
 }
 
 void TextArea::setLexer(ScriptLexer* lexer) {
+    QsciLexer* old = c_->lexer();
     c_->setLexer(lexer);
+    if (lexer)
+        lexer->setParent(this);
+    if (old != lexer)
+        delete old;
 }
 
 QString TextArea::lineAnnotation(long line) const {
