@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     TextArea* script = app.scriptWindow()->editor();
     TextArea* result = app.resultWindow()->editor();
     QByteArray expected;
-    bench::PaintProbe probe(result, [&] { return result->bytes() == expected; });
+    bench::PaintProbe probe(result->viewport(), [&] { return result->bytes() == expected; });
     QStringList work;
     for (const char* name : {ScriptWorkName, ObjectWorkName, ResultWorkName, BatchName})
         work << appDir + QString::fromLatin1(name);
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
             QCoreApplication::processEvents();
             bench::settle(work);
             expected = expectedOf(object, letter);
-            script->SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
+            script->goToEnd();
             probe.arm();
             typeKey(script, 'g');
             if (!probe.waitPainted(20000))

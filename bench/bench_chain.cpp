@@ -90,7 +90,7 @@ void f5Turns(const QString& prog, int reps) {
         work << appDir + QString::fromLatin1(name);
     TextArea* result = app.resultWindow()->editor();
     qint64 expected = -1;
-    bench::PaintProbe probe(result, [&] {
+    bench::PaintProbe probe(result->viewport(), [&] {
         return result->byteLength() == expected && !app.resultWindow()->document()->isPartial();
     });
     // The same pipeline as a user would type it into sh.
@@ -161,7 +161,7 @@ void autoTurns(const QString& prog, int reps) {
     TextArea* area = script->editor();
     TextArea* result = app.resultWindow()->editor();
     qint64 expected = -1;
-    bench::PaintProbe probe(result, [&] { return result->byteLength() == expected; });
+    bench::PaintProbe probe(result->viewport(), [&] { return result->byteLength() == expected; });
     std::vector<double> over, shown, bare;
     QByteArray sizes[2];
     for (int i = 0; i < reps + 2; ++i) {
@@ -174,7 +174,7 @@ void autoTurns(const QString& prog, int reps) {
             result->setBytes({});
             QCoreApplication::processEvents();
             bench::settle(work);
-            area->SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
+            area->goToEnd();
             ran.clear();
             expected = sizes[i % 2].isEmpty() ? -1 : sizes[i % 2].toLongLong();
             probe.arm();

@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     area.show();
     DiffView view(&area);
     view.setObjectSource([&] { return QByteArrayView(object); });
-    bench::PaintProbe probe(&area, [] { return true; });
+    bench::PaintProbe probe(area.viewport(), [] { return true; });
     probe.arm();
     probe.waitPainted();
 
@@ -105,8 +105,8 @@ int main(int argc, char** argv) {
         view.toggle()->setChecked(false);
 
         probe.arm();
-        area.SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
-        area.SendScintilla(QsciScintilla::SCI_DOCUMENTSTART);
+        area.goToEnd();
+        area.goTo({1, 1});
         area.viewport()->update();
         if (!probe.waitPainted())
             return 1;

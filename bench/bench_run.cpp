@@ -117,8 +117,9 @@ Whole runTurns(Panel& panel, const QString& appDir, qsizetype bytes, int reps, T
     const QByteArray object = bench::sampleText(bytes);
     panel.app->objectWindow()->editor()->setBytes(object);
     TextArea* result = panel.app->resultWindow()->editor();
-    bench::PaintProbe probe(
-        result, [&] { return result->byteLength() > 0 && panel.app->resultWindow()->isVisible(); });
+    bench::PaintProbe probe(result->viewport(), [&] {
+        return result->byteLength() > 0 && panel.app->resultWindow()->isVisible();
+    });
     QStringList work;
     for (const char* name : {ScriptWorkName, ObjectWorkName, ResultWorkName, BatchName})
         work << appDir + QString::fromLatin1(name);

@@ -121,9 +121,9 @@ void byteAccess(qsizetype size, int reps) {
     volatile char sink = 0;
     for (int i = 0; i < reps + 1; ++i) {
         // A character typed near the start leaves the editor's gap there.
-        area.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 10, "x");
+        area.replaceRange(10, 10, "x");
         const double e = msOf([&] { sink = sink + area.bytes().back(); });
-        area.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, 10, 1);
+        area.replaceRange(10, 11, {});
         (void)area.bytes();
         const double u = msOf([&] { sink = sink + area.bytes().back(); });
         const double r = msOf([&] {
@@ -131,14 +131,12 @@ void byteAccess(qsizetype size, int reps) {
             sink = sink + copy[text.size() - 1];
         });
         // One character typed at the end and one near the start (the gap already there).
-        const unsigned long end = static_cast<unsigned long>(area.byteLength());
-        const double te =
-            msOf([&] { area.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, end, "x"); });
-        area.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, end, 1);
-        area.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 10, "x");
-        const double ts =
-            msOf([&] { area.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 11, "x"); });
-        area.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, 10, 2);
+        const qsizetype end = area.byteLength();
+        const double te = msOf([&] { area.replaceRange(end, end, "x"); });
+        area.replaceRange(end, end + 1, {});
+        area.replaceRange(10, 10, "x");
+        const double ts = msOf([&] { area.replaceRange(11, 11, "x"); });
+        area.replaceRange(10, 12, {});
         if (area.bytes() != QByteArrayView(text))
             std::exit(1);
         if (i == 0)

@@ -47,15 +47,31 @@ struct Key {
     double cpu = 0;
     double wall = 0;
 };
-Key typeAtEnd(QsciScintilla* area) {
-    area->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
-    area->setFocus();
+// Each side as the tests type: the key to the widget that has the focus.
+struct Typed {
+    QWidget* keys;     // the widget given focus and the key
+    QWidget* viewport; // where the edit is painted
+    std::function<void()> toEnd;
+    std::function<qsizetype()> length;
+};
+Typed panelTyped(TextArea* area) {
+    return {area, area->viewport(), [area] { area->goToEnd(); },
+            [area] { return area->byteLength(); }};
+}
+Typed bareTyped(QsciScintilla* bare) {
+    return {bare, bare->viewport(),
+            [bare] { bare->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND); },
+            [bare] { return qsizetype(bare->length()); }};
+}
+Key typeAtEnd(const Typed& area) {
+    area.toEnd();
+    area.keys->setFocus();
     QCoreApplication::processEvents();
-    const long length = area->length();
-    bench::PaintProbe probe(area, [&] { return area->length() == length + 1; });
+    const qsizetype length = area.length();
+    bench::PaintProbe probe(area.viewport, [&] { return area.length() == length + 1; });
     const double cpu0 = cpuSeconds();
     probe.arm();
-    QTest::keyClick(area, Qt::Key_X);
+    QTest::keyClick(area.keys, Qt::Key_X);
     if (!probe.waitPainted())
         fail("the key was not painted");
     // What the key queued (zero timers, posted events) runs before the process is idle.
@@ -161,10 +177,11 @@ void measure(double mb, bool oneLine, int reps) {
     for (int i = 0; i < reps + 1; ++i) {
         Key p, b;
         if (apart)
-            p = typeAtEnd(panel);
+            p = typeAtEnd(panelTyped(panel));
         else
             bench::alternate(
-                i, [&] { p = typeAtEnd(panel); }, [&] { b = typeAtEnd(&bare); });
+                i, [&] { p = typeAtEnd(panelTyped(panel)); },
+                [&] { b = typeAtEnd(bareTyped(&bare)); });
         keep(i, panelCpu, panelWall, p);
         if (!apart)
             keep(i, bareCpu, bareWall, b);
@@ -173,12 +190,12 @@ void measure(double mb, bool oneLine, int reps) {
         app->objectWindow()->hide();
         showBare();
         for (int i = 0; i < reps + 1; ++i)
-            keep(i, bareCpu, bareWall, typeAtEnd(&bare));
+            keep(i, bareCpu, bareWall, typeAtEnd(bareTyped(&bare)));
     }
     const long beforeKeysKb = residentKb();
     if (!oneLine)
         for (int i = 0; i < MemoryKeys; ++i)
-            typeAtEnd(panel);
+            typeAtEnd(panelTyped(panel));
     const long afterKb = residentKb();
     const double pc = medianOf(panelCpu), bc = medianOf(bareCpu);
     std::printf("%s %5.0f MB  one key at the end, CPU until painted and idle, median of %d\n",

@@ -109,7 +109,7 @@ void rememberedObject(const QString& dir, int reps) {
             auto app = std::make_unique<Application>(common, options);
             app->start();
             TextArea* editor = app->objectWindow()->editor();
-            bench::PaintProbe probe(editor, [&] {
+            bench::PaintProbe probe(editor->viewport(), [&] {
                 return editor->byteLength() == size && app->objectWindow()->isVisible();
             });
             probe.arm(t);
@@ -133,7 +133,7 @@ void rememberedObject(const QString& dir, int reps) {
                                static_cast<unsigned long>(bytes.size()), bytes.constData());
             sci->resize(editorSize);
             sci->show();
-            bench::PaintProbe probe(sci.get(), [&] { return sci->length() == size; });
+            bench::PaintProbe probe(sci->viewport(), [&] { return sci->length() == size; });
             probe.arm(t);
             if (!probe.waitPainted())
                 fail("the bare editor did not paint");

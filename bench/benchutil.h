@@ -3,7 +3,6 @@
 // Shared by the benchmarks: medians, a reference command timed from its start to its end, work
 // files brought to disk between turns, and the moment a text area has painted its text.
 
-#include <QAbstractScrollArea>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -13,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <QtGlobal>
 #include <algorithm>
 #include <cstdio>
@@ -132,13 +132,13 @@ inline void settle(const QStringList& paths) {
 // time taken is the end of that paint.
 class PaintProbe : public QObject {
 public:
-    PaintProbe(QAbstractScrollArea* area, std::function<bool()> done)
-        : area_(area), done_(std::move(done)) {
-        area_->viewport()->installEventFilter(this);
+    PaintProbe(QWidget* viewport, std::function<bool()> done)
+        : viewport_(viewport), done_(std::move(done)) {
+        viewport_->installEventFilter(this);
     }
     ~PaintProbe() override {
-        if (area_)
-            area_->viewport()->removeEventFilter(this);
+        if (viewport_)
+            viewport_->removeEventFilter(this);
     }
     // Starts the clock, or takes one started earlier; a paint from now on counts.
     void arm(const QElapsedTimer& since = {}) {
@@ -171,7 +171,7 @@ protected:
     }
 
 private:
-    QPointer<QAbstractScrollArea> area_; // the area may go first
+    QPointer<QWidget> viewport_; // the area may go first
     std::function<bool()> done_;
     QElapsedTimer timer_;
     qint64 paintedNs_ = -1;

@@ -61,4 +61,23 @@ if grep -rnE --include='*.cpp' --include='*.h' '\bQsci[A-Z]|<Qsci/|\bSCI_[A-Z]|\
     echo "layercheck: the editing component named outside src/ui/editor (use the TextArea members)" >&2
     status=1
 fi
+# The editor's headers that bring the component's own (directly or through another of them)
+# stay in ui/editor: above it, the compiler knows no component type to call.
+bearing=$(grep -l '^#include <Qsci/' src/ui/editor/*.h || true)
+while :; do
+    more=$bearing
+    for h in $bearing; do
+        more="$more $(grep -l "^#include \"ui/editor/${h##*/}\"" src/ui/editor/*.h || true)"
+    done
+    more=$(echo "$more" | tr ' ' '\n' | sed '/^$/d' | sort -u)
+    [ "$more" = "$bearing" ] && break
+    bearing=$more
+done
+for h in $bearing; do
+    if grep -rn --include='*.cpp' --include='*.h' "^#include \"ui/editor/${h##*/}\"" src |
+        grep -v '^src/ui/editor/' >&2; then
+        echo "layercheck: ${h#src/} names the editing component: include it only in src/ui/editor" >&2
+        status=1
+    fi
+done
 exit $status

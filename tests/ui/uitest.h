@@ -216,6 +216,14 @@ protected:
         QTest::keyClick(w->editor(), Qt::Key(key), mods);
     }
 
+    // The mouse resting over a text position of the area (-1: none, as over a margin), as the
+    // area tells the component's rest.
+    static void restOn(TextArea* area, qsizetype position, QPoint at) {
+        if (position >= 0)
+            emit area->dwelling(area->lineAt(position), at);
+        emit area->rested(position, at);
+    }
+
     // The bytes of the window's text area.
     static QByteArray textOf(PanelWindow* w) { return w->editor()->bytes().toByteArray(); }
     // What the text area shows while it is empty.

@@ -333,7 +333,7 @@ void Application::help(PanelWindow* window) {
     const QPointer<PanelWindow> asked(window);
     // F1 in the script's text: the entry of the construct at the caret, if the caret is on one.
     QString entry;
-    if (window == scriptWindow_.get() && window->focusWidget() == window->editor())
+    if (window == scriptWindow_.get() && TextArea::of(window->focusWidget()) == window->editor())
         entry = scriptWindow_->explainPane()->helpAtCaret();
     const QString shareDir = session_->shareDir();
     const bool opened =

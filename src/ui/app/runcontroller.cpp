@@ -298,19 +298,15 @@ void RunController::loadAutoResult(const MainRunReport& report) {
         return;
     }
     TextArea* area = result_->editor();
-    const int firstLine = area->firstVisibleLine();
-    int cursorLine = 0, cursorIndex = 0;
-    area->getCursorPosition(&cursorLine, &cursorIndex);
+    const long firstLine = area->firstVisibleTextLine();
+    const TextArea::Place caret = area->caretPlace();
     const LoadOutcome load = result_->document()->loadResult(resultFile, {});
     if (load.failure)
         script_->report(runMessage(load.failure));
     // The result is updated in place: the focus and the place stay where the user was.
-    if (area->lines() > 0) {
-        if (cursorLine < area->lines())
-            area->setCursorPosition(cursorLine,
-                                    std::min(cursorIndex, area->lineLength(cursorLine)));
-        area->setFirstVisibleLine(std::min(firstLine, area->lines() - 1));
-    }
+    if (caret.line <= area->lineCount())
+        area->goTo(caret);
+    area->setFirstVisibleTextLine(std::min(firstLine, area->lineCount() - 1));
     result_->diffView()->refresh();
     if (report.over)
         result_->setResultNote(autoRunHeadMessage(int(AutoRunObjectLimit / (1024 * 1024))), false);

@@ -17,7 +17,7 @@ EditTarget editTargetOf(QWidget* focused) {
         target.line = combo->lineEdit();
     else if (auto* line = qobject_cast<QLineEdit*>(focused))
         target.line = line;
-    else if (auto* area = qobject_cast<TextArea*>(focused))
+    else if (TextArea* area = TextArea::of(focused))
         target.area = area;
     return target;
 }
@@ -113,6 +113,9 @@ void editRedo(EditTarget target) {
 ShortcutClaim::ShortcutClaim(QWidget* window) : QObject(window), window_(window) {}
 
 void ShortcutClaim::watch(QWidget* control) {
+    // The key goes to the widget that takes the focus for the control (a text area's component).
+    while (control->focusProxy())
+        control = control->focusProxy();
     control->installEventFilter(this);
 }
 

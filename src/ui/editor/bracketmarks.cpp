@@ -1,6 +1,7 @@
 #include "ui/editor/bracketmarks.h"
 
 #include "ui/editor/textarea.h"
+#include "ui/editor/textareacomponent.h"
 
 #include <algorithm>
 
@@ -42,14 +43,14 @@ std::vector<qsizetype> unmatchedBrackets(QByteArrayView text,
 }
 
 BracketMarks::BracketMarks(TextArea* area) : QObject(area), area_(area) {
-    area_->indicatorDefine(QsciScintilla::StraightBoxIndicator, Indicator);
+    area_->defineIndicator(TextArea::IndicatorLook::StraightBox, Indicator);
     area_->setIndicatorForegroundColor(QColor(220, 0, 0, 110), Indicator);
-    area_->SendScintilla(QsciScintilla::SCI_INDICSETUNDER, Indicator, 1L);
+    area_->setIndicatorDrawUnder(true, Indicator);
     // Typing stays immediate: the whole script is read once the keys pause.
     pending_.setSingleShot(true);
     pending_.setInterval(150);
     connect(&pending_, &QTimer::timeout, this, &BracketMarks::update);
-    connect(area_, &QsciScintilla::textChanged, this, [this] {
+    connect(area_, &TextArea::textChanged, this, [this] {
         if (!area_->isLoading())
             pending_.start();
     });
@@ -62,8 +63,7 @@ void BracketMarks::setScanner(LineScanner scan) {
 
 void BracketMarks::update() {
     pending_.stop();
-    area_->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, Indicator);
-    area_->clearIndicator();
+    area_->clearIndicator(Indicator);
     marked_.clear();
     // A script of megabytes is not read whole after every pause.
     if (!scan_ || area_->byteLength() > WrapLimit)
@@ -71,8 +71,10 @@ void BracketMarks::update() {
     // The buffer as shown: its positions are the caret's, and a break of the view is no bracket.
     const QByteArrayView text = area_->shownBytes();
     marked_ = unmatchedBrackets(text, textStyles(scan_, text));
+    // The current indicator is this one since clearIndicator.
+    TextAreaComponent* component = componentOf(*area_);
     for (qsizetype at : marked_)
-        area_->SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE, long(at), 1L);
+        component->SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE, long(at), 1L);
 }
 
 } // namespace ruvex

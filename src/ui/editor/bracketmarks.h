@@ -2,7 +2,7 @@
 
 #include "ui/editor/indicators.h"
 
-#include "ui/editor/scriptlexer.h"
+#include "ui/editor/scriptstyle.h"
 
 #include <QObject>
 #include <QTimer>

@@ -53,4 +53,8 @@ ScriptLexer* lexerMake(ScriptLanguage language, QObject* parent) {
     return nullptr;
 }
 
+LineScanner lexerScanner(const ScriptLexer* lexer) {
+    return lexer ? lexer->scanner() : nullptr;
+}
+
 } // namespace ruvex

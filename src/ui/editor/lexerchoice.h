@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/editor/scriptstyle.h"
+
 #include <QString>
 
 class QObject;
@@ -17,5 +19,7 @@ ScriptLanguage languageOf(const QString& commandTemplate);
 
 // The script window's lexer for the language; null for None.
 ScriptLexer* lexerMake(ScriptLanguage language, QObject* parent);
+// The scanner a lexer reads lines by; null for no lexer.
+LineScanner lexerScanner(const ScriptLexer* lexer);
 
 } // namespace ruvex

@@ -10,6 +10,7 @@
 namespace ruvex {
 
 class TextArea;
+class TextAreaComponent;
 
 // The tools' messages shown on the script: a marker in the margin and a wavy underline on each
 // line they name, errors and warnings told apart. The marks move with the text as it is edited.
@@ -52,6 +53,7 @@ private:
     void goToLine(int line);
 
     TextArea* area_;
+    TextAreaComponent* component_;
     QVector<Diagnostic> diagnostics_;
     QVector<int> handles_; // marker handles, one per diagnostic
     QString caretTold_;

@@ -1,8 +1,10 @@
 #include "ui/editor/textarea.h"
 
 #include "ui/editor/textareaaccessible.h"
+#include "ui/editor/textareacomponent.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFontInfo>
 #include <QHash>
 #include <QKeyEvent>
@@ -10,6 +12,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPalette>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <Qsci/qscidocument.h>
 #include <Qsci/qscilexer.h>
 #include <algorithm>
@@ -19,16 +23,16 @@
 
 namespace ruvex {
 
-QsciScintilla::EolMode eolModeOf(QByteArrayView bytes) {
+EolMode eolModeOf(QByteArrayView bytes) {
     const char* begin = bytes.data();
     const char* end = begin + bytes.size();
     for (const char* p = begin; p < end; ++p) {
         if (*p == '\n')
-            return QsciScintilla::EolUnix;
+            return EolMode::Unix;
         if (*p == '\r')
-            return p + 1 < end && p[1] == '\n' ? QsciScintilla::EolWindows : QsciScintilla::EolMac;
+            return p + 1 < end && p[1] == '\n' ? EolMode::Windows : EolMode::Mac;
     }
-    return QsciScintilla::EolUnix;
+    return EolMode::Unix;
 }
 
 bool wrapsByDefault(QByteArrayView bytes) {
@@ -94,6 +98,20 @@ qsizetype characterCount(QByteArrayView bytes) {
 
 namespace {
 
+using Sci = QsciScintillaBase;
+
+QsciScintilla::EolMode componentEol(EolMode mode) {
+    switch (mode) {
+    case EolMode::Windows:
+        return QsciScintilla::EolWindows;
+    case EolMode::Mac:
+        return QsciScintilla::EolMac;
+    case EolMode::Unix:
+        break;
+    }
+    return QsciScintilla::EolUnix;
+}
+
 // Free room left after a loaded text, in each of the component's buffers (the bytes and their
 // styles). A full buffer is grown by the next insert, by a sixth and a copy of the whole: the
 // first key at the end of 1 GB would take over half a second and 370 MB. As much again as a
@@ -106,64 +124,116 @@ qsizetype loadRoom(qsizetype size) {
 
 } // namespace
 
-TextArea::TextArea(QWidget* parent) : QsciScintilla(parent) {
-    textAreaAccessibleInstall();
-    setUtf8(true);
-    SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
-    setMarginWidth(1, 0);
-    setWrapMode(WrapWord);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setEolMode(EolUnix);
-    // Unwrapped, a long line must be reachable with the scroll bar, not only with the caret.
-    SendScintilla(SCI_SETSCROLLWIDTH, 1);
-    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
+TextAreaComponent::TextAreaComponent(TextArea* area) : QsciScintilla(area), area_(area) {}
 
-    placeholder_ = new QLabel(viewport());
+bool TextAreaComponent::event(QEvent* event) {
+    const bool handled = QsciScintilla::event(event);
+    // Left unaccepted, the key goes up to the area next: it came from here.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        area_->keyPassed_ = handled && event->isAccepted() ? nullptr : event;
+    return handled;
+}
+
+bool TextArea::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (event == keyPassed_) {
+            keyPassed_ = nullptr;
+            break;
+        }
+        // Up from the component, a key left unaccepted has gone on to the area's parents.
+        QCoreApplication::sendEvent(c_, event);
+        event->accept();
+        return true;
+    case QEvent::InputMethod:
+        QCoreApplication::sendEvent(c_, event);
+        return true;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+TextAreaComponent* componentOf(const TextArea& area) {
+    return area.c_;
+}
+
+TextArea::TextArea(QWidget* parent) : QWidget(parent) {
+    textAreaAccessibleInstall();
+    c_ = new TextAreaComponent(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(c_);
+    // Focus, keys and input are the component's; setFocus and hasFocus of the area are its.
+    setFocusProxy(c_);
+    setFocusPolicy(c_->focusPolicy());
+    c_->setUtf8(true);
+    c_->SendScintilla(Sci::SCI_SETPASTECONVERTENDINGS, 1);
+    c_->setMarginWidth(1, 0);
+    c_->setWrapMode(QsciScintilla::WrapWord);
+    c_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    c_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    c_->setEolMode(QsciScintilla::EolUnix);
+    // Unwrapped, a long line must be reachable with the scroll bar, not only with the caret.
+    c_->SendScintilla(Sci::SCI_SETSCROLLWIDTH, 1);
+    c_->SendScintilla(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
+
+    placeholder_ = new QLabel(c_->viewport());
     placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
     QPalette pal = placeholder_->palette();
     pal.setColor(QPalette::WindowText, pal.color(QPalette::PlaceholderText));
     placeholder_->setPalette(pal);
     placeholder_->hide();
-    connect(this, &QsciScintilla::textChanged, this, &TextArea::showPlaceholder);
+    // The component's notices are the area's; quietEdit and a load tell theirs here too.
+    connect(c_, &QsciScintilla::textChanged, this, &TextArea::textChanged);
+    connect(c_, &QsciScintilla::linesChanged, this, &TextArea::linesChanged);
+    connect(c_, &QsciScintilla::cursorPositionChanged, this, &TextArea::cursorPositionChanged);
+    connect(this, &TextArea::textChanged, this, &TextArea::showPlaceholder);
     // First: the others read it.
-    connect(this, &QsciScintilla::modificationChanged, this, [this](bool m) { edited_ = m; });
-    connect(this, &QsciScintilla::modificationChanged, this, &TextArea::showPlaceholder);
-    connect(this, &QsciScintilla::modificationChanged, this, &TextArea::tellDiffers);
-    setMarginWidth(0, 0);
-    connect(this, &QsciScintilla::linesChanged, this, &TextArea::fitLineNumbers);
+    connect(c_, &QsciScintilla::modificationChanged, this, [this](bool m) { edited_ = m; });
+    connect(c_, &QsciScintilla::modificationChanged, this, &TextArea::showPlaceholder);
+    connect(c_, &QsciScintilla::modificationChanged, this, &TextArea::tellDiffers);
+    c_->setMarginWidth(0, 0);
+    connect(this, &TextArea::linesChanged, this, &TextArea::fitLineNumbers);
     // Every change is told before it is made (during typing only then; a load tells none): the
     // view's breaks follow each edit, and the text without them is made again when asked.
-    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+    connect(c_, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char*, int length) {
-                if (!(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
+                if (!(type & (Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE)))
                     return;
                 ++changeNotices_;
                 textStale_ = true;
                 // While the breaks are still those of the text before the change.
-                emit changing(position, length, type & SC_MOD_BEFOREINSERT);
-                const EditOrigin origin = type & SC_PERFORMED_UNDO   ? EditOrigin::Undo
-                                          : type & SC_PERFORMED_REDO ? EditOrigin::Redo
-                                                                     : EditOrigin::User;
-                if (type & SC_MOD_BEFOREINSERT)
+                emit changing(position, length, type & Sci::SC_MOD_BEFOREINSERT);
+                const EditOrigin origin = type & Sci::SC_PERFORMED_UNDO   ? EditOrigin::Undo
+                                          : type & Sci::SC_PERFORMED_REDO ? EditOrigin::Redo
+                                                                          : EditOrigin::User;
+                if (type & Sci::SC_MOD_BEFOREINSERT)
                     breaks_.inserting(position, length, origin);
                 else
                     breaks_.deleting(position, length, origin);
             });
-    connect(this, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int position, int x, int y) {
+    connect(c_, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int position, int x, int y) {
         if (position >= 0)
-            emit dwelling(
-                textLine(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position))),
-                QPoint(x, y));
+            emit dwelling(textLine(c_->SendScintilla(Sci::SCI_LINEFROMPOSITION,
+                                                     static_cast<unsigned long>(position))),
+                          QPoint(x, y));
         emit rested(position >= 0 ? textPosition(position) : -1, QPoint(x, y));
     });
-    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &TextArea::viewChanged);
+    connect(c_, &QsciScintillaBase::SCN_UPDATEUI, this, &TextArea::viewChanged);
+    connect(c_, &QsciScintillaBase::SCN_DWELLEND, this, &TextArea::restEnded);
     // The caret's line lightly marked, a tint of the paper rather than a colour over the text.
-    setCaretLineVisible(true);
-    setCaretLineBackgroundColor(QColor(0xee, 0xf3, 0xfb));
+    c_->setCaretLineVisible(true);
+    c_->setCaretLineBackgroundColor(QColor(0xee, 0xf3, 0xfb));
 }
 
-TextArea::~TextArea() = default;
+TextArea::~TextArea() {
+    // The component goes first, while the area its notices reach is whole.
+    disconnect(c_, nullptr, this, nullptr);
+    delete c_;
+}
 
 void TextArea::setBytes(QByteArrayView bytes) {
     beginLoad(bytes.size());
@@ -175,40 +245,40 @@ void TextArea::beginLoad(qsizetype expectedSize, LoadHistory history, int stepTo
     loading_ = true;
     history_ = history;
     // A read-only document refuses every change, the program's own too.
-    readOnlyAfterLoad_ = isReadOnly();
-    setReadOnly(false);
+    readOnlyAfterLoad_ = c_->isReadOnly();
+    c_->setReadOnly(false);
     // A wrapped editor given a big text lays out every line first: wrapping is decided after.
-    SendScintilla(SCI_SETWRAPMODE, SC_WRAP_NONE);
-    SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
+    c_->SendScintilla(Sci::SCI_SETWRAPMODE, Sci::SC_WRAP_NONE);
+    c_->SendScintilla(Sci::SCI_SETLAYOUTCACHE, Sci::SC_CACHE_PAGE);
     if (history == LoadHistory::Fresh)
-        SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
+        c_->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0L);
     else
-        SendScintilla(SCI_BEGINUNDOACTION);
+        c_->SendScintilla(Sci::SCI_BEGINUNDOACTION);
     stepToken_ = history == LoadHistory::Undoable ? stepToken : 0;
     // Each change notice makes QScintilla count the characters up to the change, so appending
     // piece after piece would grow quadratic: the load is told once, at its end.
-    SendScintilla(SCI_SETMODEVENTMASK, 0L);
+    c_->SendScintilla(Sci::SCI_SETMODEVENTMASK, 0L);
     clearPieces();
     if (expectedSize > 0)
-        SendScintilla(SCI_ALLOCATE,
-                      static_cast<unsigned long>(expectedSize + loadRoom(expectedSize)));
+        c_->SendScintilla(Sci::SCI_ALLOCATE,
+                          static_cast<unsigned long>(expectedSize + loadRoom(expectedSize)));
 }
 
 void TextArea::appendPiece(QByteArrayView piece) {
     if (piece.isEmpty())
         return;
     // Only a load appends: its change notices are off, so the breaks are told here.
-    const qsizetype at = SendScintilla(SCI_GETLENGTH);
+    const qsizetype at = c_->SendScintilla(Sci::SCI_GETLENGTH);
     const QByteArray split = breaks_.split(piece, at);
     const QByteArrayView shown = split.isEmpty() ? piece : QByteArrayView(split);
-    SendScintilla(SCI_APPENDTEXT, static_cast<uintptr_t>(shown.size()), shown.data());
+    c_->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(shown.size()), shown.data());
     breaks_.appended(at, shown.size(), history_ == LoadHistory::Undoable);
     textStale_ = true;
 }
 
 void TextArea::clearPieces() {
-    breaks_.cleared(SendScintilla(SCI_GETLENGTH), history_ == LoadHistory::Undoable);
-    SendScintilla(SCI_CLEARALL);
+    breaks_.cleared(c_->SendScintilla(Sci::SCI_GETLENGTH), history_ == LoadHistory::Undoable);
+    c_->SendScintilla(Sci::SCI_CLEARALL);
     textStale_ = true;
 }
 
@@ -227,67 +297,133 @@ void TextArea::replaceRange(qsizetype start, qsizetype end, QByteArrayView bytes
 }
 
 void TextArea::undo() {
-    quietEdit([&] { QsciScintilla::undo(); });
+    quietEdit([&] { c_->componentUndo(); });
 }
 
 void TextArea::redo() {
-    quietEdit([&] { QsciScintilla::redo(); });
+    quietEdit([&] { c_->componentRedo(); });
 }
 
 void TextArea::cut() {
-    quietEdit([&] { QsciScintilla::cut(); });
+    quietEdit([&] { c_->componentCut(); });
+}
+
+void TextArea::copy() {
+    c_->copy();
+}
+
+void TextArea::selectAll() {
+    c_->selectAll();
+}
+
+bool TextArea::hasSelectedText() const {
+    return c_->hasSelectedText();
+}
+
+void TextArea::removeSelectedText() {
+    quietEdit([&] { c_->removeSelectedText(); });
+}
+
+bool TextArea::isUndoAvailable() const {
+    return c_->isUndoAvailable();
+}
+
+bool TextArea::isRedoAvailable() const {
+    return c_->isRedoAvailable();
+}
+
+bool TextArea::isReadOnly() const {
+    return c_->isReadOnly();
+}
+
+void TextArea::setReadOnly(bool readOnly) {
+    c_->setReadOnly(readOnly);
+}
+
+QWidget* TextArea::viewport() const {
+    return c_->viewport();
+}
+
+QScrollBar* TextArea::verticalScrollBar() const {
+    return c_->verticalScrollBar();
+}
+
+TextArea* TextArea::of(QWidget* widget) {
+    if (auto* area = qobject_cast<TextArea*>(widget))
+        return area;
+    if (auto* component = qobject_cast<TextAreaComponent*>(widget))
+        return component->area();
+    return nullptr;
+}
+
+void TextAreaComponent::undo() {
+    area_->undo();
+}
+
+void TextAreaComponent::redo() {
+    area_->redo();
+}
+
+void TextAreaComponent::cut() {
+    area_->cut();
+}
+
+void TextAreaComponent::paste() {
+    area_->paste();
 }
 
 void TextArea::replaceShown(qsizetype start, qsizetype end, QByteArrayView bytes) {
     const auto [from, to] = shownRange(start, end);
-    SendScintilla(SCI_BEGINUNDOACTION);
+    c_->SendScintilla(Sci::SCI_BEGINUNDOACTION);
     if (to > from)
-        SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(from), long(to - from));
+        c_->SendScintilla(Sci::SCI_DELETERANGE, static_cast<unsigned long>(from), long(to - from));
     // Long lines of the new bytes are shown in pieces as a load shows them.
-    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(from));
-    breaks_.setLineSoFar(from -
-                         SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
+    const long line =
+        c_->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(from));
+    breaks_.setLineSoFar(
+        from - c_->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
     const QByteArray split = breaks_.split(bytes, from);
     const QByteArrayView shown = split.isEmpty() ? bytes : QByteArrayView(split);
     if (!shown.isEmpty()) {
-        SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(from), long(from));
-        SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(shown.size()), shown.data());
+        c_->SendScintilla(Sci::SCI_SETTARGETRANGE, static_cast<unsigned long>(from), long(from));
+        c_->SendScintilla(Sci::SCI_REPLACETARGET, static_cast<unsigned long>(shown.size()),
+                          shown.data());
         breaks_.insertedSplit();
     }
-    SendScintilla(SCI_ENDUNDOACTION);
+    c_->SendScintilla(Sci::SCI_ENDUNDOACTION);
 }
 
 void TextArea::finishLoad(bool savePoint) {
     loading_ = false;
     // A load of unforeseen size (a stream, a text that was converted) may have filled the
     // buffer: the room is made now, while the load is waited for, not at the first key.
-    const qsizetype length = SendScintilla(SCI_GETLENGTH);
-    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(length + loadRoom(length)));
-    SendScintilla(SCI_SETMODEVENTMASK, static_cast<long>(SC_MODEVENTMASKALL));
-    setReadOnly(readOnlyAfterLoad_);
+    const qsizetype length = c_->SendScintilla(Sci::SCI_GETLENGTH);
+    c_->SendScintilla(Sci::SCI_ALLOCATE, static_cast<unsigned long>(length + loadRoom(length)));
+    c_->SendScintilla(Sci::SCI_SETMODEVENTMASK, static_cast<long>(Sci::SC_MODEVENTMASKALL));
+    c_->setReadOnly(readOnlyAfterLoad_);
     if (history_ == LoadHistory::Fresh) {
-        SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
-        SendScintilla(SCI_EMPTYUNDOBUFFER);
+        c_->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1L);
+        c_->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
         breaks_.historyCleared();
     } else {
         // The step's token goes last: put first, Scintilla takes the group for no change.
         if (stepToken_ > 0)
-            SendScintilla(SCI_ADDUNDOACTION, static_cast<unsigned long>(stepToken_), 0L);
+            c_->SendScintilla(Sci::SCI_ADDUNDOACTION, static_cast<unsigned long>(stepToken_), 0L);
         stepToken_ = 0;
-        SendScintilla(SCI_ENDUNDOACTION);
+        c_->SendScintilla(Sci::SCI_ENDUNDOACTION);
     }
     if (savePoint) {
-        SendScintilla(SCI_SETSAVEPOINT);
+        c_->SendScintilla(Sci::SCI_SETSAVEPOINT);
         unsaved_ = false;
     }
     const QByteArrayView text = bytes();
-    setEolMode(eolModeOf(text));
+    c_->setEolMode(componentEol(eolModeOf(text)));
     fitLineNumbers(); // the load told no line count as it went
     // To the start without placing a caret by line and column, which lays out the whole first
     // line (seconds for a long one).
-    SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
-    SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
-    SendScintilla(SCI_SETXOFFSET, 0UL);
+    c_->SendScintilla(Sci::SCI_SETEMPTYSELECTION, 0UL);
+    c_->SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, 0UL);
+    c_->SendScintilla(Sci::SCI_SETXOFFSET, 0UL);
     setWrapped(wrapsByDefault(text));
     tellDiffers();
     // What came in while loading was not told piece by piece.
@@ -297,14 +433,14 @@ void TextArea::finishLoad(bool savePoint) {
 void TextArea::swapBuffer(TextArea& other) {
     // By the component's own document pointers, each held by a reference while it is between
     // areas: QsciDocument's swap leaves the documents it handed on unfreed.
-    const long mine = SendScintilla(SCI_GETDOCPOINTER);
-    const long theirs = other.SendScintilla(SCI_GETDOCPOINTER);
-    SendScintilla(SCI_ADDREFDOCUMENT, 0, mine);
-    other.SendScintilla(SCI_ADDREFDOCUMENT, 0, theirs);
-    SendScintilla(SCI_SETDOCPOINTER, 0, theirs);
-    other.SendScintilla(SCI_SETDOCPOINTER, 0, mine);
-    SendScintilla(SCI_RELEASEDOCUMENT, 0, mine);
-    other.SendScintilla(SCI_RELEASEDOCUMENT, 0, theirs);
+    const long mine = c_->SendScintilla(Sci::SCI_GETDOCPOINTER);
+    const long theirs = other.c_->SendScintilla(Sci::SCI_GETDOCPOINTER);
+    c_->SendScintilla(Sci::SCI_ADDREFDOCUMENT, 0, mine);
+    other.c_->SendScintilla(Sci::SCI_ADDREFDOCUMENT, 0, theirs);
+    c_->SendScintilla(Sci::SCI_SETDOCPOINTER, 0, theirs);
+    other.c_->SendScintilla(Sci::SCI_SETDOCPOINTER, 0, mine);
+    c_->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0, mine);
+    other.c_->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0, theirs);
     std::swap(breaks_, other.breaks_);
     std::swap(unsaved_, other.unsaved_);
     std::swap(edited_, other.edited_);
@@ -327,7 +463,7 @@ bool TextArea::editedSinceSave() const {
 
 void TextArea::markSaved() {
     unsaved_ = false;
-    SendScintilla(SCI_SETSAVEPOINT);
+    c_->SendScintilla(Sci::SCI_SETSAVEPOINT);
     tellDiffers();
 }
 
@@ -360,19 +496,19 @@ QByteArrayView TextArea::bytes() const {
 }
 
 qsizetype TextArea::byteLength() const {
-    return SendScintilla(SCI_GETLENGTH) - breaks_.count();
+    return c_->SendScintilla(Sci::SCI_GETLENGTH) - breaks_.count();
 }
 
 QByteArrayView TextArea::shownBytes() const {
-    const qsizetype n = SendScintilla(SCI_GETLENGTH);
+    const qsizetype n = c_->SendScintilla(Sci::SCI_GETLENGTH);
     if (n == 0)
         return {};
-    return QByteArrayView(static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER)),
-                          n);
+    return QByteArrayView(
+        static_cast<const char*>(c_->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER)), n);
 }
 
 long TextArea::lineCount() const {
-    return SendScintilla(SCI_GETLINECOUNT) - long(breaks_.count());
+    return c_->SendScintilla(Sci::SCI_GETLINECOUNT) - long(breaks_.count());
 }
 
 long TextArea::shownLine(long line) const {
@@ -380,11 +516,11 @@ long TextArea::shownLine(long line) const {
         return line;
     // The buffer's line n starts line n - (breaks before it) of the text, or continues it: the
     // first buffer line that counts `line` lines of the text before it.
-    long lo = line, hi = SendScintilla(SCI_GETLINECOUNT) - 1;
+    long lo = line, hi = c_->SendScintilla(Sci::SCI_GETLINECOUNT) - 1;
     while (lo < hi) {
         const long mid = lo + (hi - lo) / 2;
         const qsizetype start =
-            SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(mid));
+            c_->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(mid));
         if (mid - breaks_.before(start) >= line)
             hi = mid;
         else
@@ -396,13 +532,15 @@ long TextArea::shownLine(long line) const {
 long TextArea::lastShownLine(long line) const {
     if (breaks_.empty())
         return line;
-    return line + 1 < lineCount() ? shownLine(line + 1) - 1 : SendScintilla(SCI_GETLINECOUNT) - 1;
+    return line + 1 < lineCount() ? shownLine(line + 1) - 1
+                                  : c_->SendScintilla(Sci::SCI_GETLINECOUNT) - 1;
 }
 
 long TextArea::textLine(long shown) const {
     if (breaks_.empty())
         return shown;
-    const qsizetype start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(shown));
+    const qsizetype start =
+        c_->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(shown));
     return shown - long(breaks_.before(start));
 }
 
@@ -410,7 +548,7 @@ qsizetype TextArea::lineStart(long line) const {
     if (line >= lineCount())
         return byteLength();
     return textPosition(
-        SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(shownLine(line))));
+        c_->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(shownLine(line))));
 }
 
 std::pair<qsizetype, qsizetype> TextArea::shownRange(qsizetype start, qsizetype end) const {
@@ -422,45 +560,47 @@ std::pair<qsizetype, qsizetype> TextArea::shownRange(qsizetype start, qsizetype 
 }
 
 TextArea::Span TextArea::selectedSpan() const {
-    const qsizetype start = SendScintilla(SCI_GETSELECTIONSTART);
-    const qsizetype end = SendScintilla(SCI_GETSELECTIONEND);
+    const qsizetype start = c_->SendScintilla(Sci::SCI_GETSELECTIONSTART);
+    const qsizetype end = c_->SendScintilla(Sci::SCI_GETSELECTIONEND);
     return {textPosition(start), textPosition(end)};
 }
 
 QByteArray TextArea::selectedBytes() const {
-    const qsizetype start = SendScintilla(SCI_GETSELECTIONSTART);
-    const qsizetype end = SendScintilla(SCI_GETSELECTIONEND);
+    const qsizetype start = c_->SendScintilla(Sci::SCI_GETSELECTIONSTART);
+    const qsizetype end = c_->SendScintilla(Sci::SCI_GETSELECTIONEND);
     return breaks_.strip(shownBytes(), start, end);
 }
 
 void TextArea::select(qsizetype start, qsizetype end) {
     const auto [from, to] = shownRange(start, end);
-    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(from), long(to));
+    c_->SendScintilla(Sci::SCI_SETSEL, static_cast<unsigned long>(from), long(to));
 }
 
 void TextArea::fillIndicator(qsizetype start, qsizetype length) {
     const auto [from, to] = shownRange(start, start + length);
     if (to > from)
-        SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), long(to - from));
+        c_->SendScintilla(Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from),
+                          long(to - from));
 }
 
 void TextArea::clearIndicator() {
-    SendScintilla(SCI_INDICATORCLEARRANGE, 0UL, SendScintilla(SCI_GETLENGTH));
+    c_->SendScintilla(Sci::SCI_INDICATORCLEARRANGE, 0UL, c_->SendScintilla(Sci::SCI_GETLENGTH));
 }
 
-QMimeData* TextArea::toMimeData(const QByteArray& text, bool rectangular) const {
+QMimeData* TextAreaComponent::toMimeData(const QByteArray& text, bool rectangular) const {
     // A rectangle's rows, and a text that is not the selection's (a line copied), are the
     // component's to give.
-    if (breaks_.empty() || rectangular)
+    const ShownBreaks& breaks = area_->shownBreaks();
+    if (breaks.empty() || rectangular)
         return QsciScintilla::toMimeData(text, rectangular);
     const qsizetype start = SendScintilla(SCI_GETSELECTIONSTART);
     const qsizetype end = SendScintilla(SCI_GETSELECTIONEND);
-    const QByteArrayView shown = shownBytes().sliced(start, end - start);
+    const QByteArrayView all = area_->shownBytes();
+    const QByteArrayView shown = all.sliced(start, end - start);
     // The component's copy of the selection ends at a NUL byte.
     if (!shown.startsWith(text))
         return QsciScintilla::toMimeData(text, rectangular);
-    return QsciScintilla::toMimeData(breaks_.strip(shownBytes(), start, start + text.size()),
-                                     false);
+    return QsciScintilla::toMimeData(breaks.strip(all, start, start + text.size()), false);
 }
 
 void TextArea::setPlaceholder(const QString& text) {
@@ -480,15 +620,16 @@ bool TextArea::isWrapped() const {
 void TextArea::setWrapped(bool wrapped) {
     const bool changed = wrapped != wrapped_;
     wrapped_ = wrapped;
-    SendScintilla(SCI_SETWRAPMODE, wrapped ? SC_WRAP_WORD : SC_WRAP_NONE);
+    c_->SendScintilla(Sci::SCI_SETWRAPMODE, wrapped ? Sci::SC_WRAP_WORD : Sci::SC_WRAP_NONE);
     // Unwrapped, the layouts of the lines shown are enough. The component keeps a place for
     // every line's layout otherwise, and looks over all of them at each paint after a change
     // (each key, each blink of the caret while a text has no lexer): 15 million lines in 1 GB.
-    SendScintilla(SCI_SETLAYOUTCACHE, wrapped ? SC_CACHE_DOCUMENT : SC_CACHE_PAGE);
-    setHorizontalScrollBarPolicy(wrapped ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    c_->SendScintilla(Sci::SCI_SETLAYOUTCACHE,
+                      wrapped ? Sci::SC_CACHE_DOCUMENT : Sci::SC_CACHE_PAGE);
+    c_->setHorizontalScrollBarPolicy(wrapped ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     // Scintilla's wrap change hands the vertical bar back to "as needed": the windows always
     // show theirs.
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    c_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     if (changed)
         emit wrappedChanged(wrapped);
 }
@@ -500,10 +641,10 @@ void TextArea::setFont(const QFont& font) {
     QFont face = font;
     if (font.family() != QString::fromLatin1(font.family().toLatin1()))
         face.setFamily(QFontInfo(font).family());
-    QsciScintilla::setFont(face);
+    c_->setFont(face);
     // With a lexer the styles keep the lexer's fonts: each takes the family and size.
-    if (QsciLexer* styles = lexer())
-        for (int style = 0; style < QsciScintillaBase::STYLE_DEFAULT; ++style)
+    if (QsciLexer* styles = c_->lexer())
+        for (int style = 0; style < Sci::STYLE_DEFAULT; ++style)
             if (!styles->description(style).isEmpty()) {
                 QFont own = styles->defaultFont(style);
                 own.setFamily(face.family());
@@ -515,7 +656,19 @@ void TextArea::setFont(const QFont& font) {
     placeholder_->adjustSize();
 }
 
-void TextArea::contextMenuEvent(QContextMenuEvent* event) {
+void TextAreaComponent::contextMenuEvent(QContextMenuEvent* event) {
+    switch (area_->contextMenuPolicy()) {
+    case Qt::CustomContextMenu:
+        // At the point of the viewport, as the component itself would tell it.
+        emit area_->customContextMenuRequested(event->pos());
+        return;
+    case Qt::NoContextMenu:
+    case Qt::PreventContextMenu:
+        event->ignore();
+        return;
+    default:
+        break;
+    }
     static const QHash<QString, QString> captions{
         {QStringLiteral("&Undo"), QStringLiteral("元に戻す (&U)")},
         {QStringLiteral("&Redo"), QStringLiteral("やり直し (&R)")},
@@ -538,43 +691,46 @@ template <class Edit> void TextArea::quietEdit(Edit&& edit) {
         edit();
         return;
     }
-    const long lines = SendScintilla(SCI_GETLINECOUNT);
+    const long lines = c_->SendScintilla(Sci::SCI_GETLINECOUNT);
     const int notices = changeNotices_;
     // The notices before a change carry no count; those after it are the costly ones. The
     // container's own steps (a document's undo tokens) still go. An assistive tool is told by
     // the area's own interface, from the notices before.
-    SendScintilla(SCI_SETMODEVENTMASK,
-                  static_cast<long>(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_CONTAINER));
+    c_->SendScintilla(Sci::SCI_SETMODEVENTMASK,
+                      static_cast<long>(Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE |
+                                        Sci::SC_MOD_CONTAINER));
     ++quietEdits_;
     edit();
     --quietEdits_;
     if (!loading_)
-        SendScintilla(SCI_SETMODEVENTMASK, static_cast<long>(SC_MODEVENTMASKALL));
+        c_->SendScintilla(Sci::SCI_SETMODEVENTMASK, static_cast<long>(Sci::SC_MODEVENTMASKALL));
     if (changeNotices_ != notices) {
         emit textChanged();
-        if (SendScintilla(SCI_GETLINECOUNT) != lines)
+        if (c_->SendScintilla(Sci::SCI_GETLINECOUNT) != lines)
             emit linesChanged();
     }
 }
 
 void TextArea::paste() {
-    if (isReadOnly()) {
-        QsciScintilla::paste();
+    if (c_->isReadOnly()) {
+        c_->componentPaste();
         return;
     }
-    const long first = SendScintilla(SCI_LINEFROMPOSITION, SendScintilla(SCI_GETSELECTIONSTART));
-    SendScintilla(SCI_BEGINUNDOACTION);
-    QsciScintilla::paste();
-    splitLines(first, SendScintilla(SCI_LINEFROMPOSITION, SendScintilla(SCI_GETCURRENTPOS)));
-    SendScintilla(SCI_ENDUNDOACTION);
+    const long first =
+        c_->SendScintilla(Sci::SCI_LINEFROMPOSITION, c_->SendScintilla(Sci::SCI_GETSELECTIONSTART));
+    c_->SendScintilla(Sci::SCI_BEGINUNDOACTION);
+    c_->componentPaste();
+    splitLines(first, c_->SendScintilla(Sci::SCI_LINEFROMPOSITION,
+                                        c_->SendScintilla(Sci::SCI_GETCURRENTPOS)));
+    c_->SendScintilla(Sci::SCI_ENDUNDOACTION);
 }
 
 void TextArea::splitLines(long first, long last) {
     for (long line = last; line >= first; --line) {
         const qsizetype start =
-            SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+            c_->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
         const qsizetype end =
-            SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+            c_->SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
         if (end - start <= ShownLineLimit)
             continue;
         breaks_.setLineSoFar(0);
@@ -582,52 +738,52 @@ void TextArea::splitLines(long first, long last) {
         // In the order split gave them: each position counts the breaks before it.
         const std::vector<qsizetype> at = breaks_.splitBreaks();
         for (qsizetype b : at) {
-            const qsizetype length = SendScintilla(SCI_GETLENGTH);
-            SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(b), long(b));
-            SendScintilla(SCI_REPLACETARGET, 1UL, "\n");
-            if (SendScintilla(SCI_GETLENGTH) != length + 1)
+            const qsizetype length = c_->SendScintilla(Sci::SCI_GETLENGTH);
+            c_->SendScintilla(Sci::SCI_SETTARGETRANGE, static_cast<unsigned long>(b), long(b));
+            c_->SendScintilla(Sci::SCI_REPLACETARGET, 1UL, "\n");
+            if (c_->SendScintilla(Sci::SCI_GETLENGTH) != length + 1)
                 return;
             breaks_.insertedBreak(b);
         }
     }
 }
 
-void TextArea::keyPressEvent(QKeyEvent* event) {
+void TextAreaComponent::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Paste)) {
-        quietEdit([&] { paste(); });
+        area_->quietEdit([&] { area_->paste(); });
         event->accept();
         return;
     }
-    if (!breaks_.empty())
-        stepOverBreak(event);
-    quietEdit([&] { QsciScintilla::keyPressEvent(event); });
+    if (!area_->breaks_.empty())
+        area_->stepOverBreak(event);
+    area_->quietEdit([&] { QsciScintilla::keyPressEvent(event); });
 }
 
 void TextArea::stepOverBreak(QKeyEvent* event) {
     if (event->modifiers() & ~Qt::KeypadModifier)
         return;
-    const qsizetype caret = SendScintilla(SCI_GETCURRENTPOS);
-    if (SendScintilla(SCI_GETSELECTIONEMPTY) == 0)
+    const qsizetype caret = c_->SendScintilla(Sci::SCI_GETCURRENTPOS);
+    if (c_->SendScintilla(Sci::SCI_GETSELECTIONEMPTY) == 0)
         return;
     if (event->key() == Qt::Key_Backspace && caret > 0 && breaks_.isBreak(caret - 1))
-        SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(caret - 1));
+        c_->SendScintilla(Sci::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(caret - 1));
     else if (event->key() == Qt::Key_Delete && breaks_.isBreak(caret))
-        SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(caret + 1));
+        c_->SendScintilla(Sci::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(caret + 1));
 }
 
-void TextArea::inputMethodEvent(QInputMethodEvent* event) {
-    quietEdit([&] { QsciScintilla::inputMethodEvent(event); });
+void TextAreaComponent::inputMethodEvent(QInputMethodEvent* event) {
+    area_->quietEdit([&] { QsciScintilla::inputMethodEvent(event); });
 }
 
-void TextArea::resizeEvent(QResizeEvent* event) {
+void TextAreaComponent::resizeEvent(QResizeEvent* event) {
     QsciScintilla::resizeEvent(event);
-    placePlaceholder();
+    area_->placePlaceholder();
 }
 
 void TextArea::placePlaceholder() {
     int left = 0;
-    for (int m = 0; m < margins(); ++m)
-        left += marginWidth(m);
+    for (int m = 0; m < c_->margins(); ++m)
+        left += c_->marginWidth(m);
     placeholder_->move(left + 4, 1);
 }
 
@@ -639,12 +795,12 @@ void TextArea::setMarginTextTaken(bool taken) {
 void TextArea::setLineNumbersShown(bool shown) {
     lineNumbers_ = shown;
     if (piecesNumbered_)
-        SendScintilla(SCI_MARGINTEXTCLEARALL);
+        c_->SendScintilla(Sci::SCI_MARGINTEXTCLEARALL);
     piecesNumbered_ = false;
-    setMarginType(0, NumberMargin);
+    c_->setMarginType(0, QsciScintilla::NumberMargin);
     numberDigits_ = 0;
     if (!shown)
-        setMarginWidth(0, 0);
+        c_->setMarginWidth(0, 0);
     fitLineNumbers();
 }
 
@@ -660,9 +816,9 @@ void TextArea::fitLineNumbers() {
         return;
     numberDigits_ = digits;
     const QByteArray widest = QByteArray(digits, '9');
-    const long width = SendScintilla(SCI_TEXTWIDTH, static_cast<unsigned long>(STYLE_LINENUMBER),
-                                     widest.constData());
-    setMarginWidth(0, int(width) + 8);
+    const long width = c_->SendScintilla(
+        Sci::SCI_TEXTWIDTH, static_cast<unsigned long>(Sci::STYLE_LINENUMBER), widest.constData());
+    c_->setMarginWidth(0, int(width) + 8);
     placePlaceholder();
 }
 
@@ -670,43 +826,45 @@ void TextArea::numberPieces() {
     // A line's text is every text margin's: while another margin shows texts, and past a count
     // of lines that would make each new line slow, the buffer's lines are numbered.
     constexpr long MostNumbered = 50000;
-    const long shown = lines();
+    const long shown = c_->lines();
     if (breaks_.empty() || marginTextTaken_ || shown > MostNumbered) {
         if (piecesNumbered_) {
             piecesNumbered_ = false;
-            SendScintilla(SCI_MARGINTEXTCLEARALL);
-            setMarginType(0, NumberMargin);
+            c_->SendScintilla(Sci::SCI_MARGINTEXTCLEARALL);
+            c_->setMarginType(0, QsciScintilla::NumberMargin);
         }
         return;
     }
     // The text's own numbers; a piece after a line's first has none.
     piecesNumbered_ = true;
-    setMarginType(0, TextMarginRightJustified);
+    c_->setMarginType(0, QsciScintilla::TextMarginRightJustified);
     const std::vector<qsizetype>& at = breaks_.positions();
     std::size_t k = 0;
     long number = 0;
     for (long line = 0; line < shown; ++line) {
         const qsizetype start =
-            SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+            c_->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
         while (k < at.size() && at[k] < start - 1)
             ++k;
         const bool piece = line > 0 && k < at.size() && at[k] == start - 1;
         const QByteArray text = piece ? QByteArray() : QByteArray::number(++number);
-        SendScintilla(SCI_MARGINSETTEXT, static_cast<unsigned long>(line), text.constData());
-        SendScintilla(SCI_MARGINSETSTYLE, static_cast<unsigned long>(line), long(STYLE_LINENUMBER));
+        c_->SendScintilla(Sci::SCI_MARGINSETTEXT, static_cast<unsigned long>(line),
+                          text.constData());
+        c_->SendScintilla(Sci::SCI_MARGINSETSTYLE, static_cast<unsigned long>(line),
+                          long(Sci::STYLE_LINENUMBER));
     }
 }
 
 TextArea::Place TextArea::caretPlace() const {
-    const long pos = SendScintilla(SCI_GETCURRENTPOS);
-    long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos));
-    long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long pos = c_->SendScintilla(Sci::SCI_GETCURRENTPOS);
+    long line = c_->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos));
+    long start = c_->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
     // A line shown in pieces starts at its first piece.
     while (start > 0 && breaks_.isBreak(start - 1))
-        start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(--line));
+        start = c_->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(--line));
     // Counted over the bytes: the component's own count walks the line character by character.
-    const auto* p = static_cast<const char*>(reinterpret_cast<const void*>(
-        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), pos - start)));
+    const auto* p = static_cast<const char*>(reinterpret_cast<const void*>(c_->SendScintilla(
+        Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), pos - start)));
     const long column = 1 + long(p ? characterCount(QByteArrayView(p, pos - start)) : 0);
     const qsizetype pieces = breaks_.before(pos) - breaks_.before(start);
     return {line - long(breaks_.before(start)) + 1, column - long(pieces)};
@@ -714,20 +872,22 @@ TextArea::Place TextArea::caretPlace() const {
 
 void TextArea::goTo(Place place) {
     const long line = shownLine(std::clamp(place.line - 1, 0L, lineCount() - 1));
-    const long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long start =
+        c_->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
     long lastPiece = line;
-    long end = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    long end = c_->SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
     while (breaks_.isBreak(end))
-        end = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(++lastPiece));
+        end =
+            c_->SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(++lastPiece));
     long pos = start;
     for (long column = 1; column < place.column && pos < end; ++column) {
-        pos = SendScintilla(SCI_POSITIONAFTER, static_cast<unsigned long>(pos));
+        pos = c_->SendScintilla(Sci::SCI_POSITIONAFTER, static_cast<unsigned long>(pos));
         if (breaks_.isBreak(pos))
             ++pos;
     }
     pos = std::min(pos, end);
-    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(pos));
-    SendScintilla(SCI_SCROLLCARET);
+    c_->SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(pos));
+    c_->SendScintilla(Sci::SCI_SCROLLCARET);
 }
 
 void TextArea::showPlaceholder() {

@@ -9,11 +9,11 @@
 #include <QList>
 #include <QPoint>
 #include <QString>
-#include <Qsci/qsciscintilla.h>
-#include <Qsci/qscistyledtext.h>
+#include <QWidget>
 #include <utility>
 
 class QLabel;
+class QScrollBar;
 
 namespace ruvex {
 
@@ -23,8 +23,13 @@ inline constexpr qsizetype WrapLimit = 2 * 1024 * 1024;
 // A line longer than this is costly to lay out when wrapped, whatever the text's size.
 inline constexpr qsizetype WrapLineLimit = 256 * 1024;
 
+class ScriptLexer;
+class TextAreaComponent;
+
+// A line end: LF, CR LF or a lone CR.
+enum class EolMode { Unix, Windows, Mac };
 // The line end a text's typed line breaks take: that of its first line end, LF when it has none.
-QsciScintilla::EolMode eolModeOf(QByteArrayView bytes);
+EolMode eolModeOf(QByteArrayView bytes);
 // Whether a text of these bytes is wrapped when it is shown.
 bool wrapsByDefault(QByteArrayView bytes);
 // Characters of the text (UTF-8; an invalid byte counts one) with each line break (LF, CR LF or
@@ -37,9 +42,11 @@ qsizetype characterCount(QByteArrayView bytes);
 // The text area of every window: the user's bytes exactly as they are (invalid UTF-8 and NUL
 // included, each line keeping its own line end), wrapped at the window's width when small.
 // A line longer than ShownLineLimit is shown in pieces: the breaks between them are the view's,
-// never the text's. Positions given and taken by the members below are the text's; the
-// component's own messages (SendScintilla) take the buffer's, breaks counted.
-class TextArea : public QsciScintilla {
+// never the text's. Positions and lines given and taken by the members below are the text's.
+// The editing component is the area's own child, filling it and holding its focus (the area's
+// focus proxy): keys and input go to it, a key sent to the area itself too. The component's
+// own positions (the buffer's, breaks counted) are the editor's business (textareacomponent.h).
+class TextArea : public QWidget {
     Q_OBJECT
 public:
     explicit TextArea(QWidget* parent = nullptr);
@@ -160,13 +167,49 @@ public:
     void setAnnotationsBoxed();
     enum class BraceMatch { Strict, Sloppy };
     void setBraceMatch(BraceMatch match);
+    void setMatchedBraceForegroundColor(const QColor& colour);
+    void setMatchedBraceBackgroundColor(const QColor& colour);
+    void setUnmatchedBraceForegroundColor(const QColor& colour);
+    void setUnmatchedBraceBackgroundColor(const QColor& colour);
+    // The lexer that styles the text, the area's from now on (the one it had goes); null: none.
+    // Its styles take the font set after it.
+    void setLexer(ScriptLexer* lexer);
     QString lineAnnotation(long line) const;
+    // The looks of markers and indicators, and the margins, by their numbers.
+    void setMarkerBackgroundColor(const QColor& colour, int marker);
+    void markerDeleteAll(int marker);
+    void setIndicatorForegroundColor(const QColor& colour, int indicator);
+    void setIndicatorDrawUnder(bool under, int indicator);
+    int margins() const;
+    void setMargins(int count);
+    int marginWidth(int margin) const;
+    void setMarginWidth(int margin, int width);
+    // As wide as the text in the margin's style.
+    void setMarginWidth(int margin, const QString& widest);
+    // The markers on a line of the text (on its first piece), one bit a marker number.
+    unsigned markersAtLine(long line) const;
+    // A line's margin text, as setLineMarginText gave it.
+    QString lineMarginText(long line) const;
+    // A line's annotation in the styles annotateLine gave it.
+    QList<StyledPiece> lineAnnotationPieces(long line) const;
+    // Where a text position is drawn: its top left in the viewport.
+    QPoint pointAt(qsizetype position) const;
+    // The height of a line of the text as drawn.
+    int lineHeight(long line) const;
+    // The width of a text drawn in a style.
+    int textWidth(int style, const QString& text) const;
+    QColor styleForeground(int style) const;
+    // Every line's margin text off.
+    void clearMarginText();
+    void clearAnnotations();
     // The text's line of a text position.
     long lineAt(qsizetype position) const;
     // The text's lines of the first and the last buffer line on the screen (one past it, as
     // far as the text goes: a line shown in part counts).
     long firstVisibleTextLine() const;
     long lastVisibleTextLine() const;
+    // Scrolls the text so that its line is the first on the screen (as far as it can).
+    void setFirstVisibleTextLine(long line);
     // Scrolls a line of the text into view.
     void scrollToLine(long line);
     // Scrolls [start, end) of the text into view, start first where it all cannot be.
@@ -218,11 +261,33 @@ public:
     void goTo(Place place);
 
     // Each runs as a typed key does (quietEdit).
-    void undo() override;
-    void redo() override;
-    void cut() override;
+    void undo();
+    void redo();
+    void cut();
+    // A pasted long line is shown in pieces as a loaded one: one step for Undo with the paste.
+    void paste();
+    void copy();
+    void selectAll();
+    bool hasSelectedText() const;
+    void removeSelectedText();
+    bool isUndoAvailable() const;
+    bool isRedoAvailable() const;
+    bool isReadOnly() const;
+    void setReadOnly(bool readOnly);
+
+    // The component's viewport (where the text is painted and the mouse is) and scroll bar.
+    QWidget* viewport() const;
+    QScrollBar* verticalScrollBar() const;
+    // The text area a widget is, or whose component it is; null for any other.
+    static TextArea* of(QWidget* widget);
 
 signals:
+    // The text changed (after a load, once; after a key, once).
+    void textChanged();
+    // The count of the buffer's lines changed.
+    void linesChanged();
+    // The caret moved (caretPlace tells where).
+    void cursorPositionChanged();
     void wrappedChanged(bool wrapped);
     void differsChanged(bool differs);
     // Before each insertion and deletion of the buffer (its positions, breaks counted), also
@@ -236,24 +301,17 @@ signals:
     // The text, the selection or the lines on the screen may have changed (the component's
     // update notice).
     void viewChanged();
+    // The mouse moved on after a rest.
+    void restEnded();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
-    // The editing component's own menu, in the captions of the panel's 編集 menu.
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    // Typing in a big text: see quietEdit.
-    void keyPressEvent(QKeyEvent* event) override;
-    void inputMethodEvent(QInputMethodEvent* event) override;
-
-public:
-    // A pasted long line is shown in pieces as a loaded one: one step for Undo with the paste.
-    void paste() override;
-
-protected:
-    // The selection copied, cut or dragged is the text's bytes, never a break of the view.
-    QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
+    // A key or input sent to the area itself goes to its component, as the focus takes it.
+    bool event(QEvent* event) override;
 
 private:
+    friend class TextAreaComponent;
+    friend TextAreaComponent* componentOf(const TextArea& area);
+
     void showPlaceholder();
     void placePlaceholder();
     void fitLineNumbers();
@@ -274,6 +332,9 @@ private:
     // Breaks of the view into the buffer's lines [first, last] that are over the limit.
     void splitLines(long first, long last);
 
+    TextAreaComponent* c_ = nullptr;
+    // A key the component was given and left unaccepted, on its way up to the area.
+    const QEvent* keyPassed_ = nullptr;
     QLabel* placeholder_ = nullptr;
     bool loading_ = false;
     bool readOnlyAfterLoad_ = false;

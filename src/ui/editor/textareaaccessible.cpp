@@ -1,6 +1,7 @@
 #include "ui/editor/textareaaccessible.h"
 
 #include "ui/editor/textarea.h"
+#include "ui/editor/textareacomponent.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -76,8 +77,9 @@ void tell(QAccessibleEvent* event) {
 using Sci = QsciScintillaBase;
 constexpr long Utf16Index = Sci::SC_LINECHARACTERINDEX_UTF16;
 
-// One text area as an assistive tool reads it. Offsets are the text's, in UTF-16 units; the
-// buffer's positions are turned into them through the component's index of line starts.
+// One text area as an assistive tool reads it, on its component (the widget with the focus).
+// Offsets are the text's, in UTF-16 units; the buffer's positions are turned into them through
+// the component's index of line starts.
 class TextAreaAccessible : public QAccessibleWidget,
                            public QAccessibleTextInterface,
                            public QAccessibleEditableTextInterface {
@@ -85,13 +87,14 @@ public:
     // The widget's text by role beside the text interface's by offsets.
     using QAccessibleWidget::text;
 
-    explicit TextAreaAccessible(TextArea* area)
-        : QAccessibleWidget(area, QAccessible::EditableText) {
+    explicit TextAreaAccessible(TextAreaComponent* component)
+        : QAccessibleWidget(component, QAccessible::EditableText) {
+        TextArea* area = component->area();
         QObject::connect(
             area, &TextArea::changing, &hub_,
             [this](qsizetype at, qsizetype length, bool insert) { changing(at, length, insert); });
-        QObject::connect(area, &QsciScintilla::textChanged, &hub_, [this] { changed(); });
-        QObject::connect(area, &QsciScintillaBase::SCN_UPDATEUI, &hub_, [this](int updated) {
+        QObject::connect(area, &TextArea::textChanged, &hub_, [this] { changed(); });
+        QObject::connect(component, &QsciScintillaBase::SCN_UPDATEUI, &hub_, [this](int updated) {
             if (updated & (Sci::SC_UPDATE_CONTENT | Sci::SC_UPDATE_SELECTION))
                 caretMoved();
         });
@@ -107,6 +110,16 @@ public:
         if (type == QAccessible::EditableTextInterface && text)
             return static_cast<QAccessibleEditableTextInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
+    }
+
+    // The area's name and description, unless the component was given its own.
+    QString text(QAccessible::Text t) const override {
+        QString own = QAccessibleWidget::text(t);
+        if (own.isEmpty() && area() && t == QAccessible::Name)
+            own = area()->accessibleName();
+        if (own.isEmpty() && area() && t == QAccessible::Description)
+            own = area()->accessibleDescription();
+        return own;
     }
 
     QAccessible::State state() const override {
@@ -184,11 +197,11 @@ public:
         if (width <= 0 || send(Sci::SCI_LINEFROMPOSITION, next) != line)
             width = QFontMetrics(area()->font()).averageCharWidth();
         QRect rect(int(x), int(y), int(width), int(send(Sci::SCI_TEXTHEIGHT, line)));
-        rect.moveTo(area()->viewport()->mapToGlobal(rect.topLeft()));
+        rect.moveTo(component()->viewport()->mapToGlobal(rect.topLeft()));
         return rect;
     }
     int offsetAtPoint(const QPoint& point) const override {
-        const QPoint p = area()->viewport()->mapFromGlobal(point);
+        const QPoint p = component()->viewport()->mapFromGlobal(point);
         const long pos = send(Sci::SCI_POSITIONFROMPOINTCLOSE, p.x(), p.y());
         return pos < 0 ? -1 : offsetOf(pos);
     }
@@ -217,14 +230,15 @@ public:
     }
 
 private:
-    TextArea* area() const { return static_cast<TextArea*>(widget()); }
+    TextAreaComponent* component() const { return static_cast<TextAreaComponent*>(widget()); }
+    TextArea* area() const { return component() ? component()->area() : nullptr; }
     long send(unsigned int message, qsizetype w = 0, long l = 0) const {
         if (!indexed_) {
             // Kept by the component from now on, line by line as the text changes.
-            area()->SendScintilla(Sci::SCI_ALLOCATELINECHARACTERINDEX, Utf16Index);
+            component()->SendScintilla(Sci::SCI_ALLOCATELINECHARACTERINDEX, Utf16Index);
             indexed_ = true;
         }
-        return area()->SendScintilla(message, static_cast<unsigned long>(w), l);
+        return component()->SendScintilla(message, static_cast<unsigned long>(w), l);
     }
 
     // The buffer's UTF-16 offset of a buffer position: its line's start from the index, then
@@ -395,11 +409,11 @@ private:
             if (c.insert) {
                 const QString inserted = textBetween(c.at, c.at + c.length);
                 if (!inserted.isEmpty()) {
-                    QAccessibleTextInsertEvent event(area(), c.offset, inserted);
+                    QAccessibleTextInsertEvent event(component(), c.offset, inserted);
                     tell(&event);
                 }
             } else if (!c.removed.isEmpty()) {
-                QAccessibleTextRemoveEvent event(area(), c.offset, c.removed);
+                QAccessibleTextRemoveEvent event(component(), c.offset, c.removed);
                 tell(&event);
             }
         }
@@ -413,13 +427,13 @@ private:
         selection(0, &start, &end);
         if (caret != caret_) {
             caret_ = caret;
-            QAccessibleTextCursorEvent event(area(), caret);
+            QAccessibleTextCursorEvent event(component(), caret);
             tell(&event);
         }
         if (start != selectionStart_ || end != selectionEnd_) {
             selectionStart_ = start;
             selectionEnd_ = end;
-            QAccessibleTextSelectionEvent event(area(), start, end);
+            QAccessibleTextSelectionEvent event(component(), start, end);
             event.setCursorPosition(caret);
             tell(&event);
         }
@@ -440,11 +454,27 @@ private:
     QObject hub_; // the connections, gone with the interface
 };
 
+// The area around its component: a plain pane whose name is its component's to tell, so that
+// a tool says it once, on the text it reads.
+class TextAreaPane : public QAccessibleWidget {
+public:
+    explicit TextAreaPane(TextArea* area) : QAccessibleWidget(area, QAccessible::Pane) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name || t == QAccessible::Description)
+            return {};
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface* textAreaAccessible(const QString& key, QObject* object) {
-    if (key != QLatin1String(TextArea::staticMetaObject.className()))
+    if (key == QLatin1String(TextArea::staticMetaObject.className())) {
+        auto* area = qobject_cast<TextArea*>(object);
+        return area ? new TextAreaPane(area) : nullptr;
+    }
+    if (key != QLatin1String(TextAreaComponent::staticMetaObject.className()))
         return nullptr;
-    auto* area = qobject_cast<TextArea*>(object);
-    return area ? new TextAreaAccessible(area) : nullptr;
+    auto* component = qobject_cast<TextAreaComponent*>(object);
+    return component ? new TextAreaAccessible(component) : nullptr;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ui/editor/textdocument.h"
 
+#include "ui/editor/textareacomponent.h"
+
 #include <QFileInfo>
 #include <QTimer>
 #include <cerrno>
@@ -35,7 +37,7 @@ TextDocument::TextDocument(TextArea* area, QObject* parent) : QObject(parent), a
         watchPath(); // a file replaced by a rename is watched anew
     });
     connect(this, &TextDocument::stateChanged, this, &TextDocument::watchPath);
-    connect(area_, &QsciScintillaBase::SCN_MODIFIED, this,
+    connect(componentOf(*area_), &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int, int type, const char*, int, int, int, int, int, int token, int) {
                 if (type & QsciScintillaBase::SC_MOD_CONTAINER)
                     containerStep(type, token);

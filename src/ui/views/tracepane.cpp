@@ -177,9 +177,8 @@ void TracePane::mark(TextArea* area, int marker, int line) {
     area->markerDeleteAll(marker);
     if (line < 0)
         return;
-    const int shown = int(area->shownLine(line));
-    area->markerAdd(shown, marker);
-    area->ensureLineVisible(shown);
+    area->markLine(line, marker);
+    area->scrollToLine(line);
 }
 
 } // namespace ruvex

@@ -230,7 +230,7 @@ void PanelWindow::buildMenus() {
                  id(PanelItem::SelectAll), "selectAllAction", "全選択 (&A)",
                  {K(Qt::CTRL | Qt::Key_A)},
                  [this] { editSelectAll(editTarget(), countedLength(editor_->shownBytes())); },
-                 [this] { return editor_->length() != 0; }),
+                 [this] { return editor_->byteLength() != 0; }),
              separatorRow(id(PanelItem::WrapSeparator), "wrapSeparator"),
              checkRow(
                  id(PanelItem::Wrap), "wrapAction", "折り返し (&W)",

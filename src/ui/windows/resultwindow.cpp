@@ -174,9 +174,7 @@ bool ResultWindow::eventFilter(QObject* watched, QEvent* event) {
     // The click has placed the cursor by the time the button is released.
     if (watched == consoleText_->viewport() && event->type() == QEvent::MouseButtonRelease &&
         !consoleText_->hasSelectedText()) {
-        int line = 0, index = 0;
-        consoleText_->getCursorPosition(&line, &index);
-        emit consoleLineClicked(line);
+        emit consoleLineClicked(int(consoleText_->caretPlace().line - 1));
     }
     return TextWindow::eventFilter(watched, event);
 }

@@ -13,7 +13,6 @@
 #include "ui/commands/webcommands.h"
 #include "ui/editor/bracketmarks.h"
 #include "ui/editor/lexerchoice.h"
-#include "ui/editor/scriptlexer.h"
 #include "ui/editor/scriptmarks.h"
 #include "ui/views/casepane.h"
 #include "ui/views/explainpane.h"
@@ -307,7 +306,6 @@ void ScriptWindow::chooseLexer(bool again) {
     const ScriptLanguage language = lang ? languageOf(lang->command) : ScriptLanguage::None;
     if (!again && (lexer_ ? lexerLanguage_ == int(language) : language == ScriptLanguage::None))
         return;
-    ScriptLexer* old = lexer_;
     lexer_ = lexerMake(language, this);
     lexerLanguage_ = int(language);
     const QFont font = editor()->font();
@@ -317,9 +315,8 @@ void ScriptWindow::chooseLexer(bool again) {
     bracketColoursSet();
     // The lexer's styles take the text area's font, as the font menus set it.
     editor()->setFont(font);
-    delete old;
     if (brackets_)
-        brackets_->setScanner(lexer_ ? lexer_->scanner() : nullptr);
+        brackets_->setScanner(lexerScanner(lexer_));
 }
 
 QString ScriptWindow::fileFilter() const {

@@ -656,10 +656,10 @@ TEST_F(Run, F5AndTheSelectionRunFromEveryWindow) {
          {static_cast<PanelWindow*>(objectWindow()), static_cast<PanelWindow*>(resultWindow())}) {
         SCOPED_TRACE(w->objectName().toStdString());
         resultWindow()->editor()->setBytes("");
-        objectWindow()->editor()->SendScintilla(QsciScintilla::SCI_SETEMPTYSELECTION, 0UL);
+        objectWindow()->editor()->select(0, 0);
         press(w, Qt::Key_F5);
         EXPECT_EQ(textOf(resultWindow()), ">one\n>two\n");
-        objectWindow()->editor()->SendScintilla(QsciScintilla::SCI_SETSEL, 4UL, 8L);
+        objectWindow()->editor()->select(4, 8);
         press(w, Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
         EXPECT_EQ(readBytes(progFile("Object.$$$")), "two\n");
         EXPECT_EQ(textOf(resultWindow()), ">two\n");
@@ -799,7 +799,7 @@ TEST_F(Run, ResultBackToTheObjectWholeOrItsSelection) {
 
     // The second line's "dog cat" selected: Object.$$$ holds only it.
     TextArea* object = objectWindow()->editor();
-    object->SendScintilla(QsciScintilla::SCI_SETSEL, 5UL, 12L);
+    object->select(5, 12);
     activate(scriptWindow());
     QTest::keyClick(scriptWindow()->editor(), Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(readBytes(progFile("Object.$$$")), "dog cat");
@@ -809,15 +809,14 @@ TEST_F(Run, ResultBackToTheObjectWholeOrItsSelection) {
     press(objectWindow(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(textOf(objectWindow()), "cat\r\ndog cat\r\n");
     // The selection's bytes changed since the run: nothing is replaced, and the user is told.
-    object->SendScintilla(QsciScintilla::SCI_SETSEL, 5UL, 6L);
-    object->replaceSelectedText(QStringLiteral("D"));
+    object->replaceRange(5, 6, "D");
     item(scriptWindow(), "resultToObjectAction")->trigger();
     EXPECT_EQ(textOf(objectWindow()), "cat\r\nDog cat\r\n");
     EXPECT_EQ(scriptWindow()->reported(),
               "実行した範囲が実行後に変更されたため、結果をオブジェクトに戻せません");
 
     // Without a selection the selection run runs nothing, and says why.
-    object->SendScintilla(QsciScintilla::SCI_SETEMPTYSELECTION, 0UL);
+    object->select(0, 0);
     item(scriptWindow(), "selectionRunAction")->trigger();
     EXPECT_EQ(scriptWindow()->reported(), "オブジェクトウィンドウで実行する範囲を選択してください");
     EXPECT_EQ(textOf(resultWindow()), "dog CAT");

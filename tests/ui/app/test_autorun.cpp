@@ -85,11 +85,11 @@ TEST_F(AutoRun, TypingRunsAfterThePauseInPlaceWithoutTheIndicatorOrTheFocus) {
         many += "cat " + QByteArray::number(i) + "\n";
     objectWindow()->editor()->setBytes(many);
     ASSERT_TRUE(QTest::qWaitFor([&] { return textOf(resultWindow()) == many; }, 10000));
-    resultWindow()->editor()->setFirstVisibleLine(200);
+    resultWindow()->editor()->setFirstVisibleTextLine(200);
     objectWindow()->editor()->setBytes(many + "cat end\n");
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return textOf(resultWindow()) == many + "cat end\n"; }, 10000));
-    EXPECT_EQ(resultWindow()->editor()->firstVisibleLine(), 200);
+    EXPECT_EQ(resultWindow()->editor()->firstVisibleTextLine(), 200);
 
     // Off: a change runs nothing.
     scriptWindow()->autoRunAction()->trigger();
@@ -431,12 +431,11 @@ TEST_F(AutoRun, CtrlEnterRunsInEveryWindow) {
 using Severity = Diagnostic::Severity;
 
 int markerLineMask(TextArea* area, int line) {
-    return area->markersAtLine(line) &
-           ((1 << ScriptMarks::ErrorMarker) | (1 << ScriptMarks::WarningMarker));
+    return int(area->markersAtLine(line) &
+               ((1u << ScriptMarks::ErrorMarker) | (1u << ScriptMarks::WarningMarker)));
 }
-
 bool underlined(TextArea* area, int indicator, long position) {
-    return area->SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT, indicator, position) != 0;
+    return area->indicatorValueAt(indicator, position) != 0;
 }
 
 TEST_F(AutoRun, ToolMessagesMarkTheScriptLine) {
@@ -480,7 +479,7 @@ TEST_F(AutoRun, ToolMessagesMarkTheScriptLine) {
         const bool warning = c.severity == Severity::Warning;
         EXPECT_EQ(markerLineMask(area, c.line),
                   1 << (warning ? ScriptMarks::WarningMarker : ScriptMarks::ErrorMarker));
-        const long start = area->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, c.line);
+        const long start = long(area->lineStart(c.line));
         const int indicator = warning ? ScriptMarks::WarningIndicator : ScriptMarks::ErrorIndicator;
         const int other = warning ? ScriptMarks::ErrorIndicator : ScriptMarks::WarningIndicator;
         const long at = start + std::max(0L, c.underlineAt);
@@ -523,12 +522,10 @@ TEST_F(AutoRun, F4FromAnyWindowAndTheMessageOfTheCaretsLine) {
     const QString third = scriptWindow()->marks().messageAt(2);
     ASSERT_TRUE(first.contains("Script.$$$:1:")) << first.toStdString();
     ASSERT_TRUE(third.contains("Script.$$$:3:")) << third.toStdString();
-    area->setCursorPosition(0, 0);
+    area->goTo({1, 1});
     // F5 left the result window in front: F4 there goes to the script's next message line.
     press(resultWindow(), Qt::Key_F4);
-    int line = 0, index = 0;
-    area->getCursorPosition(&line, &index);
-    EXPECT_EQ(line, 2);
+    EXPECT_EQ(area->caretPlace().line, 3);
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == scriptWindow(); }));
     // The caret's move is told once the area has drawn it.
     const auto told = [&](const QString& message) {
@@ -537,19 +534,18 @@ TEST_F(AutoRun, F4FromAnyWindowAndTheMessageOfTheCaretsLine) {
     };
     EXPECT_TRUE(told(third)) << scriptWindow()->reported().toStdString();
     press(objectWindow(), Qt::Key_F4, Qt::ShiftModifier);
-    area->getCursorPosition(&line, &index);
-    EXPECT_EQ(line, 0);
+    EXPECT_EQ(area->caretPlace().line, 1);
     EXPECT_TRUE(told(first)) << scriptWindow()->reported().toStdString();
 
     // The mouse resting on the marked line (or on its marker in the margin) shows the message;
     // over the text, the explanation of the part under it follows on a line of its own.
-    const long third0 = area->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, 2L);
-    const int y = int(area->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0UL, third0)) + 2;
-    emit area->SCN_DWELLSTART(int(third0) + 3, 40, y);
+    const qsizetype third0 = area->lineStart(2);
+    const int y = area->pointAt(third0).y() + 2;
+    restOn(area, third0 + 3, QPoint(40, y));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::text().section('\n', 0, 0) == third; }))
         << QToolTip::text().toStdString();
-    emit area->SCN_DWELLEND(0, 0, 0);
-    emit area->SCN_DWELLSTART(-1, 2, y); // over the margin: no position
+    emit area->restEnded();
+    restOn(area, -1, QPoint(2, y)); // over the margin: no position
     EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::text() == third; }));
 }
 
@@ -563,12 +559,8 @@ TEST_F(AutoRun, F4ShiftF4AndConsoleClickMoveToTheMarkedLines) {
     press(scriptWindow(), Qt::Key_F5);
     ASSERT_EQ(scriptWindow()->marks().markedLines(), (QVector<int>{0, 2}))
         << resultWindow()->consoleText().toStdString();
-    auto cursorLine = [area] {
-        int line = 0, index = 0;
-        area->getCursorPosition(&line, &index);
-        return line;
-    };
-    area->setCursorPosition(0, 0);
+    auto cursorLine = [area] { return area->caretPlace().line - 1; };
+    area->goTo({1, 1});
     const struct {
         Qt::KeyboardModifiers mods;
         int line;
@@ -592,13 +584,11 @@ TEST_F(AutoRun, F4ShiftF4AndConsoleClickMoveToTheMarkedLines) {
         if (lines[i].startsWith("gawk: スクリプト:3:"))
             target = i;
     ASSERT_GE(target, 0) << resultWindow()->consoleText().toStdString();
-    area->setCursorPosition(1, 0);
+    area->goTo({2, 1});
     activate(resultWindow());
-    console->ensureLineVisible(target);
+    console->scrollToLine(target);
     ASSERT_TRUE(drainEvents());
-    const long pos = console->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, target);
-    const QPoint at(int(console->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0, pos)) + 2,
-                    int(console->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0, pos)) + 3);
+    const QPoint at = console->pointAt(console->lineStart(target)) + QPoint(2, 3);
     QTest::mouseClick(console->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_EQ(cursorLine(), 2);
     EXPECT_TRUE(QTest::qWaitForWindowActive(scriptWindow()));

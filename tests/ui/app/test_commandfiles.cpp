@@ -79,7 +79,7 @@ TEST_F(CommandFiles, WinOverAKeptTextWhichUndoBringsBack) {
     ws.scriptPath = file("old.sed");
     ASSERT_TRUE(workspaceWrite(progFile("Ruvex.cf2"), ws));
     start();
-    scriptWindow()->editor()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    scriptWindow()->editor()->goToEnd();
     QTest::keyClicks(scriptWindow()->editor(), "p");
     app->stop(); // keeps the unsaved script
     app.reset();

@@ -35,9 +35,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return idle(); }, 10000));
     }
     // The result text's colour: the default style's, which a lexer-less text is drawn in.
-    long inkOfResult() const {
-        return resultWindow()->editor()->SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, 0UL);
-    }
+    QColor inkOfResult() const { return resultWindow()->editor()->styleForeground(0); }
     void runNow() { press(scriptWindow(), Qt::Key_F5); }
 };
 
@@ -70,7 +68,7 @@ TEST_F(CurrentResult, AResultNotOfTheCurrentScriptIsMarkedAndDimmed) {
     waitIdle();
     EXPECT_FALSE(resultWindow()->resultStale());
     EXPECT_EQ(resultWindow()->resultNote(), "");
-    const long ink = inkOfResult();
+    const QColor ink = inkOfResult();
 
     const auto* note = resultWindow()->findChild<QLabel*>("resultNote");
     // Each case changes the input; the result shown stays the last one that ran, marked with

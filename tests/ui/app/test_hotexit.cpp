@@ -52,7 +52,7 @@ protected:
     static void type(PanelWindow* w, const QString& text) {
         activate(w);
         w->editor()->setFocus();
-        w->editor()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        w->editor()->goToEnd();
         QTest::keyClicks(w->editor(), text);
     }
     static void key(PanelWindow* w, QKeyCombination k) {
@@ -229,7 +229,7 @@ TEST_F(HotExit, SteadyTypingIsKeptWhileItGoesOn) {
     });
     activate(objectWindow());
     objectWindow()->editor()->setFocus();
-    objectWindow()->editor()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    objectWindow()->editor()->goToEnd();
     typist.start(TextKeeper::KeepDelayMs / 5);
     const bool kept = QTest::qWaitFor([&] { return QFile::exists(this->kept("object")); },
                                       TextKeeper::KeepDelayMs * 3);

@@ -45,11 +45,9 @@ Control areaControl(const std::string& name, TextArea* area) {
             [area](const QString& t) { area->setBytes(t.toUtf8()); },
             [area] { return QString::fromUtf8(area->bytes()); },
             [area](int start, int length) { // the tests' texts are ASCII: a byte is a character
-                area->SendScintilla(QsciScintillaBase::SCI_SETSEL,
-                                    static_cast<unsigned long>(start),
-                                    static_cast<long>(start + length));
+                area->select(start, start + length);
             },
-            [area] { return area->selectedText(); }};
+            [area] { return QString::fromUtf8(area->selectedBytes()); }};
 }
 
 enum class Via { Shortcut, Menu };
@@ -187,7 +185,7 @@ TEST_F(EditCommands, CopyKeepsLineEndsAndPasteTakesTheTextsOwn) {
     } cases[] = {{"", "x\ny"}, {"a\r\n", "a\r\nx\r\ny"}, {"a\rb", "a\rbx\ry"}};
     for (const auto& k : cases) {
         objectWindow()->editor()->setBytes(k.before);
-        objectWindow()->editor()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        objectWindow()->editor()->goToEnd();
         QApplication::clipboard()->setText("x\r\ny");
         run(objectWindow(), areaControl("editor", objectWindow()->editor()), Via::Shortcut,
             Qt::Key_V, "pasteAction");

@@ -30,12 +30,11 @@ protected:
         return c;
     }
     static std::pair<long, long> selection(PanelWindow* w) {
-        return {w->editor()->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART),
-                w->editor()->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND)};
+        const TextArea::Span span = w->editor()->selectedSpan();
+        return {long(span.start), long(span.end)};
     }
     static bool marked(PanelWindow* w, long at) {
-        return w->editor()->SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT,
-                                          long(Indicators::FindMatch), at) != 0;
+        return w->editor()->indicatorValueAt(Indicators::FindMatch, at) != 0;
     }
     // Ctrl+F (or Ctrl+H) in the window, then the pattern typed into the find field.
     void open(PanelWindow* w, const char* pattern, bool replace = false) {
@@ -101,7 +100,7 @@ TEST_F(FindBar_, ReplaceOneAndReplaceAllAsOneUndoStep) {
     open(w, "\\([a-z]\\)\\([0-9]*\\)", true);
     control<QComboBox>(w, "syntaxBox")->setCurrentIndex(1);
     QTest::keyClicks(control<QLineEdit>(w, "replaceField"), "\\2\\1");
-    w->editor()->SendScintilla(QsciScintilla::SCI_SETSEL, 0UL, 0L);
+    w->editor()->select(0, 0);
     bar(w)->replaceOne(); // nothing selected yet: selects the first
     EXPECT_EQ(selection(w), std::pair(0L, 2L));
     bar(w)->replaceOne();
@@ -121,19 +120,19 @@ TEST_F(FindBar_, ReplaceOneAndReplaceAllAsOneUndoStep) {
 TEST_F(FindBar_, ReplaceWithASelectionOverLinesStaysWithinIt) {
     PanelWindow* w = objectWindow();
     w->editor()->setBytes("x\nx\nx\nx\n");
-    w->editor()->SendScintilla(QsciScintilla::SCI_SETSEL, 2UL, 6L); // lines 2 and 3
+    w->editor()->select(2, 6); // lines 2 and 3
     press(w, Qt::Key_H, Qt::ControlModifier);
     EXPECT_TRUE(control<QCheckBox>(w, "selectionBox")->isChecked());
     EXPECT_TRUE(control<QLineEdit>(w, "findField")->text().isEmpty()) << "no pattern over lines";
     QTest::keyClicks(control<QLineEdit>(w, "findField"), "x");
     QTest::keyClicks(control<QLineEdit>(w, "replaceField"), "y");
-    w->editor()->SendScintilla(QsciScintilla::SCI_SETSEL, 2UL, 6L);
+    w->editor()->select(2, 6);
     bar(w)->replaceAll();
     EXPECT_EQ(textOf(w), "x\ny\ny\nx\n");
     EXPECT_EQ(selection(w), std::pair(2L, 6L));
 
     // A selection on one line is the pattern, and Replace All takes the whole text.
-    w->editor()->SendScintilla(QsciScintilla::SCI_SETSEL, 0UL, 1L);
+    w->editor()->select(0, 1);
     press(w, Qt::Key_H, Qt::ControlModifier);
     EXPECT_EQ(control<QLineEdit>(w, "findField")->text(), "x");
     EXPECT_FALSE(control<QCheckBox>(w, "selectionBox")->isChecked());

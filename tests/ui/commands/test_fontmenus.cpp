@@ -97,7 +97,7 @@ TEST_F(FontMenus_, NamedFontsResolveToAFaceOfTheirKind) {
         ASSERT_GE(index, 0);
         menus().chooseFont(index);
         auto width = [&](const char* s) {
-            return text->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH, 0UL, s); // plain text
+            return text->textWidth(0, QString::fromLatin1(s)); // plain text
         };
         if (c.fixed)
             EXPECT_EQ(width("iiii"), width("WWWW"));

@@ -2,6 +2,7 @@
 // back, File > 文字コード reads them again in a chosen encoding, a run sees UTF-8.
 #include "settings/workspace.h"
 #include "support/testutil.h"
+#include "ui/editor/textareacomponent.h"
 #include "ui/messages.h"
 #include "ui/uitest.h"
 
@@ -85,7 +86,7 @@ TEST_F(Encodings, OpenShowsTheCharactersAndSaveGivesBackTheBytes) {
             open(w, path);
             EXPECT_TRUE(w->reported().isEmpty()) << w->reported();
             EXPECT_EQ(textOf(w), c.text);
-            EXPECT_EQ(w->editor()->text(), QString::fromUtf8(c.text));
+            EXPECT_EQ(componentOf(*w->editor())->text(), QString::fromUtf8(c.text));
             EXPECT_EQ(codingLabel(w), c.label);
             EXPECT_EQ(checkedCoding(w), c.label.section(" · ", 0, 0));
 
@@ -93,7 +94,7 @@ TEST_F(Encodings, OpenShowsTheCharactersAndSaveGivesBackTheBytes) {
             EXPECT_TRUE(w->reported().isEmpty()) << w->reported();
             EXPECT_EQ(hex(readBytes(path)), hex(c.file)) << "Save";
 
-            w->editor()->append(QString::fromUtf8(Added));
+            componentOf(*w->editor())->append(QString::fromUtf8(Added));
             dialogOf(w).replies = {accepted(path + ".copy")};
             press(w, Qt::Key_F12);
             EXPECT_TRUE(w->reported().isEmpty()) << w->reported();
@@ -192,7 +193,7 @@ TEST_F(Encodings, ChoiceKeepsAnEditedTextAndSetsSavesEncoding) {
     const QString path = file("edited.txt");
     writeBytes(path, "a\n");
     open(w, path);
-    w->editor()->append(QString::fromUtf8(Added));
+    componentOf(*w->editor())->append(QString::fromUtf8(Added));
     item(w, "shiftJisAction")->trigger();
     EXPECT_EQ(w->reported(), codingKeptTextMessage("Shift_JIS"));
     EXPECT_EQ(textOf(w), "a\n" + Added);
@@ -200,7 +201,7 @@ TEST_F(Encodings, ChoiceKeepsAnEditedTextAndSetsSavesEncoding) {
     press(w, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(hex(readBytes(path)), hex("a\n" + QByteArray::fromHex("8e9a")));
 
-    w->editor()->append("한");
+    componentOf(*w->editor())->append("한");
     press(w, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(w->reported(), unencodableMessage(path, "Shift_JIS"));
     EXPECT_EQ(hex(readBytes(path)), hex("a\n" + QByteArray::fromHex("8e9a")));

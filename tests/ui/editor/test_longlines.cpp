@@ -1,6 +1,7 @@
 #include "support/testutil.h"
 #include "ui/editor/shownbreaks.h"
 #include "ui/editor/textarea.h"
+#include "ui/editor/textareacomponent.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,10 +15,10 @@ namespace {
 // Every piece of every line of the buffer, as the component shows them.
 qsizetype longestShownLine(const TextArea& area) {
     qsizetype longest = 0;
-    for (long line = 0; line < area.lines(); ++line)
-        longest =
-            std::max<qsizetype>(longest, area.SendScintilla(QsciScintilla::SCI_LINELENGTH,
-                                                            static_cast<unsigned long>(line)));
+    for (long line = 0; line < componentOf(area)->lines(); ++line)
+        longest = std::max<qsizetype>(
+            longest, componentOf(area)->SendScintilla(QsciScintilla::SCI_LINELENGTH,
+                                                      static_cast<unsigned long>(line)));
     return longest;
 }
 
@@ -91,10 +92,10 @@ TEST(LongLines, AreShownInPiecesAndKeepEveryByte) {
     EXPECT_TRUE(area.bytes() == text);
     EXPECT_EQ(area.byteLength(), text.size());
     EXPECT_EQ(area.lineCount(), 3);
-    EXPECT_GT(area.lines(), 3);
+    EXPECT_GT(componentOf(area)->lines(), 3);
     EXPECT_LE(longestShownLine(area), ShownLineLimit + 3 + 2);
     // Lines of the text, not of the view.
-    EXPECT_EQ(area.shownLine(2), area.lines() - 1);
+    EXPECT_EQ(area.shownLine(2), componentOf(area)->lines() - 1);
     EXPECT_EQ(area.lineStart(2), text.lastIndexOf('\n') + 1);
     area.goTo({2, ShownLineLimit + 10});
     EXPECT_EQ(area.caretPlace(), (TextArea::Place{2, ShownLineLimit + 10}));
@@ -105,20 +106,20 @@ TEST(LongLines, AreShownInPiecesAndKeepEveryByte) {
     area.setLineNumbersShown(true);
     const auto number = [&](long line) {
         char shown[32] = {};
-        const long n = area.SendScintilla(QsciScintilla::SCI_MARGINGETTEXT,
-                                          static_cast<unsigned long>(line), shown);
+        const long n = componentOf(area)->SendScintilla(QsciScintilla::SCI_MARGINGETTEXT,
+                                                        static_cast<unsigned long>(line), shown);
         return QByteArray(shown, int(std::clamp(n, 0L, 31L)));
     };
-    EXPECT_EQ(area.marginType(0), QsciScintilla::TextMarginRightJustified);
+    EXPECT_EQ(componentOf(area)->marginType(0), QsciScintilla::TextMarginRightJustified);
     EXPECT_EQ(number(0), "1");
     EXPECT_EQ(number(1), "2");
     EXPECT_EQ(number(2), "");
-    EXPECT_EQ(number(area.lines() - 1), "3");
+    EXPECT_EQ(number(componentOf(area)->lines() - 1), "3");
     // While a profile's counts take the lines' texts, the margin numbers the buffer's lines.
     area.setMarginTextTaken(true);
-    EXPECT_EQ(area.marginType(0), QsciScintilla::NumberMargin);
+    EXPECT_EQ(componentOf(area)->marginType(0), QsciScintilla::NumberMargin);
     area.setMarginTextTaken(false);
-    EXPECT_EQ(number(area.lines() - 1), "3");
+    EXPECT_EQ(number(componentOf(area)->lines() - 1), "3");
 
     // Copy takes the text's bytes, Select All the whole of it.
     area.select(3, text.size() - 2);
@@ -165,13 +166,14 @@ TEST(LongLines, BackspaceAndDeleteTakeACharacterNotABreak) {
     area.setBytes(text);
     ASSERT_EQ(area.shownBreaks().count(), 1);
     const qsizetype at = area.shownBreaks().positions()[0]; // the text's position too
-    area.SendScintilla(QsciScintilla::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(at + 1));
+    componentOf(area)->SendScintilla(QsciScintilla::SCI_SETEMPTYSELECTION,
+                                     static_cast<unsigned long>(at + 1));
     QTest::keyClick(&area, Qt::Key_Backspace);
     QByteArray expected = text;
     expected.remove(at - 1, 1);
     EXPECT_TRUE(area.bytes() == expected);
-    area.SendScintilla(QsciScintilla::SCI_SETEMPTYSELECTION,
-                       static_cast<unsigned long>(area.shownBreaks().positions()[0]));
+    componentOf(area)->SendScintilla(QsciScintilla::SCI_SETEMPTYSELECTION,
+                                     static_cast<unsigned long>(area.shownBreaks().positions()[0]));
     QTest::keyClick(&area, Qt::Key_Delete);
     expected.remove(at - 1, 1);
     EXPECT_TRUE(area.bytes() == expected);

@@ -3,6 +3,7 @@
 #include "ui/editor/scriptlexer.h"
 #include "ui/editor/scriptmarks.h"
 #include "ui/editor/sedlexer.h"
+#include "ui/editor/textareacomponent.h"
 #include "ui/uitest.h"
 
 #include <QComboBox>
@@ -26,20 +27,20 @@ protected:
     // painting would (a colourise from 0 would restyle everything).
     void styleUpTo(long end) const {
         const long at = end < 0 ? long(area()->byteLength()) : end;
-        area()->SendScintilla(QsciScintilla::SCI_COLOURISE, at, at);
+        componentOf(*area())->SendScintilla(QsciScintilla::SCI_COLOURISE, at, at);
     }
 
     QByteArray shownStyles() const {
         styleUpTo(-1);
         QByteArray out;
         for (long i = 0; i < long(area()->byteLength()); ++i)
-            out +=
-                styleLetter(ScriptStyle(area()->SendScintilla(QsciScintilla::SCI_GETSTYLEAT, i)));
+            out += styleLetter(
+                ScriptStyle(componentOf(*area())->SendScintilla(QsciScintilla::SCI_GETSTYLEAT, i)));
         return out;
     }
 
     long lineStart(long line) const {
-        return area()->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line);
+        return componentOf(*area())->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line);
     }
 };
 
@@ -62,11 +63,11 @@ TEST_F(ScriptHighlight, TheLexerFollowsTheSelectedLanguage) {
         ScriptLexer* lexer = scriptWindow()->lexer();
         if (!c.language) {
             EXPECT_EQ(lexer, nullptr);
-            EXPECT_EQ(area()->lexer(), nullptr);
+            EXPECT_EQ(componentOf(*area())->lexer(), nullptr);
             continue;
         }
         ASSERT_NE(lexer, nullptr);
-        EXPECT_EQ(area()->lexer(), lexer);
+        EXPECT_EQ(componentOf(*area())->lexer(), lexer);
         EXPECT_STREQ(lexer->language(), c.language);
         EXPECT_EQ(shownStyles(), QByteArray(c.styles));
         // The text area's font (the face its name resolves to) carries over to every style.
@@ -94,7 +95,7 @@ TEST_F(ScriptHighlight, EditsRestyleOnlyAsFarAsTheyReach) {
 
     // Within one line: only that line (and the next, to see the state held) is restyled.
     long before = lexer->linesStyled();
-    area()->SendScintilla(QsciScintilla::SCI_INSERTTEXT, lineStart(5000), "p;");
+    componentOf(*area())->SendScintilla(QsciScintilla::SCI_INSERTTEXT, lineStart(5000), "p;");
     styleUpTo(lineStart(5001));
     EXPECT_LE(lexer->linesStyled() - before, 3);
     EXPECT_EQ(shownStyles(), styleLetters(sedScanLine, area()->bytes()));
@@ -102,13 +103,14 @@ TEST_F(ScriptHighlight, EditsRestyleOnlyAsFarAsTheyReach) {
     // "a\" makes every line after it text: the lines asked for are restyled, the rest is left
     // to the component as not styled yet, and comes out as text once it is asked for.
     before = lexer->linesStyled();
-    area()->SendScintilla(QsciScintilla::SCI_INSERTTEXT, lineStart(100), "a\\\n");
+    componentOf(*area())->SendScintilla(QsciScintilla::SCI_INSERTTEXT, lineStart(100), "a\\\n");
     styleUpTo(lineStart(102));
     EXPECT_LE(lexer->linesStyled() - before, 4);
-    EXPECT_LE(area()->SendScintilla(QsciScintilla::SCI_GETENDSTYLED), lineStart(103));
+    EXPECT_LE(componentOf(*area())->SendScintilla(QsciScintilla::SCI_GETENDSTYLED), lineStart(103));
     const long last = long(area()->byteLength()) - 2;
     styleUpTo(last + 1);
-    EXPECT_EQ(area()->SendScintilla(QsciScintilla::SCI_GETSTYLEAT, last), long(ScriptStyle::Text));
+    EXPECT_EQ(componentOf(*area())->SendScintilla(QsciScintilla::SCI_GETSTYLEAT, last),
+              long(ScriptStyle::Text));
     EXPECT_EQ(shownStyles(), styleLetters(sedScanLine, area()->bytes()));
 }
 
@@ -135,8 +137,9 @@ TEST_F(ScriptHighlight, UnmatchedBracketsAreMarked) {
         BracketMarks& marks = scriptWindow()->bracketMarks();
         ASSERT_TRUE(QTest::qWaitFor([&] { return marks.marked() == c.unmatched; }));
         for (long i = 0; i < long(qstrlen(c.script)); ++i) {
-            const bool shown = area()->SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT,
-                                                     long(BracketMarks::Indicator), i) != 0;
+            const bool shown =
+                componentOf(*area())->SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT,
+                                                    long(BracketMarks::Indicator), i) != 0;
             const bool wanted =
                 std::find(c.unmatched.begin(), c.unmatched.end(), i) != c.unmatched.end();
             EXPECT_EQ(shown, wanted) << i;
@@ -156,18 +159,20 @@ TEST_F(ScriptHighlight, MatchedBracketsHaveAColourOfTheirOwn) {
     for (int index : {-1, 0, 1, 2}) {
         SCOPED_TRACE(index);
         scriptWindow()->setListIndex(index);
-        const long fore = area()->SendScintilla(QsciScintilla::SCI_STYLEGETFORE,
-                                                long(QsciScintilla::STYLE_BRACELIGHT));
-        const long back = area()->SendScintilla(QsciScintilla::SCI_STYLEGETBACK,
-                                                long(QsciScintilla::STYLE_BRACELIGHT));
-        const long ground = area()->SendScintilla(QsciScintilla::SCI_STYLEGETBACK,
-                                                  long(QsciScintilla::STYLE_DEFAULT));
+        const long fore = componentOf(*area())->SendScintilla(
+            QsciScintilla::SCI_STYLEGETFORE, long(QsciScintilla::STYLE_BRACELIGHT));
+        const long back = componentOf(*area())->SendScintilla(
+            QsciScintilla::SCI_STYLEGETBACK, long(QsciScintilla::STYLE_BRACELIGHT));
+        const long ground = componentOf(*area())->SendScintilla(QsciScintilla::SCI_STYLEGETBACK,
+                                                                long(QsciScintilla::STYLE_DEFAULT));
         EXPECT_NE(back, ground);
         EXPECT_NE(fore, 0xff0000L) << "Scintilla's pure blue (BGR)";
-        EXPECT_NE(back, area()->SendScintilla(QsciScintilla::SCI_STYLEGETBACK,
-                                              long(QsciScintilla::STYLE_BRACEBAD)));
+        EXPECT_NE(back, componentOf(*area())->SendScintilla(QsciScintilla::SCI_STYLEGETBACK,
+                                                            long(QsciScintilla::STYLE_BRACEBAD)));
         for (int style = 0; style < int(ScriptStyle::Count) && index >= 0; ++style) {
-            EXPECT_NE(area()->SendScintilla(QsciScintilla::SCI_STYLEGETBACK, long(style)), back)
+            EXPECT_NE(
+                componentOf(*area())->SendScintilla(QsciScintilla::SCI_STYLEGETBACK, long(style)),
+                back)
                 << style;
         }
     }
@@ -177,8 +182,8 @@ TEST_F(ScriptHighlight, MatchedBracketsHaveAColourOfTheirOwn) {
 // leaves the others as they were.
 TEST_F(ScriptHighlight, MarksOfOneKindLeaveTheOthers) {
     const auto at = [&](int indicator, long position) {
-        return area()->SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT, long(indicator),
-                                     position) != 0;
+        return componentOf(*area())->SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT,
+                                                   long(indicator), position) != 0;
     };
     scriptWindow()->setListIndex(2);
     area()->setBytes("{ print x\n");
@@ -190,12 +195,12 @@ TEST_F(ScriptHighlight, MarksOfOneKindLeaveTheOthers) {
     scriptWindow()->marks().set({error});
     EXPECT_TRUE(at(ScriptMarks::ErrorIndicator, 2)) << "the error's underline";
     EXPECT_TRUE(at(BracketMarks::Indicator, 0)) << "the bracket's box stays";
-    EXPECT_EQ(
-        area()->SendScintilla(QsciScintilla::SCI_INDICGETSTYLE, long(BracketMarks::Indicator)),
-        long(QsciScintilla::StraightBoxIndicator));
-    EXPECT_EQ(
-        area()->SendScintilla(QsciScintilla::SCI_INDICGETSTYLE, long(ScriptMarks::ErrorIndicator)),
-        long(QsciScintilla::SquiggleIndicator));
+    EXPECT_EQ(componentOf(*area())->SendScintilla(QsciScintilla::SCI_INDICGETSTYLE,
+                                                  long(BracketMarks::Indicator)),
+              long(QsciScintilla::StraightBoxIndicator));
+    EXPECT_EQ(componentOf(*area())->SendScintilla(QsciScintilla::SCI_INDICGETSTYLE,
+                                                  long(ScriptMarks::ErrorIndicator)),
+              long(QsciScintilla::SquiggleIndicator));
     // The brackets marked again (a typed bracket) leave the error's underline.
     brackets.update();
     EXPECT_TRUE(at(ScriptMarks::ErrorIndicator, 2));
@@ -215,10 +220,11 @@ TEST_F(ScriptHighlight, MarksFindTheirLineAfterALongOne) {
     error.column = 4;
     error.message = QStringLiteral("sed: -e expression #1, char 4: unknown option to `s'");
     scriptWindow()->marks().set({error});
-    EXPECT_EQ(scriptWindow()->marks().markedLines(), QVector<int>{int(area()->lines()) - 2});
+    EXPECT_EQ(scriptWindow()->marks().markedLines(),
+              QVector<int>{int(componentOf(*area())->lines()) - 2});
     const qsizetype column = area()->shownPosition(area()->lineStart(2) + 4);
-    EXPECT_NE(area()->SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT,
-                                    long(ScriptMarks::ErrorIndicator), long(column)),
+    EXPECT_NE(componentOf(*area())->SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT,
+                                                  long(ScriptMarks::ErrorIndicator), long(column)),
               0);
 }
 

@@ -1,5 +1,6 @@
 #include "support/testutil.h"
 #include "ui/editor/textarea.h"
+#include "ui/editor/textareacomponent.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -65,18 +66,18 @@ TEST(TextArea, TypedLineBreakTakesTheTextsStyle) {
     TextArea area;
     for (const auto& c : cases) {
         area.setBytes(c.text);
-        area.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        componentOf(area)->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
         QTest::keyClick(&area, Qt::Key_Return);
         EXPECT_EQ(area.bytes().toByteArray(), c.typed) << c.text;
     }
 }
 
 TEST(TextArea, EolModeComesFromTheFirstLineEnd) {
-    EXPECT_EQ(eolModeOf("a\r\nb\n"), QsciScintilla::EolWindows);
-    EXPECT_EQ(eolModeOf("a\rb\r\n"), QsciScintilla::EolMac);
-    EXPECT_EQ(eolModeOf("a\nb\r\n"), QsciScintilla::EolUnix);
-    EXPECT_EQ(eolModeOf("none"), QsciScintilla::EolUnix);
-    EXPECT_EQ(eolModeOf("ends in CR\r"), QsciScintilla::EolMac);
+    EXPECT_EQ(eolModeOf("a\r\nb\n"), EolMode::Windows);
+    EXPECT_EQ(eolModeOf("a\rb\r\n"), EolMode::Mac);
+    EXPECT_EQ(eolModeOf("a\nb\r\n"), EolMode::Unix);
+    EXPECT_EQ(eolModeOf("none"), EolMode::Unix);
+    EXPECT_EQ(eolModeOf("ends in CR\r"), EolMode::Mac);
 }
 
 // Select All measures characters with a line break counting two, whatever its style.
@@ -132,11 +133,11 @@ TEST(TextArea, WrapsSmallTextsOnly) {
     TextArea area;
     area.setBytes(QByteArray(WrapLimit + 1, '\n'));
     EXPECT_FALSE(area.isWrapped());
-    EXPECT_EQ(area.SendScintilla(QsciScintillaBase::SCI_GETWRAPMODE),
+    EXPECT_EQ(componentOf(area)->SendScintilla(QsciScintillaBase::SCI_GETWRAPMODE),
               QsciScintillaBase::SC_WRAP_NONE);
     area.setBytes("small");
     EXPECT_TRUE(area.isWrapped());
-    EXPECT_EQ(area.SendScintilla(QsciScintillaBase::SCI_GETWRAPMODE),
+    EXPECT_EQ(componentOf(area)->SendScintilla(QsciScintillaBase::SCI_GETWRAPMODE),
               QsciScintillaBase::SC_WRAP_WORD);
 }
 
@@ -171,11 +172,11 @@ TEST(TextArea, PlaceholderIsNoContent) {
     area.setBytes("\n\n");
     EXPECT_FALSE(label->isVisible());
     // The vertical scroll bar stays, whatever the loads and the wrap decide.
-    EXPECT_EQ(area.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(componentOf(area)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     area.setBytes(QByteArray("line\n").repeated(1000));
     area.setWrapped(false);
     area.setBytes("x");
-    EXPECT_EQ(area.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(componentOf(area)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     area.setBytes({});
     area.setPlaceholder(QString());
     EXPECT_FALSE(label->isVisible());
@@ -216,7 +217,7 @@ TEST(TextArea, TheFirstKeyAfterALoadFindsRoom) {
         load.load(area);
         ASSERT_EQ(area.bytes(), text);
         area.setFocus();
-        area.SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
+        componentOf(area)->SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
         QCoreApplication::processEvents();
         const std::size_t before = heapInUse();
         QTest::keyClick(&area, Qt::Key_X);
@@ -236,10 +237,10 @@ TEST(TextArea, TypedKeysTellTheListenersOnce) {
     area.setBytes("ab\n");
     area.show();
     area.setFocus();
-    area.SendScintilla(QsciScintilla::SCI_GOTOPOS, 2UL);
+    componentOf(area)->SendScintilla(QsciScintilla::SCI_GOTOPOS, 2UL);
     QByteArray seen;
-    QObject::connect(&area, &QsciScintilla::textChanged, [&] { seen += area.bytes(); });
-    QSignalSpy lines(&area, &QsciScintilla::linesChanged);
+    QObject::connect(&area, &TextArea::textChanged, [&] { seen += area.bytes(); });
+    QSignalSpy lines(&area, &TextArea::linesChanged);
     struct Step {
         Qt::Key key;
         const char* text; // after the key, as textChanged saw it; empty: not told
@@ -253,10 +254,10 @@ TEST(TextArea, TypedKeysTellTheListenersOnce) {
         EXPECT_EQ(seen, QByteArray(step.text)) << int(step.key);
         EXPECT_EQ(lines.count(), step.lines) << int(step.key);
     }
-    EXPECT_EQ(area.SendScintilla(QsciScintilla::SCI_GETMODEVENTMASK),
+    EXPECT_EQ(componentOf(area)->SendScintilla(QsciScintilla::SCI_GETMODEVENTMASK),
               long(QsciScintilla::SC_MODEVENTMASKALL));
     // Without an assistive tool the area answers as a plain widget, which follows no caret.
-    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&area);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(componentOf(area));
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->textInterface(), nullptr);
     EXPECT_EQ(face->role(), QAccessible::EditableText);
@@ -284,9 +285,66 @@ TEST(TextArea, ContextMenuInThePanelsCaptions) {
                                      "ペースト (&V)", "消去 (&D)", "全選択 (&A)"}));
 }
 
+// With a menu of its own (Qt::CustomContextMenu) the area tells where, at the viewport's
+// point, and the component shows none; with none at all, nothing is shown.
+TEST(TextArea, ContextMenuPolicyIsTheAreas) {
+    for (const Qt::ContextMenuPolicy policy : {Qt::CustomContextMenu, Qt::NoContextMenu}) {
+        TextArea area;
+        area.setBytes("text");
+        area.setContextMenuPolicy(policy);
+        area.show();
+        QSignalSpy asked(&area, &QWidget::customContextMenuRequested);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 6),
+                                area.viewport()->mapToGlobal(QPoint(5, 6)));
+        QApplication::sendEvent(area.viewport(), &event);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << policy;
+        if (policy == Qt::CustomContextMenu) {
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_EQ(asked.at(0).at(0).toPoint(), QPoint(5, 6));
+        } else {
+            EXPECT_TRUE(asked.isEmpty());
+        }
+    }
+}
+
+// The component has the area's focus and its keys: a key sent to the area or to the focus
+// widget is typed once, one the component leaves goes on to the area's parent once, and the
+// focus widget is known as the area.
+TEST(TextArea, KeysAndFocusAreTheComponents) {
+    struct Parent : QWidget {
+        int keys = 0;
+        void keyPressEvent(QKeyEvent* event) override {
+            ++keys;
+            event->ignore();
+        }
+    } parent;
+    auto* area = new TextArea(&parent);
+    parent.show();
+    area->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area->hasFocus(); }));
+    EXPECT_EQ(QApplication::focusWidget(), componentOf(*area));
+    EXPECT_EQ(TextArea::of(QApplication::focusWidget()), area);
+    EXPECT_EQ(TextArea::of(area), area);
+    EXPECT_EQ(TextArea::of(&parent), nullptr);
+    for (QWidget* to : {static_cast<QWidget*>(area), QApplication::focusWidget()}) {
+        SCOPED_TRACE(to->metaObject()->className());
+        area->setBytes({});
+        parent.keys = 0;
+        QTest::keyClick(to, Qt::Key_X);
+        EXPECT_EQ(area->bytes(), "x");
+        EXPECT_EQ(parent.keys, 0);
+        QTest::keyClick(to, Qt::Key_F13); // no key of the component's
+        EXPECT_EQ(area->bytes(), "x");
+        EXPECT_EQ(parent.keys, 1);
+    }
+}
+
 TEST(TextArea, DiffersFollowsTheSavePoint) {
     using Act = std::function<void(TextArea&)>;
-    auto type = [](const char* text) { return [text](TextArea& a) { a.insert(text); }; };
+    auto type = [](const char* text) {
+        return [text](TextArea& a) { componentOf(a)->insert(text); };
+    };
     const Act undo = [](TextArea& a) { a.undo(); };
     const Act redo = [](TextArea& a) { a.redo(); };
     auto undoableLoad = [](const QByteArray& first, const QByteArray& second) {

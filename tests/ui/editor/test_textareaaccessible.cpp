@@ -1,6 +1,7 @@
 #include "support/testutil.h"
 #include "ui/editor/textarea.h"
 #include "ui/editor/textareaaccessible.h"
+#include "ui/editor/textareacomponent.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -72,7 +73,7 @@ QByteArray longLine(qsizetype size) {
 }
 
 QAccessibleTextInterface* textOf(TextArea& area) {
-    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&area);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(componentOf(area));
     return face ? face->textInterface() : nullptr;
 }
 
@@ -163,8 +164,9 @@ TEST(TextAreaAccessible, BytesCountAsTheComponentCountsThem) {
         SCOPED_TRACE(b.toHex().constData());
         TextArea area;
         area.setBytes(b);
-        const long units = area.SendScintilla(QsciScintilla::SCI_COUNTCODEUNITS, 0UL,
-                                              area.SendScintilla(QsciScintilla::SCI_GETLENGTH));
+        const long units = componentOf(area)->SendScintilla(
+            QsciScintilla::SCI_COUNTCODEUNITS, 0UL,
+            componentOf(area)->SendScintilla(QsciScintilla::SCI_GETLENGTH));
         const QString given = accessibleText(b);
         EXPECT_EQ(given.size(), units);
         QAccessibleTextInterface* text = textOf(area);
@@ -236,7 +238,7 @@ TEST(TextAreaAccessible, PlainWithoutATool) {
     TextArea area;
     area.setAccessibleName(QStringLiteral("スクリプト"));
     area.setBytes("abc");
-    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&area);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(componentOf(area));
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("スクリプト"));
     EXPECT_EQ(face->textInterface(), nullptr);
@@ -244,6 +246,15 @@ TEST(TextAreaAccessible, PlainWithoutATool) {
     // The same interface answers once a tool listens.
     ASSERT_NE(face->textInterface(), nullptr);
     EXPECT_EQ(face->textInterface()->text(0, -1), QStringLiteral("abc"));
+    // It is the focus widget's; the area around it is a pane that leaves the name to it.
+    area.show();
+    area.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area.hasFocus(); }));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(QApplication::focusWidget()), face);
+    QAccessibleInterface* pane = QAccessible::queryAccessibleInterface(&area);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->text(QAccessible::Name), QString());
+    EXPECT_EQ(pane->textInterface(), nullptr);
 }
 
 } // namespace

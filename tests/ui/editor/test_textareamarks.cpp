@@ -1,5 +1,6 @@
 #include "ui/editor/shownbreaks.h"
 #include "ui/editor/textarea.h"
+#include "ui/editor/textareacomponent.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -27,7 +28,7 @@ QByteArray marksText() {
 // The buffer lines whose marker mask, margin text or annotation is not empty.
 template <class Has> std::vector<long> bufferLinesWith(const TextArea& area, Has has) {
     std::vector<long> found;
-    for (long line = 0; line < area.lines(); ++line)
+    for (long line = 0; line < componentOf(area)->lines(); ++line)
         if (has(static_cast<unsigned long>(line)))
             found.push_back(line);
     return found;
@@ -39,13 +40,13 @@ TEST(TextAreaMarks, LandOnTheTextsLinesAndPositions) {
     area.setBytes(text);
     ASSERT_TRUE(area.bytes() == text);
     ASSERT_EQ(area.lineCount(), LastLine + 1);
-    ASSERT_EQ(area.lines(), LastLine + 1 + 2); // the long line's two breaks
+    ASSERT_EQ(componentOf(area)->lines(), LastLine + 1 + 2); // the long line's two breaks
     constexpr int Note = 58;
     area.defineStyle({Note, QColor(0, 0, 0), QColor(255, 255, 255), area.font()});
     constexpr int Marker = 3;
-    area.markerDefine(QsciScintilla::Background, Marker);
+    componentOf(area)->markerDefine(QsciScintilla::Background, Marker);
     constexpr int Indicator = 9;
-    area.indicatorDefine(QsciScintilla::FullBoxIndicator, Indicator);
+    componentOf(area)->indicatorDefine(QsciScintilla::FullBoxIndicator, Indicator);
 
     const qsizetype longStart = 4;
     const qsizetype longEnd = text.indexOf('\r', longStart); // the long line's CR
@@ -75,7 +76,8 @@ TEST(TextAreaMarks, LandOnTheTextsLinesAndPositions) {
         EXPECT_GE(handle, 0);
         EXPECT_EQ(bufferLinesWith(area,
                                   [&](unsigned long l) {
-                                      return area.SendScintilla(QsciScintilla::SCI_MARKERGET, l) &
+                                      return componentOf(area)->SendScintilla(
+                                                 QsciScintilla::SCI_MARKERGET, l) &
                                              (1 << Marker);
                                   }),
                   std::vector<long>{c.firstPiece});
@@ -83,14 +85,15 @@ TEST(TextAreaMarks, LandOnTheTextsLinesAndPositions) {
         area.setLineMarginText(c.line, QStringLiteral("m"), Note);
         EXPECT_EQ(bufferLinesWith(area,
                                   [&](unsigned long l) {
-                                      return area.SendScintilla(QsciScintilla::SCI_MARGINGETTEXT, l,
-                                                                static_cast<char*>(nullptr)) > 0;
+                                      return componentOf(area)->SendScintilla(
+                                                 QsciScintilla::SCI_MARGINGETTEXT, l,
+                                                 static_cast<char*>(nullptr)) > 0;
                                   }),
                   std::vector<long>{c.firstPiece});
 
         const auto annotated = [&](unsigned long l) {
-            return area.SendScintilla(QsciScintilla::SCI_ANNOTATIONGETTEXT, l,
-                                      static_cast<char*>(nullptr)) > 0;
+            return componentOf(area)->SendScintilla(QsciScintilla::SCI_ANNOTATIONGETTEXT, l,
+                                                    static_cast<char*>(nullptr)) > 0;
         };
         area.annotateLine(c.line, QStringLiteral("plain"), Note);
         EXPECT_EQ(bufferLinesWith(area, annotated), std::vector<long>{c.lastPiece});
@@ -110,10 +113,10 @@ TEST(TextAreaMarks, LandOnTheTextsLinesAndPositions) {
                 << "at " << at;
         // In the buffer it covers the span's bytes and, within it, only the view's breaks.
         const long from = long(area.shownPosition(c.start));
-        const long end = area.SendScintilla(QsciScintilla::SCI_INDICATOREND,
-                                            static_cast<unsigned long>(Indicator), from);
-        EXPECT_EQ(area.SendScintilla(QsciScintilla::SCI_INDICATORSTART,
-                                     static_cast<unsigned long>(Indicator), from),
+        const long end = componentOf(area)->SendScintilla(
+            QsciScintilla::SCI_INDICATOREND, static_cast<unsigned long>(Indicator), from);
+        EXPECT_EQ(componentOf(area)->SendScintilla(QsciScintilla::SCI_INDICATORSTART,
+                                                   static_cast<unsigned long>(Indicator), from),
                   from);
         EXPECT_TRUE(area.shownBreaks().strip(area.shownBytes(), from, end) ==
                     text.mid(c.start, c.length));
@@ -136,9 +139,9 @@ TEST(TextAreaMarks, LandOnTheTextsLinesAndPositions) {
 
     // Styles by the text's positions: the byte after a break is the buffer's one past it.
     const qsizetype after = longStart + ShownLineLimit + 1;
-    area.SendScintilla(QsciScintilla::SCI_STARTSTYLING,
-                       static_cast<unsigned long>(area.shownPosition(after)), 0L);
-    area.SendScintilla(QsciScintilla::SCI_SETSTYLING, 1UL, long(Note));
+    componentOf(area)->SendScintilla(QsciScintilla::SCI_STARTSTYLING,
+                                     static_cast<unsigned long>(area.shownPosition(after)), 0L);
+    componentOf(area)->SendScintilla(QsciScintilla::SCI_SETSTYLING, 1UL, long(Note));
     EXPECT_EQ(area.styleAt(after), Note);
     EXPECT_NE(area.styleAt(after - 1), Note);
 
@@ -147,7 +150,7 @@ TEST(TextAreaMarks, LandOnTheTextsLinesAndPositions) {
     QSignalSpy dwelt(&area, &TextArea::dwelling);
     QSignalSpy rested(&area, &TextArea::rested);
     for (const auto& p : places) {
-        emit area.SCN_DWELLSTART(int(area.shownPosition(p.position)), 7, 9);
+        emit componentOf(area)->SCN_DWELLSTART(int(area.shownPosition(p.position)), 7, 9);
         ASSERT_EQ(dwelt.size(), 1) << "at " << p.position;
         EXPECT_EQ(dwelt.takeFirst().at(0).value<long>(), p.line) << "at " << p.position;
         ASSERT_EQ(rested.size(), 1) << "at " << p.position;
@@ -155,7 +158,7 @@ TEST(TextAreaMarks, LandOnTheTextsLinesAndPositions) {
         EXPECT_EQ(rest.at(0).value<qsizetype>(), p.position);
         EXPECT_EQ(rest.at(1).toPoint(), QPoint(7, 9));
     }
-    emit area.SCN_DWELLSTART(-1, 7, 9);
+    emit componentOf(area)->SCN_DWELLSTART(-1, 7, 9);
     EXPECT_TRUE(dwelt.isEmpty());
     ASSERT_EQ(rested.size(), 1);
     EXPECT_EQ(rested.takeFirst().at(0).value<qsizetype>(), -1);

@@ -125,7 +125,7 @@ TEST_F(CasePaneTest, RegisterRunPassAndFailCountAndDiff) {
 TEST_F(CasePaneTest, RegisterAfterASelectionRunTakesTheSelection) {
     startWith("s/a/b/\n");
     objectWindow()->editor()->setBytes("xx\naa\nzz\n");
-    objectWindow()->editor()->SendScintilla(QsciScintilla::SCI_SETSEL, 3UL, 6L);
+    objectWindow()->editor()->select(3, 6);
     item(scriptWindow(), "selectionRunAction")->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return textOf(resultWindow()) == "ba\n"; }, 10000));
     registerAs("part");

@@ -48,23 +48,18 @@ protected:
         std::string s;
         const QByteArrayView text = result()->bytes();
         for (qsizetype i = 0; i < text.size(); ++i)
-            if (result()->SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT,
-                                        view()->charIndicator(), static_cast<long>(i)))
+            if (result()->indicatorValueAt(view()->charIndicator(), i))
                 s += text[i];
         return s;
     }
-    QString annotation(int line) const { return result()->annotation(line); }
+    QString annotation(int line) const { return result()->lineAnnotation(line); }
     // The characters of a line's annotation drawn in the given style.
     QString annotationIn(int line, int style) const {
-        const QByteArray text = annotation(line).toUtf8();
-        QByteArray styles(text.size() + 1, '\0');
-        result()->SendScintilla(QsciScintilla::SCI_ANNOTATIONGETSTYLES,
-                                static_cast<unsigned long>(line), styles.data());
-        QByteArray s;
-        for (qsizetype i = 0; i < text.size(); ++i)
-            if (static_cast<unsigned char>(styles[i]) == style)
-                s += text[i];
-        return QString::fromUtf8(s);
+        QString s;
+        for (const TextArea::StyledPiece& piece : result()->lineAnnotationPieces(line))
+            if (piece.style == style)
+                s += piece.text;
+        return s;
     }
     // The object and the result as given, the view shown over them.
     void compare(const QByteArray& object, const QByteArray& res) {
@@ -164,9 +159,7 @@ TEST_F(DiffToggle, AChangedLineEndIsBoxedAndTold) {
         EXPECT_EQ(annotationIn(c.line, view()->lineEndStyle()), c.note);
         EXPECT_EQ(view()->lineTooltip(c.line), c.tooltip);
         QToolTip::hideText();
-        const long at = result()->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE,
-                                                static_cast<unsigned long>(c.line));
-        emit result()->SCN_DWELLSTART(int(at), 5, 5);
+        restOn(result(), result()->lineStart(c.line), QPoint(5, 5));
         EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::text() == c.tooltip; }))
             << QToolTip::text().toStdString();
     }
@@ -180,9 +173,9 @@ TEST_F(DiffToggle, AChangedLineEndIsBoxedAndTold) {
 // The caret line keeps a changed line's tint: drawn as a frame while the diff shows.
 TEST_F(DiffToggle, TheCaretLineKeepsTheChangeTint) {
     const auto tintAtCaretLine = [&] {
-        result()->setCursorPosition(0, 0);
+        result()->goTo({1, 1});
         const QImage image = result()->viewport()->grab().toImage();
-        const int y = result()->textHeight(0) / 2;
+        const int y = result()->lineHeight(0) / 2;
         return image.pixelColor(image.width() - 20, y);
     };
     run("s/a/A/\n", "abc\nb\n");
@@ -199,7 +192,7 @@ TEST_F(DiffToggle, OffClearsAndEditsAreFollowed) {
     run("s/b/B/\n", "a\nb\n");
     EXPECT_EQ(marks(), "..");
     const bool differs = result()->differs();
-    QSignalSpy edits(result(), &QsciScintilla::textChanged);
+    QSignalSpy edits(result(), &TextArea::textChanged);
     view()->toggle()->setChecked(true);
     EXPECT_EQ(marks(), ".a"); // "b" out, "B" in: no line much like the other
     // Marks are no edit: the text and its state stay as they were.
@@ -232,12 +225,10 @@ TEST_F(DiffToggle, ManyChangedLinesAreBoxedAsTheyComeIntoView) {
     activate(resultWindow());
     view()->toggle()->setChecked(true);
     const auto boxedAt = [&](long line) {
-        const long start = result()->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE,
-                                                   static_cast<unsigned long>(line));
+        const qsizetype start = result()->lineStart(line);
         std::string s;
-        for (long i = start; i < start + 5; ++i)
-            if (result()->SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT,
-                                        view()->charIndicator(), i))
+        for (qsizetype i = start; i < start + 5; ++i)
+            if (result()->indicatorValueAt(view()->charIndicator(), i))
                 s += result()->bytes()[i];
         return s;
     };
@@ -248,7 +239,7 @@ TEST_F(DiffToggle, ManyChangedLinesAreBoxedAsTheyComeIntoView) {
     };
     EXPECT_TRUE(tinted(0));
     EXPECT_EQ(boxedAt(last), "") << "not in view yet";
-    result()->SendScintilla(QsciScintilla::SCI_GOTOLINE, static_cast<unsigned long>(last));
+    result()->goTo({last + 1, 1});
     EXPECT_TRUE(QTest::qWaitFor([&] { return boxedAt(last) == "dog"; }));
     EXPECT_TRUE(tinted(last));
     EXPECT_EQ(view()->label()->text(), QStringLiteral("変更 %1・追加 0・削除 0 行").arg(last + 1));

@@ -163,7 +163,7 @@ TEST_F(Explain, HoverTellsThePartUnderTheMouseWithThePaneHidden) {
     // Through the component's dwell, a tool's message on the line first.
     scriptWindow()->marks().set(
         {Diagnostic{1, 0, Diagnostic::Severity::Warning, "sed: warning", 0, 1}});
-    emit script()->SCN_DWELLSTART(6, 5, 5);
+    restOn(script(), 6, QPoint(5, 5));
     EXPECT_TRUE(says([] {
         return QToolTip::text() == "sed: warning\n「い」: 置換文字列「い」そのもの";
     })) << QToolTip::text().toStdString();

@@ -36,8 +36,7 @@ protected:
         bool in = false;
         const QByteArrayView text = object()->bytes();
         for (qsizetype i = 0; i < text.size(); ++i) {
-            const bool on = object()->SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT,
-                                                    view()->indicator(), static_cast<long>(i));
+            const bool on = object()->indicatorValueAt(view()->indicator(), i) != 0;
             if (on != in)
                 s += on ? "[" : "]";
             in = on;
@@ -91,7 +90,7 @@ TEST_F(GrepMatchView, MatchesOfTheRealGrepInTheObjectText) {
 TEST_F(GrepMatchView, EditOrAnotherLanguageClearsThem) {
     run("b", "abc\n");
     EXPECT_EQ(highlighted(), "a[b]c\n");
-    object()->insertAt("x", 0, 0);
+    object()->replaceRange(0, 0, "x");
     EXPECT_EQ(highlighted(), "xabc\n");
     EXPECT_TRUE(view()->label()->text().isEmpty());
     run("b", "abc\n");

@@ -30,15 +30,12 @@ protected:
     std::string margin() const {
         std::string s;
         const int never = scriptWindow()->profileMargin()->neverMarker();
-        for (int line = 0; line + 1 < script()->lines(); ++line) {
-            char text[64] = {};
-            const long n = script()->SendScintilla(QsciScintilla::SCI_MARGINGETTEXT,
-                                                   static_cast<unsigned long>(line), text);
-            s +=
-                (s.empty() ? "" : " ") + std::string(text, static_cast<std::size_t>(n > 0 ? n : 0));
+        for (int line = 0; line + 1 < script()->lineCount(); ++line) {
+            const std::string text = script()->lineMarginText(line).toStdString();
+            s += (s.empty() ? "" : " ") + text;
             if (script()->markersAtLine(line) & (1u << never))
                 s += "*";
-            if (n <= 0)
+            if (text.empty())
                 s += ".";
         }
         return s;
@@ -56,11 +53,11 @@ TEST_F(Profile, CountsBesideTheLinesAndNeverRunOnesStandOut) {
     int left = 0;
     for (int m = 0; m < ProfileMargin::Margin; ++m)
         left += script()->marginWidth(m);
-    emit script()->SCN_DWELLSTART(-1, left + 2, 3);
+    restOn(script(), -1, QPoint(left + 2, 3));
     EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::text().contains("!"); }));
     EXPECT_GT(script()->marginWidth(ProfileMargin::Margin), 0);
     // An edit makes the counts stale.
-    script()->insertAt("#\n", 0, 0);
+    script()->replaceRange(0, 0, "#\n");
     EXPECT_EQ(margin(), ". . . . . . .");
     EXPECT_EQ(script()->marginWidth(ProfileMargin::Margin), 0);
 }

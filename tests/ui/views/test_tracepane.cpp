@@ -31,7 +31,7 @@ protected:
     }
     // The marked line of an area, -1 when none.
     static int marked(TextArea* area) {
-        for (int line = 0; line < area->lines(); ++line)
+        for (int line = 0; line < area->lineCount(); ++line)
             if (area->markersAtLine(line))
                 return line;
         return -1;

@@ -26,11 +26,16 @@ protected:
         w = objectWindow();
         w->openPath(path);
         ASSERT_EQ(w->path(), path);
-        w->editor()->append(QStringLiteral("mine\n")); // the user's edit, unsaved
+        typeAtEnd(w, "mine\n"); // the user's edit, unsaved
     }
     QToolBar* bar() const { return w->findChild<QToolBar*>("diskBar"); }
     QString told() const { return w->findChild<QLabel*>("diskLabel")->text(); }
     bool barShown() const { return !bar()->isHidden(); }
+    // The user's edit at the end of the text.
+    static void typeAtEnd(PanelWindow* window, const char* typed) {
+        TextArea* area = window->editor();
+        area->replaceRange(area->byteLength(), area->byteLength(), typed);
+    }
     void choose(const char* action) { w->findChild<QAction*>(action)->trigger(); }
     // Another program appends to the file, its size and time both changing.
     void appendElsewhere() {
@@ -80,7 +85,7 @@ TEST_F(DiskChanges, SaveDoesNotWriteOverAnotherProgramsChange) {
     appendElsewhere();
     ASSERT_TRUE(QTest::qWaitFor([&] { return barShown(); }, 5000));
     EXPECT_EQ(told(), "in.txt は他のプログラムによって変更されました");
-    w->editor()->append(QStringLiteral("more\n"));
+    typeAtEnd(w, "more\n");
     w->saveFile();
     EXPECT_EQ(readBytes(path), "one\nmine\ntheirs\n") << "their append survives a Save";
     EXPECT_TRUE(w->reported().startsWith("in.txt は他のプログラムによって変更されています"));
@@ -141,7 +146,7 @@ TEST_F(DiskChanges, AChangeThatKeepsSizeAndTimeIsSeenAndKeptWhenWrittenOver) {
         rewriteKeepingTime("ONE\nMINE\n");
         w->document()->checkDisk();
         ASSERT_TRUE(barShown());
-        w->editor()->append(QStringLiteral("more\n"));
+        typeAtEnd(w, "more\n");
         w->saveFile();
         EXPECT_EQ(readBytes(path), "ONE\nMINE\n") << "not written over without a word";
         EXPECT_TRUE(w->reported().startsWith("in.txt は他のプログラムによって変更されています"));
@@ -167,7 +172,7 @@ TEST_F(DiskChanges, AChangeThatKeepsSizeAndTimeIsSeenAndKeptWhenWrittenOver) {
                   "(Ctrl+Z) で表示できます): " +
                       kept);
         // Saved again, nothing of theirs is written over: nothing more kept.
-        w->editor()->append(QStringLiteral("again\n"));
+        typeAtEnd(w, "again\n");
         w->saveFile();
         EXPECT_EQ(replacedTexts().size(), after.size());
         EXPECT_EQ(w->reported(), "");
@@ -178,7 +183,7 @@ TEST_F(DiskChanges, AChangeThatKeepsSizeAndTimeIsSeenAndKeptWhenWrittenOver) {
 // Another program wrote the very text the window holds: a Save over it keeps no copy.
 TEST_F(DiskChanges, ASaveOverTheSameTextKeepsNoCopy) {
     w->saveFile();
-    w->editor()->append(QStringLiteral("more\n"));
+    typeAtEnd(w, "more\n");
     w->saveFile();
     rewriteKeepingTime("one\nmine\nmore\n"); // the same bytes again
     w->document()->checkDisk();
