@@ -13,6 +13,8 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
+from atspi_app import find_app  # noqa: E402
+
 warnings.simplefilter("ignore", DeprecationWarning)
 
 pid = int(sys.argv[1])
@@ -43,18 +45,6 @@ def pump(seconds, until):
         return False
 
 
-def find_app():
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        try:
-            if app is not None and app.get_process_id() == pid:
-                return app
-        except GLib.Error:
-            pass
-    return None
-
-
 def walk(node, out, depth=0):
     if node is None or depth > 30:
         return
@@ -67,7 +57,7 @@ def walk(node, out, depth=0):
 
 
 def nodes():
-    app = find_app()
+    app = find_app(pid)
     if app is None:
         return []
     # What the bus answers now, not what it answered before.

@@ -12,23 +12,13 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
+from atspi_app import find_app  # noqa: E402
+
 warnings.simplefilter("ignore", DeprecationWarning)
 
 pid = int(sys.argv[1])
 prefix = sys.argv[2]
 mode = sys.argv[3]
-
-
-def find_app():
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        try:
-            if app is not None and app.get_process_id() == pid:
-                return app
-        except GLib.Error:
-            pass
-    return None
 
 
 def tab(node, depth=0):
@@ -48,7 +38,7 @@ def tab(node, depth=0):
 
 end = time.monotonic() + 10
 while time.monotonic() < end:
-    found = tab(find_app())
+    found = tab(find_app(pid))
     if found is not None and mode == "name":
         print(found.get_name())
         sys.exit(0)

@@ -14,6 +14,8 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
+from atspi_app import find_app  # noqa: E402
+
 warnings.simplefilter("ignore", DeprecationWarning)
 
 pid = int(sys.argv[1])
@@ -44,18 +46,6 @@ def pump(seconds, until=lambda: False):
     return until()
 
 
-def find_app():
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        try:
-            if app is not None and app.get_process_id() == pid:
-                return app
-        except GLib.Error:
-            pass
-    return None
-
-
 def texts(node, out, depth=0):
     if node is None or depth > 25:
         return
@@ -69,7 +59,7 @@ def texts(node, out, depth=0):
 
 
 def area(name):
-    app = find_app()
+    app = find_app(pid)
     found = []
     texts(app, found)
     for node in found:
@@ -92,10 +82,10 @@ listener.register("object:text-caret-moved")
 if not pump(30, lambda: area("スクリプト") is not None):
     names = []
     found = []
-    texts(find_app(), found)
+    texts(find_app(pid), found)
     for node in found:
         names.append(node.get_name())
-    fail("no text area named スクリプト among %r (application found: %s)" % (names, find_app() is not None))
+    fail("no text area named スクリプト among %r (application found: %s)" % (names, find_app(pid) is not None))
 
 s = area("スクリプト")
 for name in ("オブジェクト", "結果"):

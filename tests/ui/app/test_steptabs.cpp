@@ -29,6 +29,15 @@ protected:
         scriptWindow()->setListIndex(0);
     }
     StepTabs* steps() const { return scriptWindow()->steps(); }
+    // Quit, which keeps what is unsaved, and the next start in the same program folder.
+    void quitAndStartAgain() {
+        scriptWindow()->action(PanelItem::Quit)->trigger();
+        ASSERT_EQ(quits, 1);
+        app.reset();
+        common = Common{};
+        quits = 0;
+        start();
+    }
     QTabBar* bar() const { return steps()->bar(); }
     // sed | gawk | grep over a small object.
     void threeSteps() {
@@ -183,12 +192,7 @@ TEST_F(Steps, AutoRunRerunsOnlyTheStepsFromTheChangedOne) {
 TEST_F(Steps, RememberedAtTheStopSavedAsAChainFileAndOpenedAsTabs) {
     threeSteps();
     steps()->setCurrent(1);
-    scriptWindow()->action(PanelItem::Quit)->trigger();
-    ASSERT_EQ(quits, 1);
-    app.reset();
-    common = Common{};
-    quits = 0;
-    start();
+    quitAndStartAgain();
     const QList<ChainStep> three{
         {"SED", "s/a/b/\n", {}}, {"GAWK", "{ print $0 \"!\" }\n", {}}, {"GREP", "b\n", {}}};
     ASSERT_EQ(steps()->count(), 3);
@@ -402,12 +406,7 @@ TEST_F(Steps, AStopKeepsEveryUnsavedStepAndTheNextStartTellsWhatDiffers) {
         ASSERT_EQ(steps()->count(), 3);
         ASSERT_FALSE(scriptWindow()->differs());
         c.change();
-        scriptWindow()->action(PanelItem::Quit)->trigger();
-        ASSERT_EQ(quits, 1);
-        app.reset();
-        common = Common{};
-        quits = 0;
-        start();
+        quitAndStartAgain();
         EXPECT_EQ(scriptWindow()->path(), file("three.chain"));
         EXPECT_EQ(scriptWindow()->chain().steps, c.after);
         EXPECT_EQ(steps()->current(), c.shown);
