@@ -3,6 +3,7 @@
 // Save, and a run's result saved, keep every byte of the file. Now and then the input is repeated
 // past the wrap limit, to sizes at which the windows load in pieces.
 #include "ui/editor/textarea.h"
+#include "ui/editor/textareacomponent.h"
 
 #include "fuzzfile.h"
 
@@ -50,12 +51,25 @@ QByteArray textOf(QByteArrayView input, Dice& dice) {
     return text;
 }
 
+// The component's line end for typed breaks, as the area sets it.
+QsciScintilla::EolMode componentEolOf(QByteArrayView text) {
+    switch (eolModeOf(text)) {
+    case EolMode::Windows:
+        return QsciScintilla::EolWindows;
+    case EolMode::Mac:
+        return QsciScintilla::EolMac;
+    case EolMode::Unix:
+        break;
+    }
+    return QsciScintilla::EolUnix;
+}
+
 void checkHolds(const TextArea& area, const QByteArray& text) {
     FUZZ_CHECK(area.byteLength() == text.size());
     FUZZ_CHECK(area.bytes() == QByteArrayView(text));
     FUZZ_CHECK(!area.isUndoAvailable()); // a load is not an edit to undo
     FUZZ_CHECK(area.isWrapped() == wrapsByDefault(text));
-    FUZZ_CHECK(area.eolMode() == eolModeOf(text));
+    FUZZ_CHECK(componentOf(area)->eolMode() == componentEolOf(text));
     const auto* placeholder = area.viewport()->findChild<QLabel*>();
     // Over the text as loaded, while it is empty or one line end.
     const bool blank = text.isEmpty() || text == "\n" || text == "\r" || text == "\r\n";
@@ -110,17 +124,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A line break typed anywhere takes the text's line end and nothing else changes; undo
     // brings back the loaded bytes.
     if (!readOnly && text.size() <= 64 * 1024) {
-        area->SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
-                            static_cast<unsigned long>(dice.below(text.size() + 1)));
+        TextAreaComponent* component = componentOf(*area);
+        component->SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
+                                 static_cast<unsigned long>(dice.below(text.size() + 1)));
         const qsizetype at =
-            area->textPosition(area->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
+            area->textPosition(component->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
         FUZZ_CHECK(at >= 0 && at <= text.size());
-        area->SendScintilla(QsciScintillaBase::SCI_NEWLINE);
-        const QByteArray eol = area->eolMode() == QsciScintilla::EolWindows ? "\r\n"
-                               : area->eolMode() == QsciScintilla::EolMac   ? "\r"
-                                                                            : "\n";
+        component->SendScintilla(QsciScintillaBase::SCI_NEWLINE);
+        const QByteArray eol = component->eolMode() == QsciScintilla::EolWindows ? "\r\n"
+                               : component->eolMode() == QsciScintilla::EolMac   ? "\r"
+                                                                                 : "\n";
         FUZZ_CHECK(area->bytes() == QByteArrayView(text.left(at) + eol + text.mid(at)));
-        area->SendScintilla(QsciScintillaBase::SCI_UNDO);
+        component->SendScintilla(QsciScintillaBase::SCI_UNDO);
         FUZZ_CHECK(area->bytes() == QByteArrayView(text));
     }
 
@@ -139,9 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 edited = edited || end > at || !with.isEmpty();
             } else {
                 const qsizetype shown = area->shownPosition(at);
-                area->SendScintilla(QsciScintillaBase::SCI_DELETERANGE,
-                                    static_cast<unsigned long>(shown),
-                                    long(area->shownPosition(end) - shown));
+                componentOf(*area)->SendScintilla(QsciScintillaBase::SCI_DELETERANGE,
+                                                  static_cast<unsigned long>(shown),
+                                                  long(area->shownPosition(end) - shown));
                 edited = edited || end > at;
             }
         }
