@@ -456,23 +456,6 @@ ApplyBatch applyBatchMake(const QString& commandTemplate, QByteArrayView script)
 
 namespace {
 
-bool bytesWrite(const QByteArray& path, QByteArrayView bytes) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, std::size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ::close(fd);
-            return false;
-        }
-        done += n;
-    }
-    return ::close(fd) == 0;
-}
-
 QString errnoText(int err) {
     return qt_error_string(err);
 }
@@ -552,8 +535,9 @@ void ApplyRun::launch(qsizetype index) {
     const QByteArray w = folder + '/';
     bool written = !folder.isEmpty();
     for (qsizetype k = 0; written && k < job_.chain.steps.size(); ++k)
-        written = bytesWrite(w + QFile::encodeName(chainScriptName(k)), job_.chain.steps[k].script);
-    if (!written || (batch_.command.isEmpty() && !bytesWrite(w + BatchName, batch_.text)))
+        written = workBytesWrite(w + QFile::encodeName(chainScriptName(k)),
+                                 job_.chain.steps[k].script, 0600);
+    if (!written || (batch_.command.isEmpty() && !workBytesWrite(w + BatchName, batch_.text, 0600)))
         return refuse(index, QStringLiteral("cannot write the work files in %1: %2")
                                  .arg(QFile::decodeName(folder), errnoText(errno)));
     QByteArray source = sourcePath(index);
@@ -587,7 +571,7 @@ void ApplyRun::launch(qsizetype index) {
     }
     if (!batch_.outputIsStandard) {
         // The template writes res itself; what the tool prints beside it is its message.
-        if (!bytesWrite(w + ResultWorkName, {}))
+        if (!workBytesWrite(w + ResultWorkName, {}, 0600))
             return refuse(index, QStringLiteral("cannot write the work files in %1: %2")
                                      .arg(QFile::decodeName(folder), errnoText(errno)));
         job.outputName = ConsoleName;

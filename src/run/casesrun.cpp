@@ -26,24 +26,6 @@ constexpr char FolderPrefix[] = "ruvex-test-";
 constexpr int StopGraceMs = 1000; // SIGTERM, then SIGKILL to what is left
 constexpr qint64 ConsoleTail = 4000;
 
-bool bytesWrite(const QByteArray& path, QByteArrayView bytes) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, std::size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ::close(fd);
-            return false;
-        }
-        done += n;
-    }
-    return ::close(fd) == 0;
-}
-
 // The end of the tool's message, enough to say why.
 QByteArray consoleTail(const QByteArray& path) {
     QFile f(QFile::decodeName(path));
@@ -139,7 +121,7 @@ bool CasesRun::start(QByteArray* why) {
     }
     folder_ = pattern;
     // A worker (jobs/caseworker.sh) is handed one case folder's number at a time.
-    if (!bytesWrite(folder_ + '/' + OwnerName, runOwnerLine()) ||
+    if (!workBytesWrite(folder_ + '/' + OwnerName, runOwnerLine()) ||
         !jobScriptWrite(CaseWorkerScript, QFile::decodeName(folder_ + "/worker.sh"))) {
         *why = "cannot write in the work folder " + folder_;
         return false;
@@ -212,8 +194,8 @@ bool CasesRun::hand(Worker* worker) {
             failure.code = errno;
         // A chain's later steps each in a script file of its own; the first is the work script.
         for (qsizetype k = 1; chained && made && k < task.chain.steps.size(); ++k) {
-            made = bytesWrite(folder + '/' + QFile::encodeName(chainScriptName(k)),
-                              task.chain.steps[k].script);
+            made = workBytesWrite(folder + '/' + QFile::encodeName(chainScriptName(k)),
+                                  task.chain.steps[k].script);
             if (!made)
                 failure.code = errno;
         }

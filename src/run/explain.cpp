@@ -26,6 +26,17 @@ qsizetype charEnd(QByteArrayView text, qsizetype at) {
     return at + len;
 }
 
+} // namespace explain
+
+int explainCharacters(QByteArrayView bytes) {
+    int count = 0;
+    for (qsizetype at = 0; at < bytes.size(); at = explain::charEnd(bytes, at))
+        ++count;
+    return count;
+}
+
+namespace explain {
+
 QString shown(QByteArrayView bytes) {
     QString out = QString::fromUtf8(bytes);
     out.replace(u'\n', QStringLiteral("\\n"));

@@ -41,6 +41,10 @@ struct ExplainPart {
     bool operator==(const ExplainPart&) const = default;
 };
 
+// Characters of the bytes as the parts' columns count them: UTF-8, a byte that starts no whole
+// character counting one.
+int explainCharacters(QByteArrayView bytes);
+
 // A script the tool would refuse: where (line and column from 1) and why.
 struct ExplainError {
     int line = 0;

@@ -145,9 +145,7 @@ void RunScheduler::runModal(bool selection) {
     stopMatches();
     const std::unique_ptr<BatchWaiter> waiter = waiterFactory_();
     ModalRun running(*waiter);
-    modal_ = &running;
-    modalKind_ = RunState::Main::Modal;
-    changed(before);
+    modalBegin(running, RunState::Main::Modal, before);
 
     RunInput input;
     input.appDir = appDir_;
@@ -180,9 +178,7 @@ void RunScheduler::runModal(bool selection) {
     report.over = std::move(over);
     report.keepGoing = [this, &running] { return !ending_ && running.poll(); };
     emit mainRunDone(report);
-    running.finish();
-    modal_ = nullptr;
-    modalKind_ = RunState::Main::Idle;
+    modalEnd(running);
     // A run the user stopped may be a pattern that never ends: grep is not asked again. The
     // matches are the whole object's.
     const ToolOutcome& run = report.run;
@@ -222,9 +218,7 @@ void RunScheduler::runView(ViewKind kind) {
     // A script that never ends is stopped as a run is: the same waiter, with its Stop.
     const std::unique_ptr<BatchWaiter> waiter = waiterFactory_();
     ModalRun running(*waiter);
-    modal_ = &running;
-    modalKind_ = RunState::Main::View;
-    changed(before);
+    modalBegin(running, RunState::Main::View, before);
     QByteArray stepInput;
     MainRunReport failed;
     if (commands && !stagesRun(*commands, input.object, step, running, &stepInput, failed)) {
@@ -240,9 +234,7 @@ void RunScheduler::runView(ViewKind kind) {
         if (!ending_)
             emit viewDone(kind, value);
     }
-    running.finish();
-    modal_ = nullptr;
-    modalKind_ = RunState::Main::Idle;
+    modalEnd(running);
     afterModal();
     changed(before);
 }
@@ -270,9 +262,7 @@ void RunScheduler::runStepOutput(int step) {
     stopMatches();
     const std::unique_ptr<BatchWaiter> waiter = waiterFactory_();
     ModalRun running(*waiter);
-    modal_ = &running;
-    modalKind_ = RunState::Main::Modal;
-    changed(before);
+    modalBegin(running, RunState::Main::Modal, before);
     emit modalStarting();
     const QByteArrayView object = source_.object();
     MainRunReport report;
@@ -293,9 +283,7 @@ void RunScheduler::runStepOutput(int step) {
     report.keepGoing = [this, &running] { return !ending_ && running.poll(); };
     if (!ending_)
         emit mainRunDone(report);
-    running.finish();
-    modal_ = nullptr;
-    modalKind_ = RunState::Main::Idle;
+    modalEnd(running);
     afterModal();
     changed(before);
 }
@@ -379,6 +367,18 @@ bool RunScheduler::stagesRun(const QList<StageCommand>& commands, QByteArrayView
     report.droppedFrom = stages_.droppedFrom();
     *output = carry;
     return true;
+}
+
+void RunScheduler::modalBegin(ModalRun& run, RunState::Main kind, const RunState& before) {
+    modal_ = &run;
+    modalKind_ = kind;
+    changed(before);
+}
+
+void RunScheduler::modalEnd(ModalRun& run) {
+    run.finish();
+    modal_ = nullptr;
+    modalKind_ = RunState::Main::Idle;
 }
 
 void RunScheduler::afterModal() {

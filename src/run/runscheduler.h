@@ -199,6 +199,9 @@ private:
     void startMatches(const QString& commandTemplate, const RunLimits& limits = {});
     void stopMatches();
     void matchesFinished();
+    // A run the user waits on, as the state tells it: from its start to the end of its wait.
+    void modalBegin(ModalRun& run, RunState::Main kind, const RunState& before);
+    void modalEnd(ModalRun& run);
     void afterModal();
     // The chain's steps as runs take them: each one's template (the auto-run's plan when auto),
     // none when a step has no language or auto-run holds it (told).

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,23 @@ bool workFilesWrite(const QString& folder, const std::vector<WorkFile>& files, F
         if (!textFileWrite(workPath(folder, file.name), file.bytes, failure))
             return false;
     return true;
+}
+
+bool workBytesWrite(const QByteArray& path, QByteArrayView bytes, mode_t mode) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0)
+        return false;
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, std::size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            return false;
+        }
+        done += n;
+    }
+    return ::close(fd) == 0;
 }
 
 QByteArray workBatch(const QString& commandTemplate, QByteArrayView script) {

@@ -8,6 +8,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <functional>
+#include <sys/types.h>
 #include <vector>
 
 namespace ruvex {
@@ -33,6 +34,10 @@ QString workPath(const QString& folder, const char* name);
 // files.
 bool workFilesWrite(const QString& folder, const std::vector<WorkFile>& files,
                     Failure* failure = nullptr);
+
+// The bytes as the file at path, made (mode, less the umask) or cut to nothing first: the jobs'
+// files of --apply and --test, named as bytes.
+bool workBytesWrite(const QByteArray& path, QByteArrayView bytes, mode_t mode = 0666);
 
 // The batch line the language's template gives for the script, with its line end.
 QByteArray workBatch(const QString& commandTemplate, QByteArrayView script);

@@ -47,6 +47,24 @@ wait_for() {
     "$@"
 }
 
+# Whether the window $1 has the keyboard's focus.
+focused_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+# Whether the program $app_pid has ended.
+app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+# Ctrl+Q in the script window $script_win, and the program's end with status 0.
+quit_app() {
+    xdotool windowfocus --sync "$script_win"
+    xdotool key ctrl+q
+    wait_for 100 app_ended || fail "the program did not end after Ctrl+Q"
+    wait "$app_pid" || fail "the program ended with status $?"
+    app_pid=""
+}
+# Into the script window's text area, as the user clicks it.
+click_script_text() {
+    xdotool windowfocus --sync "$script_win"
+    xdotool mousemove --window "$script_win" 300 200 click 1
+}
+
 # Starts Xvfb on a display it picks itself (its number comes through a descriptor into
 # "$work/display"); sets xvfb_pid, for the caller's cleanup, and DISPLAY.
 start_xvfb() {

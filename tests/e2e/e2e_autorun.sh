@@ -29,9 +29,6 @@ cp "$exe" "$prog/ruvex"
 
 start_xvfb
 
-focused_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
-app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-
 start_app() {
     (cd "$prog" && exec ./ruvex) &
     app_pid=$!
@@ -40,20 +37,6 @@ start_app() {
     result_win=$(find_window "リザルトファイル") || true
     [ -n "$result_win" ] || fail "result window not found"
     wait_for 100 focused_is "$script_win" || fail "the script window is not active at start"
-}
-
-quit_app() {
-    xdotool windowfocus --sync "$script_win"
-    xdotool key ctrl+q
-    wait_for 100 app_ended || fail "the program did not end after Ctrl+Q"
-    wait "$app_pid" || fail "the program ended with status $?"
-    app_pid=""
-}
-
-# Into the script window's text area, as the user clicks it.
-click_script_text() {
-    xdotool windowfocus --sync "$script_win"
-    xdotool mousemove --window "$script_win" 300 200 click 1
 }
 
 printf 'SED,sed -f scr obj > res,sed\nGAWK,gawk -f scr obj > res,awk\n' >"$prog/Ruvex.cfg"

@@ -9,8 +9,6 @@ set -uo pipefail
 exe=$1
 
 e2e_workplace "$exe" prog
-export TMPDIR="$work/tmp"
-mkdir -p "$TMPDIR"
 ruvex="$prog/ruvex"
 cd "$work" || exit 1
 apply_pid=""

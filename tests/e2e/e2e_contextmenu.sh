@@ -13,7 +13,6 @@ e2e_object_workspace "$object"
 
 start_xvfb
 start_app
-focused_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 saved() { [ "$(stat -c %Y.%i "$object")" != "$before" ]; }
 holds() { cmp -s "$object" <(printf "$1"); }
 # The menu is up: a window of the program's with the application's name alone (the panels' names

@@ -84,8 +84,6 @@ printf 'a cat\nno\ncat, cat\n' >"$files/in.txt"
 data="$home/.local/share/ruvex"
 
 start_xvfb
-focused_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
-app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 
 # The installed program from the files' folder, as a desktop would start it with a relative name.
 (cd "$files" && exec env -u XDG_DATA_HOME HOME="$home" "$exe" -s pattern.grep in.txt) &

@@ -19,7 +19,6 @@ e2e_object_workspace "$object"
 
 start_xvfb
 start_app
-focused_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 saved() { [ "$(stat -c %Y.%i.%s "$object")" != "$before" ]; }
 titled() { xdotool getwindowname "$object_win" | grep -q "$1"; }
 

@@ -17,7 +17,6 @@ export LC_ALL=C.UTF-8
 
 start_xvfb
 start_app
-focused_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 holds() { cmp -s "$object" <(printf "$1"); }
 
 xdotool windowfocus --sync "$script_win"

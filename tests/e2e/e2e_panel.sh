@@ -32,7 +32,6 @@ printf 'one\ntwo\n' >"$files/in.txt"
 } >"$prog/Ruvex.cf2"
 
 start_xvfb
-focused_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 result_is() { [ "$(cat "$prog/Result.\$\$\$" 2>/dev/null)" = "$1" ]; }
 # F5 in the script window until the run has written the result (a key may come before the
 # panel takes the focus without a window manager).

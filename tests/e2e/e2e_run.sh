@@ -22,23 +22,13 @@ mkdir -p "$files"
 
 start_xvfb
 
-focused_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 focused_name_is() { [ "$(xdotool getwindowname "$(xdotool getwindowfocus)" 2>/dev/null)" = "$1" ]; }
 dialog_gone() { ! xdotool search --onlyvisible --pid "$app_pid" --name "" | grep -qx "$dialog_win"; }
-app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 
 start_panel() {
     start_app
     result_win=$(find_window "リザルトファイル") || true
     [ -n "$result_win" ] || fail "result window not found"
-}
-
-quit_app() {
-    xdotool windowfocus --sync "$script_win"
-    xdotool key ctrl+q
-    wait_for 100 app_ended || fail "the program did not end after Ctrl+Q"
-    wait "$app_pid" || fail "the program ended with status $?"
-    app_pid=""
 }
 
 # The result window comes up once a run is over; input during the run is dropped.

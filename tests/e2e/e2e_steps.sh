@@ -11,19 +11,6 @@ files="$work/files"
 mkdir -p "$files"
 
 start_xvfb
-focused_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
-app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-quit_app() {
-    xdotool windowfocus --sync "$script_win"
-    xdotool key ctrl+q
-    wait_for 100 app_ended || fail "the program did not end after Ctrl+Q"
-    wait "$app_pid" || fail "the program ended with status $?"
-    app_pid=""
-}
-click_script_text() {
-    xdotool windowfocus --sync "$script_win"
-    xdotool mousemove --window "$script_win" 300 200 click 1
-}
 
 printf 'SED,sed -f scr obj > res,sed\nGAWK,gawk -f scr obj > res,awk\n' >"$prog/Ruvex.cfg"
 printf 'autorun=off\n' >"$prog/Ruvex.cf4"

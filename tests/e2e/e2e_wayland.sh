@@ -47,7 +47,6 @@ printf '\n\n\n%s\n0,4,0\n' "$rects" >"$prog/Ruvex.cf2"
 (cd "$prog" && exec ./ruvex) 2>"$work/app.err" &
 app_pid=$!
 started() { grep -qx ' ' "$prog/Result.\$\$\$" 2>/dev/null; }
-app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 wait_for 100 started || fail "the program did not start on Wayland: $(cat "$work/app.err")"
 # The stop signals reach it only once its event loop runs: the web list is written just before.
 wait_for 100 test -f "$prog/Ruvex.cf3" || fail "the start did not finish"

@@ -2,6 +2,7 @@
 
 #include "ui/editor/textarea.h"
 #include "ui/messages.h"
+#include "ui/views/tablecell.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -12,36 +13,6 @@
 #include <algorithm>
 
 namespace ruvex {
-
-namespace {
-
-// Characters as the engine counts its columns: a byte that does not start a whole UTF-8
-// character is one of its own.
-int characters(QByteArrayView s) {
-    int count = 0;
-    for (qsizetype i = 0; i < s.size(); ++count) {
-        const auto lead = uchar(s[i]);
-        const int len = lead < 0x80                   ? 1
-                        : lead >= 0xf0 && lead < 0xf5 ? 4
-                        : lead >= 0xe0 && lead < 0xf0 ? 3
-                        : lead >= 0xc2 && lead < 0xe0 ? 2
-                                                      : 1;
-        int k = 1;
-        while (k < len && i + k < s.size() && (uchar(s[i + k]) & 0xc0) == 0x80)
-            ++k;
-        i += k == len ? len : 1;
-    }
-    return count;
-}
-
-QTableWidgetItem* cell(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    item->setToolTip(text);
-    return item;
-}
-
-} // namespace
 
 ExplainPane::ExplainPane(TextArea* script, std::function<QString()> commandTemplate,
                          std::function<QString(int)> markMessage, QWidget* parent)
@@ -144,7 +115,7 @@ ExplainPane::Place ExplainPane::placeOf(qsizetype text) const {
     const long line = script_->lineAt(text);
     const qsizetype start = script_->lineStart(line);
     const qsizetype at = std::max(start, text);
-    return {int(line) + 1, 1 + characters(script_->bytes().sliced(start, at - start))};
+    return {int(line) + 1, 1 + explainCharacters(script_->bytes().sliced(start, at - start))};
 }
 
 int ExplainPane::partAt(Place place) const {
@@ -184,10 +155,10 @@ void ExplainPane::showCaret() {
             continue;
         const int row = table_->rowCount();
         table_->insertRow(row);
-        QTableWidgetItem* text = cell(parts[i].text);
+        QTableWidgetItem* text = tableCell(parts[i].text);
         text->setData(Qt::UserRole, parts[i].first);
         table_->setItem(row, 0, text);
-        table_->setItem(row, 1, cell(parts[i].explanation));
+        table_->setItem(row, 1, tableCell(parts[i].explanation));
         if (i == found)
             table_->selectRow(row);
     }

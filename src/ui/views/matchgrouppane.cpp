@@ -5,6 +5,7 @@
 #include "ui/editor/indicators.h"
 #include "ui/editor/textarea.h"
 #include "ui/messages.h"
+#include "ui/views/tablecell.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -35,13 +36,6 @@ QString shownText(QByteArrayView bytes) {
     out.replace(u'\t', QStringLiteral("\\t"));
     out.replace(u'\n', QStringLiteral("\\n"));
     return out;
-}
-
-QTableWidgetItem* cell(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    item->setToolTip(text);
-    return item;
 }
 
 } // namespace
@@ -268,19 +262,19 @@ void MatchGroupPane::show(const RegexMatches& found) {
     marking_ = true;
     for (int row = 0; row < int(found.rows.size()); ++row) {
         const RegexMatch& m = found.rows[std::size_t(row)];
-        QTableWidgetItem* lineItem = cell(QString::number(m.line));
+        QTableWidgetItem* lineItem = tableCell(QString::number(m.line));
         lineItem->setData(StartRole, m.span.start);
         lineItem->setData(EndRole, m.span.end);
         table_->setItem(row, 0, lineItem);
-        table_->setItem(row, 1, cell(QString::number(m.column)));
+        table_->setItem(row, 1, tableCell(QString::number(m.column)));
         table_->setItem(row, 2,
-                        cell(shownText(text.sliced(m.span.start, m.span.end - m.span.start))));
+                        tableCell(shownText(text.sliced(m.span.start, m.span.end - m.span.start))));
         if (m.span.end > m.span.start)
             object_->fillIndicator(Indicators::GroupMatch, m.span.start, m.span.end - m.span.start);
         for (int g = 0; g < int(m.groups.size()); ++g) {
             const MatchSpan& s = m.groups[std::size_t(g)];
             QTableWidgetItem* item =
-                cell(s.found() ? shownText(text.sliced(s.start, s.end - s.start)) : QString());
+                tableCell(s.found() ? shownText(text.sliced(s.start, s.end - s.start)) : QString());
             if (s.found())
                 item->setBackground(GroupColours[g % Indicators::GroupCount]);
             table_->setItem(row, 3 + g, item);

@@ -1,6 +1,7 @@
 #include "ui/views/tracepane.h"
 
 #include "ui/editor/textarea.h"
+#include "ui/views/tablecell.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -18,18 +19,6 @@ int defineMarker(TextArea* area) {
     const int marker = area->defineLineMarker();
     area->setMarkerBackgroundColor(QColor(200, 220, 255), marker);
     return marker;
-}
-
-QTableWidgetItem* cell(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    // A long space is cut in its column: the whole of it in the tooltip.
-    item->setToolTip(text);
-    return item;
-}
-
-QTableWidgetItem* cell(const QByteArray& bytes) {
-    return cell(QString::fromUtf8(bytes));
 }
 
 } // namespace
@@ -102,17 +91,17 @@ void TracePane::showTrace(const SedTrace& trace, QByteArrayView script, bool cut
     table_->setRowCount(static_cast<int>(steps_.size()));
     for (int row = 0; row < table_->rowCount(); ++row) {
         const SedStep& s = steps_[static_cast<std::size_t>(row)];
-        table_->setItem(row, 0, cell(QByteArray::number(s.inputLine)));
+        table_->setItem(row, 0, tableCell(QByteArray::number(s.inputLine)));
         // A command's pattern is escaped as the spaces are, its replacement or text is not.
         table_->setItem(
             row, 1,
-            cell(s.cycleEnd ? QStringLiteral("（サイクル終了）") : sedSpaceText(s.command)));
-        table_->setItem(row, 2, cell(sedSpaceText(s.pattern)));
-        table_->setItem(row, 3, cell(sedSpaceText(s.hold)));
+            tableCell(s.cycleEnd ? QStringLiteral("（サイクル終了）") : sedSpaceText(s.command)));
+        table_->setItem(row, 2, tableCell(sedSpaceText(s.pattern)));
+        table_->setItem(row, 3, tableCell(sedSpaceText(s.hold)));
         QString printed = QString::fromUtf8(s.output);
         if (printed.endsWith(u'\n'))
             printed.chop(1);
-        table_->setItem(row, 4, cell(printed.replace(u'\n', QStringLiteral(" ⏎ "))));
+        table_->setItem(row, 4, tableCell(printed.replace(u'\n', QStringLiteral(" ⏎ "))));
     }
     table_->resizeColumnsToContents();
     constexpr int WidestColumn = 360; // the rest of a long space is in its tooltip
