@@ -7,17 +7,14 @@
 # files and in their size).
 #   bench/bench_apply.sh [executable] [turns]
 set -uo pipefail
-exe=${1:-$(dirname "$0")/../build/bin/ruvex}
+# shellcheck source=bench/benchlib.sh
+. "$(dirname "$0")/benchlib.sh"
+bench_executable "${1:-}"
 turns=${2:-3}
-exe=$(realpath "$exe")
-[ -x "$exe" ] || { echo "no executable: $exe" >&2; exit 1; }
-work=$(mktemp -d "${TMPDIR:-/tmp}/ruvex bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+bench_workplace
 printf 's/cat/dog/g\n' >edit.sed
 
 seconds() { local s; s=$(date +%s.%N); "$@" >/dev/null; echo "$(date +%s.%N) - $s" | bc; }
-median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
 # measure LABEL TARGET OURS LOOP PARALLEL FILES...: each a function given the files; LOOP "-"
 # when there is none. The ratio is to the faster reference.

@@ -4,6 +4,7 @@
 // is the pause (300 ms) plus the bare run plus 15 ms. Turns alternate; medians.
 //   bench_autorun [--reps N]
 
+#include "benchpanel.h"
 #include "benchutil.h"
 
 #include "core/common.h"
@@ -80,12 +81,8 @@ int main(int argc, char** argv) {
     const QString appDir = prog + u'/';
     QDir().mkpath(prog);
 
-    Common common;
-    ApplicationOptions options;
-    options.programFolder = prog;
-    options.quit = [] {};
-    Application app(common, options);
-    app.start();
+    const bench::Panel panel(prog);
+    Application& app = *panel.app;
     app.scriptWindow()->setListIndex(0); // SED
     const QByteArray object = objectBytes();
     app.objectWindow()->editor()->setBytes(object);

@@ -7,6 +7,7 @@
 // Turns alternate; medians.
 //   bench_chain [--reps N]
 
+#include "benchpanel.h"
 #include "benchutil.h"
 
 #include "core/common.h"
@@ -63,20 +64,8 @@ void waitIdle(Application& app) {
     fail("the runs did not come to rest");
 }
 
-struct Panel {
-    Common common;
-    std::unique_ptr<Application> app;
-    explicit Panel(const QString& prog) {
-        ApplicationOptions options;
-        options.programFolder = prog;
-        options.quit = [] {};
-        app = std::make_unique<Application>(common, options);
-        app->start();
-    }
-};
-
 void f5Turns(const QString& prog, int reps) {
-    Panel panel(prog);
+    bench::Panel panel(prog);
     Application& app = *panel.app;
     app.scriptWindow()->autoRunAction()->setChecked(false);
     app.scriptWindow()->steps()->setTexts(chainOf("dog"));
@@ -140,7 +129,7 @@ void f5Turns(const QString& prog, int reps) {
 }
 
 void autoTurns(const QString& prog, int reps) {
-    Panel panel(prog);
+    bench::Panel panel(prog);
     Application& app = *panel.app;
     ScriptWindow* script = app.scriptWindow();
     const QByteArray object = bench::sampleText(10 * 1000 * 1000);

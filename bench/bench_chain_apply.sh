@@ -7,13 +7,11 @@
 # result file placed on standard output, GNU parallel's start), chain or not.
 #   bench/bench_chain_apply.sh [executable] [turns]
 set -uo pipefail
-exe=${1:-$(dirname "$0")/../build/bin/ruvex}
+# shellcheck source=bench/benchlib.sh
+. "$(dirname "$0")/benchlib.sh"
+bench_executable "${1:-}"
 turns=${2:-3}
-exe=$(realpath "$exe")
-[ -x "$exe" ] || { echo "no executable: $exe" >&2; exit 1; }
-work=$(mktemp -d "${TMPDIR:-/tmp}/ruvex bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+bench_workplace
 printf 's/cat/dog/g\n' >a.sed
 # shellcheck disable=SC2016 # gawk's own $0
 printf '{ print NR ": " $0 }\n' >b.awk
@@ -27,7 +25,6 @@ rm piece
 
 # Each writes its result to a file: given /dev/null, grep would stop at its first match.
 seconds() { local s; s=$(date +%s.%N); "$@" >out.txt; echo "$(date +%s.%N) - $s" | bc; }
-median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 ours() { "$exe" --apply -s a.sed -l SED -s b.awk -l GAWK -s c.grep -l GREP big.txt; }
 bare() { sed -f a.sed big.txt | gawk -f b.awk | grep dog; }
 fifos() {

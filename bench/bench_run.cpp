@@ -9,6 +9,7 @@
 // once.
 //   bench_run [--reps N]   (N turns a size, 3 unless told)
 
+#include "benchpanel.h"
 #include "benchutil.h"
 
 #include "core/common.h"
@@ -42,16 +43,8 @@ QByteArray label(qsizetype bytes) {
 
 // The program started in its own program folder, the sed script in its script window and SED
 // chosen, as a user has it before pressing F5.
-struct Panel {
-    Common common;
-    std::unique_ptr<Application> app;
-
-    explicit Panel(const QString& programFolder) {
-        ApplicationOptions options;
-        options.programFolder = programFolder;
-        options.quit = [] {};
-        app = std::make_unique<Application>(common, options);
-        app->start();
+struct Panel : bench::Panel {
+    explicit Panel(const QString& programFolder) : bench::Panel(programFolder) {
         // F5 alone is measured: no auto-run of the texts as they are set.
         app->scriptWindow()->autoRunAction()->setChecked(false);
         app->scriptWindow()->editor()->setBytes(Script);

@@ -5,16 +5,13 @@
 # the loop, and GNU parallel given the loop's command, for reference.
 #   bench/bench_test.sh [executable] [turns]
 set -uo pipefail
-exe=${1:-$(dirname "$0")/../build/bin/ruvex}
+# shellcheck source=bench/benchlib.sh
+. "$(dirname "$0")/benchlib.sh"
+bench_executable "${1:-}"
 turns=${2:-3}
-exe=$(realpath "$exe")
-[ -x "$exe" ] || { echo "no executable: $exe" >&2; exit 1; }
-work=$(mktemp -d "${TMPDIR:-/tmp}/ruvex bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+bench_workplace
 
 seconds() { local s; s=$(date +%s.%N); "$@" >/dev/null 2>&1; echo "$(date +%s.%N) - $s" | bc; }
-median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
 # The loop a user would write, over the same files.
 loop() {

@@ -6,6 +6,7 @@
 // a listener, and runs this beside a run without it), --accessibility waits for Qt's bridge.
 // After the timed keys, 20 more in the panel: the memory over the text loaded.
 //   bench_typing [--reps N] [--sizes MB,MB,...] [--line MB] [--panel-only] [--accessibility]
+#include "benchpanel.h"
 #include "benchutil.h"
 
 #include "core/common.h"
@@ -128,13 +129,8 @@ void measure(double mb, bool oneLine, int reps) {
     if (!workspaceWrite(prog + QStringLiteral("/Ruvex.cf2"), ws))
         fail("cannot write the workspace");
 
-    Common common;
-    ApplicationOptions options;
-    options.programFolder = prog;
-    options.quit = [] {};
-    options.stopOnSignals = false;
-    auto app = std::make_unique<Application>(common, options);
-    app->start();
+    bench::Panel started(prog, [](ApplicationOptions& options) { options.stopOnSignals = false; });
+    std::unique_ptr<Application>& app = started.app;
     TextArea* panel = app->objectWindow()->editor();
     const QDeadlineTimer loaded(300000);
     while ((panel->isLoading() || panel->byteLength() != bytes.size()) && !loaded.hasExpired())

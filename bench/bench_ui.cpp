@@ -7,6 +7,7 @@
 //    text's own size, and its time beside cp.
 // Turns alternate; medians.
 //   bench_ui [--reps N]
+#include "benchpanel.h"
 #include "benchutil.h"
 
 #include "core/common.h"
@@ -102,12 +103,8 @@ void rememberedObject(const QString& dir, int reps) {
         auto panelSide = [&] {
             QElapsedTimer t;
             t.start();
-            Common common;
-            ApplicationOptions options;
-            options.programFolder = prog;
-            options.quit = [] {};
-            auto app = std::make_unique<Application>(common, options);
-            app->start();
+            bench::Panel started(prog);
+            std::unique_ptr<Application>& app = started.app;
             TextArea* editor = app->objectWindow()->editor();
             bench::PaintProbe probe(editor->viewport(), [&] {
                 return editor->byteLength() == size && app->objectWindow()->isVisible();
@@ -229,12 +226,8 @@ void startSequence(int reps) {
         QElapsedTimer t;
         t.start();
         {
-            Common c;
-            ApplicationOptions options;
-            options.programFolder = dir.path();
-            options.quit = [] {};
-            Application a(c, options);
-            a.start();
+            const bench::Panel panel(dir.path());
+            ruvex::Application& a = *panel.app;
             QCoreApplication::processEvents();
             if (!a.scriptWindow()->isVisible() || !a.objectWindow()->isVisible() ||
                 !a.resultWindow()->isVisible())
@@ -281,12 +274,8 @@ void hotExitKeep(const QString& dir, int reps) {
         fail("cannot write the workspace");
     std::vector<double> keep, cp, added;
     for (int i = 0; i < reps; ++i) {
-        Common common;
-        ApplicationOptions options;
-        options.programFolder = prog;
-        options.quit = [] {};
-        auto app = std::make_unique<Application>(common, options);
-        app->start();
+        bench::Panel panel(prog);
+        std::unique_ptr<Application>& app = panel.app;
         TextArea* editor = app->objectWindow()->editor();
         if (!QTest::qWaitFor([&] { return editor->byteLength() == bytes.size(); }, 60000))
             fail("the object window did not load the object");
